@@ -1,11 +1,14 @@
 #include "engine/mesh3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "engine/filehandling.h"
 #include "engine/lib.h"
 #include "engine/libmath.h"
+#include "engine/meshrecords.h"
 #include "engine/qzrepository.h"
 #include "engine/sys.h"
 
@@ -220,4 +223,264 @@ void SortPolygonsByTexture(TMesh2& mesh) {
       mesh.Polygon(j) = taken;
     }
   } while (h != 1);
+}
+
+// ---- Builders and transforms ----
+
+namespace {
+
+// The used vertices: the count, never more than the room.
+int UsedVertices(const TMesh2& mesh) { return std::min<int>(mesh.VertexCount, kMeshMaxVertices); }
+
+bool VertexSlot(uint16_t i) { return i >= 1 && i <= kMeshMaxVertices; }
+
+TVector PositionOf(const TMeshVertex& v) { return {v.x, v.y, v.z}; }
+TVector NormalOf(const TMeshVertex& v) { return {v.nx, v.ny, v.nz}; }
+void SetPosition(TMeshVertex& v, const TVector& p) {
+  v.x = p.x;
+  v.y = p.y;
+  v.z = p.z;
+}
+void SetNormal(TMeshVertex& v, const TVector& n) {
+  v.nx = n.x;
+  v.ny = n.y;
+  v.nz = n.z;
+}
+
+// The sines and cosines of a placement's three angles; an angle of exactly 0 turns nothing.
+struct Turn {
+  bool roll, nick, gier;
+  float sinRoll, cosRoll, sinNick, cosNick, sinGier, cosGier;
+
+  explicit Turn(const TPlacement& p) : roll(p.Roll != 0.0f), nick(p.Nick != 0.0f), gier(p.Gier != 0.0f) {
+    sinRoll = cosRoll = sinNick = cosNick = sinGier = cosGier = 0.0f;
+    if (roll) SinCos(sinRoll, cosRoll, p.Roll * kDegToRad);
+    if (nick) SinCos(sinNick, cosNick, p.Nick * kDegToRad);
+    if (gier) SinCos(sinGier, cosGier, p.Gier * kDegToRad);
+  }
+  // Roll about z, then Nick about x, then Gier about y.
+  void Apply(TVector& v) const {
+    if (roll) RotateZ(v, cosRoll, sinRoll);
+    if (nick) RotateX(v, cosNick, sinNick);
+    if (gier) RotateY(v, cosGier, sinGier);
+  }
+};
+
+void AddPolygon(TMesh2& mesh, const char* routine, uint8_t kind, const uint16_t* indices, int count,
+                uint16_t texture, bool lit, bool cull, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+  if (mesh.PolygonCount == kMeshMaxPolygons) return;
+  for (int k = 0; k < count; ++k) {
+    if (!VertexSlot(indices[k])) {
+      SYS_Warning(std::string("Error: Mesh3D: ") + routine + ": Vertex " + IntToStrShort(indices[k]) +
+                  " does not exist");
+      return;
+    }
+  }
+  ++mesh.PolygonCount;
+  TMeshPolygon& poly = mesh.Polygon(mesh.PolygonCount);
+  poly.Kind = kind;
+  for (int k = 0; k < count; ++k) poly.Vertices[k] = indices[k];
+  poly.Texture = texture;
+  poly.Flags = kPolyFlat;
+  if (lit) poly.Flags |= kPolyLit;
+  if (!cull) poly.Flags |= kPolyTwoSided;
+  // A quad's normal comes from its first, second and fourth vertex.
+  const uint16_t third = kind == kPolyQuad ? indices[3] : indices[2];
+  TVector n;
+  TriangleNormal(PositionOf(mesh.Vertex(indices[0])), PositionOf(mesh.Vertex(indices[1])),
+                 PositionOf(mesh.Vertex(third)), n);
+  for (int k = 0; k < count; ++k) SetNormal(mesh.Vertex(indices[k]), n);
+  poly.Normal = n;
+  poly.Colour[0] = red;
+  poly.Colour[1] = green;
+  poly.Colour[2] = blue;
+  poly.Colour[3] = alpha;
+}
+
+}  // namespace
+
+void TMesh2::vxA(uint16_t i, float x, float y, float z, float u, float v) {
+  if (i > kMeshMaxVertices) {
+    SYS_Warning("Error: Mesh3D: TMesh2.vxA: Too much Vertexe for a Mesh");
+    return;
+  }
+  if (i == 0) {
+    SYS_Warning("Error: Mesh3D: TMesh2.vxA: Vertex 0 does not exist");
+    return;
+  }
+  if (VertexCount < i) VertexCount = i;
+  TMeshVertex& vertex = Vertex(i);
+  vertex.x = x;
+  vertex.y = y;
+  vertex.z = z;
+  vertex.u = u;
+  vertex.v = v;
+}
+
+void AddQuad(TMesh2& mesh, uint16_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t texture, bool lit, bool cull,
+             uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+  const uint16_t indices[4] = {a, b, c, d};
+  AddPolygon(mesh, "AddQuad", kPolyQuad, indices, 4, texture, lit, cull, red, green, blue, alpha);
+}
+
+void AddTriangle(TMesh2& mesh, uint16_t a, uint16_t b, uint16_t c, uint16_t texture, bool lit, bool cull,
+                 uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+  const uint16_t indices[3] = {a, b, c};
+  AddPolygon(mesh, "AddTriangle", kPolyTriangle, indices, 3, texture, lit, cull, red, green, blue, alpha);
+}
+
+void TranslateMesh(TMesh2& mesh, float dx, float dy, float dz) {
+  for (int i = 1; i <= UsedVertices(mesh); ++i) {
+    TMeshVertex& v = mesh.Vertex(i);
+    v.x += dx;
+    v.y += dy;
+    v.z += dz;
+  }
+}
+
+void TransformMesh(TMesh2& mesh, const TPlacement& p) {
+  const Turn turn(p);
+  for (int i = 1; i <= UsedVertices(mesh); ++i) {
+    TMeshVertex& v = mesh.Vertex(i);
+    TVector pos = PositionOf(v);
+    turn.Apply(pos);
+    TVector normal = NormalOf(v);
+    turn.Apply(normal);
+    pos.x += p.X;
+    pos.y += p.Y;
+    pos.z += p.Z;
+    SetPosition(v, pos);
+    SetNormal(v, normal);
+  }
+  for (int i = 1; i <= mesh.PolygonCount; ++i) turn.Apply(mesh.Polygon(i).Normal);
+}
+
+void RotateVectorDeg(TVector& v, const TPlacement& p) {
+  Turn(p).Apply(v);
+  v.x += p.X;
+  v.y += p.Y;
+  v.z += p.Z;
+}
+
+void MeshBoundingBox(const TMesh2& mesh, float& minX, float& minY, float& minZ, float& maxX, float& maxY,
+                     float& maxZ) {
+  const TMeshVertex& first = mesh.Vertex(1);
+  minX = maxX = first.x;
+  minY = maxY = first.y;
+  minZ = maxZ = first.z;
+  for (int i = 2; i <= UsedVertices(mesh); ++i) {
+    const TMeshVertex& v = mesh.Vertex(i);
+    minX = std::min(minX, v.x);
+    maxX = std::max(maxX, v.x);
+    minY = std::min(minY, v.y);
+    maxY = std::max(maxY, v.y);
+    minZ = std::min(minZ, v.z);
+    maxZ = std::max(maxZ, v.z);
+  }
+}
+
+void BuildBlockMesh(TMesh2& mesh, const TVector& p1, const TVector& p2, const TVector& p3, const TVector& p4,
+                    float height, bool sides, uint16_t texture, float l) {
+  mesh.Init();
+  mesh.vxA(1, p1.x, p1.y, p1.z, 0.0f, 0.0f);
+  mesh.vxA(2, p2.x, p2.y, p2.z, 0.5f, 0.0f);
+  mesh.vxA(3, p3.x, p3.y, p3.z, 0.5f, l);
+  mesh.vxA(4, p4.x, p4.y, p4.z, 0.0f, l);
+  AddQuad(mesh, 4, 3, 2, 1, texture, true, false, 255, 255, 255, 255);
+
+  // Per corner: the top and bottom vertex of its long wall and, with sides, of its end wall, with
+  // their texture coordinates.
+  struct CornerWalls {
+    uint16_t top, bottom, sideTop, sideBottom;
+    float v, sideV;
+  };
+  const CornerWalls corners[4] = {{9, 5, 13, 14, 0.0f, 0.0f},
+                                  {10, 6, 15, 16, 0.0f, 1.0f},
+                                  {11, 7, 17, 18, l, 1.0f},
+                                  {12, 8, 19, 20, l, 0.0f}};
+  for (uint16_t k = 0; k < 4; ++k) {
+    const TMeshVertex c = mesh.Vertex(k + 1);
+    const float low = c.y - height;
+    const CornerWalls& w = corners[k];
+    mesh.vxA(w.top, c.x, c.y, c.z, 0.5f, w.v);
+    mesh.vxA(w.bottom, c.x, low, c.z, 1.0f, w.v);
+    if (sides) {
+      mesh.vxA(w.sideTop, c.x, c.y, c.z, 0.5f, w.sideV);
+      mesh.vxA(w.sideBottom, c.x, low, c.z, 1.0f, w.sideV);
+    }
+  }
+  AddQuad(mesh, 12, 9, 5, 8, texture, true, false, 255, 255, 255, 255);
+  AddQuad(mesh, 7, 6, 10, 11, texture, true, false, 255, 255, 255, 255);
+  if (sides) {
+    AddQuad(mesh, 13, 14, 16, 15, texture, true, false, 255, 255, 255, 255);
+    AddQuad(mesh, 17, 18, 20, 19, texture, true, false, 255, 255, 255, 255);
+  }
+}
+
+void GetAnimatedMesh(uint32_t aniIndex, TMesh2& mesh, float t) {
+  const auto ani = std::make_unique<TMeshAni>();
+  ani->A_Read(aniIndex);
+  const int64_t n = ani->FrameCount;
+  if (n == 0) {
+    SYS_Warning("Error: Mesh3D: GetAnimatedMesh: The animation " + IntToStrShort(static_cast<int32_t>(aniIndex)) +
+                " has no frames");
+    return;
+  }
+  if (!(t > static_cast<float>(-n))) {
+    SYS_Warning("Error: Mesh3D: GetAnimatedMesh: Time out of range");
+    return;
+  }
+  if (ani->VertexCount > kMeshMaxVertices) {
+    SYS_Warning("Error: Mesh3D: GetAnimatedMesh: Too much Vertexe for a Mesh");
+    return;
+  }
+  // Frame a and the one after it, both 1-based; from the last frame the next is the first.
+  const int64_t whole = TruncToInt(t);
+  const int64_t a = ((whole - 1 + n) % n) + 1;
+  const int64_t b = ((static_cast<int64_t>(TruncExtended(static_cast<long double>(t) + 1.0L)) - 1 + n) % n) + 1;
+  const long double f = static_cast<long double>(t) - whole;
+  const long double g = 1.0L - f;
+  const TMeshVertex *vertsA, *vertsB;
+  const TVector *normalsA, *normalsB;
+  ani->GetFramePointers(static_cast<uint16_t>(a), static_cast<uint16_t>(b), vertsA, normalsA, vertsB, normalsB);
+
+  mesh.Init();
+  mesh.PolygonCount = ani->PolygonCount;
+  mesh.VertexCount = ani->VertexCount;
+  std::memcpy(mesh.Polygons, ani->Polygons, sizeof(TMeshPolygon) * ani->PolygonCount);
+  const auto blend = [&](float x, float y) { return static_cast<float>(x * g + y * f); };
+  for (int i = 0; i < ani->VertexCount; ++i) {
+    const TMeshVertex va = vertsA[i], vb = vertsB[i];
+    TMeshVertex& out = mesh.Vertices[i];
+    out.x = blend(va.x, vb.x);
+    out.y = blend(va.y, vb.y);
+    out.z = blend(va.z, vb.z);
+    out.nx = blend(va.nx, vb.nx);
+    out.ny = blend(va.ny, vb.ny);
+    out.nz = blend(va.nz, vb.nz);
+    out.u = blend(va.u, vb.u);
+    out.v = blend(va.v, vb.v);
+  }
+  for (int i = 0; i < ani->PolygonCount; ++i) {
+    const TVector na = normalsA[i], nb = normalsB[i];
+    mesh.Polygons[i].Normal = {blend(na.x, nb.x), blend(na.y, nb.y), blend(na.z, nb.z)};
+  }
+}
+
+void AddUniqueIndex(TIndexList& list, uint16_t value) {
+  const int used = std::min<int>(list.Count, kIndexListRoom);
+  for (int i = 0; i < used; ++i) {
+    if (list.Entries[i] == value) return;
+  }
+  if (list.Count >= kIndexListRoom) {
+    SYS_Warning("Error: Mesh3D: AddUniqueIndex: The list is full, " + IntToStrShort(value) + " is left out");
+    return;
+  }
+  list.Entries[list.Count] = value;
+  ++list.Count;
+}
+
+void ClearIndexList(TIndexList& list) {
+  list.Count = 0;
+  list.Flag = 0;
 }
