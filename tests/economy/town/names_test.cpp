@@ -1,0 +1,203 @@
+#include <memory>
+
+#include "economy/town/areas.h"
+#include "economy/town/randomnames.h"
+#include "economy/town/stations.h"
+#include "engine/mesh/mesh.h"
+#include "engine/world/records.h"
+#include "tests/economy/economy_fixture.h"
+
+namespace {
+
+using economy_test::EconomyTest;
+
+class StationNames : public EconomyTest {
+ protected:
+  void SetUp() override {
+    EconomyTest::SetUp();
+    CityCount = 2;
+    Cities[1].Name = "Alderby";
+    Cities[1].Position = {10000.0f, 0.0f, 10000.0f};
+    Cities[2].Name = "Brookend";
+    Cities[2].Position = {50000.0f, 0.0f, 50000.0f};
+  }
+  // A named, stored station at (x, z).
+  static std::unique_ptr<TStation> Station(float x, float z, uint16_t kind = 3) {
+    auto s = std::make_unique<TStation>();
+    s->Init(0, 0, {x, 0.0f, z});
+    NameStation(*s, kind);
+    s->A_Write();
+    return s;
+  }
+};
+
+TEST_F(StationNames, SectorsAtTheirBorders) {
+  struct Case {
+    float dx, dz;
+    uint8_t sector;
+  };
+  const Case cases[] = {
+      {999.0f, 0.0f, kSectorCentral},   {0.0f, -999.0f, kSectorCentral}, {1000.0f, 0.0f, kSectorEast},
+      {-1000.0f, 0.0f, kSectorWest},    {0.0f, -1000.0f, kSectorNorth},  {0.0f, 1000.0f, kSectorSouth},
+      {1000.0f, 999.0f, kSectorEast},   {1000.0f, 1001.0f, kSectorSouth}, {-1000.0f, -999.0f, kSectorWest},
+      {-1000.0f, -1001.0f, kSectorNorth},
+  };
+  for (const Case& c : cases) {
+    TStation s{};
+    s.Init(0, 0, {10000.0f + c.dx, 0.0f, 10000.0f + c.dz});
+    NameStation(s, 3);
+    EXPECT_EQ(s.City, 1) << c.dx << " " << c.dz;
+    EXPECT_EQ(s.Direction, c.sector) << c.dx << " " << c.dz;
+    EXPECT_EQ(s.Kind, 3);
+  }
+}
+
+TEST_F(StationNames, NumbersSkipOneAndCountPerTownSectorAndKind) {
+  EXPECT_EQ(Station(10000, 10000)->Number, 0);
+  EXPECT_EQ(Station(10100, 10000)->Number, 2);
+  EXPECT_EQ(Station(10200, 10000)->Number, 3);
+  EXPECT_EQ(Station(10000, 10000, 4)->Number, 0);    // another kind
+  EXPECT_EQ(Station(20000, 10000)->Number, 0);       // another sector
+  EXPECT_EQ(Station(50000, 50000)->Number, 0);       // another town
+  const auto s = Station(10000, 10300);
+  EXPECT_EQ(s->Number, 4);
+  EXPECT_EQ(s->City, 1);
+  EXPECT_EQ(s->Name.str().rfind("Alderby", 0), 0u) << s->Name.str();
+}
+
+TEST_F(StationNames, NearestTownWithoutTownsIsNone) {
+  float d = 0.0f;
+  EXPECT_EQ(NearestCity({0, 0, 0}, d), 1);
+  CityCount = 0;
+  EXPECT_EQ(NearestCity({0, 0, 0}, d), 0);
+  EXPECT_EQ(d, 1e20f);
+}
+
+using MapAreas = EconomyTest;
+
+TEST_F(MapAreas, CellsUnderFourCorners) {
+  auto cells = std::make_unique<TAreaCells>();
+  struct Case {
+    const char* name;
+    TVector c[4];
+    int32_t count;
+    TMapCell first, last;
+  };
+  const Case cases[] = {
+      {"one cell exactly", {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {0, 0, 100}}, 1, {0, 0}, {0, 0}},
+      {"one cell, corners from another start", {{300, 0, 500}, {300, 0, 400}, {200, 0, 400}, {200, 0, 500}}, 1,
+       {2, 4}, {2, 4}},
+      {"two by three cells", {{100, 0, 200}, {300, 0, 200}, {300, 0, 500}, {100, 0, 500}}, 6, {1, 2}, {2, 4}},
+      {"inside one cell", {{510, 0, 510}, {520, 0, 510}, {520, 0, 520}, {510, 0, 520}}, 1, {5, 5}, {5, 5}},
+      {"clamped columns", {{-150, 0, 0}, {50, 0, 0}, {50, 0, 100}, {-150, 0, 100}}, 1, {0, 0}, {0, 0}},
+      {"a diamond", {{150, 0, 0}, {300, 0, 150}, {150, 0, 300}, {0, 0, 150}}, 5, {1, 0}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t n = FillLAndArray(c.c, *cells);
+    ASSERT_EQ(n, c.count);
+    EXPECT_EQ(cells->Cells[0].Column, c.first.Column);
+    EXPECT_EQ(cells->Cells[0].Row, c.first.Row);
+    EXPECT_EQ(cells->Cells[n - 1].Column, c.last.Column);
+    EXPECT_EQ(cells->Cells[n - 1].Row, c.last.Row);
+  }
+  EXPECT_TRUE(testing_support::Warnings().empty());
+}
+
+TEST_F(MapAreas, AreaOffTheMapWarns) {
+  auto cells = std::make_unique<TAreaCells>();
+  const TVector off[4] = {{0, 0, -500}, {100, 0, -500}, {100, 0, -300}, {0, 0, -300}};
+  EXPECT_EQ(FillLAndArray(off, *cells), 0);
+  const TVector far[4] = {{0, 0, 3e9f}, {100, 0, 3e9f}, {100, 0, 3e9f}, {0, 0, 3e9f}};
+  EXPECT_EQ(FillLAndArray(far, *cells), 0);
+  EXPECT_EQ(testing_support::Warnings(),
+            (std::vector<std::string>(2, "ERROR: GamePlay: FillLAndArray: The Result = 0, wich mean Error or not on Map")));
+}
+
+TEST_F(MapAreas, TheWholeMapFillsTheListAndOverwritesItsLastEntry) {
+  auto cells = std::make_unique<TAreaCells>();
+  const TVector all[4] = {{0, 0, 0}, {102400, 0, 0}, {102400, 0, 102400}, {0, 0, 102400}};
+  EXPECT_EQ(FillLAndArray(all, *cells), kAreaCellRoom);
+  EXPECT_EQ(cells->Cells[kAreaCellRoom - 1].Column, 1023);
+  EXPECT_EQ(cells->Cells[kAreaCellRoom - 1].Row, 1023);
+}
+
+TEST_F(MapAreas, PlatformsOnBothSidesOfATrackPiece) {
+  auto piece = std::make_unique<TMesh2>();
+  piece->VertexCount = 4;
+  // A piece along +x, 10 wide: V1 and V4 on the z = -5 edge, V2 and V3 on z = +5.
+  const float v[4][3] = {{0, 2, -5}, {0, 2, 5}, {160, 2, 5}, {160, 2, -5}};
+  for (int i = 0; i < 4; ++i) {
+    piece->Vertex(i + 1).x = v[i][0];
+    piece->Vertex(i + 1).y = v[i][1];
+    piece->Vertex(i + 1).z = v[i][2];
+  }
+  auto mesh = std::make_unique<TMesh2>();
+  TBuilding b{};
+  CalcPlatformGeometry(*piece, b, *mesh, 1);
+  EXPECT_EQ(b.Corners[0].z, -5.0f);
+  EXPECT_EQ(b.Corners[1].z, -25.0f);
+  EXPECT_EQ(b.Corners[2].x, 160.0f);
+  EXPECT_EQ(b.Corners[2].z, -25.0f);
+  EXPECT_EQ(b.Corners[0].y, 12.0f);
+  EXPECT_EQ(b.HighHeight, 12.0f);
+  EXPECT_EQ(b.LowHeight, -88.0f);
+  EXPECT_GT(mesh->PolygonCount, 0);
+  CalcPlatformGeometry(*piece, b, *mesh, 3);
+  EXPECT_EQ(b.Corners[0].z, 25.0f);
+  EXPECT_EQ(b.Corners[1].z, 5.0f);
+  EXPECT_EQ(b.Corners[3].z, 25.0f);
+  EXPECT_EQ(b.Corners[3].x, 160.0f);
+}
+
+using RandomNames = EconomyTest;
+
+TEST_F(RandomNames, PersonAndFirmFromTheTables) {
+  std::string name, person;
+  MakeRandomName(1, 77, 0, name, 255, person, 255);
+  EXPECT_EQ(name, person);
+  EXPECT_NE(name.find(' '), std::string::npos);
+  std::string again, again2;
+  MakeRandomName(1, 77, 0, again, 255, again2, 255);
+  EXPECT_EQ(again, name);  // the seed decides
+  MakeRandomName(1, 78, 1, name, 255, person, 255);
+  EXPECT_FALSE(name.empty());
+  EXPECT_EQ(name.find('%'), std::string::npos);
+  MakeRandomName(1, 78, 1, name, 5, person, 3);
+  EXPECT_EQ(name.size(), 5u);
+  EXPECT_EQ(person.size(), 3u);
+}
+
+TEST_F(RandomNames, LanguageWithoutTablesFallsBackToTheFirst) {
+  std::string first, firstPerson, seventh, seventhPerson;
+  MakeRandomName(1, 5, 1, first, 255, firstPerson, 255);
+  MakeRandomName(7, 5, 1, seventh, 255, seventhPerson, 255);
+  EXPECT_EQ(seventh, first);
+  EXPECT_EQ(seventhPerson, firstPerson);
+  NameTables[1].FirstNameCount = 0;
+  std::string untouched = "kept", person = "kept";
+  MakeRandomName(7, 5, 1, untouched, 255, person, 255);
+  EXPECT_EQ(untouched, "kept");
+  EXPECT_EQ(person, "kept");
+}
+
+TEST_F(RandomNames, OneNameTableWithATwoNamePatternEnds) {
+  TNameTables& t = NameTables[1];
+  t.FirstNameCount = 1;
+  t.FirstNames[1] = "Ola";
+  t.LastNameCount = 1;
+  t.LastNames[1] = "Berg";
+  t.FirmPatternCount = 1;
+  t.FirmPatterns[1] = "%L & %L%";
+  t.FirmSuffixCount = 1;
+  t.FirmSuffixes[1] = "Ltd";
+  std::string name, person;
+  MakeRandomName(1, 1, 1, name, 255, person, 255);
+  EXPECT_EQ(name, "Berg & Berg Ltd");
+  EXPECT_EQ(person, "Ola BergBerg");
+  t.FirstNames[1] = "A%F";  // a name holding a code is not read again
+  MakeRandomName(1, 1, 0, name, 255, person, 255);
+  EXPECT_EQ(name, "A%F Berg");
+}
+
+}  // namespace
