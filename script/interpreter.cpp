@@ -102,6 +102,13 @@ struct TDecodedCalc {
   };
   bool Binary = false;
   TCalcSource Sources[2] = {};
+  // An integer CALC of one step X Op Y on a variable X and a variable or integer constant Y (its
+  // Bits when YLink is null): read straight from the slots.
+  bool IntPair = false;
+  uint8_t PairOp = 0;
+  const TSNLink* XLink = nullptr;
+  const TSNLink* YLink = nullptr;
+  int32_t YBits = 0;
 };
 std::vector<int32_t> CalcAt;  // by code offset: -1 not read yet, -2 runs past the code, else an index
 std::deque<TDecodedCalc> DecodedCalcs;  // stays where it is while it grows
@@ -247,6 +254,14 @@ inline void Unbind(TSNLink& Link) {
   PopBinding(Link);
 }
 
+// A variable name's bindings are its slots, each hiding the one bound before it. A slot is
+// released only while it is its name's newest binding: UNSET takes the newest, and RET releases
+// the slots of the returning call newest first, when every slot allocated after them is gone.
+inline void BindSlot(TSNLink& Link, TSVariable& S) {
+  S.Below = static_cast<TSVariable*>(Link.Current);
+  Link.Current = &S;
+}
+
 // ---- Reading the code; nothing is read beyond the image
 
 [[noreturn, gnu::noinline, gnu::cold]] void FaultPastEnd() {
@@ -377,11 +392,9 @@ inline TSVariable& AllocateSlot(int32_t& Number) {
   }
 }
 
-// Frees slot Number (s): its name's previous binding comes back, a host variable hands the slot
-// back to its own value, and the slot leaves the allocated list.
-inline void ReleaseSlot(TSVariable& s, int32_t Number) {
-  if (s.NameIndex >= 1 && s.NameIndex <= VarLinkCount && VarLinks[s.NameIndex].Bindings.Count > 0)
-    Unbind(VarLinks[s.NameIndex]);
+// Frees slot Number (s), which its name no longer names: a host variable hands the slot back to
+// its own value, and the slot leaves the allocated list.
+inline void FreeSlot(TSVariable& s, int32_t Number) {
   s.InUse = false;
   s.Value = &s.Own;
   if (Number < FreeSlotHint) FreeSlotHint = Number;
@@ -396,6 +409,15 @@ inline void ReleaseSlot(TSVariable& s, int32_t Number) {
   } else {
     DropAllocated(Number);
   }
+}
+
+// Frees slot Number (s): its name's previous binding comes back.
+inline void ReleaseSlot(TSVariable& s, int32_t Number) {
+  if (s.NameIndex >= 1 && s.NameIndex <= VarLinkCount) {
+    TSNLink& link = VarLinks[s.NameIndex];
+    if (link.Current != nullptr) link.Current = static_cast<TSVariable*>(link.Current)->Below;
+  }
+  FreeSlot(s, Number);
 }
 
 // ---- The value stack
@@ -883,6 +905,14 @@ bool DecodeCalc(int32_t At, TDecodedCalc& C) {
     // a temporary numbered 0 never reads: the general paths report it
     if (o.Kind == kOperandTemporary && o.Index == 0) C.Binary = false;
   }
+  if (C.Binary && C.Integer && C.Sources[0].Link != nullptr && C.Sources[1].Temporary == 0 && C.Ops[0].A == 0 &&
+      C.Ops[0].B == 1) {
+    C.IntPair = true;
+    C.PairOp = C.Ops[0].Op;
+    C.XLink = C.Sources[0].Link;
+    C.YLink = C.Sources[1].Link;
+    C.YBits = C.Sources[1].Bits;
+  }
   return true;
 }
 
@@ -1054,9 +1084,34 @@ template <uint8_t Kind, typename T, bool Keep>
   return true;
 }
 
+// RunPlainCalc for a TDecodedCalc::IntPair CALC.
+template <bool Keep>
+[[gnu::always_inline]] inline bool RunIntegerPair(const TDecodedCalc& C) {
+  if (TempCount >= kScriptPoolSize) return false;
+  const auto* x = static_cast<const TSVariable*>(C.XLink->Current);
+  if (x == nullptr || !IsPlainSlot(*x) || x->Own.Kind != kVarInteger) return false;
+  int32_t y = C.YBits;
+  if (C.YLink != nullptr) {
+    const auto* v = static_cast<const TSVariable*>(C.YLink->Current);
+    if (v == nullptr || !IsPlainSlot(*v) || v->Own.Kind != kVarInteger) return false;
+    y = v->Own.IntValue;
+  }
+  int32_t r = 0;
+  if (!OperateIntegers(C.PairOp, x->Own.IntValue, y, r)) return false;
+  Accumulator.IntValue = r;
+  Accumulator.Kind = kVarInteger;
+  if constexpr (Keep) {
+    TQzVariant& t = Temporaries[++TempCount];
+    t.IntValue = r;
+    t.Kind = kVarInteger;
+  }
+  return true;
+}
+
 // A CALC through the plain paths that take it; false when neither does.
 template <bool Keep>
 [[gnu::always_inline]] inline bool RunPlainCalc(const TDecodedCalc& C) {
+  if (C.IntPair) return RunIntegerPair<Keep>(C);
   return C.Integer ? RunPlainCalc<kVarInteger, int32_t, Keep>(C) : C.Float && RunPlainCalc<kVarFloat, float, Keep>(C);
 }
 
@@ -1348,7 +1403,7 @@ void PushPointer(const TSVariable& v) {
     v.IntValue = 0;
     v.Kind = Type == 4 ? kVarRecord : kVarInteger;
   }
-  Bind(VarLinks[Name], &s);
+  BindSlot(VarLinks[Name], s);
 }
 
 void ExecuteSet() {
@@ -1363,8 +1418,11 @@ void ExecuteSet() {
 
 // Frees the slot the name is bound to now, if any.
 inline void UnsetVariable(uint16_t Name) {
-  auto* s = static_cast<TSVariable*>(VarLinks[Name].Current);
-  if (s != nullptr) ReleaseSlot(*s, static_cast<int32_t>(s - VariableSlots));
+  TSNLink& link = VarLinks[Name];
+  auto* s = static_cast<TSVariable*>(link.Current);
+  if (s == nullptr) return;
+  link.Current = s->Below;
+  FreeSlot(*s, static_cast<int32_t>(s - VariableSlots));
 }
 
 void ExecuteUnset() {
@@ -1840,19 +1898,12 @@ template <bool Keep>
   return StoreAfterCalc(I);
 }
 
-// The names of a decoded UNSET freed; false, with ProgramCounter after it, on an error.
-[[gnu::always_inline]] inline bool UnsetNames(const TFastIns& I) {
+// The names of a decoded UNSET freed (their numbers were checked when it was read, and freeing
+// reports nothing).
+[[gnu::always_inline]] inline void UnsetNames(const TFastIns& I) {
   const uint16_t* names = FastNames.data() + I.Imm;
-  for (int32_t k = 0; k < I.A; ++k) {
-    if (names[k] == 0) continue;
-    ProgramCounter = I.Offset + 4 + 2 * k;
-    UnsetVariable(names[k]);
-  }
-  if (ScriptErrorFlag) {
-    ProgramCounter = I.Next;
-    return false;
-  }
-  return true;
+  for (int32_t k = 0; k < I.A; ++k)
+    if (names[k] != 0) UnsetVariable(names[k]);
 }
 
 // POPV into the slot; false on an error.
@@ -1977,10 +2028,9 @@ SetOne:
   ProgramCounter = ip->Offset + 5;
   DeclareVariable(ip->B, ip->Type);
   FAST_NEXT();
-Unset: {
-  if (!UnsetNames(*ip)) return;
+Unset:
+  UnsetNames(*ip);
   FAST_NEXT();
-}
 Jump:
   FAST_GO(ip->Target, TargetIns, TargetCost);
 Ret:
@@ -2181,7 +2231,7 @@ SetPopV: {
 }
 UnsetRet: {
   if (budget < 1) goto Unset;
-  if (!UnsetNames(*ip)) return;
+  UnsetNames(*ip);
   budget -= 1;
   after = ip->Exit;
   goto Return;
@@ -2290,7 +2340,7 @@ void LinkNames() {
       Registry.Bound[size_t(k)] = 1;
       TSVariable& s = VariableSlots[Registry.HostSlots[size_t(k)]];
       s.NameIndex = i;
-      Bind(VarLinks[i], &s);
+      BindSlot(VarLinks[i], s);
       LinkCache.HostBindings.emplace_back(k, i);
     }
   }
@@ -2303,10 +2353,7 @@ void LinkNames() {
 // slots and bind as then.
 void Relink() {
   // Most links were never bound by the last run: only the bound ones need emptying.
-  for (int32_t i = 1; i <= VarLinkCount; ++i) {
-    VarLinks[i].Current = nullptr;
-    VarLinks[i].Bindings.Count = 0;
-  }
+  for (int32_t i = 1; i <= VarLinkCount; ++i) VarLinks[i].Current = nullptr;
   // Procedure names are bound only by PROC.
   if (ProcedureLinksBound) {
     for (int32_t i = 1; i <= ProcLinkCount; ++i) {
@@ -2333,7 +2380,7 @@ void Relink() {
   for (const auto& [k, i] : LinkCache.HostBindings) {
     TSVariable& s = VariableSlots[Registry.HostSlots[size_t(k)]];
     s.NameIndex = i;
-    Bind(VarLinks[i], &s);
+    BindSlot(VarLinks[i], s);
   }
 }
 

@@ -40,6 +40,7 @@ class TSVariable {
   bool InUse = false;
   int32_t CallDepth = 0;    // number of open CALLs when the slot was allocated
   uint32_t Generation = 0;  // counts allocations; a pointer handle names one of them
+  TSVariable* Below = nullptr;  // while bound: the binding of its name it hides, or null
 
   TSVariable() = default;
   TSVariable(const TSVariable&) = delete;
