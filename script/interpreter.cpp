@@ -1546,7 +1546,12 @@ enum TFastOp : uint8_t {
   kFPushPopV,        // PUSH; POPV A
   kFPushVPop,        // PUSHV A; POP
   kFPopBuffc,        // POP; BUFFC
-  kFSetOne           // SET of one name B
+  kFSetOne,          // SET of one name B
+  // The runs above that end in BUFFC, with an IF (Type 0) or IFNT (Type 1) after them; Target is
+  // where its skip lands:
+  kFCalcBuffcTest,      // CALC; BUFFC; IF
+  kFCalcPushBuffcTest,  // CALC; PUSH; BUFFC; IF
+  kFPopBuffcTest        // POP; BUFFC; IF
 };
 
 struct TFastIns {
@@ -1582,6 +1587,31 @@ void ResetFastCode() {
   FastAt.assign(size_t(CodeSize) + 16, nullptr);
   FastConstants.clear();
   FastNames.clear();
+}
+
+// Where skipping the instruction at At lands, for an IF or IFNT before it; false for an
+// instruction that may not follow them or a BLOCK that cannot be read.
+bool SkipLanding(int32_t At, int32_t& Target) {
+  if (At >= CodeSize) return false;
+  const uint8_t next = OpcodeMap[CodeBuffer[At]];
+  if (next == kMnCall || next == kMnCallExt) Target = At + 3;
+  else if (next == kMnJump) Target = At + 5;
+  else if (next == kMnBlock && CodeSize - (At + 1) >= 4 && LoadU32(CodeBuffer + At + 1) >= 4 &&
+           LoadU32(CodeBuffer + At + 1) <= static_cast<uint32_t>(CodeSize))
+    Target = static_cast<int32_t>(LoadU32(CodeBuffer + At + 1));
+  else return false;
+  return true;
+}
+
+// Turns the run I, which ends before At, into its form with the IF or IFNT at At, when there is
+// one that can be decoded.
+void TakeTest(TFastIns& I, int32_t At, uint8_t Op) {
+  if (At >= CodeSize) return;
+  const uint8_t m = OpcodeMap[CodeBuffer[At]];
+  if ((m != kMnIf && m != kMnIfnt) || !SkipLanding(At + 1, I.Target)) return;
+  I.Type = m == kMnIfnt ? 1 : 0;
+  I.Exit = At + 1;
+  I.Op = Op;
 }
 
 // Reads the instruction at At (inside the code) as far as it can be decoded.
@@ -1707,7 +1737,9 @@ void DecodeFast(int32_t At, TFastIns& I) {
       op = kFPop;
       if (fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnBuffc) {
         I.Exit = pc + 1;
-        op = kFPopBuffc;
+        I.Op = kFPopBuffc;
+        TakeTest(I, pc + 1, kFPopBuffcTest);
+        op = I.Op;
       }
       break;
     case kMnCalc: {
@@ -1723,11 +1755,15 @@ void DecodeFast(int32_t At, TFastIns& I) {
         op = kFCalcBuffcPush;
         I.Exit = pc + 2;
       } else if (is(pc, kMnBuffc)) {
-        op = kFCalcBuffc;
+        I.Op = kFCalcBuffc;
         I.Exit = pc + 1;
+        TakeTest(I, pc + 1, kFCalcBuffcTest);
+        op = I.Op;
       } else if (is(pc, kMnPush) && is(pc + 1, kMnBuffc)) {
-        op = kFCalcPushBuffc;
+        I.Op = kFCalcPushBuffc;
         I.Exit = pc + 2;
+        TakeTest(I, pc + 2, kFCalcPushBuffcTest);
+        op = I.Op;
       } else if (is(pc, kMnMovr) && fits(4) && CodeBuffer[pc + 1] == 0) {
         I.A = static_cast<uint16_t>(CodeBuffer[pc + 2] | (CodeBuffer[pc + 3] << 8));
         if (variable(I.A)) {
@@ -1762,13 +1798,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
     case kMnIfnt: {
       // Where skipping the next instruction lands; an instruction that may not follow, or a
       // BLOCK that cannot be read, leaves the IF to the byte code.
-      if (!fits(1)) break;
-      const uint8_t next = OpcodeMap[CodeBuffer[pc]];
-      if (next == kMnCall || next == kMnCallExt) I.Target = pc + 3;
-      else if (next == kMnJump) I.Target = pc + 5;
-      else if (next == kMnBlock && CodeSize - (pc + 1) >= 4 && target(LoadU32(CodeBuffer + pc + 1)))
-        I.Target = static_cast<int32_t>(LoadU32(CodeBuffer + pc + 1));
-      else break;
+      if (!SkipLanding(pc, I.Target)) break;
       op = OpcodeMap[CodeBuffer[At]] == kMnIf ? kFIf : kFIfnt;
       break;
     }
@@ -1941,8 +1971,9 @@ void Execute() {
       &&Push,  &&Pop,   &&Calc,  &&Buffc, &&Unset, &&Load,    &&Store, &&Movd, &&CallExt, &&If,
       &&Ifnt,  &&PushV, &&PopV,  &&PushVA, &&Inc,  &&Dec,     &&Sme, &&PushPointer, &&Quit,
       &&CalcBuffc, &&CalcStore, &&CalcStoreBuffc, &&CalcPushBuffc, &&CalcBuffcPush, &&CountLoop,
-      &&SetPopV, &&UnsetRet, &&PushPopV, &&PushVPop, &&PopBuffc, &&SetOne};
-  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFSetOne + 1);
+      &&SetPopV, &&UnsetRet, &&PushPopV, &&PushVPop, &&PopBuffc, &&SetOne, &&CalcBuffcTest,
+      &&CalcPushBuffcTest, &&PopBuffcTest};
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFPopBuffcTest + 1);
   FastHandlers = kHandlers;
   // Instructions the run may still take.
   int64_t budget = static_cast<int64_t>(std::min<uint64_t>(StepLimit, INT64_MAX));
@@ -1955,6 +1986,12 @@ void Execute() {
   do {                                               \
     if (--budget < 0) [[unlikely]] goto OutOfSteps;  \
     goto* ip->Handler;                               \
+  } while (0)
+  // The IF or IFNT at the end of a run: on to where its skip lands, or after it.
+#define FAST_TEST()                                                      \
+  do {                                                                   \
+    if (PlainInteger(Accumulator) == ip->Type) FAST_GO(ip->Target, TargetIns, TargetCost); \
+    FAST_GO(ip->Exit, ExitIns, ExitCost);                                \
   } while (0)
   // On to the instruction at Offset, passing the ones that do nothing at once while the budget
   // holds them and the instruction after them.
@@ -2266,10 +2303,33 @@ PopBuffc:
   TempCount = 0;
   budget -= 1;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
+CalcBuffcTest:
+  if (budget < 2) goto Calc;
+  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
+  TempCount = 0;
+  budget -= 2;
+  FAST_TEST();
+CalcPushBuffcTest:
+  if (budget < 3) goto Calc;
+  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
+  ProgramCounter = ip->Calc->End + 1;
+  PushPlain(Accumulator);
+  if (ScriptErrorFlag) return;
+  TempCount = 0;
+  budget -= 3;
+  FAST_TEST();
+PopBuffcTest:
+  if (budget < 2) goto Pop;
+  ProgramCounter = ip->Next;
+  if (!PopToAccumulator()) return;
+  TempCount = 0;
+  budget -= 2;
+  FAST_TEST();
 Quit:
   ProgramCounter = ip->Next;
   QuitFlag = true;
   return;
+#undef FAST_TEST
 #undef FAST_GO
 #undef FAST_NEXT
 #undef FAST_DISPATCH

@@ -596,19 +596,31 @@ TEST_F(Interpreter, DecodedRunsMatchTheByteCodeAtEveryStepLimit) {
        "SET A,B INTEGER", "CALC N-1", "BUFFC", "PUSH", "CALL FIB", "POP", "PUSH", "POPV A", "CALC N-2", "BUFFC",
        "PUSH", "CALL FIB", "POPV B", "CALC A+B", "BUFFC", "PUSH", "UNSET A,B", "ENDBLOCK", "UNSET N,F", "RET",
        "PUSHVA 6", "CALL FIB", "POP", "BUFFC", "SET R FLOAT", "MOVD R R"},
+      // the same as the source compiler writes it: the test pushed and popped again before IFNT
+      {"PROC FIB N/INTEGER", "SET N INTEGER", "POPV N", "SET K INTEGER", "BLOCK", "CALC N<2", "PUSH", "BUFFC",
+       "IF", "BLOCK", "MOVD N K", "BUFFC", "ENDBLOCK", "POP", "BUFFC", "IFNT", "BLOCK", "SET X,Y INTEGER",
+       "CALC N-1", "PUSH", "BUFFC", "CALL FIB", "PUSH", "POPV X", "CALC N-2", "PUSH", "BUFFC", "CALL FIB", "PUSH",
+       "POPV Y", "CALC X+Y", "MOVR +K", "BUFFC", "UNSET X,Y", "ENDBLOCK", "ENDBLOCK", "PUSHV K", "POP",
+       "UNSET N,K", "RET", "PUSHVA 6", "CALL FIB", "POP"},
+      // tests skipping a CALL and a JUMP
+      {"SET I INTEGER", "PROC P", "INC I", "RET", "LABEL L", "CALC I<3", "BUFFC", "IF", "CALL P", "CALC I>=3",
+       "BUFFC", "IFNT", "JUMP L", "PUSHVA 1", "POP", "BUFFC", "IFNT", "JUMP L", "MOVR I"},
       // errors inside runs: a number into a text, a variable gone, division by zero, a pop of the
       // empty stack after SET, a RET without a CALL after UNSET, a full stack
       {"SET T STRING", "SET I INTEGER", "CALC 1+2", "MOVR +I", "CALC I*2", "MOVR +T", "BUFFC", "MOVR I"},
       {"SET I,N INTEGER", "MOV N 3", "LABEL L", "INC I", "UNSET N", "SME I N", "IF", "JUMP L"},
       {"SET I INTEGER", "MOV I 4", "CALC I/(I-4)", "BUFFC"},
+      {"SET I INTEGER", "MOV I 4", "LABEL L", "CALC I/(I-4)", "PUSH", "BUFFC", "IF", "JUMP L"},
+      {"LABEL L", "POP", "BUFFC", "IF", "JUMP L"},
       {"SET I INTEGER", "POPV I"},
       {"PROC P", "LABEL IN", "SET I INTEGER", "UNSET I", "RET", "JUMP IN"},
       {"SET I INTEGER", "LABEL L", "CALC I+1", "BUFFC", "PUSH", "PUSH", "POPV I", "JUMP L"},
       {"SET I INTEGER", "LABEL L", "CALC I+1", "BUFFC", "PUSH", "PUSHV I", "POP", "JUMP L"},
       {"SET I INTEGER", "LABEL L", "CALC I+1", "PUSH", "BUFFC", "JUMP L"},
+      {"SET I INTEGER", "LABEL L", "CALC I<9", "PUSH", "BUFFC", "IF", "JUMP L"},
   };
-  // The last three fill the stack: they start nearly full.
-  const auto fillsStack = [&programs](const std::vector<std::string>& text) { return &text >= &programs[programs.size() - 3]; };
+  // The last four fill the stack: they start nearly full.
+  const auto fillsStack = [&programs](const std::vector<std::string>& text) { return &text >= &programs[programs.size() - 4]; };
   for (const std::vector<std::string>& text : programs) {
     const std::vector<uint8_t> image = Assemble(text);
     ASSERT_FALSE(ScriptErrorFlag) << text.front() << ": " << LastMessage();
