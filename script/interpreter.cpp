@@ -1551,7 +1551,10 @@ enum TFastOp : uint8_t {
   // where its skip lands:
   kFCalcBuffcTest,      // CALC; BUFFC; IF
   kFCalcPushBuffcTest,  // CALC; PUSH; BUFFC; IF
-  kFPopBuffcTest        // POP; BUFFC; IF
+  kFPopBuffcTest,       // POP; BUFFC; IF
+  // The runs above that end in PUSH or BUFFC with a CALL of procedure A after them, at Target:
+  kFCalcBuffcPushCall,  // CALC; BUFFC; PUSH; CALL
+  kFCalcPushBuffcCall   // CALC; PUSH; BUFFC; CALL
 };
 
 struct TFastIns {
@@ -1611,6 +1614,18 @@ void TakeTest(TFastIns& I, int32_t At, uint8_t Op) {
   if ((m != kMnIf && m != kMnIfnt) || !SkipLanding(At + 1, I.Target)) return;
   I.Type = m == kMnIfnt ? 1 : 0;
   I.Exit = At + 1;
+  I.Op = Op;
+}
+
+// Turns the run I, which ends before At, into its form with the CALL at At, when there is one
+// whose procedure number is in the image's list.
+void TakeCall(TFastIns& I, int32_t At, uint8_t Op) {
+  if (CodeSize - At < 3 || OpcodeMap[CodeBuffer[At]] != kMnCall) return;
+  const uint16_t n = static_cast<uint16_t>(CodeBuffer[At + 1] | (CodeBuffer[At + 2] << 8));
+  if (n < 1 || n > ProcLinkCount) return;
+  I.A = n;
+  I.Target = At;
+  I.Exit = At + 3;
   I.Op = Op;
 }
 
@@ -1752,8 +1767,10 @@ void DecodeFast(int32_t At, TFastIns& I) {
       // variable, after a PUSH, or alone.
       const auto is = [](int32_t at, uint8_t m) { return at < CodeSize && OpcodeMap[CodeBuffer[at]] == m; };
       if (is(pc, kMnBuffc) && is(pc + 1, kMnPush)) {
-        op = kFCalcBuffcPush;
+        I.Op = kFCalcBuffcPush;
         I.Exit = pc + 2;
+        TakeCall(I, pc + 2, kFCalcBuffcPushCall);
+        op = I.Op;
       } else if (is(pc, kMnBuffc)) {
         I.Op = kFCalcBuffc;
         I.Exit = pc + 1;
@@ -1763,6 +1780,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
         I.Op = kFCalcPushBuffc;
         I.Exit = pc + 2;
         TakeTest(I, pc + 2, kFCalcPushBuffcTest);
+        TakeCall(I, pc + 2, kFCalcPushBuffcCall);
         op = I.Op;
       } else if (is(pc, kMnMovr) && fits(4) && CodeBuffer[pc + 1] == 0) {
         I.A = static_cast<uint16_t>(CodeBuffer[pc + 2] | (CodeBuffer[pc + 3] << 8));
@@ -1972,8 +1990,8 @@ void Execute() {
       &&Ifnt,  &&PushV, &&PopV,  &&PushVA, &&Inc,  &&Dec,     &&Sme, &&PushPointer, &&Quit,
       &&CalcBuffc, &&CalcStore, &&CalcStoreBuffc, &&CalcPushBuffc, &&CalcBuffcPush, &&CountLoop,
       &&SetPopV, &&UnsetRet, &&PushPopV, &&PushVPop, &&PopBuffc, &&SetOne, &&CalcBuffcTest,
-      &&CalcPushBuffcTest, &&PopBuffcTest};
-  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFPopBuffcTest + 1);
+      &&CalcPushBuffcTest, &&PopBuffcTest, &&CalcBuffcPushCall, &&CalcPushBuffcCall};
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFCalcPushBuffcCall + 1);
   FastHandlers = kHandlers;
   // Instructions the run may still take.
   int64_t budget = static_cast<int64_t>(std::min<uint64_t>(StepLimit, INT64_MAX));
@@ -2325,6 +2343,34 @@ PopBuffcTest:
   TempCount = 0;
   budget -= 2;
   FAST_TEST();
+CalcBuffcPushCall:
+  if (budget < 3) goto Calc;
+  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
+  TempCount = 0;
+  ProgramCounter = ip->Target;
+  PushPlain(Accumulator);
+  if (ScriptErrorFlag) return;
+  goto CallAfterRun;
+CalcPushBuffcCall:
+  if (budget < 3) goto Calc;
+  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
+  ProgramCounter = ip->Calc->End + 1;
+  PushPlain(Accumulator);
+  if (ScriptErrorFlag) return;
+  TempCount = 0;
+CallAfterRun: {
+  // The CALL at Target; one that would report an error runs alone.
+  auto* p = static_cast<TSProcedure*>(ProcLinks[ip->A].Current);
+  if (p == nullptr || OpenCalls >= kScriptMaxCallDepth) [[unlikely]] {
+    budget -= 2;
+    ip = FastInstruction(ip->Target);
+    FAST_DISPATCH();
+  }
+  budget -= 3;
+  ReturnOffsets[OpenCalls++] = ip->Exit;
+  ip = FastInstruction(p->Entry);
+  FAST_DISPATCH();
+}
 Quit:
   ProgramCounter = ip->Next;
   QuitFlag = true;

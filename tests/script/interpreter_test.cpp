@@ -612,15 +612,18 @@ TEST_F(Interpreter, DecodedRunsMatchTheByteCodeAtEveryStepLimit) {
       {"SET I INTEGER", "MOV I 4", "CALC I/(I-4)", "BUFFC"},
       {"SET I INTEGER", "MOV I 4", "LABEL L", "CALC I/(I-4)", "PUSH", "BUFFC", "IF", "JUMP L"},
       {"LABEL L", "POP", "BUFFC", "IF", "JUMP L"},
+      // a procedure defined by a call that has returned
+      {"PROC OUTER", "PROC P", "RET", "RET", "CALL OUTER", "CALC 1+2", "BUFFC", "PUSH", "CALL P"},
       {"SET I INTEGER", "POPV I"},
       {"PROC P", "LABEL IN", "SET I INTEGER", "UNSET I", "RET", "JUMP IN"},
       {"SET I INTEGER", "LABEL L", "CALC I+1", "BUFFC", "PUSH", "PUSH", "POPV I", "JUMP L"},
       {"SET I INTEGER", "LABEL L", "CALC I+1", "BUFFC", "PUSH", "PUSHV I", "POP", "JUMP L"},
       {"SET I INTEGER", "LABEL L", "CALC I+1", "PUSH", "BUFFC", "JUMP L"},
       {"SET I INTEGER", "LABEL L", "CALC I<9", "PUSH", "BUFFC", "IF", "JUMP L"},
+      {"PROC P", "CALC 1+2", "BUFFC", "PUSH", "CALL P", "RET", "CALL P"},
   };
-  // The last four fill the stack: they start nearly full.
-  const auto fillsStack = [&programs](const std::vector<std::string>& text) { return &text >= &programs[programs.size() - 4]; };
+  // The last five fill the stack: they start nearly full.
+  const auto fillsStack = [&programs](const std::vector<std::string>& text) { return &text >= &programs[programs.size() - 5]; };
   for (const std::vector<std::string>& text : programs) {
     const std::vector<uint8_t> image = Assemble(text);
     ASSERT_FALSE(ScriptErrorFlag) << text.front() << ": " << LastMessage();
