@@ -1387,7 +1387,7 @@ void PushPointer(const TSVariable& v) {
 // ---- The run
 
 // A new slot of the type code for the name, bound to it.
-[[gnu::always_inline]] inline void DeclareVariable(uint16_t Name, uint8_t Type) {
+[[gnu::always_inline]] inline TSVariable& DeclareVariable(uint16_t Name, uint8_t Type) {
   int32_t number = 0;
   TSVariable& s = AllocateSlot(number);
   s.NameIndex = Name;
@@ -1404,6 +1404,7 @@ void PushPointer(const TSVariable& v) {
     v.Kind = Type == 4 ? kVarRecord : kVarInteger;
   }
   BindSlot(VarLinks[Name], s);
+  return s;
 }
 
 void ExecuteSet() {
@@ -2277,8 +2278,7 @@ CountLoop: {
 SetPopV: {
   if (budget < 1) goto Set;
   ProgramCounter = ip->Offset + 5;
-  DeclareVariable(ip->B, ip->Type);
-  TSVariable& v = *static_cast<TSVariable*>(VarLinks[ip->B].Current);
+  TSVariable& v = DeclareVariable(ip->B, ip->Type);
   ProgramCounter = ip->Exit;
   if (!PopIntoSlot(v)) return;
   budget -= 1;
