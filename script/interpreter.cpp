@@ -40,6 +40,7 @@ TSProcedure Procedures[kScriptPoolSize];      // a stack; ProcedureCount are def
 int32_t ProcedureCount = 0;
 bool ProcedureLinksBound = false;             // a PROC ran since the links were last emptied
 int32_t AllocatedSlots[kScriptPoolSize];      // slot numbers in allocation order
+int32_t AllocatedDepths[kScriptPoolSize];     // the CallDepth of each of them
 int32_t AllocatedCount = 0;
 TScriptRoutine HostRoutineTable[kScriptPoolSize];
 int32_t ReturnOffsets[kScriptMaxCallDepth];  // of the open CALLs, OpenCalls of them
@@ -376,6 +377,7 @@ inline TSVariable& AllocateSlot(int32_t& Number) {
   s.Value = &s.Own;
   s.CallDepth = OpenCalls;
   s.Generation = ++AllocationCounter;
+  AllocatedDepths[AllocatedCount] = OpenCalls;
   AllocatedSlots[AllocatedCount++] = i;
   Number = i;
   return s;
@@ -386,6 +388,7 @@ inline TSVariable& AllocateSlot(int32_t& Number) {
   for (int32_t k = AllocatedCount - 1; k >= 0; --k) {
     if (AllocatedSlots[k] == Number) {
       std::memmove(&AllocatedSlots[k], &AllocatedSlots[k + 1], sizeof(int32_t) * size_t(AllocatedCount - k - 1));
+      std::memmove(&AllocatedDepths[k], &AllocatedDepths[k + 1], sizeof(int32_t) * size_t(AllocatedCount - k - 1));
       --AllocatedCount;
       break;
     }
@@ -405,6 +408,7 @@ inline void FreeSlot(TSVariable& s, int32_t Number) {
     AllocatedCount = n - 1;
   } else if (n > 1 && AllocatedSlots[n - 2] == Number) {
     AllocatedSlots[n - 2] = AllocatedSlots[n - 1];
+    AllocatedDepths[n - 2] = AllocatedDepths[n - 1];
     AllocatedCount = n - 1;
   } else {
     DropAllocated(Number);
@@ -2094,7 +2098,7 @@ Ret:
 Return: {
   // Nothing of the returning call left to release: on after the CALL at once.
   const auto depth = OpenCalls;
-  if (depth > 0 && (AllocatedCount == 0 || VariableSlots[AllocatedSlots[AllocatedCount - 1]].CallDepth < depth) &&
+  if (depth > 0 && (AllocatedCount == 0 || AllocatedDepths[AllocatedCount - 1] < depth) &&
       (ProcedureCount == 0 || Procedures[ProcedureCount - 1].CallDepth < depth)) [[likely]] {
     ip = FastInstruction(ReturnOffsets[--OpenCalls]);
     FAST_DISPATCH();
@@ -2479,6 +2483,7 @@ void Relink() {
     s.Value = Registry.HostVariables[size_t(k)];
     s.NameIndex = 0;
     AllocatedSlots[k] = k;
+    AllocatedDepths[k] = 0;
     Registry.HostSlots[size_t(k)] = k;
   }
   AllocatedCount = hosts;
