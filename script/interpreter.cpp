@@ -1951,6 +1951,18 @@ template <bool Keep>
   return StoreAfterCalc(I);
 }
 
+// The CALC of a run with a BUFFC after it: its result goes to the accumulator alone.
+[[gnu::always_inline]] inline void CalcBeforeBuffc(const TDecodedCalc& C) {
+  if (!RunPlainCalc<false>(C)) RunCalcGenerally(C);
+}
+
+// The PUSH of a run's result, ending at code offset After: false when it reported an error.
+[[gnu::always_inline]] inline bool PushResult(int32_t After) {
+  ProgramCounter = After;
+  PushPlain(Accumulator);
+  return !ScriptErrorFlag;
+}
+
 // The names of a decoded UNSET freed (their numbers were checked when it was read, and freeing
 // reports nothing).
 [[gnu::always_inline]] inline void UnsetNames(const TFastIns& I) {
@@ -2138,7 +2150,7 @@ Calc: {
 // runs alone. Where a BUFFC follows, the CALC keeps no temporary.
 CalcBuffc:
   if (budget < 1) goto Calc;
-  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
+  CalcBeforeBuffc(*ip->Calc);
   TempCount = 0;
   budget -= 1;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
@@ -2155,19 +2167,15 @@ CalcStoreBuffc:
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 CalcBuffcPush:
   if (budget < 2) goto Calc;
-  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
+  CalcBeforeBuffc(*ip->Calc);
   TempCount = 0;
-  ProgramCounter = ip->Exit;
-  PushPlain(Accumulator);
-  if (ScriptErrorFlag) return;
+  if (!PushResult(ip->Exit)) return;
   budget -= 2;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 CalcPushBuffc:
   if (budget < 2) goto Calc;
-  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
-  ProgramCounter = ip->Calc->End + 1;
-  PushPlain(Accumulator);
-  if (ScriptErrorFlag) return;
+  CalcBeforeBuffc(*ip->Calc);
+  if (!PushResult(ip->Calc->End + 1)) return;
   TempCount = 0;
   budget -= 2;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
@@ -2327,16 +2335,14 @@ PopBuffc:
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 CalcBuffcTest:
   if (budget < 2) goto Calc;
-  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
+  CalcBeforeBuffc(*ip->Calc);
   TempCount = 0;
   budget -= 2;
   FAST_TEST();
 CalcPushBuffcTest:
   if (budget < 3) goto Calc;
-  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
-  ProgramCounter = ip->Calc->End + 1;
-  PushPlain(Accumulator);
-  if (ScriptErrorFlag) return;
+  CalcBeforeBuffc(*ip->Calc);
+  if (!PushResult(ip->Calc->End + 1)) return;
   TempCount = 0;
   budget -= 3;
   FAST_TEST();
@@ -2349,18 +2355,14 @@ PopBuffcTest:
   FAST_TEST();
 CalcBuffcPushCall:
   if (budget < 3) goto Calc;
-  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
+  CalcBeforeBuffc(*ip->Calc);
   TempCount = 0;
-  ProgramCounter = ip->Target;
-  PushPlain(Accumulator);
-  if (ScriptErrorFlag) return;
+  if (!PushResult(ip->Target)) return;
   goto CallAfterRun;
 CalcPushBuffcCall:
   if (budget < 3) goto Calc;
-  if (!RunPlainCalc<false>(*ip->Calc)) RunCalcGenerally(*ip->Calc);
-  ProgramCounter = ip->Calc->End + 1;
-  PushPlain(Accumulator);
-  if (ScriptErrorFlag) return;
+  CalcBeforeBuffc(*ip->Calc);
+  if (!PushResult(ip->Calc->End + 1)) return;
   TempCount = 0;
 CallAfterRun: {
   // The CALL at Target; one that would report an error runs alone.
