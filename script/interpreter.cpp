@@ -36,14 +36,20 @@ int32_t VarLinkCount = 0;
 int32_t ProcLinkCount = 0;
 TSVariable VariableSlots[kScriptPoolSize];    // numbered from 0
 int32_t FreeSlotHint = 0;                     // no free slot lies below it
+[[maybe_unused]] const bool kSlotsNumbered = [] {
+  for (int32_t i = 0; i < kScriptPoolSize; ++i) VariableSlots[i].Number = i;
+  return true;
+}();
 TSProcedure Procedures[kScriptPoolSize];      // a stack; ProcedureCount are defined
 int32_t ProcedureCount = 0;
 bool ProcedureLinksBound = false;             // a PROC ran since the links were last emptied
 int32_t AllocatedSlots[kScriptPoolSize];      // slot numbers in allocation order
-int32_t AllocatedDepths[kScriptPoolSize];     // the CallDepth of each of them
+int32_t AllocatedDepths[kScriptPoolSize];     // the open CALLs when each of them was allocated
 int32_t AllocatedCount = 0;
 TScriptRoutine HostRoutineTable[kScriptPoolSize];
 int32_t ReturnOffsets[kScriptMaxCallDepth];  // of the open CALLs, OpenCalls of them
+struct TFastIns;
+TFastIns* ReturnCode[kScriptMaxCallDepth];    // the decoded instruction at each, or null
 int32_t OpenCalls = 0;
 TQzVariant WorkingValues[256];                // of the CALC being executed
 
@@ -60,6 +66,7 @@ struct TCalcStep {
   bool InRange = false;  // A, B, D and E name working values of the CALC
   int32_t After = 0;
 };
+enum : uint8_t { kChainConstant, kChainVariable, kChainTemporary, kChainLast };
 struct TDecodedCalc {
   std::vector<TCalcOperand> Operands;
   std::vector<TCalcStep> Steps;
@@ -103,6 +110,20 @@ struct TDecodedCalc {
   };
   bool Binary = false;
   TCalcSource Sources[2] = {};
+  // Steps that each read operands of the CALC or the result of the step before (every operand
+  // read by some step): computed one after the other without working values.
+  struct TChainSource {
+    uint8_t From;          // kChainConstant, kChainVariable, kChainTemporary or kChainLast
+    uint16_t Temporary;
+    int32_t Bits;
+    const TSNLink* Link;
+  };
+  struct TChainOp {
+    uint8_t Op;
+    TChainSource X, Y;
+  };
+  bool Chain = false;
+  std::vector<TChainOp> ChainOps;
   // An integer CALC of one step X Op Y on a variable X and a variable or integer constant Y (its
   // Bits when YLink is null): read straight from the slots.
   bool IntPair = false;
@@ -216,6 +237,11 @@ inline void PlainSetInteger(TQzVariant& V, int32_t X) {
 
 // CopyToPlain from a plain source.
 [[gnu::always_inline]] inline void CopyPlainToPlain(const TQzVariant& Src, TQzVariant& Dst) {
+  if (Src.Kind == kVarInteger) [[likely]] {
+    Dst.IntValue = Src.IntValue;
+    Dst.Kind = kVarInteger;
+    return;
+  }
   switch (Src.Kind) {
     case kVarInteger:
     case kVarRecord:
@@ -367,7 +393,8 @@ inline uint16_t ProcNumber(uint16_t N) {
   Fault("I-020 : ERROR : Capacity exceeded (variables)");
 }
 
-inline TSVariable& AllocateSlot(int32_t& Number) {
+
+inline TSVariable& AllocateSlot() {
   int32_t i = FreeSlotHint;
   while (i < kScriptPoolSize && VariableSlots[i].InUse) ++i;
   if (i >= kScriptPoolSize) [[unlikely]] FaultVariablesFull();
@@ -375,11 +402,9 @@ inline TSVariable& AllocateSlot(int32_t& Number) {
   TSVariable& s = VariableSlots[i];
   s.InUse = true;
   s.Value = &s.Own;
-  s.CallDepth = OpenCalls;
   s.Generation = ++AllocationCounter;
   AllocatedDepths[AllocatedCount] = OpenCalls;
   AllocatedSlots[AllocatedCount++] = i;
-  Number = i;
   return s;
 }
 
@@ -397,7 +422,8 @@ inline TSVariable& AllocateSlot(int32_t& Number) {
 
 // Frees slot Number (s), which its name no longer names: a host variable hands the slot back to
 // its own value, and the slot leaves the allocated list.
-inline void FreeSlot(TSVariable& s, int32_t Number) {
+inline void FreeSlot(TSVariable& s) {
+  const int32_t Number = s.Number;
   s.InUse = false;
   s.Value = &s.Own;
   if (Number < FreeSlotHint) FreeSlotHint = Number;
@@ -415,13 +441,13 @@ inline void FreeSlot(TSVariable& s, int32_t Number) {
   }
 }
 
-// Frees slot Number (s): its name's previous binding comes back.
-inline void ReleaseSlot(TSVariable& s, int32_t Number) {
+// Frees the slot: its name's previous binding comes back.
+inline void ReleaseSlot(TSVariable& s) {
   if (s.NameIndex >= 1 && s.NameIndex <= VarLinkCount) {
     TSNLink& link = VarLinks[s.NameIndex];
     if (link.Current != nullptr) link.Current = static_cast<TSVariable*>(link.Current)->Below;
   }
-  FreeSlot(s, Number);
+  FreeSlot(s);
 }
 
 // ---- The value stack
@@ -797,6 +823,47 @@ struct TCodeReader {
 };
 
 // Reads the CALC whose operand count is at At, or returns false when it runs past the code.
+// Sets TDecodedCalc::Chain and its steps for an integer or float CALC of more than one step
+// whose steps read only its operands and the step before.
+void FindChain(TDecodedCalc& C) {
+  if (!(C.Integer || C.Float) || C.Ops.size() < 2 || C.Operands.size() > 255) return;
+  bool written[256] = {};
+  bool read[256] = {};
+  int32_t lastD = -1, lastE = -1;
+  std::vector<TDecodedCalc::TChainOp> ops;
+  for (const TDecodedCalc::TCalcOp& st : C.Ops) {
+    TDecodedCalc::TChainOp op{st.Op, {}, {}};
+    for (int32_t k = 0; k < 2; ++k) {
+      const uint8_t w = k == 0 ? st.A : st.B;
+      TDecodedCalc::TChainSource& from = k == 0 ? op.X : op.Y;
+      if (w == lastD || w == lastE) {
+        from = {kChainLast, 0, 0, nullptr};
+        continue;
+      }
+      if (written[w]) return;
+      const TCalcOperand& o = C.Operands[w];
+      read[w] = true;
+      if (o.Kind == kOperandVariable) from = {kChainVariable, 0, 0, &VarLinks[o.Index]};
+      else if (o.Kind == kOperandTemporary) {
+        if (o.Index == 0) return;  // never reads: the general paths report it
+        from = {kChainTemporary, o.Index, 0, nullptr};
+      } else {
+        int32_t bits = o.Constant.IntValue;
+        if (o.Kind == kOperandFloat) std::memcpy(&bits, &o.Constant.FloatValue, 4);
+        from = {kChainConstant, 0, bits, nullptr};
+      }
+    }
+    written[st.D] = written[st.E] = true;
+    lastD = st.D;
+    lastE = st.E;
+    ops.push_back(op);
+  }
+  for (size_t i = 0; i < C.Operands.size(); ++i)
+    if (!read[i]) return;
+  C.Chain = true;
+  C.ChainOps = std::move(ops);
+}
+
 bool DecodeCalc(int32_t At, TDecodedCalc& C) {
   TCodeReader code{At};
   int32_t& pc = code.Pc;
@@ -909,6 +976,7 @@ bool DecodeCalc(int32_t At, TDecodedCalc& C) {
     // a temporary numbered 0 never reads: the general paths report it
     if (o.Kind == kOperandTemporary && o.Index == 0) C.Binary = false;
   }
+  FindChain(C);
   if (C.Binary && C.Integer && C.Sources[0].Link != nullptr && C.Sources[1].Temporary == 0 && C.Ops[0].A == 0 &&
       C.Ops[0].B == 1) {
     C.IntPair = true;
@@ -1047,6 +1115,30 @@ template <uint8_t Kind, typename T>
   return true;
 }
 
+// The value a step of a chain reads, if it is an own value of Kind; Last is the step before's.
+template <uint8_t Kind, typename T>
+[[gnu::always_inline]] inline bool ReadChainSource(const TDecodedCalc::TChainSource& S, T Last, T& X) {
+  const TQzVariant* v;
+  switch (S.From) {
+    case kChainLast: X = Last; return true;
+    case kChainConstant: std::memcpy(&X, &S.Bits, 4); return true;
+    case kChainVariable: {
+      const auto* slot = static_cast<const TSVariable*>(S.Link->Current);
+      if (slot == nullptr || !IsPlainSlot(*slot)) return false;
+      v = &slot->Own;
+      break;
+    }
+    default:
+      if (S.Temporary > TempCount) return false;
+      v = &Temporaries[S.Temporary];
+      break;
+  }
+  if (v->Kind != Kind) return false;
+  if constexpr (Kind == kVarInteger) X = v->IntValue;
+  else X = v->FloatValue;
+  return true;
+}
+
 // RunNumericCalc for a CALC whose values are all integers (Kind kVarInteger, T int32_t:
 // TDecodedCalc::Integer) or all floats (kVarFloat, float: TDecodedCalc::Float), every variable
 // operand an own value of its slot of that kind, leaving ProgramCounter. Only while no error is
@@ -1060,6 +1152,12 @@ template <uint8_t Kind, typename T, bool Keep>
     if (!ReadSource<Kind>(C.Sources[0], x) || !ReadSource<Kind>(C.Sources[1], y)) return false;
     const TDecodedCalc::TCalcOp& st = C.Ops[0];
     if (!PlainOperation<Kind>(st.Op, st.A == 0 ? x : y, st.B == 0 ? x : y, r)) return false;
+  } else if (C.Chain) {
+    for (const TDecodedCalc::TChainOp& st : C.ChainOps) {
+      T x, y;
+      if (!ReadChainSource<Kind>(st.X, r, x) || !ReadChainSource<Kind>(st.Y, r, y)) return false;
+      if (!PlainOperation<Kind>(st.Op, x, y, r)) return false;
+    }
   } else {
     T w[256];
     if (!LoadWorkingValues<Kind>(C, w)) return false;
@@ -1302,6 +1400,7 @@ void DefineProcedure() {
   p.NameIndex = name;
   p.Entry = ProgramCounter;
   p.CallDepth = OpenCalls;
+  p.EntryCode = nullptr;
   Bind(ProcLinks[name], &p);
   ProcedureLinksBound = true;
   ProgramCounter = target;
@@ -1312,6 +1411,7 @@ void CallProcedure() {
   auto* p = static_cast<TSProcedure*>(ProcLinks[name].Current);
   if (p == nullptr) Fault("I-015 : ERROR : Unknown procedure called (\"" + ProcLinks[name].Name + "\")");
   if (OpenCalls >= kScriptMaxCallDepth) Fault("I-020 : ERROR : Capacity exceeded (calls)");
+  ReturnCode[OpenCalls] = nullptr;
   ReturnOffsets[OpenCalls++] = ProgramCounter;
   ProgramCounter = p->Entry;
 }
@@ -1321,8 +1421,8 @@ void CallProcedure() {
 void ReturnToCaller() {
   if (OpenCalls == 0) Fault("I-014 : ERROR : Return without call");
   const int32_t depth = OpenCalls;
-  while (AllocatedCount > 0 && VariableSlots[AllocatedSlots[AllocatedCount - 1]].CallDepth >= depth)
-    ReleaseSlot(VariableSlots[AllocatedSlots[AllocatedCount - 1]], AllocatedSlots[AllocatedCount - 1]);
+  while (AllocatedCount > 0 && AllocatedDepths[AllocatedCount - 1] >= depth)
+    ReleaseSlot(VariableSlots[AllocatedSlots[AllocatedCount - 1]]);
   while (ProcedureCount > 0 && Procedures[ProcedureCount - 1].CallDepth >= depth) {
     Unbind(ProcLinks[Procedures[ProcedureCount - 1].NameIndex]);
     --ProcedureCount;
@@ -1392,8 +1492,7 @@ void PushPointer(const TSVariable& v) {
 
 // A new slot of the type code for the name, bound to it.
 [[gnu::always_inline]] inline TSVariable& DeclareVariable(uint16_t Name, uint8_t Type) {
-  int32_t number = 0;
-  TSVariable& s = AllocateSlot(number);
+  TSVariable& s = AllocateSlot();
   s.NameIndex = Name;
   // The setters of the slot's own value, written directly.
   TQzVariant& v = s.Own;
@@ -1427,7 +1526,7 @@ inline void UnsetVariable(uint16_t Name) {
   auto* s = static_cast<TSVariable*>(link.Current);
   if (s == nullptr) return;
   link.Current = s->Below;
-  FreeSlot(*s, static_cast<int32_t>(s - VariableSlots));
+  FreeSlot(*s);
 }
 
 void ExecuteUnset() {
@@ -1547,7 +1646,7 @@ enum TFastOp : uint8_t {
   kFCalcBuffcPush,   // CALC; BUFFC; PUSH
   kFCountLoop,       // INC or DEC A; SME B C; IF; JUMP Target
   kFSetPopV,         // SET of one name B; POPV B
-  kFUnsetRet,        // UNSET; RET
+  kFUnsetRet,        // UNSET; RET, or UNSET; UNSET; RET (C names in all)
   kFPushPopV,        // PUSH; POPV A
   kFPushVPop,        // PUSHV A; POP
   kFPopBuffc,        // POP; BUFFC
@@ -1566,17 +1665,19 @@ struct TFastIns {
   uint8_t Op = kFBytes;
   uint8_t Type = 0;       // MOV and SET: the type code; INC and DEC: 1 for INC
   uint16_t A = 0, B = 0;  // variable or procedure numbers; SET and UNSET: the name count
-  uint16_t C = 0;         // kFCountLoop: the second variable of the SME
-  int32_t Exit = 0;       // the runs above: after their last instruction
+  uint16_t C = 0;         // kFCountLoop: the second variable of the SME; kFUnsetRet: the names
+  int32_t Exit = 0;       // the runs above: after their last instruction; CALL: after it
   int32_t Offset = 0;     // of the opcode
   int32_t Next = 0;       // after the instruction
   int32_t Target = 0;     // JUMP, PROC: where to go on; IF and IFNT: where a skip lands
   int32_t Imm = 0;        // MOV: the integer; INC, DEC: the amount; else an index into a table
+  int32_t Steps = 0;      // runs read through instructions that do nothing: the steps after the first
   TScriptRoutine Routine = nullptr;
   const TDecodedCalc* Calc = nullptr;
   const void* Handler = nullptr;  // the code of Op in Execute
   // The first instruction from Next (Target) on that does something, once found, and the
-  // instructions that do nothing passed on the way (which still count as steps).
+  // instructions that do nothing passed on the way (which still count as steps). For a CALL
+  // and the runs ending in one, ExitIns is the instruction at Exit, where the call returns.
   TFastIns* NextIns = nullptr;
   TFastIns* TargetIns = nullptr;
   TFastIns* ExitIns = nullptr;
@@ -1632,6 +1733,24 @@ void TakeCall(TFastIns& I, int32_t At, uint8_t Op) {
   I.Target = At;
   I.Exit = At + 3;
   I.Op = Op;
+}
+
+// The first offset from At on that holds no instruction that does nothing (XXX, DEFINE, LABEL,
+// the unnamed byte, ENDBLOCK, NONE, BLOCK), each passed adding a step to Steps.
+int32_t PassNops(int32_t At, int32_t& Steps) {
+  while (At < CodeSize) {
+    const uint8_t m = OpcodeMap[CodeBuffer[At]];
+    if (m == kMnBlock && CodeSize - At >= 5) At += 5;
+    else if (m == kMnXxx || m == kMnDefine || m == kMnLabel || m == kMnEmpty || m == kMnEndBlock || m == kMnNone) ++At;
+    else break;
+    ++Steps;
+  }
+  return At;
+}
+
+inline void Finish(TFastIns& I, uint8_t Op, int32_t Next) {
+  I.Op = Op;
+  I.Next = Next;
 }
 
 // Reads the instruction at At (inside the code) as far as it can be decoded.
@@ -1695,6 +1814,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
     case kMnCall:
       if (!fits(2)) break;
       I.A = u16();
+      I.Exit = pc;
       if (I.A >= 1 && I.A <= ProcLinkCount) op = kFCall;
       break;
     case kMnSet:
@@ -1712,16 +1832,35 @@ void DecodeFast(int32_t At, TFastIns& I) {
         op = kFSetPopV;
       }
       break;
-    case kMnUnset:
+    case kMnUnset: {
       if (!fits(1)) break;
       ++pc;
       if (!names(CodeBuffer[pc - 1], true)) break;
       op = kFUnset;
-      if (fits(11) && OpcodeMap[CodeBuffer[pc]] == kMnRet) {
-        I.Exit = pc + 11;
+      // RET after it, or a second UNSET and RET, with instructions that do nothing between.
+      int32_t steps = 0;
+      int32_t at = PassNops(pc, steps);
+      uint16_t count = I.A;
+      if (at < CodeSize && OpcodeMap[CodeBuffer[at]] == kMnUnset && CodeSize - at >= 2) {
+        const int32_t n = CodeBuffer[at + 1];
+        if (CodeSize - (at + 2) < 2 * n) break;
+        for (int32_t k = 0; k < n; ++k) {
+          const uint16_t name = static_cast<uint16_t>(CodeBuffer[at + 2 + 2 * k] | (CodeBuffer[at + 3 + 2 * k] << 8));
+          if (name > VarLinkCount) return Finish(I, op, pc);
+          FastNames.push_back(name);
+        }
+        count = static_cast<uint16_t>(count + n);
+        ++steps;
+        at = PassNops(at + 2 + 2 * n, steps);
+      }
+      if (at < CodeSize && OpcodeMap[CodeBuffer[at]] == kMnRet && CodeSize - at >= 11) {
+        I.C = count;
+        I.Steps = steps + 1;
+        I.Exit = at + 11;
         op = kFUnsetRet;
       }
       break;
+    }
     case kMnJump:
       if (!fits(4)) break;
       I.Target = static_cast<int32_t>(u32());
@@ -1884,8 +2023,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
     case kMnQuit: op = kFQuit; break;
     default: op = kFNop; break;  // XXX, DEFINE, LABEL, the unnamed byte, ENDBLOCK, NONE
   }
-  I.Op = op;
-  I.Next = pc;
+  Finish(I, op, pc);
 }
 
 // The instruction at code offset At; past the code, an end of the run there.
@@ -1965,9 +2103,9 @@ template <bool Keep>
 
 // The names of a decoded UNSET freed (their numbers were checked when it was read, and freeing
 // reports nothing).
-[[gnu::always_inline]] inline void UnsetNames(const TFastIns& I) {
+[[gnu::always_inline]] inline void UnsetNames(const TFastIns& I, int32_t Count) {
   const uint16_t* names = FastNames.data() + I.Imm;
-  for (int32_t k = 0; k < I.A; ++k)
+  for (int32_t k = 0; k < Count; ++k)
     if (names[k] != 0) UnsetVariable(names[k]);
 }
 
@@ -1980,6 +2118,21 @@ template <bool Keep>
   StoreIntoSlot(ValueStack[StackDepth], V);
   --StackDepth;
   return !ScriptErrorFlag;
+}
+
+// Opens a call of procedure P by the CALL or the run ending in a CALL I, which returns to its
+// Exit: the procedure's first instruction.
+[[gnu::always_inline]] inline TFastIns* OpenCall(TFastIns& I, TSProcedure& P) {
+  TFastIns* back = I.ExitIns;
+  if (back == nullptr) [[unlikely]] back = I.ExitIns = FastInstruction(I.Exit);
+  ReturnCode[OpenCalls] = back;
+  ReturnOffsets[OpenCalls++] = I.Exit;
+  auto* entry = static_cast<TFastIns*>(const_cast<void*>(P.EntryCode));
+  if (entry == nullptr) [[unlikely]] {
+    entry = FastInstruction(P.Entry);
+    P.EntryCode = entry;
+  }
+  return entry;
 }
 
 [[noreturn, gnu::noinline, gnu::cold]] void FaultStepLimit(int32_t At) {
@@ -2084,8 +2237,7 @@ Call: {
     StepBytes();  // reports it
     return;
   }
-  ReturnOffsets[OpenCalls++] = ip->Next;
-  ip = FastInstruction(p->Entry);
+  ip = OpenCall(*ip, *p);
   FAST_DISPATCH();
 }
 Set: {
@@ -2101,7 +2253,7 @@ SetOne:
   DeclareVariable(ip->B, ip->Type);
   FAST_NEXT();
 Unset:
-  UnsetNames(*ip);
+  UnsetNames(*ip, ip->A);
   FAST_NEXT();
 Jump:
   FAST_GO(ip->Target, TargetIns, TargetCost);
@@ -2112,7 +2264,8 @@ Return: {
   const auto depth = OpenCalls;
   if (depth > 0 && (AllocatedCount == 0 || AllocatedDepths[AllocatedCount - 1] < depth) &&
       (ProcedureCount == 0 || Procedures[ProcedureCount - 1].CallDepth < depth)) [[likely]] {
-    ip = FastInstruction(ReturnOffsets[--OpenCalls]);
+    TFastIns* back = ReturnCode[--OpenCalls];
+    ip = back != nullptr ? back : FastInstruction(ReturnOffsets[OpenCalls]);
     FAST_DISPATCH();
   }
 }
@@ -2127,6 +2280,7 @@ Proc: {
   p.NameIndex = ip->A;
   p.Entry = ip->Next;
   p.CallDepth = OpenCalls;
+  p.EntryCode = nullptr;
   Bind(ProcLinks[ip->A], &p);
   ProcedureLinksBound = true;
   FAST_GO(ip->Target, TargetIns, TargetCost);
@@ -2297,9 +2451,9 @@ SetPopV: {
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
 UnsetRet: {
-  if (budget < 1) goto Unset;
-  UnsetNames(*ip);
-  budget -= 1;
+  if (budget < ip->Steps) goto Unset;
+  UnsetNames(*ip, ip->C);
+  budget -= ip->Steps;
   after = ip->Exit;
   goto Return;
 }
@@ -2373,8 +2527,7 @@ CallAfterRun: {
     FAST_DISPATCH();
   }
   budget -= 3;
-  ReturnOffsets[OpenCalls++] = ip->Exit;
-  ip = FastInstruction(p->Entry);
+  ip = OpenCall(*ip, *p);
   FAST_DISPATCH();
 }
 Quit:
@@ -2437,11 +2590,10 @@ void LinkNames() {
   }
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
   for (int32_t k = 0; k < hosts; ++k) {
-    int32_t number = 0;
-    TSVariable& s = AllocateSlot(number);
+    TSVariable& s = AllocateSlot();
     s.Value = Registry.HostVariables[size_t(k)];
     s.NameIndex = 0;
-    Registry.HostSlots[size_t(k)] = number;
+    Registry.HostSlots[size_t(k)] = s.Number;
     Registry.Bound[size_t(k)] = 0;
   }
   for (int32_t i = 1; i <= VarLinkCount && hosts > 0; ++i) {
@@ -2480,7 +2632,6 @@ void Relink() {
   for (int32_t k = 0; k < hosts; ++k) {
     TSVariable& s = VariableSlots[k];
     s.InUse = true;
-    s.CallDepth = 0;
     s.Generation = ++AllocationCounter;
     s.Value = Registry.HostVariables[size_t(k)];
     s.NameIndex = 0;
@@ -2523,7 +2674,6 @@ void InitInterpreter() {
     s.Own = TQzVariant();
     s.Value = &s.Own;
     s.InUse = false;
-    s.CallDepth = 0;
   }
   for (int32_t i = 0; i <= kScriptPoolSize; ++i) {
     ValueStack[i] = TQzVariant();

@@ -38,7 +38,7 @@ class TSVariable {
   TQzVariant Own;
   TQzVariant* Value = &Own;
   bool InUse = false;
-  int32_t CallDepth = 0;    // number of open CALLs when the slot was allocated
+  int32_t Number = 0;       // its place in the interpreter's pool
   uint32_t Generation = 0;  // counts allocations; a pointer handle names one of them
   TSVariable* Below = nullptr;  // while bound: the binding of its name it hides, or null
 
@@ -65,6 +65,7 @@ class TSProcedure {
   TSProcPar* ResultPar = nullptr;
   int32_t Entry = 0;
   int32_t CallDepth = 0;  // number of open CALLs when the PROC ran
+  const void* EntryCode = nullptr;  // the interpreter's decoded instruction at Entry, if any
 
   TSProcedure() = default;
   TSProcedure(const TSProcedure&) = delete;
