@@ -131,6 +131,9 @@ struct TDecodedCalc {
   const TSNLink* XLink = nullptr;
   const TSNLink* YLink = nullptr;
   int32_t YBits = 0;
+  // For an IntPair CALC that compares: its result by the order of X and Y, as bit 0 (below), 1
+  // (equal) and 2 (above); else 0.
+  uint8_t CompareMask = 0;
 };
 std::vector<int32_t> CalcAt;  // by code offset: -1 not read yet, -2 runs past the code, else an index
 std::deque<TDecodedCalc> DecodedCalcs;  // stays where it is while it grows
@@ -389,19 +392,20 @@ inline uint16_t ProcNumber(uint16_t N) {
 }
 
 // Takes the lowest-numbered free slot and appends it to the allocated list.
-[[noreturn, gnu::noinline, gnu::cold]] void FaultVariablesFull() {
+[[noreturn, gnu::noinline, gnu::cold]] void FaultVariablesFull(int32_t At) {
+  ProgramCounter = At;
   Fault("I-020 : ERROR : Capacity exceeded (variables)");
 }
 
 
-inline TSVariable& AllocateSlot() {
+// A free slot's value is its own. A full pool is reported at code offset At.
+inline TSVariable& AllocateSlot(int32_t At) {
   int32_t i = FreeSlotHint;
   while (i < kScriptPoolSize && VariableSlots[i].InUse) ++i;
-  if (i >= kScriptPoolSize) [[unlikely]] FaultVariablesFull();
+  if (i >= kScriptPoolSize) [[unlikely]] FaultVariablesFull(At);
   FreeSlotHint = i + 1;
   TSVariable& s = VariableSlots[i];
   s.InUse = true;
-  s.Value = &s.Own;
   s.Generation = ++AllocationCounter;
   AllocatedDepths[AllocatedCount] = OpenCalls;
   AllocatedSlots[AllocatedCount++] = i;
@@ -981,6 +985,15 @@ bool DecodeCalc(int32_t At, TDecodedCalc& C) {
       C.Ops[0].B == 1) {
     C.IntPair = true;
     C.PairOp = C.Ops[0].Op;
+    switch (C.PairOp) {
+      case 7: C.CompareMask = 0b010; break;   // =
+      case 8: C.CompareMask = 0b101; break;   // <>
+      case 13: C.CompareMask = 0b001; break;  // <
+      case 14: C.CompareMask = 0b100; break;  // >
+      case 15: C.CompareMask = 0b011; break;  // <=
+      case 16: C.CompareMask = 0b110; break;  // >=
+      default: break;
+    }
     C.XLink = C.Sources[0].Link;
     C.YLink = C.Sources[1].Link;
     C.YBits = C.Sources[1].Bits;
@@ -1207,6 +1220,23 @@ template <bool Keep>
     t.IntValue = r;
     t.Kind = kVarInteger;
   }
+  return true;
+}
+
+// RunPlainCalc for an IntPair CALC with a CompareMask, leaving the accumulator: its result, or
+// false.
+[[gnu::always_inline]] inline bool ComparePair(const TDecodedCalc& C, int32_t& R) {
+  if (TempCount >= kScriptPoolSize) return false;
+  const auto* x = static_cast<const TSVariable*>(C.XLink->Current);
+  if (x == nullptr || !IsPlainSlot(*x) || x->Own.Kind != kVarInteger) return false;
+  int32_t y = C.YBits;
+  if (C.YLink != nullptr) {
+    const auto* v = static_cast<const TSVariable*>(C.YLink->Current);
+    if (v == nullptr || !IsPlainSlot(*v) || v->Own.Kind != kVarInteger) return false;
+    y = v->Own.IntValue;
+  }
+  const int32_t a = x->Own.IntValue;
+  R = (C.CompareMask >> ((a > y) - (a < y) + 1)) & 1;
   return true;
 }
 
@@ -1491,8 +1521,8 @@ void PushPointer(const TSVariable& v) {
 // ---- The run
 
 // A new slot of the type code for the name, bound to it.
-[[gnu::always_inline]] inline TSVariable& DeclareVariable(uint16_t Name, uint8_t Type) {
-  TSVariable& s = AllocateSlot();
+[[gnu::always_inline]] inline TSVariable& DeclareVariable(uint16_t Name, uint8_t Type, int32_t At) {
+  TSVariable& s = AllocateSlot(At);
   s.NameIndex = Name;
   // The setters of the slot's own value, written directly.
   TQzVariant& v = s.Own;
@@ -1516,7 +1546,7 @@ void ExecuteSet() {
   for (int32_t i = 0; i < count; ++i) {
     const uint16_t name = ReadU16();
     if (name == 0 || name > VarLinkCount) Fault("I-018 : ERROR : Invalid variable number (" + Num(name) + ")");
-    DeclareVariable(name, type);
+    DeclareVariable(name, type, ProgramCounter);
   }
 }
 
@@ -2094,6 +2124,17 @@ template <bool Keep>
   if (!RunPlainCalc<false>(C)) RunCalcGenerally(C);
 }
 
+// The CALC of a run with a BUFFC and a test after it: the accumulator's integer.
+[[gnu::always_inline]] inline int32_t CalcTested(const TDecodedCalc& C) {
+  int32_t r;
+  if (C.CompareMask != 0 && ComparePair(C, r)) [[likely]] {
+    PlainSetInteger(Accumulator, r);
+    return r;
+  }
+  CalcBeforeBuffc(C);
+  return PlainInteger(Accumulator);
+}
+
 // The PUSH of a run's result, ending at code offset After: false when it reported an error.
 [[gnu::always_inline]] inline bool PushResult(int32_t After) {
   ProgramCounter = After;
@@ -2176,9 +2217,9 @@ void Execute() {
     goto* ip->Handler;                               \
   } while (0)
   // The IF or IFNT at the end of a run: on to where its skip lands, or after it.
-#define FAST_TEST()                                                      \
+#define FAST_TEST(Value)                                                 \
   do {                                                                   \
-    if (PlainInteger(Accumulator) == ip->Type) FAST_GO(ip->Target, TargetIns, TargetCost); \
+    if ((Value) == ip->Type) FAST_GO(ip->Target, TargetIns, TargetCost); \
     FAST_GO(ip->Exit, ExitIns, ExitCost);                                \
   } while (0)
   // On to the instruction at Offset, passing the ones that do nothing at once while the budget
@@ -2242,15 +2283,11 @@ Call: {
 }
 Set: {
   const uint16_t* names = FastNames.data() + ip->Imm;
-  for (int32_t k = 0; k < ip->A; ++k) {
-    ProgramCounter = ip->Offset + 5 + 2 * k;
-    DeclareVariable(names[k], ip->Type);
-  }
+  for (int32_t k = 0; k < ip->A; ++k) DeclareVariable(names[k], ip->Type, ip->Offset + 5 + 2 * k);
   FAST_NEXT();
 }
 SetOne:
-  ProgramCounter = ip->Offset + 5;
-  DeclareVariable(ip->B, ip->Type);
+  DeclareVariable(ip->B, ip->Type, ip->Offset + 5);
   FAST_NEXT();
 Unset:
   UnsetNames(*ip, ip->A);
@@ -2443,11 +2480,14 @@ CountLoop: {
 // The pairs of instructions taken in one step, each else its first instruction alone.
 SetPopV: {
   if (budget < 1) goto Set;
-  ProgramCounter = ip->Offset + 5;
-  TSVariable& v = DeclareVariable(ip->B, ip->Type);
+  TSVariable& v = DeclareVariable(ip->B, ip->Type, ip->Offset + 5);
+  budget -= 1;
+  if (StackDepth > 0 && v.Own.Kind == kVarInteger && ValueStack[StackDepth].Kind == kVarInteger) [[likely]] {
+    v.Own.IntValue = ValueStack[StackDepth--].IntValue;
+    FAST_GO(ip->Exit, ExitIns, ExitCost);
+  }
   ProgramCounter = ip->Exit;
   if (!PopIntoSlot(v)) return;
-  budget -= 1;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
 UnsetRet: {
@@ -2487,26 +2527,28 @@ PopBuffc:
   TempCount = 0;
   budget -= 1;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
-CalcBuffcTest:
+CalcBuffcTest: {
   if (budget < 2) goto Calc;
-  CalcBeforeBuffc(*ip->Calc);
+  const int32_t r = CalcTested(*ip->Calc);
   TempCount = 0;
   budget -= 2;
-  FAST_TEST();
-CalcPushBuffcTest:
+  FAST_TEST(r);
+}
+CalcPushBuffcTest: {
   if (budget < 3) goto Calc;
-  CalcBeforeBuffc(*ip->Calc);
+  const int32_t r = CalcTested(*ip->Calc);
   if (!PushResult(ip->Calc->End + 1)) return;
   TempCount = 0;
   budget -= 3;
-  FAST_TEST();
+  FAST_TEST(r);
+}
 PopBuffcTest:
   if (budget < 2) goto Pop;
   ProgramCounter = ip->Next;
   if (!PopToAccumulator()) return;
   TempCount = 0;
   budget -= 2;
-  FAST_TEST();
+  FAST_TEST(PlainInteger(Accumulator));
 CalcBuffcPushCall:
   if (budget < 3) goto Calc;
   CalcBeforeBuffc(*ip->Calc);
@@ -2590,7 +2632,7 @@ void LinkNames() {
   }
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
   for (int32_t k = 0; k < hosts; ++k) {
-    TSVariable& s = AllocateSlot();
+    TSVariable& s = AllocateSlot(ProgramCounter);
     s.Value = Registry.HostVariables[size_t(k)];
     s.NameIndex = 0;
     Registry.HostSlots[size_t(k)] = s.Number;
@@ -2628,7 +2670,7 @@ void Relink() {
   }
   // Every slot is free when a run starts: host variable k takes slot k, as AllocateSlot gives.
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
-  if (hosts > kScriptPoolSize) FaultVariablesFull();
+  if (hosts > kScriptPoolSize) FaultVariablesFull(ProgramCounter);
   for (int32_t k = 0; k < hosts; ++k) {
     TSVariable& s = VariableSlots[k];
     s.InUse = true;
