@@ -523,19 +523,32 @@ void StoreValue(const TQzVariant& Src, TQzVariant& Var) {
 }
 
 // StoreValue from a plain source into a slot's value.
-inline void StoreIntoSlot(const TQzVariant& Src, TSVariable& S) {
-  if (IsPlainSlot(S)) {
-    TQzVariant& v = S.Own;
-    if (Src.Kind == kVarInteger && v.Kind == kVarInteger) {
-      v.IntValue = Src.IntValue;
-      return;
-    }
-    if (Src.Kind == kVarFloat && v.Kind == kVarFloat) {
-      v.FloatValue = Src.FloatValue;
-      return;
-    }
+// StoreValue of an integer into a slot's own integer or of a float into its own float, which
+// reports nothing: false, having done nothing, for any other store.
+[[gnu::always_inline]] inline bool StoreSameNumber(const TQzVariant& Src, TSVariable& S) {
+  if (!IsPlainSlot(S)) return false;
+  TQzVariant& v = S.Own;
+  if (Src.Kind == kVarInteger && v.Kind == kVarInteger) {
+    v.IntValue = Src.IntValue;
+    return true;
   }
+  if (Src.Kind == kVarFloat && v.Kind == kVarFloat) {
+    v.FloatValue = Src.FloatValue;
+    return true;
+  }
+  return false;
+}
+
+inline void StoreIntoSlot(const TQzVariant& Src, TSVariable& S) {
+  if (!StoreSameNumber(Src, S)) StoreValue(Src, *S.Value);
+}
+
+// StoreIntoSlot reporting its errors at code offset At: false on an error.
+[[gnu::always_inline]] inline bool StoreIntoSlotAt(const TQzVariant& Src, TSVariable& S, int32_t At) {
+  if (StoreSameNumber(Src, S)) [[likely]] return true;
+  ProgramCounter = At;
   StoreValue(Src, *S.Value);
+  return !ScriptErrorFlag;
 }
 
 // The constant of a MOV or PUSHVA of the type code, read from the code: an integer, a float, a
@@ -1688,7 +1701,9 @@ enum TFastOp : uint8_t {
   kFPopBuffcTest,       // POP; BUFFC; IF
   // The runs above that end in PUSH or BUFFC with a CALL of procedure A after them, at Target:
   kFCalcBuffcPushCall,  // CALC; BUFFC; PUSH; CALL
-  kFCalcPushBuffcCall   // CALC; PUSH; BUFFC; CALL
+  kFCalcPushBuffcCall,  // CALC; PUSH; BUFFC; CALL
+  kFSetSet,     // SET of one name B; SET of one name C of type code Imm, the name ending at Target
+  kFStoreBuffc  // MOVR +A; BUFFC
 };
 
 struct TFastIns {
@@ -1860,6 +1875,22 @@ void DecodeFast(int32_t At, TFastIns& I) {
       if (fits(3) && OpcodeMap[CodeBuffer[pc]] == kMnPopV && (CodeBuffer[pc + 1] | (CodeBuffer[pc + 2] << 8)) == I.B) {
         I.Exit = pc + 3;
         op = kFSetPopV;
+        break;
+      }
+      {
+        // A SET of one name after it, with instructions that do nothing between.
+        int32_t steps = 0;
+        const int32_t at = PassNops(pc, steps);
+        if (CodeSize - at >= 5 && OpcodeMap[CodeBuffer[at]] == kMnSet && CodeBuffer[at + 1] == 1) {
+          const uint16_t second = static_cast<uint16_t>(CodeBuffer[at + 3] | (CodeBuffer[at + 4] << 8));
+          if (variable(second)) {
+            I.C = second;
+            I.Imm = CodeBuffer[at + 2];
+            I.Target = I.Exit = at + 5;
+            I.Steps = steps + 1;
+            op = kFSetSet;
+          }
+        }
       }
       break;
     case kMnUnset: {
@@ -1971,7 +2002,12 @@ void DecodeFast(int32_t At, TFastIns& I) {
       if (!fits(3)) break;
       I.Type = CodeBuffer[pc++];
       I.A = u16();
-      if (variable(I.A)) op = I.Type != 0 ? kFLoad : kFStore;
+      if (!variable(I.A)) break;
+      op = I.Type != 0 ? kFLoad : kFStore;
+      if (op == kFStore && fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnBuffc) {
+        I.Exit = pc + 1;
+        op = kFStoreBuffc;
+      }
       break;
     case kMnMovd:
       if (!fits(4)) break;
@@ -2104,10 +2140,7 @@ inline TSVariable& BoundSlot(uint16_t N, int32_t After) {
 // The MOVR into variable A after the CALC of a run: false when it reported an error.
 [[gnu::always_inline]] inline bool StoreAfterCalc(const TFastIns& I) {
   const int32_t after = I.Calc->End + 4;
-  TSVariable& v = BoundSlot(I.A, after);
-  ProgramCounter = after;
-  StoreIntoSlot(Accumulator, v);
-  return !ScriptErrorFlag;
+  return StoreIntoSlotAt(Accumulator, BoundSlot(I.A, after), after);
 }
 
 // The CALC of a run and the MOVR into variable A after it: false when the MOVR reported an error.
@@ -2150,15 +2183,16 @@ template <bool Keep>
     if (names[k] != 0) UnsetVariable(names[k]);
 }
 
-// POPV into the slot; false on an error.
-[[gnu::always_inline]] inline bool PopIntoSlot(TSVariable& V) {
+// POPV into the slot, reporting its errors at code offset At; false on an error.
+[[gnu::always_inline]] inline bool PopIntoSlot(TSVariable& V, int32_t At) {
   if (StackDepth <= 0) {
+    ProgramCounter = At;
     ScriptError("I-009 : ERROR : Tryed to pop of empty stack");
     return false;
   }
-  StoreIntoSlot(ValueStack[StackDepth], V);
+  const bool stored = StoreIntoSlotAt(ValueStack[StackDepth], V, At);
   --StackDepth;
-  return !ScriptErrorFlag;
+  return stored;
 }
 
 // Opens a call of procedure P by the CALL or the run ending in a CALL I, which returns to its
@@ -2201,8 +2235,8 @@ void Execute() {
       &&Ifnt,  &&PushV, &&PopV,  &&PushVA, &&Inc,  &&Dec,     &&Sme, &&PushPointer, &&Quit,
       &&CalcBuffc, &&CalcStore, &&CalcStoreBuffc, &&CalcPushBuffc, &&CalcBuffcPush, &&CountLoop,
       &&SetPopV, &&UnsetRet, &&PushPopV, &&PushVPop, &&PopBuffc, &&SetOne, &&CalcBuffcTest,
-      &&CalcPushBuffcTest, &&PopBuffcTest, &&CalcBuffcPushCall, &&CalcPushBuffcCall};
-  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFCalcPushBuffcCall + 1);
+      &&CalcPushBuffcTest, &&PopBuffcTest, &&CalcBuffcPushCall, &&CalcPushBuffcCall, &&SetSet, &&StoreBuffc};
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFStoreBuffc + 1);
   FastHandlers = kHandlers;
   // Instructions the run may still take.
   int64_t budget = static_cast<int64_t>(std::min<uint64_t>(StepLimit, INT64_MAX));
@@ -2377,9 +2411,7 @@ Load:
   CopySlotToPlain(BoundSlot(ip->A, ip->Offset + 4), Accumulator);
   FAST_NEXT();
 Store:
-  ProgramCounter = ip->Next;
-  StoreIntoSlot(Accumulator, BoundSlot(ip->A, ip->Offset + 4));
-  if (ScriptErrorFlag) return;
+  if (!StoreIntoSlotAt(Accumulator, BoundSlot(ip->A, ip->Offset + 4), ip->Next)) return;
   FAST_NEXT();
 Movd: {
   TSVariable& src = BoundSlot(ip->A, ip->Offset + 3);
@@ -2418,9 +2450,7 @@ PushV: {
   FAST_NEXT();
 }
 PopV: {
-  TSVariable& v = BoundSlot(ip->A, ip->Offset + 3);
-  ProgramCounter = ip->Next;
-  if (!PopIntoSlot(v)) return;
+  if (!PopIntoSlot(BoundSlot(ip->A, ip->Offset + 3), ip->Next)) return;
   FAST_NEXT();
 }
 PushVA:
@@ -2486,8 +2516,7 @@ SetPopV: {
     v.Own.IntValue = ValueStack[StackDepth--].IntValue;
     FAST_GO(ip->Exit, ExitIns, ExitCost);
   }
-  ProgramCounter = ip->Exit;
-  if (!PopIntoSlot(v)) return;
+  if (!PopIntoSlot(v, ip->Exit)) return;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
 UnsetRet: {
@@ -2501,16 +2530,21 @@ PushPopV: {
   // The value pushed is the one popped: the accumulator goes to the variable, the stack stays.
   auto* v = static_cast<TSVariable*>(VarLinks[ip->A].Current);
   if (budget < 1 || v == nullptr || StackDepth >= kScriptStackLimit) goto Push;
-  ProgramCounter = ip->Exit;
-  StoreIntoSlot(Accumulator, *v);
-  if (ScriptErrorFlag) return;
+  if (!StoreIntoSlotAt(Accumulator, *v, ip->Exit)) return;
   budget -= 1;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
 PushVPop: {
   if (budget < 1 || StackDepth >= kScriptStackLimit) goto PushV;
   TQzVariant& d = ValueStack[StackDepth + 1];
-  CopySlotToPlain(BoundSlot(ip->A, ip->Offset + 3), d);
+  const TSVariable& v = BoundSlot(ip->A, ip->Offset + 3);
+  if (IsPlainSlot(v) && v.Own.Kind == kVarInteger) [[likely]] {
+    PlainSetInteger(d, v.Own.IntValue);
+    PlainSetInteger(Accumulator, v.Own.IntValue);
+    budget -= 1;
+    FAST_GO(ip->Exit, ExitIns, ExitCost);
+  }
+  CopySlotToPlain(v, d);
   if (ScriptErrorFlag) {
     ++StackDepth;
     ProgramCounter = ip->Next;
@@ -2544,6 +2578,13 @@ CalcPushBuffcTest: {
 }
 PopBuffcTest:
   if (budget < 2) goto Pop;
+  if (StackDepth > 0 && ValueStack[StackDepth].Kind == kVarInteger) [[likely]] {
+    const int32_t r = ValueStack[StackDepth--].IntValue;
+    PlainSetInteger(Accumulator, r);
+    TempCount = 0;
+    budget -= 2;
+    FAST_TEST(r);
+  }
   ProgramCounter = ip->Next;
   if (!PopToAccumulator()) return;
   TempCount = 0;
@@ -2572,6 +2613,18 @@ CallAfterRun: {
   ip = OpenCall(*ip, *p);
   FAST_DISPATCH();
 }
+SetSet:
+  if (budget < ip->Steps) goto SetOne;
+  DeclareVariable(ip->B, ip->Type, ip->Offset + 5);
+  DeclareVariable(ip->C, static_cast<uint8_t>(ip->Imm), ip->Target);
+  budget -= ip->Steps;
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+StoreBuffc:
+  if (budget < 1) goto Store;
+  if (!StoreIntoSlotAt(Accumulator, BoundSlot(ip->A, ip->Offset + 4), ip->Next)) return;
+  TempCount = 0;
+  budget -= 1;
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
 Quit:
   ProgramCounter = ip->Next;
   QuitFlag = true;

@@ -598,7 +598,8 @@ TEST_F(Interpreter, DecodedRunsMatchTheByteCodeAtEveryStepLimit) {
        "PUSHVA 6", "CALL FIB", "POP", "BUFFC", "SET R FLOAT", "MOVD R R"},
       // the same as the source compiler writes it: the test pushed and popped again before IFNT
       {"PROC FIB N/INTEGER", "SET N INTEGER", "POPV N", "SET K INTEGER", "BLOCK", "CALC N<2", "PUSH", "BUFFC",
-       "IF", "BLOCK", "MOVD N K", "BUFFC", "ENDBLOCK", "POP", "BUFFC", "IFNT", "BLOCK", "SET X,Y INTEGER",
+       "IF", "BLOCK", "MOVD N K", "BUFFC", "ENDBLOCK", "POP", "BUFFC", "IFNT", "BLOCK", "SET X INTEGER", "BLOCK",
+       "SET Y FLOAT", "ENDBLOCK",
        "CALC N-1", "PUSH", "BUFFC", "CALL FIB", "PUSH", "POPV X", "CALC N-2", "PUSH", "BUFFC", "CALL FIB", "PUSH",
        "POPV Y", "CALC X+Y", "MOVR +K", "BUFFC", "UNSET X,Y", "ENDBLOCK", "ENDBLOCK", "PUSHV K", "POP",
        "UNSET N,K", "RET", "PUSHVA 6", "CALL FIB", "POP"},
