@@ -1065,6 +1065,17 @@ inline bool OperateNumbers(uint8_t Op, TNumber A, TNumber B, TNumber& D) {
     D.Kind = kVarFloat;
     return true;
   }
+  // An integer and a float here. An integer of at most 29 bits times a float is exact in double
+  // as in the extended type, and rounds to the same float.
+  if (Op == 3) {
+    const bool integerFirst = A.Kind == kVarInteger;
+    const int32_t i = integerFirst ? A.I : B.I;
+    if (i >= -(1 << 29) && i <= (1 << 29)) {
+      D.F = static_cast<float>(static_cast<double>(i) * static_cast<double>(integerFirst ? B.F : A.F));
+      D.Kind = kVarFloat;
+      return true;
+    }
+  }
   const long double x = A.Kind == kVarInteger ? static_cast<long double>(A.I) : static_cast<long double>(A.F);
   const long double y = B.Kind == kVarInteger ? static_cast<long double>(B.I) : static_cast<long double>(B.F);
   switch (Op) {

@@ -216,6 +216,46 @@ TEST_F(Calc, WithoutStepsTheFirstOperandIsTheResultAndTemporariesCount) {
   EXPECT_EQ(Run({"BUFFC", "CALC 10", "CALC 20", "CALC 30", "CALC $1*100+$2*10+$3"}), "1230");
 }
 
+// An integer times a float is the product in the extended type rounded to a float, in either
+// order: integers near the 29 bits that are exact in double, the ends of the integers, and floats
+// of every size, with random pairs.
+TEST_F(Calc, IntegerTimesFloatRoundsTheExtendedProduct) {
+  std::vector<int32_t> integers = {0, 1, -1, 3, 16777217, (1 << 29) - 1, 1 << 29, (1 << 29) + 1, -(1 << 29),
+                                   -(1 << 29) - 1, 1000000007, std::numeric_limits<int32_t>::max(),
+                                   std::numeric_limits<int32_t>::min()};
+  std::vector<float> floats = {0.1f, 1.0f / 3.0f, -0.0f, 2.5f, 16777215.0f, std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity()};
+  std::mt19937 rng(29);
+  std::uniform_int_distribution<int32_t> anyInteger(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  std::uniform_int_distribution<uint32_t> anyBits(0, 0x7F7FFFFF);
+  for (int k = 0; k < 40; ++k) {
+    integers.push_back(anyInteger(rng) >> (k % 8));
+    uint32_t bits = anyBits(rng) ^ (k % 2 ? 0x80000000u : 0u);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    floats.push_back(f);
+  }
+  for (const int32_t i : integers) {
+    for (const float f : floats) {
+      const float expected = static_cast<float>(static_cast<long double>(i) * static_cast<long double>(f));
+      for (const bool integerFirst : {true, false}) {
+        ImageBuilder image;
+        image.U8(11).U8(2);
+        if (integerFirst) image.U8(3).U32(uint32_t(i)).U8(4).F32(f);
+        else image.U8(4).F32(f).U8(3).U32(uint32_t(i));
+        image.U8(0).U8(1).U8(3).U8(1).U8(1).U8(255);
+        ScriptErrorFlag = false;
+        RunScript(image.Finish());
+        ASSERT_EQ(Accumulator.Kind, kVarFloat);
+        const bool same = std::isnan(expected) ? std::isnan(Accumulator.FloatValue)
+                                               : std::memcmp(&expected, &Accumulator.FloatValue, 4) == 0;
+        EXPECT_TRUE(same) << i << " * " << std::hexfloat << f << ": " << Accumulator.FloatValue << " against "
+                          << expected;
+      }
+    }
+  }
+}
+
 // The repeated subtraction, stepped one by one in the arithmetic of T.
 template <typename T>
 bool BruteForce(T r, T b, T& out, long budget) {
