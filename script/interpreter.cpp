@@ -43,8 +43,12 @@ int32_t FreeSlotHint = 0;                     // no free slot lies below it
 TSProcedure Procedures[kScriptPoolSize];      // a stack; ProcedureCount are defined
 int32_t ProcedureCount = 0;
 bool ProcedureLinksBound = false;             // a PROC ran since the links were last emptied
-int32_t AllocatedSlots[kScriptPoolSize];      // slot numbers in allocation order
-int32_t AllocatedDepths[kScriptPoolSize];     // the open CALLs when each of them was allocated
+// The slots in use in allocation order, each with the number of open CALLs when it was allocated.
+struct TAllocation {
+  int32_t Slot;
+  int32_t Depth;
+};
+TAllocation Allocated[kScriptPoolSize];
 int32_t AllocatedCount = 0;
 TScriptRoutine HostRoutineTable[kScriptPoolSize];
 int32_t ReturnOffsets[kScriptMaxCallDepth];  // of the open CALLs, OpenCalls of them
@@ -407,17 +411,15 @@ inline TSVariable& AllocateSlot(int32_t At) {
   TSVariable& s = VariableSlots[i];
   s.InUse = true;
   s.Generation = ++AllocationCounter;
-  AllocatedDepths[AllocatedCount] = OpenCalls;
-  AllocatedSlots[AllocatedCount++] = i;
+  Allocated[AllocatedCount++] = {i, OpenCalls};
   return s;
 }
 
 // Takes the slot out of the allocated list, wherever it stands.
 [[gnu::noinline]] void DropAllocated(int32_t Number) {
   for (int32_t k = AllocatedCount - 1; k >= 0; --k) {
-    if (AllocatedSlots[k] == Number) {
-      std::memmove(&AllocatedSlots[k], &AllocatedSlots[k + 1], sizeof(int32_t) * size_t(AllocatedCount - k - 1));
-      std::memmove(&AllocatedDepths[k], &AllocatedDepths[k + 1], sizeof(int32_t) * size_t(AllocatedCount - k - 1));
+    if (Allocated[k].Slot == Number) {
+      std::memmove(&Allocated[k], &Allocated[k + 1], sizeof(TAllocation) * size_t(AllocatedCount - k - 1));
       --AllocatedCount;
       break;
     }
@@ -434,11 +436,10 @@ inline void FreeSlot(TSVariable& s) {
   // A slot stands in the list once; the one released is nearly always the newest or the one
   // before it (UNSET A,B).
   const int32_t n = AllocatedCount;
-  if (n > 0 && AllocatedSlots[n - 1] == Number) {
+  if (n > 0 && Allocated[n - 1].Slot == Number) {
     AllocatedCount = n - 1;
-  } else if (n > 1 && AllocatedSlots[n - 2] == Number) {
-    AllocatedSlots[n - 2] = AllocatedSlots[n - 1];
-    AllocatedDepths[n - 2] = AllocatedDepths[n - 1];
+  } else if (n > 1 && Allocated[n - 2].Slot == Number) {
+    Allocated[n - 2] = Allocated[n - 1];
     AllocatedCount = n - 1;
   } else {
     DropAllocated(Number);
@@ -1475,8 +1476,8 @@ void CallProcedure() {
 void ReturnToCaller() {
   if (OpenCalls == 0) Fault("I-014 : ERROR : Return without call");
   const int32_t depth = OpenCalls;
-  while (AllocatedCount > 0 && AllocatedDepths[AllocatedCount - 1] >= depth)
-    ReleaseSlot(VariableSlots[AllocatedSlots[AllocatedCount - 1]]);
+  while (AllocatedCount > 0 && Allocated[AllocatedCount - 1].Depth >= depth)
+    ReleaseSlot(VariableSlots[Allocated[AllocatedCount - 1].Slot]);
   while (ProcedureCount > 0 && Procedures[ProcedureCount - 1].CallDepth >= depth) {
     Unbind(ProcLinks[Procedures[ProcedureCount - 1].NameIndex]);
     --ProcedureCount;
@@ -1714,7 +1715,9 @@ enum TFastOp : uint8_t {
   kFCalcBuffcPushCall,  // CALC; BUFFC; PUSH; CALL
   kFCalcPushBuffcCall,  // CALC; PUSH; BUFFC; CALL
   kFSetSet,     // SET of one name B; SET of one name C of type code Imm, the name ending at Target
-  kFStoreBuffc  // MOVR +A; BUFFC
+  kFStoreBuffc,  // MOVR +A; BUFFC
+  kFMovdBuffc,   // MOVD A B; BUFFC
+  kFCalcUnset    // CALC; UNSET of A names
 };
 
 struct TFastIns {
@@ -2005,6 +2008,27 @@ void DecodeFast(int32_t At, TFastIns& I) {
           op = buffc ? kFCalcStoreBuffc : kFCalcStore;
           I.Exit = pc + (buffc ? 5 : 4);
         }
+      } else {
+        // An UNSET after it, with instructions that do nothing between.
+        int32_t steps = 0;
+        const int32_t at = PassNops(pc, steps);
+        if (is(at, kMnUnset) && CodeSize - at >= 2 && CodeSize - (at + 2) >= 2 * CodeBuffer[at + 1]) {
+          const int32_t n = CodeBuffer[at + 1];
+          const size_t first = FastNames.size();
+          bool valid = true;
+          for (int32_t k = 0; k < n && valid; ++k) {
+            const uint16_t name = static_cast<uint16_t>(CodeBuffer[at + 2 + 2 * k] | (CodeBuffer[at + 3 + 2 * k] << 8));
+            valid = name <= VarLinkCount;
+            FastNames.push_back(name);
+          }
+          if (valid) {
+            I.A = static_cast<uint16_t>(n);
+            I.Imm = static_cast<int32_t>(first);
+            I.Steps = steps + 1;
+            I.Exit = at + 2 + 2 * n;
+            op = kFCalcUnset;
+          }
+        }
       }
       break;
     }
@@ -2024,7 +2048,12 @@ void DecodeFast(int32_t At, TFastIns& I) {
       if (!fits(4)) break;
       I.A = u16();
       I.B = u16();
-      if (variable(I.A) && variable(I.B)) op = kFMovd;
+      if (!variable(I.A) || !variable(I.B)) break;
+      op = kFMovd;
+      if (fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnBuffc) {
+        I.Exit = pc + 1;
+        op = kFMovdBuffc;
+      }
       break;
     case kMnCallExt:
       if (!fits(2)) break;
@@ -2163,6 +2192,20 @@ template <bool Keep>
   return StoreAfterCalc(I);
 }
 
+// MOVD of a decoded instruction.
+[[gnu::always_inline]] inline void MoveBetweenSlots(const TFastIns& I) {
+  TSVariable& src = BoundSlot(I.A, I.Offset + 3);
+  TSVariable& dst = BoundSlot(I.B, I.Offset + 5);
+  if (IsPlainSlot(src) && IsPlainSlot(dst) && (src.Own.Kind == kVarInteger || src.Own.Kind == kVarFloat)) {
+    // A number between the slots' own values, as their setters copy it.
+    if (src.Own.Kind == kVarInteger) dst.Own.IntValue = src.Own.IntValue;
+    else dst.Own.FloatValue = src.Own.FloatValue;
+    dst.Own.Kind = src.Own.Kind;
+    return;
+  }
+  AssignVariant(*src.Value, *dst.Value);
+}
+
 // The CALC of a run with a BUFFC after it: its result goes to the accumulator alone.
 [[gnu::always_inline]] inline void CalcBeforeBuffc(const TDecodedCalc& C) {
   if (!RunPlainCalc<false>(C)) RunCalcGenerally(C);
@@ -2181,6 +2224,10 @@ template <bool Keep>
 
 // The PUSH of a run's result, ending at code offset After: false when it reported an error.
 [[gnu::always_inline]] inline bool PushResult(int32_t After) {
+  if (Accumulator.Kind == kVarInteger && StackDepth < kScriptStackLimit) [[likely]] {
+    PlainSetInteger(ValueStack[++StackDepth], Accumulator.IntValue);
+    return true;
+  }
   ProgramCounter = After;
   PushPlain(Accumulator);
   return !ScriptErrorFlag;
@@ -2246,8 +2293,9 @@ void Execute() {
       &&Ifnt,  &&PushV, &&PopV,  &&PushVA, &&Inc,  &&Dec,     &&Sme, &&PushPointer, &&Quit,
       &&CalcBuffc, &&CalcStore, &&CalcStoreBuffc, &&CalcPushBuffc, &&CalcBuffcPush, &&CountLoop,
       &&SetPopV, &&UnsetRet, &&PushPopV, &&PushVPop, &&PopBuffc, &&SetOne, &&CalcBuffcTest,
-      &&CalcPushBuffcTest, &&PopBuffcTest, &&CalcBuffcPushCall, &&CalcPushBuffcCall, &&SetSet, &&StoreBuffc};
-  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFStoreBuffc + 1);
+      &&CalcPushBuffcTest, &&PopBuffcTest, &&CalcBuffcPushCall, &&CalcPushBuffcCall, &&SetSet, &&StoreBuffc,
+      &&MovdBuffc, &&CalcUnset};
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFCalcUnset + 1);
   FastHandlers = kHandlers;
   // Instructions the run may still take.
   int64_t budget = static_cast<int64_t>(std::min<uint64_t>(StepLimit, INT64_MAX));
@@ -2344,7 +2392,7 @@ Ret:
 Return: {
   // Nothing of the returning call left to release: on after the CALL at once.
   const auto depth = OpenCalls;
-  if (depth > 0 && (AllocatedCount == 0 || AllocatedDepths[AllocatedCount - 1] < depth) &&
+  if (depth > 0 && (AllocatedCount == 0 || Allocated[AllocatedCount - 1].Depth < depth) &&
       (ProcedureCount == 0 || Procedures[ProcedureCount - 1].CallDepth < depth)) [[likely]] {
     TFastIns* back = ReturnCode[--OpenCalls];
     ip = back != nullptr ? back : FastInstruction(ReturnOffsets[OpenCalls]);
@@ -2424,19 +2472,9 @@ Load:
 Store:
   if (!StoreIntoSlotAt(Accumulator, BoundSlot(ip->A, ip->Offset + 4), ip->Next)) return;
   FAST_NEXT();
-Movd: {
-  TSVariable& src = BoundSlot(ip->A, ip->Offset + 3);
-  TSVariable& dst = BoundSlot(ip->B, ip->Offset + 5);
-  if (IsPlainSlot(src) && IsPlainSlot(dst) && (src.Own.Kind == kVarInteger || src.Own.Kind == kVarFloat)) {
-    // A number between the slots' own values, as their setters copy it.
-    if (src.Own.Kind == kVarInteger) dst.Own.IntValue = src.Own.IntValue;
-    else dst.Own.FloatValue = src.Own.FloatValue;
-    dst.Own.Kind = src.Own.Kind;
-    FAST_NEXT();
-  }
-  AssignVariant(*src.Value, *dst.Value);
+Movd:
+  MoveBetweenSlots(*ip);
   FAST_NEXT();
-}
 CallExt:
   ProgramCounter = ip->Offset + 1;
   ip->Routine();
@@ -2636,6 +2674,20 @@ StoreBuffc:
   TempCount = 0;
   budget -= 1;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
+MovdBuffc:
+  if (budget < 1) goto Movd;
+  MoveBetweenSlots(*ip);
+  TempCount = 0;
+  budget -= 1;
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+CalcUnset: {
+  if (budget < ip->Steps) goto Calc;
+  const TDecodedCalc& c = *ip->Calc;
+  if (!RunPlainCalc<true>(c)) RunCalcGenerally(c);
+  UnsetNames(*ip, ip->A);
+  budget -= ip->Steps;
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
 Quit:
   ProgramCounter = ip->Next;
   QuitFlag = true;
@@ -2741,8 +2793,7 @@ void Relink() {
     s.Generation = ++AllocationCounter;
     s.Value = Registry.HostVariables[size_t(k)];
     s.NameIndex = 0;
-    AllocatedSlots[k] = k;
-    AllocatedDepths[k] = 0;
+    Allocated[k] = {k, 0};
     Registry.HostSlots[size_t(k)] = k;
   }
   AllocatedCount = hosts;
@@ -2758,7 +2809,7 @@ void EndOfRun() {
   TempCount = 0;
   ProcedureCount = 0;
   for (int32_t k = 0; k < AllocatedCount; ++k) {
-    TSVariable& s = VariableSlots[AllocatedSlots[k]];
+    TSVariable& s = VariableSlots[Allocated[k].Slot];
     s.Value = &s.Own;
     s.InUse = false;
   }

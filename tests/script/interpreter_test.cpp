@@ -601,7 +601,7 @@ TEST_F(Interpreter, DecodedRunsMatchTheByteCodeAtEveryStepLimit) {
        "IF", "BLOCK", "MOVD N K", "BUFFC", "ENDBLOCK", "POP", "BUFFC", "IFNT", "BLOCK", "SET X INTEGER", "BLOCK",
        "SET Y FLOAT", "ENDBLOCK",
        "CALC N-1", "PUSH", "BUFFC", "CALL FIB", "PUSH", "POPV X", "CALC N-2", "PUSH", "BUFFC", "CALL FIB", "PUSH",
-       "POPV Y", "CALC X+Y", "MOVR +K", "BUFFC", "UNSET X,Y", "ENDBLOCK", "ENDBLOCK", "PUSHV K", "POP",
+       "POPV Y", "CALC X+Y", "UNSET X,Y", "ENDBLOCK", "MOVR +K", "BUFFC", "ENDBLOCK", "PUSHV K", "POP",
        "UNSET N,K", "RET", "PUSHVA 6", "CALL FIB", "POP"},
       // tests skipping a CALL and a JUMP
       {"SET I INTEGER", "PROC P", "INC I", "RET", "LABEL L", "CALC I<3", "BUFFC", "IF", "CALL P", "CALC I>=3",
