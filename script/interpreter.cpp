@@ -155,7 +155,6 @@ struct TRegistryIndex {
   std::unordered_map<std::string, TScriptRoutine> Routines;
   std::unordered_map<std::string, std::vector<int32_t>> Variables;
   std::vector<TQzVariantP*> HostVariables;  // in registration order
-  std::vector<int32_t> HostSlots;  // slot of each host variable in the current run
   std::vector<uint8_t> Bound;
 };
 TRegistryIndex Registry;
@@ -188,7 +187,6 @@ void IndexRegistry() {
     Registry.Variables[ExtVar(k)->Name].push_back(k);
     Registry.HostVariables.push_back(ExtVar(k));
   }
-  Registry.HostSlots.assign(size_t(ExtVarCount()), 0);
   Registry.Bound.assign(size_t(ExtVarCount()), 0);
   Registry.Version = ScriptRegistryVersion;
   Registry.Built = true;
@@ -2751,7 +2749,6 @@ void LinkNames() {
     TSVariable& s = AllocateSlot(ProgramCounter);
     s.Value = Registry.HostVariables[size_t(k)];
     s.NameIndex = 0;
-    Registry.HostSlots[size_t(k)] = s.Number;
     Registry.Bound[size_t(k)] = 0;
   }
   for (int32_t i = 1; i <= VarLinkCount && hosts > 0; ++i) {
@@ -2760,7 +2757,7 @@ void LinkNames() {
     for (const int32_t k : found->second) {
       if (Registry.Bound[size_t(k)] != 0) continue;
       Registry.Bound[size_t(k)] = 1;
-      TSVariable& s = VariableSlots[Registry.HostSlots[size_t(k)]];
+      TSVariable& s = VariableSlots[k];  // host variable k took slot k
       s.NameIndex = i;
       BindSlot(VarLinks[i], s);
       LinkCache.HostBindings.emplace_back(k, i);
@@ -2787,19 +2784,20 @@ void Relink() {
   // Every slot is free when a run starts: host variable k takes slot k, as AllocateSlot gives.
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
   if (hosts > kScriptPoolSize) FaultVariablesFull(ProgramCounter);
+  const uint32_t generation = AllocationCounter;
   for (int32_t k = 0; k < hosts; ++k) {
     TSVariable& s = VariableSlots[k];
     s.InUse = true;
-    s.Generation = ++AllocationCounter;
+    s.Generation = generation + static_cast<uint32_t>(k) + 1;
     s.Value = Registry.HostVariables[size_t(k)];
     s.NameIndex = 0;
     Allocated[k] = {k, 0};
-    Registry.HostSlots[size_t(k)] = k;
   }
+  AllocationCounter = generation + static_cast<uint32_t>(hosts);
   AllocatedCount = hosts;
   FreeSlotHint = hosts;
   for (const auto& [k, i] : LinkCache.HostBindings) {
-    TSVariable& s = VariableSlots[Registry.HostSlots[size_t(k)]];
+    TSVariable& s = VariableSlots[k];
     s.NameIndex = i;
     BindSlot(VarLinks[i], s);
   }
