@@ -1715,7 +1715,8 @@ enum TFastOp : uint8_t {
   kFSetSet,     // SET of one name B; SET of one name C of type code Imm, the name ending at Target
   kFStoreBuffc,  // MOVR +A; BUFFC
   kFMovdBuffc,   // MOVD A B; BUFFC
-  kFCalcUnset    // CALC; UNSET of A names
+  kFCalcUnset,   // CALC; UNSET of A names
+  kFPushVPopRet  // PUSHV A; POP; then the UNSET and RET of kFUnsetRet
 };
 
 struct TFastIns {
@@ -1803,6 +1804,41 @@ int32_t PassNops(int32_t At, int32_t& Steps) {
     ++Steps;
   }
   return At;
+}
+
+// The names of the UNSET at At appended to FastNames, their number added to Count: the offset
+// after them, or -1 (nothing appended) when At holds no UNSET whose names all read.
+int32_t ReadUnset(int32_t At, uint16_t& Count) {
+  if (At >= CodeSize || OpcodeMap[CodeBuffer[At]] != kMnUnset || CodeSize - At < 2) return -1;
+  const int32_t n = CodeBuffer[At + 1];
+  if (CodeSize - (At + 2) < 2 * n) return -1;
+  for (int32_t k = 0; k < n; ++k)
+    if (static_cast<uint16_t>(CodeBuffer[At + 2 + 2 * k] | (CodeBuffer[At + 3 + 2 * k] << 8)) > VarLinkCount) return -1;
+  for (int32_t k = 0; k < n; ++k)
+    FastNames.push_back(static_cast<uint16_t>(CodeBuffer[At + 2 + 2 * k] | (CodeBuffer[At + 3 + 2 * k] << 8)));
+  Count = static_cast<uint16_t>(Count + n);
+  return At + 2 + 2 * n;
+}
+
+// From At, after the names of an UNSET: RET, or an UNSET and RET, with instructions that do
+// nothing between. The second UNSET's names go to FastNames and Count; Steps gains the
+// instructions up to the RET, itself included. The offset after the RET, or -1.
+int32_t ReadToRet(int32_t At, uint16_t& Count, int32_t& Steps) {
+  int32_t steps = 0;
+  int32_t at = PassNops(At, steps);
+  uint16_t count = Count;
+  const size_t names = FastNames.size();
+  if (const int32_t after = ReadUnset(at, count); after >= 0) {
+    ++steps;
+    at = PassNops(after, steps);
+  }
+  if (at >= CodeSize || OpcodeMap[CodeBuffer[at]] != kMnRet || CodeSize - at < 11) {
+    FastNames.resize(names);
+    return -1;
+  }
+  Count = count;
+  Steps += steps + 1;
+  return at + 11;
 }
 
 inline void Finish(TFastIns& I, uint8_t Op, int32_t Next) {
@@ -1910,26 +1946,12 @@ void DecodeFast(int32_t At, TFastIns& I) {
       ++pc;
       if (!names(CodeBuffer[pc - 1], true)) break;
       op = kFUnset;
-      // RET after it, or a second UNSET and RET, with instructions that do nothing between.
-      int32_t steps = 0;
-      int32_t at = PassNops(pc, steps);
       uint16_t count = I.A;
-      if (at < CodeSize && OpcodeMap[CodeBuffer[at]] == kMnUnset && CodeSize - at >= 2) {
-        const int32_t n = CodeBuffer[at + 1];
-        if (CodeSize - (at + 2) < 2 * n) break;
-        for (int32_t k = 0; k < n; ++k) {
-          const uint16_t name = static_cast<uint16_t>(CodeBuffer[at + 2 + 2 * k] | (CodeBuffer[at + 3 + 2 * k] << 8));
-          if (name > VarLinkCount) return Finish(I, op, pc);
-          FastNames.push_back(name);
-        }
-        count = static_cast<uint16_t>(count + n);
-        ++steps;
-        at = PassNops(at + 2 + 2 * n, steps);
-      }
-      if (at < CodeSize && OpcodeMap[CodeBuffer[at]] == kMnRet && CodeSize - at >= 11) {
+      int32_t steps = 0;
+      if (const int32_t exit = ReadToRet(pc, count, steps); exit >= 0) {
         I.C = count;
-        I.Steps = steps + 1;
-        I.Exit = at + 11;
+        I.Steps = steps;
+        I.Exit = exit;
         op = kFUnsetRet;
       }
       break;
@@ -2009,23 +2031,14 @@ void DecodeFast(int32_t At, TFastIns& I) {
       } else {
         // An UNSET after it, with instructions that do nothing between.
         int32_t steps = 0;
-        const int32_t at = PassNops(pc, steps);
-        if (is(at, kMnUnset) && CodeSize - at >= 2 && CodeSize - (at + 2) >= 2 * CodeBuffer[at + 1]) {
-          const int32_t n = CodeBuffer[at + 1];
-          const size_t first = FastNames.size();
-          bool valid = true;
-          for (int32_t k = 0; k < n && valid; ++k) {
-            const uint16_t name = static_cast<uint16_t>(CodeBuffer[at + 2 + 2 * k] | (CodeBuffer[at + 3 + 2 * k] << 8));
-            valid = name <= VarLinkCount;
-            FastNames.push_back(name);
-          }
-          if (valid) {
-            I.A = static_cast<uint16_t>(n);
-            I.Imm = static_cast<int32_t>(first);
-            I.Steps = steps + 1;
-            I.Exit = at + 2 + 2 * n;
-            op = kFCalcUnset;
-          }
+        const int32_t first = static_cast<int32_t>(FastNames.size());
+        uint16_t count = 0;
+        if (const int32_t after = ReadUnset(PassNops(pc, steps), count); after >= 0) {
+          I.A = count;
+          I.Imm = first;
+          I.Steps = steps + 1;
+          I.Exit = after;
+          op = kFCalcUnset;
         }
       }
       break;
@@ -2079,6 +2092,23 @@ void DecodeFast(int32_t At, TFastIns& I) {
       if (op == kFPushV && fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnPop) {
         I.Exit = pc + 1;
         op = kFPushVPop;
+        // The end of a function: UNSET and RET after it, with instructions that do nothing
+        // between.
+        int32_t steps = 1;
+        const int32_t first = static_cast<int32_t>(FastNames.size());
+        uint16_t count = 0;
+        if (const int32_t after = ReadUnset(PassNops(pc + 1, steps), count); after >= 0) {
+          ++steps;
+          if (const int32_t exit = ReadToRet(after, count, steps); exit >= 0) {
+            I.Imm = first;
+            I.C = count;
+            I.Steps = steps;
+            I.Exit = exit;
+            op = kFPushVPopRet;
+          } else {
+            FastNames.resize(size_t(first));
+          }
+        }
       }
       break;
     }
@@ -2292,8 +2322,8 @@ void Execute() {
       &&CalcBuffc, &&CalcStore, &&CalcStoreBuffc, &&CalcPushBuffc, &&CalcBuffcPush, &&CountLoop,
       &&SetPopV, &&UnsetRet, &&PushPopV, &&PushVPop, &&PopBuffc, &&SetOne, &&CalcBuffcTest,
       &&CalcPushBuffcTest, &&PopBuffcTest, &&CalcBuffcPushCall, &&CalcPushBuffcCall, &&SetSet, &&StoreBuffc,
-      &&MovdBuffc, &&CalcUnset};
-  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFCalcUnset + 1);
+      &&MovdBuffc, &&CalcUnset, &&PushVPopRet};
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFPushVPopRet + 1);
   FastHandlers = kHandlers;
   // Instructions the run may still take.
   int64_t budget = static_cast<int64_t>(std::min<uint64_t>(StepLimit, INT64_MAX));
@@ -2685,6 +2715,18 @@ CalcUnset: {
   UnsetNames(*ip, ip->A);
   budget -= ip->Steps;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
+PushVPopRet: {
+  // An integer of a variable's own as the result; else the instructions one by one.
+  if (budget < ip->Steps || StackDepth >= kScriptStackLimit) goto PushV;
+  const TSVariable& v = BoundSlot(ip->A, ip->Offset + 3);
+  if (!IsPlainSlot(v) || v.Own.Kind != kVarInteger) goto PushV;
+  PlainSetInteger(ValueStack[StackDepth + 1], v.Own.IntValue);
+  PlainSetInteger(Accumulator, v.Own.IntValue);
+  UnsetNames(*ip, ip->C);
+  budget -= ip->Steps;
+  after = ip->Exit;
+  goto Return;
 }
 Quit:
   ProgramCounter = ip->Next;
