@@ -1222,20 +1222,27 @@ template <uint8_t Kind, typename T, bool Keep>
   return true;
 }
 
-// RunPlainCalc for a TDecodedCalc::IntPair CALC.
-template <bool Keep>
-[[gnu::always_inline]] inline bool RunIntegerPair(const TDecodedCalc& C) {
+// The operands of a TDecodedCalc::IntPair CALC, while a temporary is free for its result and
+// they are own integers.
+[[gnu::always_inline]] inline bool ReadIntegerPair(const TDecodedCalc& C, int32_t& X, int32_t& Y) {
   if (TempCount >= kScriptPoolSize) return false;
   const auto* x = static_cast<const TSVariable*>(C.XLink->Current);
   if (x == nullptr || !IsPlainSlot(*x) || x->Own.Kind != kVarInteger) return false;
-  int32_t y = C.YBits;
+  Y = C.YBits;
   if (C.YLink != nullptr) {
     const auto* v = static_cast<const TSVariable*>(C.YLink->Current);
     if (v == nullptr || !IsPlainSlot(*v) || v->Own.Kind != kVarInteger) return false;
-    y = v->Own.IntValue;
+    Y = v->Own.IntValue;
   }
-  int32_t r = 0;
-  if (!OperateIntegers(C.PairOp, x->Own.IntValue, y, r)) return false;
+  X = x->Own.IntValue;
+  return true;
+}
+
+// RunPlainCalc for a TDecodedCalc::IntPair CALC.
+template <bool Keep>
+[[gnu::always_inline]] inline bool RunIntegerPair(const TDecodedCalc& C) {
+  int32_t x, y, r = 0;
+  if (!ReadIntegerPair(C, x, y) || !OperateIntegers(C.PairOp, x, y, r)) return false;
   Accumulator.IntValue = r;
   Accumulator.Kind = kVarInteger;
   if constexpr (Keep) {
@@ -1249,17 +1256,9 @@ template <bool Keep>
 // RunPlainCalc for an IntPair CALC with a CompareMask, leaving the accumulator: its result, or
 // false.
 [[gnu::always_inline]] inline bool ComparePair(const TDecodedCalc& C, int32_t& R) {
-  if (TempCount >= kScriptPoolSize) return false;
-  const auto* x = static_cast<const TSVariable*>(C.XLink->Current);
-  if (x == nullptr || !IsPlainSlot(*x) || x->Own.Kind != kVarInteger) return false;
-  int32_t y = C.YBits;
-  if (C.YLink != nullptr) {
-    const auto* v = static_cast<const TSVariable*>(C.YLink->Current);
-    if (v == nullptr || !IsPlainSlot(*v) || v->Own.Kind != kVarInteger) return false;
-    y = v->Own.IntValue;
-  }
-  const int32_t a = x->Own.IntValue;
-  R = (C.CompareMask >> ((a > y) - (a < y) + 1)) & 1;
+  int32_t x, y;
+  if (!ReadIntegerPair(C, x, y)) return false;
+  R = (C.CompareMask >> ((x > y) - (x < y) + 1)) & 1;
   return true;
 }
 
