@@ -1715,7 +1715,8 @@ enum TFastOp : uint8_t {
   kFStoreBuffc,  // MOVR +A; BUFFC
   kFMovdBuffc,   // MOVD A B; BUFFC
   kFCalcUnset,   // CALC; UNSET of A names
-  kFPushVPopRet  // PUSHV A; POP; then the UNSET and RET of kFUnsetRet
+  kFPushVPopRet,  // PUSHV A; POP; then the UNSET and RET of kFUnsetRet
+  kFBuffcCalc     // BUFFC; CALC
 };
 
 struct TFastIns {
@@ -2042,7 +2043,18 @@ void DecodeFast(int32_t At, TFastIns& I) {
       }
       break;
     }
-    case kMnBuffc: op = kFBuffc; break;
+    case kMnBuffc: {
+      op = kFBuffc;
+      // A CALC after it that runs alone.
+      if (pc >= CodeSize || OpcodeMap[CodeBuffer[pc]] != kMnCalc) break;
+      TFastIns calc;
+      DecodeFast(pc, calc);
+      if (calc.Op != kFCalc) break;
+      I.Calc = calc.Calc;
+      I.Exit = calc.Next;
+      op = kFBuffcCalc;
+      break;
+    }
     case kMnMovr:
       if (!fits(3)) break;
       I.Type = CodeBuffer[pc++];
@@ -2321,8 +2333,8 @@ void Execute() {
       &&CalcBuffc, &&CalcStore, &&CalcStoreBuffc, &&CalcPushBuffc, &&CalcBuffcPush, &&CountLoop,
       &&SetPopV, &&UnsetRet, &&PushPopV, &&PushVPop, &&PopBuffc, &&SetOne, &&CalcBuffcTest,
       &&CalcPushBuffcTest, &&PopBuffcTest, &&CalcBuffcPushCall, &&CalcPushBuffcCall, &&SetSet, &&StoreBuffc,
-      &&MovdBuffc, &&CalcUnset, &&PushVPopRet};
-  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFPushVPopRet + 1);
+      &&MovdBuffc, &&CalcUnset, &&PushVPopRet, &&BuffcCalc};
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFBuffcCalc + 1);
   FastHandlers = kHandlers;
   // Instructions the run may still take.
   int64_t budget = static_cast<int64_t>(std::min<uint64_t>(StepLimit, INT64_MAX));
@@ -2726,6 +2738,14 @@ PushVPopRet: {
   budget -= ip->Steps;
   after = ip->Exit;
   goto Return;
+}
+BuffcCalc: {
+  if (budget < 1) goto Buffc;
+  TempCount = 0;
+  const TDecodedCalc& c = *ip->Calc;
+  if (!RunPlainCalc<true>(c)) RunCalcGenerally(c);
+  budget -= 1;
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
 Quit:
   ProgramCounter = ip->Next;
