@@ -393,14 +393,13 @@ inline uint16_t ProcNumber(uint16_t N) {
   return N;
 }
 
-// Takes the lowest-numbered free slot and appends it to the allocated list.
 [[noreturn, gnu::noinline, gnu::cold]] void FaultVariablesFull(int32_t At) {
   ProgramCounter = At;
   Fault("I-020 : ERROR : Capacity exceeded (variables)");
 }
 
-
-// A free slot's value is its own. A full pool is reported at code offset At.
+// Takes the lowest-numbered free slot and appends it to the allocated list. A free slot's value
+// is its own. A full pool is reported at code offset At.
 inline TSVariable& AllocateSlot(int32_t At) {
   int32_t i = FreeSlotHint;
   while (i < kScriptPoolSize && VariableSlots[i].InUse) ++i;
@@ -521,7 +520,6 @@ void StoreValue(const TQzVariant& Src, TQzVariant& Var) {
   }
 }
 
-// StoreValue from a plain source into a slot's value.
 // StoreValue of an integer into a slot's own integer or of a float into its own float, which
 // reports nothing: false, having done nothing, for any other store.
 [[gnu::always_inline]] inline bool StoreSameNumber(const TQzVariant& Src, TSVariable& S) {
@@ -538,6 +536,7 @@ void StoreValue(const TQzVariant& Src, TQzVariant& Var) {
   return false;
 }
 
+// StoreValue from a plain source into a slot's value.
 inline void StoreIntoSlot(const TQzVariant& Src, TSVariable& S) {
   if (!StoreSameNumber(Src, S)) StoreValue(Src, *S.Value);
 }
@@ -838,7 +837,6 @@ struct TCodeReader {
   }
 };
 
-// Reads the CALC whose operand count is at At, or returns false when it runs past the code.
 // Sets TDecodedCalc::Chain and its steps for an integer or float CALC of more than one step
 // whose steps read only its operands and the step before.
 void FindChain(TDecodedCalc& C) {
@@ -880,6 +878,7 @@ void FindChain(TDecodedCalc& C) {
   C.ChainOps = std::move(ops);
 }
 
+// Reads the CALC whose operand count is at At, or returns false when it runs past the code.
 bool DecodeCalc(int32_t At, TDecodedCalc& C) {
   TCodeReader code{At};
   int32_t& pc = code.Pc;
@@ -1841,10 +1840,7 @@ int32_t ReadToRet(int32_t At, uint16_t& Count, int32_t& Steps) {
   return at + 11;
 }
 
-inline void Finish(TFastIns& I, uint8_t Op, int32_t Next) {
-  I.Op = Op;
-  I.Next = Next;
-}
+TFastIns* DecodeFastAt(int32_t At);
 
 // Reads the instruction at At (inside the code) as far as it can be decoded.
 void DecodeFast(int32_t At, TFastIns& I) {
@@ -2047,11 +2043,10 @@ void DecodeFast(int32_t At, TFastIns& I) {
       op = kFBuffc;
       // A CALC after it that runs alone.
       if (pc >= CodeSize || OpcodeMap[CodeBuffer[pc]] != kMnCalc) break;
-      TFastIns calc;
-      DecodeFast(pc, calc);
-      if (calc.Op != kFCalc) break;
-      I.Calc = calc.Calc;
-      I.Exit = calc.Next;
+      const TFastIns* calc = DecodeFastAt(pc);
+      if (calc->Op != kFCalc) break;
+      I.Calc = calc->Calc;
+      I.Exit = calc->Next;
       op = kFBuffcCalc;
       break;
     }
@@ -2168,7 +2163,8 @@ void DecodeFast(int32_t At, TFastIns& I) {
     case kMnQuit: op = kFQuit; break;
     default: op = kFNop; break;  // XXX, DEFINE, LABEL, the unnamed byte, ENDBLOCK, NONE
   }
-  Finish(I, op, pc);
+  I.Op = op;
+  I.Next = pc;
 }
 
 // The instruction at code offset At; past the code, an end of the run there.
@@ -2299,7 +2295,7 @@ template <bool Keep>
   if (back == nullptr) [[unlikely]] back = I.ExitIns = FastInstruction(I.Exit);
   ReturnCode[OpenCalls] = back;
   ReturnOffsets[OpenCalls++] = I.Exit;
-  auto* entry = static_cast<TFastIns*>(const_cast<void*>(P.EntryCode));
+  auto* entry = static_cast<TFastIns*>(P.EntryCode);
   if (entry == nullptr) [[unlikely]] {
     entry = FastInstruction(P.Entry);
     P.EntryCode = entry;

@@ -65,7 +65,7 @@ class TSProcedure {
   TSProcPar* ResultPar = nullptr;
   int32_t Entry = 0;
   int32_t CallDepth = 0;  // number of open CALLs when the PROC ran
-  const void* EntryCode = nullptr;  // the interpreter's decoded instruction at Entry, if any
+  void* EntryCode = nullptr;  // the interpreter's decoded instruction at Entry, if any
 
   TSProcedure() = default;
   TSProcedure(const TSProcedure&) = delete;
