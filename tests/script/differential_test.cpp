@@ -35,10 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kHere = fs::path(__FILE__).parent_path();
+const fs::path kHere = fs::path(CORVANE_SOURCE_DIR) / "tests" / "script";
 const fs::path kInputs = kHere / "differential" / "inputs.txt";
 const fs::path kExpected = kHere / "differential" / "expected.txt";
-const fs::path kCorpora = kHere.parent_path().parent_path() / "fuzz" / "corpus";
+const fs::path kCorpora = fs::path(CORVANE_SOURCE_DIR) / "fuzz" / "corpus";
 
 // ---- The fixed registry
 
