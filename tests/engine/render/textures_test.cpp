@@ -88,6 +88,7 @@ class Textures : public ::testing::Test {
     CurrentTexture = 0;
     TexturingOn = 0;
     GameOptions[kTextureDetailOption] = 2;
+    savedInfo_ = InfoScreenData;  // the record store's blocks stay registered for later tests
     InitInfoScreen(InfoScreenData);
     Gra_ResetProcs();
     InstallRecorders();
@@ -98,6 +99,7 @@ class Textures : public ::testing::Test {
     xCloseArchive();
     Gra_ResetProcs();
     InitTextureTable();
+    InfoScreenData = savedInfo_;
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);
   }
   std::string Fatal(const std::function<void()>& f) {
@@ -109,6 +111,7 @@ class Textures : public ::testing::Test {
     return "(no fatal stop)";
   }
   std::string oldDir_, base_;
+  TInfoScreenData savedInfo_{};
 };
 
 // ---- Upload ----
