@@ -145,7 +145,7 @@ TEST_F(Stops, TheFirstArrivalStoresTheLegAndLaterOnesAverageThreeToOne) {
 TEST_F(Stops, ATrainLongerThanItsPlatformWaitsTheDifferenceLonger) {
   // The locomotive and the wagon are 60 + 50 long; the wagon carries something.
   TVehicleTypeDriving wagon = VehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon]);
-  wagon.WeightCapacity = 100;
+  wagon.VolumeCapacity = 100;
   SetVehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon], wagon);
   struct Case {
     float platform;
@@ -166,6 +166,54 @@ TEST_F(Stops, ATrainLongerThanItsPlatformWaitsTheDifferenceLonger) {
     // Only the wagon has room: only its handling times are set.
     EXPECT_EQ(Vehicle(TrainByIndex(t).Vehicles[0]).LoadingEndTick, 0u);
     EXPECT_EQ(Vehicle(TrainByIndex(t).Vehicles[1]).LoadingEndTick, GameTime + kStopHandlingDelay);
+  }
+}
+
+// At arrival only a vehicle with seats or a volume capacity unloads; one that holds weight alone
+// does not, and still loads when the convoy loads.
+TEST_F(Stops, OnArrivalOnlyVehiclesWithSeatsOrVolumeUnload) {
+  static int unloads = 0, loads = 0;
+  stop_hooks::UnloadGoods = [](bool, uint8_t, uint8_t, uint32_t (&)[100], uint8_t&, uint32_t, uint16_t, uint8_t,
+                               uint32_t&, uint32_t&, uint32_t&, uint32_t&, float&, float&) { ++unloads; };
+  stop_hooks::LoadGoods = [](uint32_t (&)[100], uint8_t&, uint8_t, uint16_t, uint8_t, uint32_t, const TSchedule&,
+                             uint8_t, uint32_t&, uint32_t&, uint32_t&, uint32_t&) { ++loads; };
+  struct Case {
+    const char* name;
+    int32_t seats, weight, volume;
+    bool unloads;
+  };
+  const Case cases[] = {
+      {"weight alone", 0, 100, 0, false},
+      {"volume", 0, 0, 100, true},
+      {"seats", 40, 0, 0, true},
+      {"weight and volume", 0, 100, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVehicleTypeDriving wagon = VehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon]);
+    wagon.PassengerCapacity = c.seats;
+    wagon.WeightCapacity = c.weight;
+    wagon.VolumeCapacity = c.volume;
+    SetVehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon], wagon);
+    const uint32_t a = NodeAt(0, 0, 0), b = NodeAt(1000, 0, 0);
+    Link(a, b, 1000);
+    Link(b, a, 1000);
+    const uint32_t x = NewStation(0), y = NewStation(1000);
+    StopsOf(x, {a});
+    StopsOf(y, {b});
+    const uint32_t t = TrainBetween(a, b);
+    BuyVehicleForTrain(TrainByIndex(t), sample_world::kShuttleWagon);
+    Line({x, y}, t);
+    unloads = loads = 0;
+    TTrain& train = TrainByIndex(t);
+    train.CurrentStop = 1;
+    PrepareTrain(train, t);
+    ArriveAtStation(train);
+    EXPECT_EQ(unloads, c.unloads ? 1 : 0);
+    EXPECT_EQ(Vehicle(train.Vehicles[0]).LoadingEndTick, c.unloads ? GameTime + kStopHandlingDelay : 0u);
+    train.ScheduleState = kRouteSchedule;
+    FinishedUnloadingBeginLoading(train);
+    EXPECT_EQ(loads, 1);
   }
 }
 
@@ -307,9 +355,9 @@ TEST_F(SchedulePaths, SlowSearchesAreWarnedAboutWithTheirTime) {
     if (c.warning.empty()) {
       EXPECT_TRUE(testing_support::Warnings().empty());
     } else {
+      // The text ends with the number of milliseconds.
       EXPECT_EQ(testing_support::Warnings(),
-                std::vector<std::string>{c.warning + std::to_string(train) + " Pathfinding " + std::to_string(c.ms) +
-                                         " ms"});
+                std::vector<std::string>{c.warning + std::to_string(train) + " Pathfinding " + std::to_string(c.ms)});
     }
   }
 }
