@@ -302,7 +302,7 @@ void NewsState(THashWriter& h) {
   h.I32(NextGimmickTick);
   h.I32(LastNewsDay);
   h.U8(DateEventCodes.Count);
-  for (uint32_t code : DateEventCodes.Codes) h.U32(code);
+  for (int i = 0; i < DateEventCodes.Count && i < kDateEventRoom; ++i) h.U32(DateEventCodes.Codes[i]);
   TextOf(h, NewsFileName);
   h.U8(NewspaperQueue.Count);
   for (int i = 0; i < NewspaperQueue.Count && i < kNewspaperQueueRoom; ++i) {
