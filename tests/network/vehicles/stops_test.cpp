@@ -95,6 +95,28 @@ class Stops : public convoy_testing::ConvoyTest {
     d.A_Read(index);
     return d;
   }
+  // Station X with stop node A at 0, station Y with stop node C at 2000, B between them, the links
+  // A -> B -> C -> A, and a train of one wagon from A toward B on a calculated schedule over X and Y.
+  struct TWagonLine {
+    uint32_t A, B, C, X, Y, Train, Schedule;
+  };
+  static TWagonLine WagonLine() {
+    TWagonLine l{};
+    l.A = NodeAt(0, 0, 0);
+    l.B = NodeAt(1000, 0, 0);
+    l.C = NodeAt(2000, 0, 0);
+    Link(l.A, l.B, 1000);
+    Link(l.B, l.C, 1000);
+    Link(l.C, l.A, 5000);
+    l.X = NewStation(0);
+    l.Y = NewStation(2000);
+    StopsOf(l.X, {l.A});
+    StopsOf(l.Y, {l.C});
+    l.Train = TrainBetween(l.A, l.B);
+    BuyVehicleForTrain(TrainByIndex(l.Train), sample_world::kShuttleWagon);
+    l.Schedule = Line({l.X, l.Y}, l.Train);
+    return l;
+  }
 };
 
 TEST_F(Stops, TheFirstArrivalStoresTheLegAndLaterOnesAverageThreeToOne) {
@@ -195,15 +217,7 @@ TEST_F(Stops, OnArrivalOnlyVehiclesWithSeatsOrVolumeUnload) {
     wagon.WeightCapacity = c.weight;
     wagon.VolumeCapacity = c.volume;
     SetVehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon], wagon);
-    const uint32_t a = NodeAt(0, 0, 0), b = NodeAt(1000, 0, 0);
-    Link(a, b, 1000);
-    Link(b, a, 1000);
-    const uint32_t x = NewStation(0), y = NewStation(1000);
-    StopsOf(x, {a});
-    StopsOf(y, {b});
-    const uint32_t t = TrainBetween(a, b);
-    BuyVehicleForTrain(TrainByIndex(t), sample_world::kShuttleWagon);
-    Line({x, y}, t);
+    const uint32_t t = WagonLine().Train;
     unloads = loads = 0;
     TTrain& train = TrainByIndex(t);
     train.CurrentStop = 1;
@@ -223,16 +237,8 @@ TEST_F(Stops, LoadingMovesTheHaltOnAndFlagsAVehicleThatLeftWithoutLoad) {
   TVehicleTypeDriving wagon = VehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon]);
   wagon.WeightCapacity = 100;
   SetVehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon], wagon);
-  const uint32_t a = NodeAt(0, 0, 0), b = NodeAt(1000, 0, 0), c = NodeAt(2000, 0, 0);
-  Link(a, b, 1000);
-  Link(b, c, 1000);
-  Link(c, a, 5000);
-  const uint32_t x = NewStation(0), y = NewStation(2000);
-  StopsOf(x, {a});
-  StopsOf(y, {c});
-  const uint32_t t = TrainBetween(a, b);
-  BuyVehicleForTrain(TrainByIndex(t), sample_world::kShuttleWagon);
-  const uint32_t s = Line({x, y}, t);
+  const TWagonLine line = WagonLine();
+  const uint32_t c = line.C, y = line.Y, t = line.Train, s = line.Schedule;
   static int loads = 0;
   loads = 0;
   stop_hooks::LoadGoods = [](uint32_t (&goods)[100], uint8_t& count, uint8_t, uint16_t, uint8_t, uint32_t,
