@@ -24,9 +24,11 @@
 #include "apps/common/controls.h"
 #include "apps/common/mainloop.h"
 #include "apps/common/startup.h"
+#include "economy/messages/news.h"
 #include "economy/step/services.h"
 #include "economy/step/tick.h"
 #include "economy/testtrack.h"
+#include "economy/windows/gamewindows.h"
 #include "script/runners.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/worldstate.h"
@@ -71,9 +73,9 @@ void FormUnitStart() {
   // network through theirs.
   InstallEconomyServices();
   InstallNetworkServices();
-#ifndef NDEBUG
-  if constexpr (step_hooks::kEveryProcessBuilt) step_hooks::WarnAtDefault();
-#endif
+  step_hooks::WarnAtDefault();
+  // The game's windows in their tree, which the simulation opens and closes.
+  ResetGameWindows();
 }
 
 MainForm::MainForm(QWidget* parent) : QWidget(parent) {
@@ -275,6 +277,8 @@ void MainForm::FormCreate() {
       return false;
     }
     StandardTextures[kRailTextureEntry] = LoadTexture("gleis1.bmp", 0, 0, true);
+    // The test world's news: the news file of the data folder and its days of date news.
+    SetNewsFile(kDefaultNewsFile);
     return true;
   };
   steps.AfterRail = [this](const TCurveline& curve) {

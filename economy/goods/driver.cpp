@@ -60,8 +60,10 @@ void RetuneGoodsProcess(TGoodsProcess process, int32_t& speed, uint32_t& passSta
       RetuneProcessSpeed(speed, passStart, 15000.0L, "Warning: Goods_FGS: TPPFoundGoodsStation.speed shuld set to: ");
       break;
     case TGoodsProcess::UpdateStationRating:
-      RetuneProcessSpeed(speed, passStart, 1000.0L / 50.0L,
-                         "Warning: Goods_USR: TPPUpdateStationRating.speed shuld set to: ");
+      // Divided by 1000 and then multiplied by 50, not divided by 20: the two differ in the last
+      // bit for some products (1060 gives 52.99.., so 53 and not 54).
+      RetuneProcessSpeed(speed, passStart, 1000.0L, "Warning: Goods_USR: TPPUpdateStationRating.speed shuld set to: ",
+                         50.0L);
       break;
     case TGoodsProcess::CreateGoods:
       RetuneProcessSpeed(speed, passStart, PPCreateGoods.Period, "Warning: Goods_CG: TPPCreateGoods.speed shuld set to: ");

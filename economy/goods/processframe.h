@@ -16,8 +16,10 @@ constexpr int32_t kMostProcessSpeed = 100;
 uint32_t GameTicksSince(uint32_t at);
 
 // The re-tuning at the start of a pass. E := the ticks since PassStart (GameTicksSince, taken
-// across a restart of the tick counter); Speed := Trunc(E x Speed / Period) + 1 (E x Speed is the
-// number of steps the last pass took). Above 100 the warning Text followed by the computed value is
-// given and Speed := 100. PassStart := GameTime. A period that is not above 0 leaves Speed as it
-// is (the periods are refused when they are set), and Speed never falls below 1.
-void RetuneProcessSpeed(int32_t& speed, uint32_t& passStart, long double period, const std::string& text);
+// across a restart of the tick counter); Speed := Trunc(E x Speed / Period x Factor) + 1 at
+// extended precision, in that order (E x Speed is the number of steps the last pass took). Above
+// 100 the warning Text followed by the computed value is given and Speed := 100.
+// PassStart := GameTime. A period that is not above 0 leaves Speed as it is (the periods are
+// refused when they are set), and Speed never falls below 1.
+void RetuneProcessSpeed(int32_t& speed, uint32_t& passStart, long double period, const std::string& text,
+                        long double factor = 1.0L);

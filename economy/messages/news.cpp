@@ -50,6 +50,8 @@ std::string DateText(int32_t day, int32_t month, int32_t year) {
   return std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year);
 }
 
+// A town, station or player number that names nothing leaves its placeholder as a 0 does: the plain
+// rule would read past the tables or a record the store does not hold.
 bool TownInRange(uint32_t t) { return t >= 1 && static_cast<int64_t>(t) <= CityCount && t <= 100; }
 
 std::string NoDecimals(long double v) {
@@ -136,7 +138,7 @@ std::string FillNewsPlaceholders(std::string text, uint8_t kind, const uint32_t 
   Replace(text, "%CITY2%", TownInRange(p5), TownInRange(p5) ? Cities[p5].Name.str() : "");
   if (text.find("%STATION1%") != std::string::npos && IsStoredStation(p1)) ReplaceAll(text, 255, "%STATION1%", station(p1));
   if (text.find("%STATION2%") != std::string::npos && IsStoredStation(p2)) ReplaceAll(text, 255, "%STATION2%", station(p2));
-  const bool local = IsPlayerNumber(LocalPlayer);
+  const bool local = IsPlayerNumber(LocalPlayer);  // always, unless there is no local player
   Replace(text, "%OWNPLAYERNAME%", local, local ? Players[LocalPlayer].Name.str() : "");
   Replace(text, "%OWNFIRMNAME%", local, local ? Players[LocalPlayer].FirmName.str() : "");
   if (text.find("%RANDOMFIRM%") != std::string::npos) {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "economy/port/uiport.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/repository.h"
@@ -12,21 +11,48 @@ TNewspaperWindow NewspaperWindow;
 TNewspaperQueue NewspaperQueue;
 TTickerLines TickerLines;
 
+TNewspaperWindow::TNewspaperWindow() { Clear(); }
+
+void TNewspaperWindow::Clear() {
+  Visible = 0;
+  Headline.clear();
+  Picture.clear();
+  PictureSlot = kNewspaperPictureSlot;
+  PictureFlag = 0;
+}
+
+namespace {
+
+// The page's picture into the window's slot. A missing picture is shown as the stand-in texture,
+// as every missing texture is.
+void LoadPicture(TNewspaperWindow& w, const std::string& picture) {
+  std::string folder = kNewspaperFolder, name = picture;
+  if (!xFileExists(folder + name)) {
+    SYS_Warning("WARNING: Newspaper: picture " + folder + name + " not found");
+    folder = kGfxFolder;
+    name = kNoTextureName;
+  }
+  Gra_FreeTexture(w.PictureSlot);
+  Gra_LoadTexture(w.PictureSlot, folder, name, 0, true, 0);
+  // The slot is the newspaper's: named so that no load by name takes it or finds it.
+  TextureTable[w.PictureSlot].Name = "NEWSPAPER PAGE";
+  w.Picture = folder + name;
+}
+
+}  // namespace
+
 bool ShowNewspaper(const std::string& headline, const std::string& picture) {
-  if (!PortModalWindowOpen() && NewspaperWindow.Visible == 0) {
-    NewspaperWindow.Headline = headline;
-    NewspaperWindow.Picture.clear();
-    NewspaperWindow.PictureFlag = 0;
+  TNewspaperWindow& w = NewspaperWindow;
+  if (ModalWindow == nullptr && w.Visible == 0) {
+    w.Headline = headline;
     if (!picture.empty()) {
-      NewspaperWindow.Picture = kNewspaperFolder + picture;
-      if (!xFileExists(NewspaperWindow.Picture)) {
-        SYS_Warning("WARNING: Newspaper: picture " + NewspaperWindow.Picture + " not found");
-        NewspaperWindow.Picture = std::string(kGfxFolder) + kNoTextureName;
-      }
-      NewspaperWindow.PictureFlag = 1;
+      LoadPicture(w, picture);
+      w.PictureFlag = 1;
+    } else {
+      w.Picture.clear();
+      w.PictureFlag = 0;
     }
-    NewspaperWindow.Visible = 1;
-    PortShowNewspaper(NewspaperWindow);
+    ShowWindow3D(w, false);
     return true;
   }
   if (NewspaperQueue.Count < kNewspaperQueueRoom) {
@@ -37,7 +63,7 @@ bool ShowNewspaper(const std::string& headline, const std::string& picture) {
   return false;
 }
 
-void CloseNewspaperWindow() { NewspaperWindow.Visible = 0; }
+void CloseNewspaperWindow() { NewspaperWindow.Close(); }
 
 void AddTickerLine(const std::string& text) {
   if (TickerLines.Count >= kTickerRoom) return;
@@ -46,7 +72,8 @@ void AddTickerLine(const std::string& text) {
 }
 
 void ResetNewspaper() {
-  NewspaperWindow = TNewspaperWindow{};
+  EndModal3D(NewspaperWindow);
+  NewspaperWindow.Clear();
   std::memset(static_cast<void*>(&NewspaperQueue), 0, sizeof(NewspaperQueue));
   std::memset(static_cast<void*>(&TickerLines), 0, sizeof(TickerLines));
 }

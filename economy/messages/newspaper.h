@@ -1,4 +1,5 @@
-// The newspaper page and the news ticker: pages wait in a queue while they cannot be shown, ticker
+// The newspaper page and the news ticker: the page is a 3D-GUI window of the game with a headline
+// and a picture; pages wait in a queue while a modal window is open or the newspaper shows, ticker
 // lines wait for the screen that scrolls them.
 #pragma once
 
@@ -6,18 +7,27 @@
 #include <string>
 
 #include "engine/base/types.h"
+#include "engine/gui/windows.h"
+#include "engine/render/graphics.h"
 
 constexpr int kNewspaperQueueRoom = 100;
 constexpr int kTickerRoom = 20;
 // Newspaper pictures lie in this folder; a missing one is shown as the stand-in texture.
 constexpr const char* kNewspaperFolder = "newspaper\\";
+// The user-interface texture slot of the newspaper's picture: the last one.
+constexpr uint16_t kNewspaperPictureSlot = kUITextureSlots;
 
-// The newspaper window's content. Picture is the file shown (folder and name), empty without one.
-struct TNewspaperWindow {
+class TNewspaperWindow : public TControl3D {
+ public:
+  TNewspaperWindow();
+  // The unit-start state: hidden, no headline, no picture.
+  void Clear();
+
   std::string Headline;
+  // The file loaded into the picture slot (folder and name), empty without a picture.
   std::string Picture;
+  uint16_t PictureSlot = kNewspaperPictureSlot;
   uint8_t PictureFlag = 0;
-  uint8_t Visible = 0;
 };
 extern TNewspaperWindow NewspaperWindow;
 
@@ -38,10 +48,12 @@ struct TTickerLines {
 };
 extern TTickerLines TickerLines;
 
-// Shows the page now when no modal window is open and the newspaper is not showing (true);
-// otherwise queues it at the end, cut to its room, or loses it when 100 pages wait (false).
+// Shows the page now when no modal window is open (ModalWindow) and the newspaper is not showing:
+// the headline, the picture loaded into the window's slot (Gra_FreeTexture, Gra_LoadTexture), the
+// window shown (true). Otherwise queues it at the end, cut to its room, or loses it when 100 pages
+// wait (false).
 bool ShowNewspaper(const std::string& headline, const std::string& picture);
-// The user closed the newspaper; the next queued page can be shown.
+// The reader closed the newspaper; the next queued page can be shown.
 void CloseNewspaperWindow();
 // Appends a ticker line unless 20 wait (the line is then lost).
 void AddTickerLine(const std::string& text);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "economy/port/uiport.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/languages.h"
 #include "engine/files/repository.h"
@@ -137,7 +136,7 @@ void TutorialEvent(uint8_t code, const void* data) {
     }
     case 2:
       if (w.Step == 41) {
-        PortBringTutorialToFront(w);
+        BringToFront(w);
         NextTutorialStep();
       }
       break;
@@ -173,7 +172,17 @@ void TutorialEvent(uint8_t code, const void* data) {
   }
 }
 
+void TTutorialWindow::Clear() {
+  Step = 0;
+  Text.clear();
+  NextButton = TTutorialNextButton{};
+  WaitKind = 0;
+  WaitIdentifier = 0;
+}
+
 void ResetTutorial() {
-  TutorialWindow = TTutorialWindow{};
+  EndModal3D(TutorialWindow);
+  TutorialWindow.Visible = 0;
+  TutorialWindow.Clear();
   TutorialHighlight = TTutorialHighlight{};
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-class TControl3D;
+#include "engine/gui/windows.h"
 
 constexpr int kTutorialSteps = 44;
 constexpr int kTutorialMarkRoom = 5;
@@ -28,9 +28,13 @@ struct TTutorialNextButton {
   void Enable(bool on) { Enabled = on ? 1 : 0; }
 };
 
-// What the tutorial keeps of its window; the program draws it and brings it to the front
-// through the user-interface port.
-struct TTutorialWindow {
+// The tutorial's 3D-GUI window, with what the tutorial keeps of it.
+class TTutorialWindow : public TControl3D {
+ public:
+  // The unit-start state: step 0, no text, the next button on, no wait. Where it stands in the
+  // window tree and whether it shows stay.
+  void Clear();
+
   uint8_t Step = 0;  // the step showing, 0..43
   std::string Text;  // the step's text, as read from its file (at most kTutorialTextRoom bytes)
   TTutorialNextButton NextButton;
@@ -81,6 +85,6 @@ std::string TutorialTextFile(const std::string& stepName, const std::string& lan
 void SetTutorialHighlight(TTutorialHighlight& highlight, const TControl3D* t1, const TControl3D* t2,
                           const TControl3D* t3, const TControl3D* t4, const TControl3D* t5);
 
-// The unit start again: the window on step 0 with no text, no mark. The controls the program set
-// stay.
+// The unit start again: the window hidden on step 0 with no text, no mark. The controls the
+// program set stay.
 void ResetTutorial();

@@ -1,9 +1,21 @@
 #include "economy/money/bank.h"
 
-#include "economy/port/uiport.h"
 #include "engine/files/languages.h"
 
 TBankMessageWindow BankMessageWindow;
+
+TBankMessageWindow::TBankMessageWindow() { Clear(); }
+
+void TBankMessageWindow::Clear() {
+  Visible = 0;
+  X = Y = 0;
+  Width = kBankMessageWidth;
+  Height = kBankMessageHeight;
+  Caption.clear();
+  Kind = 0;
+  Amount = RatePercent = Credit = CompanyValue = MonthlyInterest = 0.0f;
+  Shown = 0;
+}
 
 void ShowBankMessage(uint8_t kind, float amount, float ratePercent, float credit, float companyValue,
                      float monthlyInterest) {
@@ -16,7 +28,10 @@ void ShowBankMessage(uint8_t kind, float amount, float ratePercent, float credit
   w.MonthlyInterest = monthlyInterest;
   w.Caption = Translate("WARNING");
   ++w.Shown;
-  PortShowBankMessage(w);
+  ShowCenteredWindow(w, false);
 }
 
-void ResetBankMessage() { BankMessageWindow = TBankMessageWindow{}; }
+void ResetBankMessage() {
+  EndModal3D(BankMessageWindow);
+  BankMessageWindow.Clear();
+}

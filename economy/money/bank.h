@@ -1,8 +1,11 @@
-// The bank's message window: what the bank tells the local player, kept for the window to show.
+// The bank's message window: what the bank tells the local player, a 3D-GUI window of the game
+// shown centred in the view.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "engine/gui/windows.h"
 
 // Message kinds.
 constexpr uint8_t kBankCreditGranted = 0;
@@ -11,7 +14,15 @@ constexpr uint8_t kBankCreditRefused = 2;       // shown once until the next gra
 constexpr uint8_t kBankDeadlineStarted = 3;     // one year to get out of debt
 constexpr uint8_t kBankNoCreditInDeadline = 4;
 
-struct TBankMessageWindow {
+// The window's size in pixels of the 3D view.
+constexpr int32_t kBankMessageWidth = 400, kBankMessageHeight = 180;
+
+class TBankMessageWindow : public TControl3D {
+ public:
+  TBankMessageWindow();
+  // The unit-start state: hidden, no message, nothing shown yet.
+  void Clear();
+
   std::string Caption;  // the translated "WARNING"
   uint8_t Kind = 0;
   float Amount = 0.0f;
@@ -23,9 +34,9 @@ struct TBankMessageWindow {
 };
 extern TBankMessageWindow BankMessageWindow;
 
-// Stores the message in BankMessageWindow, sets its caption and shows it through the user
-// interface port.
+// Stores the message in BankMessageWindow, sets its caption and shows the window centred in the
+// view.
 void ShowBankMessage(uint8_t kind, float amount, float ratePercent, float credit, float companyValue,
                      float monthlyInterest);
-// The unit start again: an empty window.
+// The unit start again: an empty, hidden window.
 void ResetBankMessage();

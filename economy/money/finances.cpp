@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "economy/money/bank.h"
-#include "economy/port/uiport.h"
 #include "engine/base/diagnostics.h"
+#include "engine/gui/windows.h"
 #include "engine/world/records.h"
 
 namespace {
@@ -23,6 +23,7 @@ void Message(uint8_t kind, long double amount, float rate, const TYearFinance& y
 
 void BookMoney(uint8_t player, float& stat, float amount, float factor) {
   if (player == 0) SYS_BREAKPROGRAM("WARNING: Playernum must not be 0 here. Program terminates if not in debugmode.");
+  // A number beyond the ten players would book past the table: warned about and not booked.
   if (!IsPlayerNumber(player)) {
     SYS_Warning("WARNING: BookMoney: Playernum " + std::to_string(player) + " is out of range");
     return;
@@ -47,7 +48,7 @@ long double PlayerCash(uint8_t player) {
 void MonthlyBank(uint8_t p) {
   if (EconomyHold != 0) return;
   if (p == 0) SYS_BREAKPROGRAM("WARNING: Playernum must not be 0 here. Program terminates if not in debugmode.");
-  if (!IsPlayerNumber(p)) return;
+  if (!IsPlayerNumber(p)) return;  // no player record beyond the ten
   TPlayer& player = Players[p];
   TYearFinance& y = player.Finances[0];
   const bool local = p == LocalPlayer;
@@ -81,7 +82,7 @@ void MonthlyBank(uint8_t p) {
       if (local) Message(kBankDeadlineStarted, 0.0L, 0.0f, y, v);
     } else if (local && (GameYear > player.DeadlineYear ||
                          (GameYear == player.DeadlineYear && GameMonth >= player.DeadlineMonth))) {
-      PortShowGameOver(kGameOverBankrupt);
+      ShowGameOver(kGameOverBankrupt);
     }
     return;
   }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "economy/money/finances.h"
-#include "economy/port/uiport.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/worldstate.h"
+#include "engine/gui/windows.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ uint8_t Winner(bool highest) {
 
 void EndGame(uint8_t winner) {
   if (winner == LocalPlayer) {
-    PortShowOkBox(0);
+    ShowOkBox(0);
   } else {
-    PortShowGameOver(kGameOverOtherWon);
+    ShowGameOver(kGameOverOtherWon);
   }
 }
 
@@ -123,6 +123,6 @@ void CheckWinConditions() {
   if (winner != 0) {
     EndGame(winner);
   } else {
-    PortShowGameOver(kGameOverTimeUp);
+    ShowGameOver(kGameOverTimeUp);
   }
 }

@@ -5,9 +5,9 @@
 
 #include "economy/goods/driver.h"
 #include "economy/goods/records.h"
-#include "economy/port/uiport.h"
 #include "economy/town/development.h"
 #include "economy/town/passengers.h"
+#include "economy/windows/gamewindows.h"
 #include "engine/store/recordstore.h"
 #include "engine/world/hooks.h"
 #include "engine/world/records.h"
@@ -30,16 +30,16 @@ constexpr int32_t kDepotEventTrainDeleted = 6;
 
 void OnDestroyBuilding() {}
 
-void OnDestroyDepot(uint32_t depot) { PortCloseDepotWindow(depot); }
+void OnDestroyDepot(uint32_t depot) { CloseDepotWindowIfShowing(DepotWindow, depot); }
 
 void OnDestroyGoodsway(uint32_t goodsway) {
   GoodsOnDestroyGoodsway(goodsway);
-  PortResetIndustryWindowCounters();
+  for (TIndustryWindow3D& w : IndustryWindows) ResetIndustryWindowCounters(w);
 }
 
 void OnDestroyIndustry(uint32_t industry) {
   GoodsOnDestroyIndustry(industry);
-  PortCloseIndustryWindows(industry);
+  for (TIndustryWindow3D& w : IndustryWindows) CloseIndustryWindowIfShowing(w, industry);
 }
 
 void OnDestroyMarket(uint32_t market) {
@@ -69,8 +69,9 @@ void OnDestroyTrain(uint32_t train) {
     // The train is the script's first parameter; it is gone, so the script gets no train to command.
     movement_hooks::RunBuildingEvent(kDepotEventTrainDeleted, static_cast<int32_t>(train), 0, 0, b, 0, &d);
   }
-  PortCloseTrainWindows(train);
-  PortRefreshTrainList();
+  for (TTrainWindow3D& w : TrainWindows)
+    if (w.Train == train) w.Close();
+  RefreshTrainWindow(TrainListWindow);
 }
 
 void OnDestroyWay(uint32_t way) {

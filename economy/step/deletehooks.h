@@ -1,7 +1,7 @@
 // The delete notices of the world records. Each record type's Destroy calls its notice after it has
 // unlinked the record and before the entry is freed; the notice brings everything that holds a
 // cursor or a copy of the index in line: the goods processes, the passenger routes, the town
-// building placement and the world development, and the windows (through the user-interface port).
+// building placement and the world development, and the game windows that show it.
 // None of them fails.
 #pragma once
 

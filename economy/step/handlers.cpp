@@ -645,7 +645,10 @@ void RebuildWay(const TVector& rayStart, const TVector& rayDir, uint16_t word, u
     return;
   }
   if (execute != 1) return;
-  // The click only posts: the router is rebuilt once, when the command runs.
+  // The click previews the rebuild, as every tool does, and posts it only when the preview passed:
+  // the router is rebuilt once, when the command runs.
+  ReconstructWay(way, *GlobalCurveline, options, 0, r);
+  if (!r.Ok()) return;
   PostRebuildWay(CommandQueue, LocalPlayer, word, start, dir);
   EndTool();
 }

@@ -3,8 +3,8 @@
 #include "economy/messages/news.h"
 #include "economy/step/commands.h"
 #include "economy/money/finances.h"
-#include "economy/port/uiport.h"
 #include "economy/weather/weather.h"
+#include "economy/windows/gamewindows.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/statistics.h"
 #include "engine/base/worldstate.h"
@@ -127,7 +127,10 @@ void Year() {
     years[0].Credit = years[1].Credit;
   }
   RecalcPlayersProperties();
-  if (GameOptions[kYearReportOption] != 0) PortShowYearReport(kYearReportPage);
+  if (GameOptions[kYearReportOption] != 0) {
+    SetWindowState(YearReportWindow, 0, 0, 0);
+    YearReportWindow.Page = kYearReportPage;
+  }
 }
 
 void MoveVehicles() {

@@ -39,10 +39,8 @@ extern void (*UpdateCityTraffic)();
 void InstallDefaults();
 // The names of the hooks still doing nothing.
 std::vector<std::string> AtDefault();
-// True once every process the step calls is built: from then on a debug build's start-up warns
-// about each hook still doing nothing (WarnAtDefault).
-constexpr bool kEveryProcessBuilt = false;
-// "WARNING: Simulation step: NAME is not installed" for each hook still doing nothing.
+// "WARNING: Simulation step: NAME is not installed" for each hook still doing nothing; the start of
+// every program and world that runs the step checks it once the economy's services are installed.
 void WarnAtDefault();
 }  // namespace step_hooks
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "economy/messages/news.h"
@@ -9,8 +10,11 @@
 #include "economy/money/bank.h"
 #include "economy/step/commands.h"
 #include "economy/step/services.h"
+#include "economy/step/tick.h"
+#include "economy/windows/gamewindows.h"
 #include "engine/base/random.h"
 #include "engine/base/worldstate.h"
+#include "engine/gui/mousemode.h"
 #include "engine/store/connectpool.h"
 #include "engine/store/nodepool.h"
 #include "engine/store/recordstore.h"
@@ -262,6 +266,108 @@ void Queue(THashWriter& h) {
   }
 }
 
+void Text(THashWriter& h, const std::string& s) {
+  h.U32(static_cast<uint32_t>(s.size()));
+  h.Bytes(s.data(), s.size());
+}
+// A short string by its text only: the bytes past its length are what an earlier, longer text left.
+template <size_t N>
+void TextOf(THashWriter& h, const ShortString<N>& s) {
+  Text(h, s.str());
+}
+
+// A window of the tree: where it is, whether it shows, its state.
+void Window(THashWriter& h, const TControl3D& w) {
+  h.I32(w.X);
+  h.I32(w.Y);
+  h.I32(w.Width);
+  h.I32(w.Height);
+  h.U8(w.Visible);
+  h.U32(w.StateValue);
+  h.U8(w.StateByte);
+}
+
+// The news: the remembered once-only events block by block, the gag and date timers, the date
+// codes and the file named, the newspaper queue and window and the waiting ticker lines.
+void NewsState(THashWriter& h) {
+  h.U32(static_cast<uint32_t>(NewsEventList.size()));
+  for (const auto& block : NewsEventList) {
+    h.U8(block->Count);
+    for (int i = 0; i < block->Count && i < kNewsBlockRoom; ++i) {
+      const TNewsEventBlock::Entry& e = block->Entries[i];
+      h.U8(e.Kind);
+      for (uint32_t v : e.P) h.U32(v);
+    }
+  }
+  h.I32(NextGimmickTick);
+  h.I32(LastNewsDay);
+  h.U8(DateEventCodes.Count);
+  for (int i = 0; i < DateEventCodes.Count && i < kDateEventRoom; ++i) h.U32(DateEventCodes.Codes[i]);
+  TextOf(h, NewsFileName);
+  h.U8(NewspaperQueue.Count);
+  for (int i = 0; i < NewspaperQueue.Count && i < kNewspaperQueueRoom; ++i) {
+    TextOf(h, NewspaperQueue.Pages[i].Headline);
+    TextOf(h, NewspaperQueue.Pages[i].Picture);
+  }
+  Window(h, NewspaperWindow);
+  Text(h, NewspaperWindow.Headline);
+  Text(h, NewspaperWindow.Picture);
+  h.U16(NewspaperWindow.PictureSlot);
+  h.U8(NewspaperWindow.PictureFlag);
+  h.U8(TickerLines.Count);
+  for (int i = 0; i < TickerLines.Count && i < kTickerRoom; ++i) TextOf(h, TickerLines.Lines[i]);
+  h.U32(TickerLines.FirstArrived);
+}
+
+// The windows the step opens and closes (the bank message, the message box and which window is
+// modal, the year report, the windows that show world records) and the user interface's state
+// that the step moves (the tool's mode and points, the sky's cloud offsets).
+void WindowsAndInterface(THashWriter& h) {
+  const TBankMessageWindow& b = BankMessageWindow;
+  Window(h, b);
+  Text(h, b.Caption);
+  h.U8(b.Kind);
+  for (float v : {b.Amount, b.RatePercent, b.Credit, b.CompanyValue, b.MonthlyInterest}) h.F32(v);
+  h.U32(b.Shown);
+  Window(h, MessageBox3D);
+  TextOf(h, MessageBox3D.Title);
+  h.U8(MessageBox3D.Kind);
+  h.U32(MessageBox3D.Value);
+  h.U8(MessageBox3D.Code);
+  // The modal and focus windows by what they are, never by address.
+  const TControl3D* const known[] = {&MessageBox3D, &BankMessageWindow, &NewspaperWindow, &YearReportWindow};
+  for (const TControl3D* w : {ModalWindow, FocusWindow, PreviousFocusWindow}) {
+    uint8_t which = w == nullptr ? 0 : 255;
+    for (uint8_t k = 0; k < 4; ++k)
+      if (w == known[k]) which = static_cast<uint8_t>(k + 1);
+    h.U8(which);
+  }
+  Window(h, YearReportWindow);
+  h.U8(YearReportWindow.Page);
+  Window(h, DepotWindow);
+  h.U32(DepotWindow.Depot);
+  for (const TIndustryWindow3D& w : IndustryWindows) {
+    Window(h, w);
+    h.U32(w.Industry);
+    for (uint32_t c : w.Counters) h.U32(c);
+  }
+  for (const TTrainWindow3D& w : TrainWindows) {
+    Window(h, w);
+    h.U32(w.Train);
+  }
+  Window(h, TrainListWindow);
+  h.U32(static_cast<uint32_t>(TrainList.Trains.size()));
+  for (uint32_t t : TrainList.Trains) h.U32(t);
+  h.U8(MouseMode);
+  h.U8(MouseModeChanged);
+  h.U16(MouseCursor);
+  h.U16(SelectedBuildingType);
+  for (const TVector& p : PlacementPoints) h.Vec(p);
+  h.U8(FixedPickActive);
+  TextOf(h, StatusLine);
+  for (float s : SkyScroll) h.F32(s);
+}
+
 void Maps(THashWriter& h) {
   for (int x = 0; x < kMapSize; ++x) {
     for (int z = 0; z < kMapSize; ++z) h.U16(static_cast<uint16_t>(HeightMap[x][z]));
@@ -292,11 +398,16 @@ bool ResetSimulationWorld(uint32_t seed) {
   ResetWorldState();
   if (!ArrayerReady() && !ArrayerInit()) return false;
   ArrayerReset();
+  InitUserInterface();
   ResetNews();
   ResetNewspaper();
   ResetBankMessage();
+  ResetGameWindows();
+  // A new game reads the news file of the data folder: its date items become the days of date news.
+  SetNewsFile(kDefaultNewsFile);
   InstallEconomyServices();
   InstallNetworkServices();
+  step_hooks::WarnAtDefault();
   InitWayConstruction();
   ResetCommandQueue();
   for (const TWorldPart& p : Parts())
@@ -313,6 +424,8 @@ uint64_t WorldStateHash() {
   Store(h);
   Pools(h);
   Queue(h);
+  NewsState(h);
+  WindowsAndInterface(h);
   for (const TWorldPart& p : Parts()) {
     h.Bytes(p.Name, std::strlen(p.Name));
     if (p.Hash) p.Hash(h);

@@ -170,6 +170,7 @@ void MarketSearchStep(TMarketSearch& s) {
     }
     return;
   }
+  // A way gone under the cursor would be read from a freed entry: the search starts again instead.
   if (!StoredBW(kARTypeWay, s.WayCursor)) {
     s.State = 0;
     return;
@@ -178,7 +179,7 @@ void MarketSearchStep(TMarketSearch& s) {
   way.A_Read(s.WayCursor);
   s.MarketCursor = FindInArrayerOA(kARTypeMarket, s.MarketCursor);
   if (s.MarketCursor == 0) {
-    if (!StoredOA(kARTypeMarket, s.BestMarket)) s.BestMarket = 0;
+    if (!StoredOA(kARTypeMarket, s.BestMarket)) s.BestMarket = 0;  // never hand the way a market gone since
     way.Market = s.BestMarket;
     way.A_Overwrite();
     s.State = 0;
@@ -202,6 +203,8 @@ bool IsMarketAccessible(TFindMarketForWay& finder, const TWay& way, const TMarke
     SYS_BREAKPROGRAM(
         "ERROR: gp_Devolpment: TFindMarketForWay.IsMarketAccessible: Market has more than 1 building! Bug or "
         "feature?");
+  // A market without its building, or a building without its road, has no road to reach; the plain
+  // rule would read the missing record from the store and stop the program.
   if (market.MarketBuildingCount == 0 || !StoredBW(kARTypeBuilding, market.FirstBuilding)) return false;
   TBuilding b{};
   b.A_Read(market.FirstBuilding);
@@ -232,7 +235,8 @@ void DevelopCityStep(TPPDevelopcity& p) {
       if (!IsCountedTown(p.City)) break;
       TCity& city = Cities[p.City];
       for (int k = 0; k < kWealthClasses; ++k) {
-        const int64_t limit = (static_cast<int64_t>(city.Population[k]) + 500) * 20 / 100;
+        // A real division: 1004 inhabitants give 300.8, which 300 waiting do not reach.
+        const long double limit = static_cast<long double>((int64_t{city.Population[k]} + 500) * 20) / 100.0L;
         if (limit > city.Waiting[k]) city.Waiting[k] += 100;
       }
       city.Waiting[kMilitaryWaitingClass] = 0;
@@ -440,6 +444,7 @@ void MoveInhabitants(TBuilding& b) {
   TCity& city = Cities[b.City];
   const int64_t inhabitants = BuildingInhabitants(b);
   if (RunMode != kTownBuildingsRunMode) {
+    // A town that owes people (a negative waiting count) takes no more out of a house than live there.
     const int64_t move = std::max(std::min<int64_t>(capacity - inhabitants, city.Waiting[cls]), -inhabitants);
     city.Waiting[cls] = static_cast<int32_t>(city.Waiting[cls] - move);
     city.Population[cls] = static_cast<int32_t>(city.Population[cls] + move);
@@ -475,6 +480,8 @@ void GrowIndustry(TIndustry& industry) {
   const int64_t production = industry.Size;
   const long double most =
       ScaleBound(industry.IndustryType, 5.0L * IndustryTypeCapacity(industry.IndustryType));
+  // Without production the statistics factor would divide by 0; a growth of nothing (production 1)
+  // would be reported as growth: neither happens.
   if (production <= 0 || production >= most) return;
   const int64_t room = static_cast<int64_t>(std::floor(most - production));
   const int64_t increase = std::min(static_cast<int64_t>(std::trunc(production * 0.5L)), room);
@@ -488,6 +495,9 @@ void ShrinkIndustry(TIndustry& industry) {
   const int64_t production = industry.Size;
   const long double least =
       ScaleBound(industry.IndustryType, static_cast<long double>(IndustryTypeCapacity(industry.IndustryType)) / 2.0L);
+  // At or below its least production the cut would make the decrease negative, so that shrinking
+  // raised production and reported a loss; without production the factor would divide by 0: nothing
+  // happens then, nor for a decrease of nothing.
   if (production <= 0 || production <= least) return;
   const int64_t room = static_cast<int64_t>(std::floor(production - least));
   const int64_t decrease = std::min(static_cast<int64_t>(std::trunc(production * 0.33L)), room);

@@ -85,6 +85,7 @@ class TListBox3D : public TControl3D {
 
 class TTrainWindow3D : public TControl3D {
  public:
+  uint32_t Train = 0;          // the train shown
   TListBox3D* List = nullptr;  // the list embedded in the window
   uint8_t ListValue = 0;       // handed to the list's refresh
 };

@@ -43,6 +43,11 @@ void ResetConstruction(TCurveline& curve) {
     g.ClearanceBelow = 50000.0f;
     g.ClearanceAbove = 50000.0f;
   }
+  // Nothing found below or above any piece yet: the free room of the last plan does not carry over.
+  for (int k = 0; k < kCurveConnects; ++k) {
+    curve.FreeBelow[k] = -50000.0f;
+    curve.FreeAbove[k] = 50000.0f;
+  }
   curve.Gradient = 0.0f;
   curve.HitWay = 0;
 }

@@ -100,8 +100,8 @@ struct TCurveline {
   uint8_t PreviewBuilding[kCurvePieces + 1];
   alignas(4) TBuilding PreviewBuildings[kCurvePieces + 1];
   alignas(4) TMeshdata2 PreviewMeshes[kCurvePieces + 1];
-  float FreeBelow[kCurveConnects];
-  float FreeAbove[kCurveConnects];
+  float FreeBelow[kCurveConnects];  // the highest top of an object below piece k; -50,000 after reset
+  float FreeAbove[kCurveConnects];  // the lowest bottom of an object above piece k; 50,000 after reset
   float Underside[kCurveConnects];
   float DeckTop[kCurveConnects];
   float LowestGround[kCurveConnects];

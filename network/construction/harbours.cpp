@@ -225,6 +225,7 @@ void CreateHarbour(TMeshdata2& mesh) {
   industry->NextProductionTick = 10;
   industry->Station = station->Index;
   industry->IndustryType = kHarbourIndustryType;
+  industry->IndustryCalcGWFromCounter = 1;  // its list holds one goods way 0, which every reader passes over
   industry->A_Write();
 
   station->StationObjectOf = industry->Index;
@@ -378,10 +379,7 @@ void ConstructCoastBuilding(const TVector& a, const TVector& b, TCurveline& curv
   TVector d;
   VecSub(b, a, d);
   const LD length = VecLength(d);
-  if (length == 0) {  // a line without length shows nothing and builds nothing
-    result.Assign(2);
-    return;
-  }
+  if (length == 0) return;  // a line without length shows nothing and builds nothing: still {0}
   TVector unit = d;
   VecScaleSelf(unit, F(1 / length));
   const float reach = F(VecDistance(p1, p2));

@@ -236,12 +236,12 @@ void PrepareRouterBranch(TAddRouterInfo& info, const TMetaconnect& target) {
     const TVector d = Minus(target.Position, at);
     TWay way{};
     uint32_t behind = 0, ahead = 0;  // the way's connects behind the branch point and ahead of it
+    bool found = false;
     if (info.BranchPoint.ConnectIndex != 0) {
       // The pick snapped to a track end: the router runs into the first rail way there that leads
       // towards the target.
       TConnect c{};
       GetConnect(c, info.BranchPoint.ConnectIndex);
-      bool found = false;
       for (uint32_t candidate : {c.WayA, c.WayB}) {
         if (candidate == 0 || found) continue;
         way.A_Read(candidate);
@@ -252,16 +252,17 @@ void PrepareRouterBranch(TAddRouterInfo& info, const TMetaconnect& target) {
         behind = info.BranchPoint.ConnectIndex;
         ahead = other;
       }
-      if (!found) {
-        ClearAddRouterInfo(info);
-        return;
+      if (found) {
+        info.Way = way.Index;
+        info.Reversed = way.Connections[0] == ahead ? 1 : 0;
+        TVector dir = Minus(ConnectPosition(ahead), at);
+        Normalize(dir);
+        info.Direction = dir;
       }
-      info.Way = way.Index;
-      info.Reversed = way.Connections[0] == ahead ? 1 : 0;
-      TVector dir = Minus(ConnectPosition(ahead), at);
-      Normalize(dir);
-      info.Direction = dir;
-    } else {
+    }
+    // No way at the track end leads towards the target (a target behind a dead end), or the pick
+    // lies inside the way: the picked way's ends are taken in the order the target asks for.
+    if (!found) {
       way.A_Read(info.Way);
       if (!IsPlainRail(way) || way.ConnectionCounter < 2) {
         ClearAddRouterInfo(info);
@@ -518,6 +519,8 @@ void ReconstructWay(TWay& way, TCurveline& curve, TCurveOptions options, uint8_t
   const uint8_t waytype = centre.Use == 0 ? kWaytypeRoad : kWaytypeRail;
 
   TConstructResult removal;
+  // A preview only checks the removal: removing the router whatever the mode would take it away at
+  // the tool's preview, before the rebuild is posted or refused.
   centre.Destroy(mode == 1 ? kDestroyChecked : kDestroyCheck, removal);
   if (!removal.Has(kDestroyOk)) {
     result.Assign(18);

@@ -104,9 +104,12 @@ uint8_t GoodsPercent(const TVehicleTypeDriving& d, uint32_t weight, uint32_t vol
   if (d.WeightCapacity > 0) p = std::max(p, Percent(weight, d.WeightCapacity));
   return p;
 }
+// The vehicles that load: any capacity.
 bool HasCapacity(const TVehicleTypeDriving& d) {
   return d.PassengerCapacity > 0 || d.WeightCapacity > 0 || d.VolumeCapacity > 0;
 }
+// The vehicles that unload on arrival: a passenger or a volume capacity (weight alone is not asked).
+bool UnloadsOnArrival(const TVehicleTypeDriving& d) { return d.PassengerCapacity > 0 || d.VolumeCapacity > 0; }
 
 // What a vehicle holds after its goods were handled, and its batch count before and after.
 struct THandled {
@@ -114,15 +117,16 @@ struct THandled {
   uint8_t Before = 0, After = 0;
 };
 
-// Each vehicle of the convoy with room has its goods list handled (Handle) between its handling
-// start and end ticks, which Delay (grown by the handling) gives; Finish completes the vehicle
-// before it is stored.
+// Each vehicle of the convoy that Takes part has its goods list handled (Handle) between its
+// handling start and end ticks, which Delay (grown by the handling) gives; Finish completes the
+// vehicle before it is stored.
 template <class Handle, class Finish>
-void HandleEachVehicle(const TTrain& t, const uint32_t& delay, Handle handle, Finish finish) {
+void HandleEachVehicle(const TTrain& t, bool (*takes)(const TVehicleTypeDriving&), const uint32_t& delay,
+                       Handle handle, Finish finish) {
   for (int i = 0; i < VehicleCount(t); ++i) {
     TVehicle& v = VehicleAt(t, i);
     const TVehicleTypeDriving d = TypeOf(v);
-    if (!HasCapacity(d)) continue;
+    if (!takes(d)) continue;
     v.LoadingStartTick = GameTime + delay;
     uint32_t list[100] = {};
     THandled h;
@@ -313,7 +317,7 @@ void ArriveAtStation(TTrain& t) {
   float goods = 0.0f, passengers = 0.0f;
   const uint8_t halt = onSchedule ? t.CurrentStop : 0;
   HandleEachVehicle(
-      t, delay,
+      t, UnloadsOnArrival, delay,
       [&](const TVehicle& v, int i, uint32_t (&list)[100], uint8_t& count, THandled& h) {
         stop_hooks::UnloadGoods(!onSchedule, GoodsTypeAt(s.get(), halt, i), halt, list, count, t.TargetStation,
                                 v.VehicleType, KindOf(v), h.Weight, h.Volume, h.Seats, delay, goods, passengers);
@@ -357,7 +361,7 @@ void FinishedUnloadingBeginLoading(TTrain& t) {
     t.CurrentStop = FollowingHalt(*s, current);
     uint32_t delay = kStopHandlingDelay;
     HandleEachVehicle(
-        t, delay,
+        t, HasCapacity, delay,
         [&](const TVehicle& v, int i, uint32_t (&list)[100], uint8_t& count, THandled& h) {
           stop_hooks::LoadGoods(list, count, GoodsTypeAt(s.get(), current, i), v.VehicleType, KindOf(v), 0, *s,
                                 current, h.Weight, h.Volume, h.Seats, delay);
@@ -442,7 +446,7 @@ void FindPathToSchedulestation(TTrain& t, const TSchedule& schedule, uint8_t hal
   const int32_t ms = platform::TicksSince(started, platform::Ticks());
   if (ms > kSlowPathSearchMs)
     SYS_Warning(std::string(t.VBT_Type == kTrainRoad ? "Van " : "Train ") + std::to_string(t.Index) +
-                " Pathfinding " + std::to_string(ms) + " ms");
+                " Pathfinding " + std::to_string(ms));
 }
 
 void HeadForDepot(TTrain& t) {

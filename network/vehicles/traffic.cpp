@@ -178,10 +178,11 @@ void SearchSchedulePath(TTrain& t) {
   movement_hooks::FindPathToSchedulestation(t, *s, t.CurrentStop, nullptr, true, false);
 }
 
-// Is T the convoy that waits longest among the waiting convoys on the arms of C? A convoy not yet
-// waiting starts to wait now.
+// Is T's waiting start (its timer) no later than that of every waiting convoy on the arms of C? A
+// convoy that arrives driving carries the timer its last crossing or stop left (0 after a
+// crossing), and so comes before the convoys that wait.
 bool WaitsLongest(const TTrain& t, const TWay& c) {
-  const int64_t mine = IsWaiting(t) ? TicksSince(t.Timer) : 0;
+  const int64_t mine = TicksSince(t.Timer);
   bool longest = true;
   for (int k = 0; k < std::min<int>(c.ConnectionCounter, 10) && longest; ++k) {
     const uint32_t arm = OtherWayOfCon(c.Index, c.Connections[k]);

@@ -1,5 +1,5 @@
 // The economy's tests start from the unit-start state of the world, the store, the news, the
-// names and the windows, with the user-interface port recording what it was asked to show.
+// names and the game's windows; the windows the economy opens are read from the windows themselves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,12 +11,13 @@
 #include "economy/messages/news.h"
 #include "economy/messages/newspaper.h"
 #include "economy/money/bank.h"
-#include "economy/port/uiport.h"
 #include "economy/step/commands.h"
 #include "economy/step/tick.h"
 #include "economy/town/randomnames.h"
+#include "economy/windows/gamewindows.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/worldstate.h"
+#include "engine/gui/windows.h"
 #include "engine/store/recordstore.h"
 #include "engine/world/hooks.h"
 #include "network/construction/buildings.h"
@@ -49,25 +50,35 @@ class EconomyTest : public ::testing::Test {
     ResetNews();
     ResetNewspaper();
     ResetBankMessage();
+    ResetGameWindows();
     InitNameTables();
     g_ticks = 1000;
     platform::SetTickSource(Ticks);
-    TUserInterfacePort port;
-    port.ShowBankMessage = [this](const TBankMessageWindow& w) { bank.push_back(w.Kind); };
-    port.ShowGameOver = [this](uint8_t code) { gameOver.push_back(code); };
-    port.ShowNewspaper = [this](const TNewspaperWindow& w) { pages.push_back(w.Headline + "|" + w.Picture); };
-    SetUserInterface(port);
     testing_support::CaptureDebugger();
   }
   void TearDown() override {
-    SetUserInterface({});
+    ResetGameWindows();
     platform::SetTickSource(nullptr);
     platform::SetDebuggerSink(nullptr);
   }
 
-  std::vector<uint8_t> bank;
-  std::vector<uint8_t> gameOver;
-  std::vector<std::string> pages;
+  // The kind of the bank message on show, which is then closed; -1 when none shows.
+  static int TakeBankMessage() {
+    if (BankMessageWindow.Visible == 0) return -1;
+    BankMessageWindow.Close();
+    return BankMessageWindow.Kind;
+  }
+  // The message box on show as its title and code ("GAMEOVER 109") or, for the OK box, its title
+  // and value ("%OK% 0"), read and then closed, which ends its modal state; "" when none shows. It
+  // shows as the modal window.
+  static std::string TakeMessageBox() {
+    if (MessageBox3D.Visible == 0) return "";
+    EXPECT_EQ(ModalWindow, &MessageBox3D);
+    const std::string box = MessageBox3D.Title.str() + " " +
+                            std::to_string(MessageBox3D.Kind == 1 ? MessageBox3D.Code : MessageBox3D.Value);
+    MessageBox3D.Close();
+    return box;
+  }
 };
 
 }  // namespace economy_test

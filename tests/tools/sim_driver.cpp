@@ -58,7 +58,12 @@
 //
 //   sim_driver run SCENARIO TICKS
 //     Resets the world, sets up the scenario and runs the simulation step TICKS times. Prints the
-//     date, the tick counter, each player's balance and last year's interest, and the state hash.
+//     news the run composed, the date, the tick counter, each player's balance and last year's
+//     interest, and the state hash. The news come from newspaper\news.ini of the current folder
+//     (the sample data folder has one; without it there is no news) and are read after every tick
+//     as the player's screen reads them: the waiting ticker lines are taken off and a newspaper
+//     page on show is closed. Each is printed with its tick (newsN.tick) as newsN.ticker=TEXT or
+//     newsN.page=HEADLINE with newsN.picture (the file loaded), then news=COUNT.
 //     Scenarios: idle (nothing running), calendar (a running game from 1.1.1950 at 10 ticks a
 //     day, economy level 2, one player with 1,000,000, the goods processes started at speed 1),
 //     shuttle (the calendar's game with a
@@ -189,7 +194,6 @@
 #include "economy/goods/handling.h"
 #include "economy/step/services.h"
 #include "economy/money/finances.h"
-#include "economy/port/uiport.h"
 #include "engine/base/maths.h"
 #include "engine/base/random.h"
 #include "engine/base/worldstate.h"
@@ -451,9 +455,7 @@ int Bank(const std::vector<std::string>& args) {
       level != std::floor(level))
     return Usage();
   ResetWorldState();
-  SetUserInterface({});
-  int kind = -1;
-  UserInterface().ShowBankMessage = [&kind](const TBankMessageWindow& w) { kind = w.Kind; };
+  ResetBankMessage();
   GameSettings.Level = static_cast<uint8_t>(level);
   LocalPlayer = 1;
   TYearFinance& y = Players[1].Finances[0];
@@ -461,6 +463,7 @@ int Bank(const std::vector<std::string>& args) {
   y.Credit = credit;
   y.BuildingValue = static_cast<float>(static_cast<long double>(value) - balance + credit);
   MonthlyBank(1);
+  const int kind = BankMessageWindow.Visible != 0 ? BankMessageWindow.Kind : -1;
   std::printf("balance=%.3Lf\n", y.Balance.get());
   Print("credit", y.Credit);
   Print("credit_interest", y.CreditInterest);

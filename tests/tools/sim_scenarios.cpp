@@ -18,6 +18,7 @@
 #include "economy/goods/goodstypes.h"
 #include "economy/goods/handling.h"
 #include "economy/goods/records.h"
+#include "economy/messages/newspaper.h"
 #include "economy/step/plans.h"
 #include "economy/step/tick.h"
 #include "economy/step/worldstate_hash.h"
@@ -391,6 +392,40 @@ void PrintRailLine(double longestTick) {
   std::printf("longest_tick_ms=%.3f\n", longestTick);
 }
 
+// The news a run composed, read as the player's screen reads it: after every tick the ticker lines
+// that wait are taken off, and a newspaper page on show is read and closed, so that the next page
+// in the queue can come.
+struct TNewsRead {
+  uint32_t Tick;
+  bool Page;
+  std::string Text;
+  std::string Picture;
+};
+std::vector<TNewsRead> g_news;
+
+void ReadNews() {
+  for (int i = 0; i < std::min<int>(TickerLines.Count, kTickerRoom); ++i)
+    g_news.push_back({GameTime, false, TickerLines.Lines[i].str(), ""});
+  TickerLines.Count = 0;
+  if (NewspaperWindow.Visible == 0) return;
+  g_news.push_back({GameTime, true, NewspaperWindow.Headline, NewspaperWindow.Picture});
+  CloseNewspaperWindow();
+}
+
+void PrintNews() {
+  for (size_t i = 0; i < g_news.size(); ++i) {
+    const TNewsRead& n = g_news[i];
+    const std::string key = "news" + std::to_string(i + 1);
+    std::printf("%s.tick=%u\n", key.c_str(), n.Tick);
+    if (n.Page) {
+      std::printf("%s.page=%s\n%s.picture=%s\n", key.c_str(), n.Text.c_str(), key.c_str(), n.Picture.c_str());
+    } else {
+      std::printf("%s.ticker=%s\n", key.c_str(), n.Text.c_str());
+    }
+  }
+  std::printf("news=%zu\n", g_news.size());
+}
+
 void PrintTown(const sample_economy::TTown& town) {
   const TCity& city = Cities[1];
   int64_t population = 0, waiting = 0;
@@ -543,11 +578,13 @@ int RunScenario(const std::vector<std::string>& args) {
     CountGoods();
   }
   g_passengerBatches.clear();
+  g_news.clear();
   double longestTick = 0.0;
   for (long t = 0; t < ticks; ++t) {
     const auto start = std::chrono::steady_clock::now();
     GameplayTick();
     longestTick = std::max(longestTick, Milliseconds(std::chrono::steady_clock::now() - start));
+    ReadNews();
     if (simple) NotePassengerBatches();
     if (transfer) NoteMarketDeliveries(transferWorld.Market.Station);
   }
@@ -557,6 +594,7 @@ int RunScenario(const std::vector<std::string>& args) {
   if (args[0] == "shuttle") PrintShuttle(line);
   if (simple) PrintSimpleEconomy(economy);
   if (args[0] == "town") PrintTown(town);
+  PrintNews();
   std::printf("date=%d.%d.%d\n", GameDay, GameMonth, GameYear);
   std::printf("tick=%u\n", GameTime);
   for (int p = 1; p <= PlayerCount && p <= 10; ++p) {

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include "apps/vadrel/mainform.h"
+#include "economy/messages/news.h"
+#include "economy/step/tick.h"
+#include "economy/windows/gamewindows.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/languages.h"
@@ -16,6 +19,7 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 #include "tools/sample_gfx.h"
+#include "tools/sample_news.h"
 
 using testing_support::MakeTempFolder;
 using testing_support::ReadFileBytes;
@@ -37,6 +41,7 @@ class VadrelStartup : public ::testing::Test {
     vadrel::FormUnitStart();
     std::string error;
     ASSERT_TRUE(sample_gfx::WriteSampleGraphics(base_, error)) << error;
+    ASSERT_TRUE(sample_news::WriteSampleNews(base_, error)) << error;
     // The ini names the base folder without its trailing '/'.
     WriteFileBytes(base_ + "vadrel.ini", base_.substr(0, base_.size() - 1) + "\r\n");
     ASSERT_EQ(chdir(base_.c_str()), 0);
@@ -71,6 +76,15 @@ TEST_F(VadrelStartup, RunsTheMainLoopUntilTheWindowCloses) {
   EXPECT_EQ(Work_DIR.str(), base + "vehicles\\");
   EXPECT_EQ(ReadFileBytes(logFolder_ + "SYS_Debug.txt"),
             "Ostrel Debugfile\r\n0:Base_DIR=" + base + "\r\n0:Work_DIR=" + base + "vehicles\\\r\n");
+  // The test world read the news file of the data folder: its two days of date news.
+  EXPECT_EQ(NewsFileName.str(), kDefaultNewsFile);
+  EXPECT_EQ(DateEventCodes.Count, 2);
+  // The simulation's windows hang in the game's window tree; every hook of the step is installed
+  // (the start-up's check warned about none).
+  EXPECT_EQ(RootWindow, &GameRootWindow);
+  EXPECT_EQ(MessageBox3D.Parent, &GameRootWindow);
+  EXPECT_EQ(TrainListWindow.List, &TrainList);
+  EXPECT_TRUE(step_hooks::AtDefault().empty());
 
   // Start values of the grids and the camera.
   EXPECT_EQ(form.SGrid_Meshes->cell(1, 0), "FILENAME");

@@ -80,8 +80,38 @@ TEST_F(GoodsDriver, TheStepsOfThePassStartRetuneTheirOwnProcess) {
   EXPECT_EQ(PPFoundGoodsStation.Phase, 1);
   PPUpdateStationRating = {1, kNow - 1000, 5, 0};
   UpdateStationRatingStep(PPUpdateStationRating);
-  EXPECT_EQ(PPUpdateStationRating.Speed, 51);  // 1,000 ticks x 1 / 20 + 1
+  EXPECT_EQ(PPUpdateStationRating.Speed, 51);  // 1,000 ticks x 1 / 1000 x 50 + 1
   EXPECT_EQ(PPUpdateStationRating.Phase, 1);
+}
+
+TEST_F(GoodsDriver, TheStationRatingDividesByAThousandBeforeItMultipliesByFifty) {
+  // E x speed / 1000.0 x 50.0 at extended precision: for these products it lies just below the
+  // whole number that E x speed / 20 reaches, so the speed is one less.
+  struct Case {
+    uint32_t Ticks;
+    int32_t Speed, Expected;
+    const char* Warned;
+  };
+  const Case cases[] = {
+      {1060, 1, 53, nullptr},  // 52.99.. + 1, where a division by 20 gives 54
+      {530, 2, 53, nullptr},   // the same product
+      {1180, 1, 59, nullptr},  // 58.99.. + 1
+      {1000, 1, 51, nullptr},  // exactly 50 either way
+      {2100, 1, 100, "105"},   // 104.99.. + 1 is warned about; a division by 20 would warn 106
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Ticks);
+    testing_support::Warnings().clear();
+    PPUpdateStationRating = {c.Speed, kNow - c.Ticks, 5, 0};
+    UpdateStationRatingStep(PPUpdateStationRating);
+    EXPECT_EQ(PPUpdateStationRating.Speed, c.Expected);
+    if (c.Warned) {
+      EXPECT_EQ(Warnings(), std::vector<std::string>{std::string("Warning: Goods_USR: TPPUpdateStationRating.speed shuld "
+                                                                 "set to: ") + c.Warned});
+    } else {
+      EXPECT_TRUE(Warnings().empty());
+    }
+  }
 }
 
 TEST_F(GoodsDriver, EachProcessOfTheEconomyRunsItsSpeedInStepsAndZeroRunsNothing) {

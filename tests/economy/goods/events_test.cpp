@@ -1,13 +1,17 @@
 // Goods events: a boom or slack drawn at its tick lasts until its end tick, only normal goods types
-// are drawn, and the yearly industry offer collects at most 20 industries.
+// are drawn, a boom or a slack follows the parity of a draw from every player's value, and the
+// yearly industry offer collects at most 20 industries, by their productivity and, in the goods-way
+// economy, by what their scheduled and their direct goods ways carry.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "economy/goods/events.h"
 #include "economy/goods/records.h"
+#include "engine/base/maths.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/languages.h"
 #include "engine/world/records.h"
@@ -86,6 +90,94 @@ TEST_F(GoodsEvents, AnEventWithoutANormalGoodsTypePassesAndRunModeFourStopsEvery
   RunMode = 4;
   GoodsEventStep(GoodsEvent);
   EXPECT_EQ(GoodsEvent.NextEventTick, 0u);
+}
+
+TEST_F(GoodsEvents, BoomOrSlackFollowsTheParityOfATenthOfTheDrawFromEveryPlayersValue) {
+  // s is the sum of the second value of every player 1..10, whatever PlayerCount says, divided by 10
+  // while above 100,000; the type booms when (HashRandom(Trunc(s), 10000) div 10) is odd.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, float>> values;  // player, value
+    int32_t seed;
+  };
+  const Case cases[] = {
+      {"one player", {{1, 5000.0f}}, 5000},
+      {"the tenth player counts too", {{1, 2000.0f}, {10, 3001.0f}}, 5001},
+      {"exactly 100,000 stays", {{2, 100000.0f}}, 100000},
+      {"above 100,000 is divided until below", {{1, 1234567.0f}}, 12345},
+      {"no value", {}, 0},
+      {"a value of 77", {{4, 77.0f}}, 77},
+      {"a value of 78", {{4, 78.0f}}, 78},
+      {"a value of 79", {{4, 79.0f}}, 79},
+  };
+  PlayerCount = 1;
+  std::set<int> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int p = 1; p <= 10; ++p) Players[p].Finances[0].GoodsValueB = 0.0f;
+    for (const auto& [p, v] : c.values) Players[p].Finances[0].GoodsValueB = v;
+    GoodsTypes[1].GoodsAttractivity = 0;
+    GoodsTypes[2].GoodsAttractivity = 1;  // only type 1 can be drawn
+    GoodsEvent.NextEventTick = GameTime;
+    GoodsEventStep(GoodsEvent);
+    const int draw = HashRandom(c.seed, 10000);
+    const int expected = (draw / 10) % 2 != 0 ? 1 : 2;
+    EXPECT_EQ(GoodsTypes[1].GoodsAttractivity, expected) << "draw " << draw;
+    seen.insert(expected);
+  }
+  EXPECT_EQ(seen, (std::set<int>{1, 2}));  // the cases meet both a boom and a slack
+}
+
+TEST_F(GoodsEvents, AnIndustryThatProducesIsOfferedWhenItsScheduledWaysCarryLessThanHalfOfItsDirectOnes) {
+  // Goods ways of the industry's output list: over schedules (no flag 1) and direct (flag 1).
+  const auto industry = [](float productivity, float scheduled, float direct) {
+    auto i = std::make_unique<TIndustry>();
+    *i = TIndustry{};
+    i->Productivity = productivity;
+    for (const auto& [amount, flags] : {std::pair{scheduled, uint8_t{0}}, std::pair{direct, kGoodswayByTransfer}}) {
+      auto w = std::make_unique<TGoodsway>();
+      *w = TGoodsway{};
+      w->GoodsWayAmount = amount;
+      w->GoodsWayFlags = flags;
+      w->A_Write();
+      i->Output[i->IndustryOutputCounter++].Target = w->Index;
+    }
+    i->A_Write();
+    return i->Index;
+  };
+  struct Case {
+    const char* name;
+    uint8_t economy;
+    float productivity, scheduled, direct;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"hardly producing", 0, 0.09f, 0, 0, true},
+      {"hardly producing, simple economy", 1, 0.09f, 0, 0, true},
+      {"producing, nothing over schedules", 0, 0.1f, 0, 10, false},
+      {"producing, less than half", 0, 0.1f, 4.9f, 10, true},
+      {"producing, exactly half", 0, 0.1f, 5, 10, false},
+      {"producing, no direct way", 0, 0.5f, 4, 0, false},
+      {"producing, less than half, simple economy", 1, 0.1f, 4, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrayerReset();
+    ResetGoodsEvent();
+    GameSettings.EconomyMode = c.economy;
+    const uint32_t index = industry(c.productivity, c.scheduled, c.direct);
+    GoodsEvent.NextEventTick = 0xFFFFFFFF;  // no boom in the way
+    NewYear = 1;
+    GoodsEventStep(GoodsEvent);
+    NewYear = 0;
+    GoodsEventStep(GoodsEvent);  // the industry
+    GoodsEventStep(GoodsEvent);  // the end of the industries
+    EXPECT_EQ(GoodsEvent.Phase, 2);
+    EXPECT_EQ(GoodsEvent.CandidateCount, c.offered ? 1 : 0);
+    if (c.offered) {
+      EXPECT_EQ(GoodsEvent.Candidates[0], index);
+    }
+  }
 }
 
 TEST_F(GoodsEvents, TheYearlyOfferTakesTheFirstTwentyIndustriesThatNeedHelp) {

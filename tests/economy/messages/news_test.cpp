@@ -1,12 +1,16 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "economy/messages/news.h"
 #include "economy/messages/newspaper.h"
 #include "engine/files/languages.h"
+#include "engine/gui/windows.h"
+#include "engine/render/graphics.h"
 #include "engine/world/records.h"
 #include "tests/economy/economy_fixture.h"
+#include "tools/sample_gfx.h"
 
 namespace {
 
@@ -31,7 +35,9 @@ class News : public EconomyTest {
     std::filesystem::current_path(folder_);
     std::filesystem::create_directory("NewsPaper");
     testing_support::WriteFileBytes("NewsPaper/NEWS.INI", kNewsFile);
-    testing_support::WriteFileBytes("NewsPaper/YEAR.BMP", "BM");
+    testing_support::WriteFileBytes("NewsPaper/YEAR.BMP", Picture(64));
+    std::filesystem::create_directory("gfx");
+    testing_support::WriteFileBytes("gfx/NOTEXTURE.BMP", Picture(8));
     CityCount = 2;
     Cities[1].Name = "Alderby";
     Cities[2].Name = "Brookend";
@@ -41,6 +47,14 @@ class News : public EconomyTest {
   void TearDown() override {
     std::filesystem::current_path(previous_);
     EconomyTest::TearDown();
+  }
+  // A picture Side pixels square.
+  static std::string Picture(int side) {
+    return sample_gfx::MakeBmp(side, side, [](int x, int) { return sample_gfx::Rgb{uint8_t(x), 0, 0}; });
+  }
+  // The newspaper page on show as "HEADLINE|picture file", "" when none shows.
+  static std::string Page() {
+    return NewspaperWindow.Visible != 0 ? NewspaperWindow.Headline + "|" + NewspaperWindow.Picture : "";
   }
   static std::vector<std::string> Ticker() {
     std::vector<std::string> lines;
@@ -65,6 +79,22 @@ TEST_F(News, AnEventReportedTwiceGivesOneItem) {
   EXPECT_EQ(TickerLines.Count, 2);
 }
 
+TEST_F(News, TheTwentyFirstTickerLineIsLost) {
+  GameTime = 700;
+  AddTickerLine("first");
+  GameTime = 900;
+  for (int i = 2; i <= kTickerRoom; ++i) AddTickerLine("line " + std::to_string(i));
+  ASSERT_EQ(TickerLines.Count, kTickerRoom);
+  AddTickerLine("twenty-first");
+  EXPECT_EQ(TickerLines.Count, kTickerRoom);
+  EXPECT_EQ(TickerLines.Lines[kTickerRoom - 1].str(), "line 20");
+  EXPECT_EQ(TickerLines.FirstArrived, 700u);  // the time of the first line, not of the later ones
+  // Composed news goes the same way: with 20 lines waiting, a news item for the ticker is lost.
+  TriggerNewsEvent(kNewsNewRoute, 0, 0, 0, 1, 2, 0);
+  EXPECT_EQ(TickerLines.Count, kTickerRoom);
+  EXPECT_EQ(TickerLines.Lines[0].str(), "first");
+}
+
 TEST_F(News, The251stRememberedEventOpensASecondBlock) {
   for (uint32_t i = 1; i <= 250; ++i) RememberNewsEvent(kNewsFirstBus, i, 0, 0, 0, 0);
   EXPECT_EQ(NewsEventList.size(), 1u);
@@ -82,11 +112,10 @@ TEST_F(News, YearRangeOfAnItem) {
       {1950, "LATE BUS|"}, {1951, "FIRST BUS"}, {1959, "FIRST BUS"}, {1960, "LATE BUS|"}};
   for (const auto& [year, expected] : years) {
     ResetNewspaper();
-    pages.clear();
     GameYear = year;
     const uint32_t p[6] = {};
     ComposeNews(kNewsFirstBus, p);
-    const std::string got = TickerLines.Count > 0 ? TickerLines.Lines[0].str() : pages.empty() ? "" : pages[0].substr(0, 9);
+    const std::string got = TickerLines.Count > 0 ? TickerLines.Lines[0].str() : Page().substr(0, 9);
     EXPECT_EQ(got, expected) << year;
   }
 }
@@ -157,10 +186,21 @@ TEST_F(News, QueueWhileTheNewspaperIsOpen) {
   NewsTick();
   EXPECT_EQ(NewspaperWindow.Headline, "C");
   EXPECT_EQ(NewspaperQueue.Count, kNewspaperQueueRoom - 2);
-  // A modal window keeps pages waiting as well.
+  // A modal window keeps pages waiting as well, and when it closes the next page shows.
   CloseNewspaperWindow();
-  UserInterface().ModalWindowOpen = [] { return true; };
-  EXPECT_FALSE(ShowNewspaper("modal", ""));
+  ResetNewspaper();
+  ShowGameOver(116);
+  ASSERT_EQ(ModalWindow, &MessageBox3D);
+  EXPECT_FALSE(ShowNewspaper("modal", "P.BMP"));
+  NewsTick();
+  EXPECT_EQ(NewspaperWindow.Visible, 0);
+  ASSERT_EQ(NewspaperQueue.Count, 1);
+  MessageBox3D.Close();
+  EXPECT_EQ(ModalWindow, nullptr);
+  NewsTick();
+  EXPECT_EQ(NewspaperWindow.Visible, 1);
+  EXPECT_EQ(NewspaperWindow.Headline, "modal");
+  EXPECT_EQ(NewspaperQueue.Count, 0);
 }
 
 TEST_F(News, DateNewsWithItsPictureAndAMissingPicture) {
@@ -172,18 +212,23 @@ TEST_F(News, DateNewsWithItsPictureAndAMissingPicture) {
   GameYear = 1954;
   NextGimmickTick = 1 << 30;
   NewsTick();
-  EXPECT_TRUE(pages.empty());
+  EXPECT_EQ(Page(), "");
   GameDay = 1;
   GameMonth = 1;
   GameYear = 1955;
   NewsTick();
-  NewsTick();  // the same day once
-  EXPECT_EQ(pages, (std::vector<std::string>{"NEW YEAR|newspaper\\YEAR.BMP"}));
+  EXPECT_EQ(Page(), "NEW YEAR|newspaper\\YEAR.BMP");
+  // The picture was loaded into the window's texture slot.
+  EXPECT_EQ(NewspaperWindow.PictureFlag, 1);
+  EXPECT_EQ(TextureTable[NewspaperWindow.PictureSlot].Width, 64);
   CloseNewspaperWindow();
+  NewsTick();  // the same day once
+  EXPECT_EQ(Page(), "");
   GameYear = 1965;
   const uint32_t p[6] = {};
   ComposeNews(kNewsFirstBus, p);
-  EXPECT_EQ(pages.back(), "LATE BUS|gfx\\NOTEXTURE.BMP");
+  EXPECT_EQ(Page(), "LATE BUS|gfx\\NOTEXTURE.BMP");
+  EXPECT_EQ(TextureTable[NewspaperWindow.PictureSlot].Width, 8);
   EXPECT_EQ(Warnings(), (std::vector<std::string>{"WARNING: Newspaper: picture newspaper\\GONE.BMP not found"}));
 }
 
@@ -214,7 +259,7 @@ TEST_F(News, MissingOrEmptyNewsFileWarnsOnceAndMakesNoNews) {
     TriggerNewsEvent(kNewsIndustryGrows, 0, 0, 0, 1, 1, 0);
     TriggerNewsEvent(kNewsFirstBus, 0, 0, 0, 1, 1, 0);
     EXPECT_EQ(TickerLines.Count, 0);
-    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(Page(), "");
     ASSERT_EQ(Warnings().size(), 1u) << (content == nullptr ? "missing" : "empty");
     EXPECT_NE(Warnings()[0].find(content == nullptr ? "missing" : "empty"), std::string::npos);
     ResetNews();
@@ -227,24 +272,64 @@ TEST_F(News, MissingOrEmptyNewsFileWarnsOnceAndMakesNoNews) {
 
 namespace {
 
-TEST_F(News, TheSampleNewsFileAnswersItsEvents) {
+TEST_F(News, TheSampleNewsFileAnswersEveryEventTheScenariosRaise) {
   testing_support::WriteFileBytes("NewsPaper/NEWS.INI", sample_news::MakeNewsFile());
   SetNewsFile(kDefaultNewsFile);
-  ASSERT_EQ(DateEventCodes.Count, 1);
+  ASSERT_EQ(DateEventCodes.Count, 2);
   EXPECT_EQ(DateEventCodes.Codes[0], 1960u * 1000 + 50 + 1);
+  EXPECT_EQ(DateEventCodes.Codes[1], 1955u * 1000 + 7 * 50 + 1);
   Players[1].FirmName = "Own";
-  TriggerNewsEvent(kNewsFirstBus, 0, 0, 0, 1, 0, 0);
+  VehicleTypes[3].Bytes[0] = 5;
+  std::memcpy(&VehicleTypes[3].Bytes[1], "Comet", 5);
+  // What one report made: its ticker line or its page; the ticker and the newspaper are emptied.
+  const auto made = [] {
+    std::string item = TickerLines.Count == 1 ? TickerLines.Lines[0].str() : Page();
+    if (TickerLines.Count + NewspaperWindow.Visible != 1) item = "(" + std::to_string(TickerLines.Count) + " lines)";
+    TickerLines.Count = 0;
+    CloseNewspaperWindow();
+    return item;
+  };
+  TriggerNewsEvent(kNewsFirstBus, 0, 0, 1, 2, 1, 0);
+  EXPECT_EQ(made(), "BUS FOR BROOKEND");
+  TriggerNewsEvent(kNewsNewRoute, 0, 0, 0, 1, 0, 1);
+  EXPECT_EQ(made(), "STATION AT ALDERBY");
   GameYear = 1960;
   GameDay = 1;
   GameMonth = 1;
   TriggerNewsEvent(kNewsDate, 0, 0, 0, 0, 0, 0);
-  // The long line was cut to 31 characters by the reader.
-  for (int i = 0; i < 20 && TickerLines.Count < 2; ++i) TriggerNewsEvent(kNewsIndustryLooses, 0, 0, 0, 1, 0, 0);
-  ASSERT_EQ(TickerLines.Count, 2);
-  EXPECT_EQ(TickerLines.Lines[0].str(), "BUS FOR ALDERBY");
-  EXPECT_EQ(TickerLines.Lines[1].str().rfind("OWN AND ", 0), 0u) << TickerLines.Lines[1].str();
-  EXPECT_EQ(pages, (std::vector<std::string>{"HAPPY 1960!|gfx\\NOTEXTURE.BMP"}));
-  EXPECT_EQ(Warnings().size(), 1u);  // its picture is not written here
+  EXPECT_EQ(made(), "HAPPY 1960!|gfx\\NOTEXTURE.BMP");  // its picture is not written here
+  TriggerNewsEvent(kNewsGag, 0, 0, 0, 1, 2, 0);
+  const std::string gag = made();
+  EXPECT_TRUE(gag == "FOG OVER ALDERBY" || gag.find(" WINS|gfx\\NOTEXTURE.BMP") != std::string::npos) << gag;
+  // The kinds whose name gets a drawn number answer every number: each report makes one item, and
+  // the draws meet every item of the kind. The long line was cut to 31 characters by the reader.
+  struct Kind {
+    uint8_t kind;
+    size_t items;
+  };
+  for (const Kind k : {Kind{kNewsIndustryGrows, 3}, Kind{kNewsIndustryLooses, 3}, Kind{kNewsNewTrain, 5},
+                       Kind{kNewsNewVan, 5}}) {
+    SCOPED_TRACE(EventKindNames[k.kind]);
+    std::set<std::string> seen;
+    for (int i = 0; i < 60; ++i) {
+      TriggerNewsEvent(k.kind, 0, 0, 3, 0, 0, 0);
+      const std::string item = made();
+      EXPECT_EQ(item.find("LINES)"), std::string::npos) << item;
+      seen.insert(item);
+    }
+    EXPECT_EQ(seen.size(), k.items);
+    const auto any = [&seen](const std::string& part) {
+      for (const std::string& item : seen)
+        if (item.find(part) != std::string::npos) return true;
+      return false;
+    };
+    if (k.kind == kNewsIndustryLooses) {
+      EXPECT_TRUE(any("OWN AND %"));
+    }
+    if (k.kind == kNewsNewTrain) {
+      EXPECT_TRUE(any(" IS OUT|gfx\\NOTEXTURE.BMP"));  // the page of the first
+    }
+  }
 }
 
 }  // namespace

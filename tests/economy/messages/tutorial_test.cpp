@@ -109,9 +109,6 @@ class Tutorial : public EconomyTest {
     RepositoryLenient = false;
     ResetTutorial();
     ClearControls();
-    TUserInterfacePort port = UserInterface();
-    port.BringTutorialToFront = [this](const TTutorialWindow& w) { fronts.push_back(w.Step); };
-    SetUserInterface(port);
     GameTime = 5000;
   }
   void TearDown() override {
@@ -143,7 +140,6 @@ class Tutorial : public EconomyTest {
   bool previousLenient_ = false;
   TLanguage english_, german_;
   TControl3D controls_[kTutorialSteps][kTutorialMarkRoom];
-  std::vector<uint8_t> fronts;
 };
 
 TEST_F(Tutorial, EveryStepShowsItsTextWaitNextButtonAndMarksInEachLanguage) {
@@ -283,10 +279,12 @@ TEST_F(Tutorial, EveryEventAtEveryStepDoesWhatTheStepWaitsFor) {
             ShowTutorialStep(TutorialWindow, static_cast<uint8_t>(step));
           }
           if (act == Act::Enable) want.NextEnabled = 1;
-          fronts.clear();
+          // Another window in front; the tutorial window comes to the front only where it should.
+          BringToFront(DepotWindow);
           TutorialEvent(static_cast<uint8_t>(code), &mode);
           EXPECT_EQ(Shown(), want);
-          EXPECT_EQ(fronts, act == Act::FrontNext ? std::vector<uint8_t>{41} : std::vector<uint8_t>{});
+          EXPECT_EQ(GameRootWindow.LastChild, act == Act::FrontNext ? static_cast<TControl3D*>(&TutorialWindow)
+                                                                     : static_cast<TControl3D*>(&DepotWindow));
         }
       }
     }

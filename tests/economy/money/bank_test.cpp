@@ -51,17 +51,15 @@ TEST_F(Bank, MonthlyStepThroughItsRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetWorldState();
-    bank.clear();
+    ResetBankMessage();
     GameSettings.Level = static_cast<uint8_t>(c.level);
     Set(1, c.balance, c.credit, c.value);
     MonthlyBank(1);
     EXPECT_NEAR(static_cast<double>(Year(1).Balance.get()), static_cast<double>(c.balanceAfter), 0.01);
     EXPECT_NEAR(Year(1).Credit, c.creditAfter, 0.01f);
-    if (c.message == kNone) {
-      EXPECT_TRUE(bank.empty());
-    } else {
-      ASSERT_EQ(bank.size(), 1u);
-      EXPECT_EQ(bank[0], c.message);
+    EXPECT_EQ(BankMessageWindow.Shown, c.message == kNone ? 0u : 1u);
+    EXPECT_EQ(TakeBankMessage(), c.message);
+    if (c.message != kNone) {
       EXPECT_EQ(BankMessageWindow.Credit, Year(1).Credit);
       EXPECT_NEAR(BankMessageWindow.MonthlyInterest, Year(1).Credit * 0.005f, 0.01f);
     }
@@ -81,16 +79,17 @@ TEST_F(Bank, InterestIsBookedInItsStatisticsFields) {
 
 TEST_F(Bank, RefusalIsShownOnceUntilTheNextGrant) {
   GameSettings.Level = 2;
-  Set(1, -10000, 990000, 1000000);
-  MonthlyBank(1);
-  Set(1, -10000, 990000, 1000000);
-  MonthlyBank(1);
-  EXPECT_EQ(bank, (std::vector<uint8_t>{kBankCreditRefused}));
-  Set(1, -10000, 0, 1000000);
-  MonthlyBank(1);
-  Set(1, -10000, 990000, 1000000);
-  MonthlyBank(1);
-  EXPECT_EQ(bank, (std::vector<uint8_t>{kBankCreditRefused, kBankCreditGranted, kBankCreditRefused}));
+  std::vector<int> shown;
+  const auto month = [&shown](float credit) {
+    Set(1, -10000, credit, 1000000);
+    MonthlyBank(1);
+    shown.push_back(TakeBankMessage());
+  };
+  month(990000);
+  month(990000);
+  month(0);
+  month(990000);
+  EXPECT_EQ(shown, (std::vector<int>{kBankCreditRefused, -1, kBankCreditGranted, kBankCreditRefused}));
 }
 
 TEST_F(Bank, DeadlineEndsTheGameAYearLaterForTheLocalPlayerOnly) {
@@ -103,7 +102,8 @@ TEST_F(Bank, DeadlineEndsTheGameAYearLaterForTheLocalPlayerOnly) {
   EXPECT_EQ(+Players[1].DeadlineYear, 1951);
   EXPECT_EQ(+Players[1].DeadlineMonth, 3);
   EXPECT_EQ(+Players[2].DeadlineYear, 1951);
-  EXPECT_EQ(bank, (std::vector<uint8_t>{kBankDeadlineStarted}));  // the local player's only
+  EXPECT_EQ(BankMessageWindow.Shown, 1u);  // the local player's only
+  EXPECT_EQ(TakeBankMessage(), kBankDeadlineStarted);
   for (int month : {4, 12}) {
     GameMonth = month;
     MonthlyBank(1);
@@ -111,11 +111,12 @@ TEST_F(Bank, DeadlineEndsTheGameAYearLaterForTheLocalPlayerOnly) {
   GameYear = 1951;
   GameMonth = 2;
   MonthlyBank(1);
-  EXPECT_TRUE(gameOver.empty());
+  EXPECT_EQ(TakeMessageBox(), "");
   GameMonth = 3;
-  MonthlyBank(1);
   MonthlyBank(2);
-  EXPECT_EQ(gameOver, (std::vector<uint8_t>{109}));
+  EXPECT_EQ(TakeMessageBox(), "");
+  MonthlyBank(1);
+  EXPECT_EQ(TakeMessageBox(), "GAMEOVER 109");
   // A month with a balance of 0 or more ends the deadline.
   Set(2, 10, 0, -5000);
   MonthlyBank(2);
@@ -139,7 +140,7 @@ TEST_F(Bank, NothingWhileTheEconomyIsHeld) {
   Set(1, -10000, 0, 1000000);
   MonthlyBank(1);
   EXPECT_EQ(Year(1).Balance.get(), -10000.0L);
-  EXPECT_TRUE(bank.empty());
+  EXPECT_EQ(TakeBankMessage(), -1);
 }
 
 TEST_F(Bank, BookMoneyMovesBalanceAndStatisticFromLevelTwo) {

@@ -18,10 +18,6 @@ class Prizes : public EconomyTest {
     GameMonth = 3;
     PlayerCount = 3;
     LocalPlayer = 1;
-    okBoxes.clear();
-    TUserInterfacePort port = UserInterface();
-    port.ShowOkBox = [](uint32_t value) { okBoxes.push_back(value); };
-    SetUserInterface(port);
   }
   static void Lengths(std::initializer_list<float> lengths) {
     uint8_t p = 1;
@@ -44,7 +40,6 @@ class Prizes : public EconomyTest {
     return c;
   }
   static float PrizesOf(uint8_t p) { return Players[p].Finances[0].Prizes; }
-  static inline std::vector<uint32_t> okBoxes;
 };
 
 TEST_F(Prizes, TheLongestNetworksWinAndATieGoesToTheLowerNumber) {
@@ -111,31 +106,27 @@ TEST_F(Prizes, TheGameEndsForTheWinnerOrWhenTheTimeIsUp) {
   // Without an end date the higher of two winners wins: not the local player.
   GameSettings.EndYear = 0;
   CheckWinConditions();
-  EXPECT_EQ(gameOver, std::vector<uint8_t>{kGameOverOtherWon});
-  EXPECT_TRUE(okBoxes.empty());
+  EXPECT_EQ(TakeMessageBox(), "GAMEOVER 111");
   // With an end date the lower one, from the end date on only.
-  gameOver.clear();
   GameSettings.EndYear = 1960;
   GameSettings.EndMonth = 4;
   CheckWinConditions();
-  EXPECT_TRUE(okBoxes.empty());
+  EXPECT_EQ(TakeMessageBox(), "");
   GameMonth = 4;
   CheckWinConditions();
-  EXPECT_EQ(okBoxes, std::vector<uint32_t>{0});
-  EXPECT_TRUE(gameOver.empty());
+  EXPECT_EQ(TakeMessageBox(), "%OK% 0");
   // Without conditions every game ends at the end date, also in the months after it.
   Conditions(0, {});
   for (const auto& [year, month] : {std::pair{1960, 4}, std::pair{1960, 12}, std::pair{1961, 1}}) {
     GameYear = year;
     GameMonth = month;
     CheckWinConditions();
+    EXPECT_EQ(TakeMessageBox(), "GAMEOVER 116") << year << "." << month;
   }
-  EXPECT_EQ(gameOver, (std::vector<uint8_t>{kGameOverTimeUp, kGameOverTimeUp, kGameOverTimeUp}));
   // Without an end date and without a winner nothing happens.
-  gameOver.clear();
   GameSettings.EndYear = 0;
   CheckWinConditions();
-  EXPECT_TRUE(gameOver.empty());
+  EXPECT_EQ(TakeMessageBox(), "");
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "economy/goods/driver.h"
 #include "economy/goods/records.h"
-#include "economy/port/uiport.h"
 #include "economy/step/commands.h"
 #include "economy/step/deletehooks.h"
 #include "economy/step/services.h"
@@ -18,6 +17,7 @@
 #include "economy/town/development.h"
 #include "economy/town/passengers.h"
 #include "economy/town/placement.h"
+#include "economy/windows/gamewindows.h"
 #include "engine/base/maths.h"
 #include "engine/store/trainpool.h"
 #include "engine/world/hooks.h"
@@ -53,16 +53,10 @@ class DeleteHooks : public goods_testing::GoodsTest {
     ResetPassengers();
     ResetWorldDevelopment();
     g_calls.clear();
-    TUserInterfacePort port;
-    port.CloseDepotWindow = [](uint32_t d) { Note("close depot window " + U(d)); };
-    port.ResetIndustryWindowCounters = [] { Note("reset industry window counters"); };
-    port.CloseIndustryWindows = [](uint32_t i) { Note("close industry windows " + U(i)); };
-    port.CloseTrainWindows = [](uint32_t t) { Note("close train windows " + U(t)); };
-    port.RefreshTrainList = [] { Note("refresh train list"); };
-    SetUserInterface(port);
+    ResetGameWindows();
   }
   void TearDown() override {
-    SetUserInterface({});
+    ResetGameWindows();
     placement_hooks::InstallDefaults();
     movement_hooks::InstallDefaults();
     world_hooks::InstallDefaults();
@@ -133,6 +127,7 @@ TEST_F(DeleteHooks, ADeletedScheduleStopsItsPassengerWaysAndTakesItsStretchesAnd
   const uint32_t target = Industry(1);
   const uint32_t rides = GoodsWayOver(target, {line, 0});
   const uint32_t endsThere = GoodsWayOver(target, {0, line});  // the last entry carries nothing on
+  IndustryWindows[1].Counters[0] = 4;
 
   StoredRecord<TSchedule>(line).Destroy();
 
@@ -146,8 +141,8 @@ TEST_F(DeleteHooks, ADeletedScheduleStopsItsPassengerWaysAndTakesItsStretchesAnd
   EXPECT_EQ(Val(PsgrRouteBuilder.Phase), 0u);
   EXPECT_FALSE(ArrayerHolds(kTGoodswayDesc, rides));
   EXPECT_TRUE(ArrayerHolds(kTGoodswayDesc, endsThere));
-  // The deleted goods way's notice reached the windows.
-  EXPECT_EQ(g_calls, std::vector<std::string>{"reset industry window counters"});
+  // The deleted goods way's notice reached the industry windows.
+  EXPECT_EQ(IndustryWindows[1].Counters[0], 0u);
 }
 
 TEST_F(DeleteHooks, APathIsMarkedWhenItRunsOverOneOfTheFirstCountNodes) {
@@ -197,19 +192,43 @@ TEST_F(DeleteHooks, ADeletedTrainIsAnnouncedToEveryDepotsScriptAndItsWindows) {
                                         TDepot* d) {
     Note("event " + std::to_string(event) + " " + std::to_string(p2) + " " + std::to_string(p3) + " " +
          std::to_string(p4) + " building " + U(b.Index) + " train " + std::to_string(train) + " depot " +
-         U(d ? d->Index : 0));
+         U(d ? d->Index : 0) + " window " + U(TrainWindows[0].Visible));
     return 0;
   };
+  // Two train windows show trains 17 and 18; the train list shows the player's trains.
+  for (int k : {0, 1}) {
+    TrainWindows[k].Train = 17 + k;
+    ShowWindow3D(TrainWindows[k], false);
+  }
+  ShowWindow3D(TrainListWindow, false);
   OnDestroyTrain(17);
+  // The depots' scripts hear of it first, while its window still shows.
   EXPECT_EQ(g_calls, (std::vector<std::string>{
-                         "event 6 17 0 0 building " + U(buildings[0]) + " train 0 depot " + U(depots[0]),
-                         "event 6 17 0 0 building " + U(buildings[2]) + " train 0 depot " + U(depots[2]),
-                         "close train windows 17", "refresh train list"}));
+                         "event 6 17 0 0 building " + U(buildings[0]) + " train 0 depot " + U(depots[0]) + " window 1",
+                         "event 6 17 0 0 building " + U(buildings[2]) + " train 0 depot " + U(depots[2]) + " window 1"}));
+  EXPECT_EQ(TrainWindows[0].Visible, 0);
+  EXPECT_EQ(TrainWindows[1].Visible, 1);
+  // The train list refreshed and, with no train of the player left, closed.
+  EXPECT_EQ(TrainListWindow.Visible, 0);
+  // With a train of the player left it stays open and lists it.
+  const uint32_t kept = NewTrain();
+  TrainByIndex(kept).VBT_Type = 1;
+  TrainByIndex(kept).Owner = LocalPlayer;
+  ShowWindow3D(TrainListWindow, false);
+  OnDestroyTrain(18);
+  EXPECT_EQ(TrainListWindow.Visible, 1);
+  EXPECT_EQ(TrainList.Trains, std::vector<uint32_t>{kept});
 }
 
 TEST_F(DeleteHooks, EachNoticeReachesItsProcessesAndWindowsInOrder) {
-  goods_process_hooks::RPWGoodswayDeleted = [](uint32_t g) { Note("goods: goods way " + U(g)); };
-  goods_process_hooks::FNGIndustryDeleted = [](uint32_t i) { Note("goods: industry " + U(i)); };
+  // The goods driver hears of a goods way before the industry windows reset their counters, and of
+  // an industry before the window that shows it closes.
+  goods_process_hooks::RPWGoodswayDeleted = [](uint32_t g) {
+    Note("goods: goods way " + U(g) + ", counters " + U(IndustryWindows[0].Counters[1]));
+  };
+  goods_process_hooks::FNGIndustryDeleted = [](uint32_t i) {
+    Note("goods: industry " + U(i) + ", window " + U(IndustryWindows[0].Visible));
+  };
   goods_process_hooks::RPWMarketDeleted = [](uint32_t m) {
     Note("goods: market " + U(m) + ", market search best " + U(MarketSearch.BestMarket));
   };
@@ -222,8 +241,19 @@ TEST_F(DeleteHooks, EachNoticeReachesItsProcessesAndWindowsInOrder) {
   MarketSearch.BestMarket = 33;
   PsgrRouteBuilder.Phase = 2;
   PsgrRouteBuilder.OriginWay = 21;
+  // The depot window shows depot 4; industry windows show industries 6 and 7, with counters.
+  DepotWindow.Depot = 4;
+  ShowWindow3D(DepotWindow, false);
+  for (int k : {0, 2}) {
+    IndustryWindows[k].Industry = k == 0 ? 6 : 7;
+    IndustryWindows[k].Counters[0] = IndustryWindows[k].Counters[1] = 9;
+    ShowWindow3D(IndustryWindows[k], false);
+  }
 
+  OnDestroyDepot(8);  // another depot: the window stays
+  EXPECT_EQ(DepotWindow.Visible, 1);
   OnDestroyDepot(4);
+  EXPECT_EQ(DepotWindow.Visible, 0);
   OnDestroyGoodsway(5);
   OnDestroyIndustry(6);
   OnDestroyMarket(33);
@@ -232,9 +262,12 @@ TEST_F(DeleteHooks, EachNoticeReachesItsProcessesAndWindowsInOrder) {
   OnRemoveIndustryGoodsway();
 
   EXPECT_EQ(g_calls, (std::vector<std::string>{
-                         "close depot window 4", "goods: goods way 5", "reset industry window counters",
-                         "goods: industry 6", "close industry windows 6", "goods: market 33, market search best 0",
+                         "goods: goods way 5, counters 9", "goods: industry 6, window 1",
+                         "goods: market 33, market search best 0",
                          "placement: street 21, market search state 1, route builder phase 2"}));
+  for (const TIndustryWindow3D& w : IndustryWindows) EXPECT_EQ(w.Counters[0] + w.Counters[1], 0u);
+  EXPECT_EQ(IndustryWindows[0].Visible, 0);
+  EXPECT_EQ(IndustryWindows[2].Visible, 1);
   EXPECT_EQ(Val(MarketSearch.State), 0);
   EXPECT_EQ(Val(PsgrRouteBuilder.Phase), 0u);
 }

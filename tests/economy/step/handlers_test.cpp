@@ -695,7 +695,7 @@ TEST_F(StationHandlers, AWayedBuildingNeedsAConnectOrAChosenPointAndIsPosted) {
 
 // ---------------------------------------------------------------- rebuild and terrain
 
-TEST_F(Handlers, ARouterRebuiltByAClickIsOnlyCheckedAndPostedAndRebuiltWhenTheCommandRuns) {
+TEST_F(Handlers, ARouterRebuiltByAClickIsPreviewedAndPostedAndRebuiltWhenTheCommandRuns) {
   const TVector c{1030 + std::cos(0.2792527f) * 280, 0, 1000 + std::sin(0.2792527f) * 280};
   ExpectRoundTrip(
       [&] {
@@ -714,9 +714,8 @@ TEST_F(Handlers, ARouterRebuiltByAClickIsOnlyCheckedAndPostedAndRebuiltWhenTheCo
         EXPECT_EQ(r, Set({0}));
         EXPECT_EQ(MouseMode, 0);
         EXPECT_EQ(WaysOfType(kWaytypeRouter).size(), 4u);  // still there until the command runs
-        // The click plans nothing: no plain track was laid out in its place.
-        EXPECT_EQ(int{GlobalCurveline->conzahl}, 0);
-        EXPECT_EQ(GlobalPieceLog.Count, 0);
+        // The click previews the plain track that takes the router's place.
+        EXPECT_GE(int{GlobalCurveline->conzahl}, 2);
       },
       [&] {
         TConstructResult r{};
@@ -735,6 +734,26 @@ TEST_F(Handlers, ARouterRebuiltByAClickIsOnlyCheckedAndPostedAndRebuiltWhenTheCo
   RebuildWay({}, {}, 0, 1, 1, r);
   EXPECT_EQ(r, Set({2}));
   EXPECT_EQ(Posted(), 0);
+}
+
+TEST_F(Handlers, ARebuildWhosePreviewIsRefusedIsNotPosted) {
+  const TVector c{1030 + std::cos(0.2792527f) * 280, 0, 1000 + std::sin(0.2792527f) * 280};
+  TConstructResult r{};
+  BuildWay({1000, 0, 1000}, {1200, 0, 1000}, c, 0, 0, 1, r);
+  ASSERT_EQ(r, Set({0}));
+  // The legs are the player's, the centre another player's: the router may not be removed.
+  for (TWay w : WaysOfType(kWaytypeRouter)) {
+    if (WayPart(w) != kRouterCentrePart) continue;
+    w.Owner = 2;
+    w.A_Overwrite();
+  }
+  AimAt({1160, 0, 1000});
+  MouseMode = 21;
+  RebuildWay({}, {}, 0, 1, 1, r);
+  EXPECT_EQ(r, Set({18}));
+  EXPECT_EQ(Posted(), 0);
+  EXPECT_EQ(MouseMode, 21);  // the tool stays
+  EXPECT_EQ(WaysOfType(kWaytypeRouter).size(), 4u);
 }
 
 TEST_F(Handlers, TerrainRaisedUnderTheMouseIsPostedAtOnce) {

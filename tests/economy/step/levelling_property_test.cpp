@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "economy/port/uiport.h"
 #include "economy/step/plans.h"
 #include "economy/step/worldstate_hash.h"
 #include "engine/base/worldstate.h"
@@ -120,7 +119,6 @@ class LevellingProperty : public ::testing::Test {
     ASSERT_TRUE(ResetSimulationWorld());
     platform::SetTickSource(Ticks);
     testing_support::CaptureDebugger();
-    SetUserInterface({});
     std::memset(GroundMap, 5, sizeof(GroundMap));  // flat dry land at 0 everywhere
     SetBuildingTypeWayUse(BuildingTypes[kHouse], 0);
     SetBuildingTypePrice(BuildingTypes[kHouse], 100);

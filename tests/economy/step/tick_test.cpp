@@ -142,6 +142,52 @@ TEST_F(SimulationStep, TheYearEndsAfterDecembersBankStep) {
   EXPECT_EQ(years[1].Year, 1950);
 }
 
+TEST_F(SimulationStep, MoneyRefillTopsTheLocalPlayerUpEveryMonthBeforeTheBank) {
+  GameSettings.Level = 2;
+  GameSettings.TicksPerDay = 1;
+  PlayerCount = 2;
+  struct Case {
+    const char* name;
+    uint8_t refill, local, hold;
+    long double balance;
+    float prizes;           // booked for the local player
+    long double balanceAfter;  // then the month's interest income on it
+  };
+  const Case cases[] = {
+      {"below: topped up to 2,000,000", 1, 1, 0, 500000.0L, 1500000.0f, 2002000.0L},
+      {"in debt: topped up as well", 1, 1, 0, -1000.0L, 2001000.0f, 2002000.0L},
+      {"at 2,000,000 already", 1, 1, 0, 2000000.0L, 0.0f, 2002000.0L},
+      {"above", 1, 1, 0, 3000000.0L, 0.0f, 3003000.0L},
+      {"switched off", 0, 1, 0, 500000.0L, 0.0f, 500500.0L},
+      {"the other player is local", 1, 2, 0, 500000.0L, 0.0f, 500500.0L},
+      {"the economy held", 1, 1, 1, 500000.0L, 0.0f, 500000.0L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint8_t p : {1, 2}) Players[p].Finances[0] = TYearFinance{};
+    Players[1].Finances[0].Balance = c.balance;
+    Players[2].Finances[0].Balance = 4000000.0L;
+    MoneyRefill = c.refill;
+    LocalPlayer = c.local;
+    EconomyHold = c.hold;
+    GameDay = 31;  // a new month in this tick
+    GameMonth = 1;
+    GameplayTick();
+    const TYearFinance& y = Players[1].Finances[0];
+    EXPECT_FLOAT_EQ(y.Prizes, c.prizes);
+    EXPECT_NEAR(static_cast<double>(y.Balance.get()), static_cast<double>(c.balanceAfter), 0.01);
+    EXPECT_EQ(Players[2].Finances[0].Prizes, 0.0f);
+  }
+  // Within a month nothing is refilled.
+  Players[1].Finances[0].Balance = 100.0L;
+  MoneyRefill = 1;
+  LocalPlayer = 1;
+  EconomyHold = 0;
+  GameDay = 5;
+  GameplayTick();
+  EXPECT_EQ(Players[1].Finances[0].Balance.get(), 100.0L);
+}
+
 TEST_F(SimulationStep, StepsRunInTheirOrderWhenSwitchedOn) {
   using namespace step_hooks;
   ProcessGoods = [] { g_calls.push_back("goods"); };

@@ -199,8 +199,9 @@ TEST_F(Development, PeopleWaitInHundredsUpToAFifthOfPopulationAndFiveHundred) {
       {0, 100, 100},     // 100 is not above 100
       {1000, 250, 350},  // 300 > 250
       {1000, 300, 300},
-      {1004, 300, 300},  // 300.8 is cut to 300
-      {1005, 300, 400},  // 301
+      {1004, 300, 400},  // 300.8 > 300: a real division
+      {1000, 299, 399},  // 300 > 299
+      {1001, 300, 400},  // 300.2
   };
   CityCount = 1;
   for (const Case& c : cases) {

@@ -346,7 +346,6 @@ TEST_F(Collision, BridgePiecesRecordTheRoomAroundThem) {
   c.Pieces[1].Group = 1;
   c.GroupCount = 1;
   c.Groups[1] = {1, 2, 1, 0, 200.0f, 50000.0f, 50000.0f};
-  c.FreeAbove[1] = 50000.0f;
   c.DeckTop[1] = 300.0f;  // a deck on a body of 20
   c.Underside[1] = 280.0f;
   c.PreviewMeshes[1].Init();

@@ -85,6 +85,8 @@ TEST(Curveline, ResetClearsItsOwnFieldsOnly) {
   c->PreviewMeshes[2].VertexCount = 40;
   c->PreviewMeshes[2].Flags = 0;
   c->Groups[5] = {4, 10, 0, 0, 300.0f, 1.0f, 2.0f};
+  c->FreeBelow[3] = 120.0f;  // what the last plan's collision test found around its bridge
+  c->FreeAbove[3] = 400.0f;
 
   ResetConstruction(*c);
 
@@ -107,6 +109,8 @@ TEST(Curveline, ResetClearsItsOwnFieldsOnly) {
   EXPECT_EQ(c->Groups[5].FreeBelow, 1);
   EXPECT_EQ(c->Groups[5].ClearanceBelow, 50000.0f);
   EXPECT_EQ(c->Groups[5].ClearanceAbove, 50000.0f);
+  EXPECT_EQ(c->FreeBelow[3], -50000.0f);
+  EXPECT_EQ(c->FreeAbove[3], 50000.0f);
   // Everything else stays.
   EXPECT_EQ(c->Slots[4].Position.x, 100.0f);
   EXPECT_EQ(c->Slots[4].HasDirection, 1);

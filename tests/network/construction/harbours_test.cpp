@@ -241,7 +241,17 @@ TEST_F(Harbours, BuildingAQuayFoundsTheHarbourItsStationAndItsIndustry) {
   EXPECT_EQ(Value(i->NextProductionTick), 10u);
   EXPECT_EQ(Value(i->Station), stations[0]);
   EXPECT_EQ(Value(i->IndustryType), 5);
-  EXPECT_EQ(Value(i->IndustryCalcGWFromCounter), 0);
+  EXPECT_EQ(Value(i->IndustryCalcGWFromCounter), 1);
+  // Every other byte of the record is zero.
+  auto expected = std::make_unique<TIndustry>();
+  std::memset(static_cast<void*>(expected.get()), 0, sizeof(TIndustry));
+  expected->Index = industries[0];
+  expected->CostValue = 1.0f;
+  expected->NextProductionTick = 10;
+  expected->Station = stations[0];
+  expected->IndustryType = 5;
+  expected->IndustryCalcGWFromCounter = 1;
+  EXPECT_EQ(std::memcmp(expected.get(), i.get(), sizeof(TIndustry)), 0);
 
   // The building knows its station: removing it takes the station and its industry along.
   TDestroyResult r{};
@@ -459,7 +469,7 @@ TEST_F(CoastBuildings, WithoutWaterOrCoastOrLengthNothingIsBuilt) {
          for (int z = 0; z < kMapSize; ++z) GroundMap[47][z] = 5;
        },
        4750, 300, "27"},
-      {"no length", [] { Coast(kCoastColumn); }, 4950, 0, "2"},
+      {"no length", [] { Coast(kCoastColumn); }, 4950, 0, "0"},  // nothing happens: the result stays {0}
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -245,6 +245,9 @@ TEST_F(Routers, TheBranchRunsTowardsItsTargetAndCutsTheTrackEndsWithinReach) {
       {"backwards", {1200, 0, 1010}, {900, 0, 1200}, t[1], 0, 0, 0, 1, -1},
       {"at a track end, ahead", {1002, 0, 1010}, {1400, 0, 1200}, t[1], t[0], 0, 0, 0, 1},
       {"at a track end, backwards", {1002, 0, 1010}, {600, 0, 1200}, t[0], t[1], 0, 0, 1, -1},
+      // At the dead end, the target behind it: no way there leads towards it, so the picked way is
+      // taken with its ends in reverse order; the far point lies beyond the dead end.
+      {"at a dead end, behind it", {502, 0, 1010}, {300, 0, 1200}, t[0], 0, 0, 0, 1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,6 +263,8 @@ TEST_F(Routers, TheBranchRunsTowardsItsTargetAndCutsTheTrackEndsWithinReach) {
     EXPECT_EQ(AddRouterInfo.Reversed, c.reversed);
     EXPECT_NEAR(AddRouterInfo.Direction.x, c.dirX, 1e-5);
     EXPECT_NEAR(AddRouterInfo.FarPoint.Position.x, AddRouterInfo.BranchPoint.Position.x + 160.0f * c.dirX, 1e-2);
+    // The track ends at the branch point: the end ahead is a dead end.
+    EXPECT_EQ(AddRouterInfo.DeadEnd[1], c.pick.x < 510 ? 1 : 0);
   }
   // A way to be cut that is no plain rail: the branch point moves to that end once, then gives up.
   TWay w = Stored(t[0]);

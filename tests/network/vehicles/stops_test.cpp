@@ -95,6 +95,28 @@ class Stops : public convoy_testing::ConvoyTest {
     d.A_Read(index);
     return d;
   }
+  // Station X with stop node A at 0, station Y with stop node C at 2000, B between them, the links
+  // A -> B -> C -> A, and a train of one wagon from A toward B on a calculated schedule over X and Y.
+  struct TWagonLine {
+    uint32_t A, B, C, X, Y, Train, Schedule;
+  };
+  static TWagonLine WagonLine() {
+    TWagonLine l{};
+    l.A = NodeAt(0, 0, 0);
+    l.B = NodeAt(1000, 0, 0);
+    l.C = NodeAt(2000, 0, 0);
+    Link(l.A, l.B, 1000);
+    Link(l.B, l.C, 1000);
+    Link(l.C, l.A, 5000);
+    l.X = NewStation(0);
+    l.Y = NewStation(2000);
+    StopsOf(l.X, {l.A});
+    StopsOf(l.Y, {l.C});
+    l.Train = TrainBetween(l.A, l.B);
+    BuyVehicleForTrain(TrainByIndex(l.Train), sample_world::kShuttleWagon);
+    l.Schedule = Line({l.X, l.Y}, l.Train);
+    return l;
+  }
 };
 
 TEST_F(Stops, TheFirstArrivalStoresTheLegAndLaterOnesAverageThreeToOne) {
@@ -145,7 +167,7 @@ TEST_F(Stops, TheFirstArrivalStoresTheLegAndLaterOnesAverageThreeToOne) {
 TEST_F(Stops, ATrainLongerThanItsPlatformWaitsTheDifferenceLonger) {
   // The locomotive and the wagon are 60 + 50 long; the wagon carries something.
   TVehicleTypeDriving wagon = VehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon]);
-  wagon.WeightCapacity = 100;
+  wagon.VolumeCapacity = 100;
   SetVehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon], wagon);
   struct Case {
     float platform;
@@ -169,22 +191,54 @@ TEST_F(Stops, ATrainLongerThanItsPlatformWaitsTheDifferenceLonger) {
   }
 }
 
+// At arrival only a vehicle with seats or a volume capacity unloads; one that holds weight alone
+// does not, and still loads when the convoy loads.
+TEST_F(Stops, OnArrivalOnlyVehiclesWithSeatsOrVolumeUnload) {
+  static int unloads = 0, loads = 0;
+  stop_hooks::UnloadGoods = [](bool, uint8_t, uint8_t, uint32_t (&)[100], uint8_t&, uint32_t, uint16_t, uint8_t,
+                               uint32_t&, uint32_t&, uint32_t&, uint32_t&, float&, float&) { ++unloads; };
+  stop_hooks::LoadGoods = [](uint32_t (&)[100], uint8_t&, uint8_t, uint16_t, uint8_t, uint32_t, const TSchedule&,
+                             uint8_t, uint32_t&, uint32_t&, uint32_t&, uint32_t&) { ++loads; };
+  struct Case {
+    const char* name;
+    int32_t seats, weight, volume;
+    bool unloads;
+  };
+  const Case cases[] = {
+      {"weight alone", 0, 100, 0, false},
+      {"volume", 0, 0, 100, true},
+      {"seats", 40, 0, 0, true},
+      {"weight and volume", 0, 100, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVehicleTypeDriving wagon = VehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon]);
+    wagon.PassengerCapacity = c.seats;
+    wagon.WeightCapacity = c.weight;
+    wagon.VolumeCapacity = c.volume;
+    SetVehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon], wagon);
+    const uint32_t t = WagonLine().Train;
+    unloads = loads = 0;
+    TTrain& train = TrainByIndex(t);
+    train.CurrentStop = 1;
+    PrepareTrain(train, t);
+    ArriveAtStation(train);
+    EXPECT_EQ(unloads, c.unloads ? 1 : 0);
+    EXPECT_EQ(Vehicle(train.Vehicles[0]).LoadingEndTick, c.unloads ? GameTime + kStopHandlingDelay : 0u);
+    train.ScheduleState = kRouteSchedule;
+    FinishedUnloadingBeginLoading(train);
+    EXPECT_EQ(loads, 1);
+  }
+}
+
 // A loading stop: the vehicles load through the goods hook, the halt moves on, the flag of a vehicle
 // that loaded nothing is set and cleared again, and the convoy finds its path to the next halt.
 TEST_F(Stops, LoadingMovesTheHaltOnAndFlagsAVehicleThatLeftWithoutLoad) {
   TVehicleTypeDriving wagon = VehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon]);
   wagon.WeightCapacity = 100;
   SetVehicleTypeDriving(VehicleTypes[sample_world::kShuttleWagon], wagon);
-  const uint32_t a = NodeAt(0, 0, 0), b = NodeAt(1000, 0, 0), c = NodeAt(2000, 0, 0);
-  Link(a, b, 1000);
-  Link(b, c, 1000);
-  Link(c, a, 5000);
-  const uint32_t x = NewStation(0), y = NewStation(2000);
-  StopsOf(x, {a});
-  StopsOf(y, {c});
-  const uint32_t t = TrainBetween(a, b);
-  BuyVehicleForTrain(TrainByIndex(t), sample_world::kShuttleWagon);
-  const uint32_t s = Line({x, y}, t);
+  const TWagonLine line = WagonLine();
+  const uint32_t c = line.C, y = line.Y, t = line.Train, s = line.Schedule;
   static int loads = 0;
   loads = 0;
   stop_hooks::LoadGoods = [](uint32_t (&goods)[100], uint8_t& count, uint8_t, uint16_t, uint8_t, uint32_t,
@@ -307,9 +361,9 @@ TEST_F(SchedulePaths, SlowSearchesAreWarnedAboutWithTheirTime) {
     if (c.warning.empty()) {
       EXPECT_TRUE(testing_support::Warnings().empty());
     } else {
+      // The text ends with the number of milliseconds.
       EXPECT_EQ(testing_support::Warnings(),
-                std::vector<std::string>{c.warning + std::to_string(train) + " Pathfinding " + std::to_string(c.ms) +
-                                         " ms"});
+                std::vector<std::string>{c.warning + std::to_string(train) + " Pathfinding " + std::to_string(c.ms)});
     }
   }
 }

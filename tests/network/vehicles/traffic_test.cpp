@@ -388,6 +388,41 @@ TEST_F(Traffic, WithoutLightsTheLongestWaitingConvoyPicksThePhase) {
   EXPECT_EQ(WaySwitch(c), 2);
 }
 
+TEST_F(Traffic, WithoutLightsANewcomerWhoseTimerStandsAtZeroPicksBeforeTheWaitingConvoys) {
+  const TBuiltCrossing x = Crossing(4);
+  TWay c = x.Centre;
+  WaySwitch(c) = 3;
+  c.A_Overwrite();
+  // A convoy of arm 3 waits since tick 1010 in its arm's lane queue; phase 3 keeps it out.
+  const uint32_t waiting = Convoy(x.Arms[3].Nodes[0], x.At(7));
+  TrainByIndex(waiting).Path = PathOf({x.At(4), x.At(12), x.At(15), x.At(7)});
+  TrainByIndex(waiting).State = kTrainWaiting;
+  TrainByIndex(waiting).Timer = 1010;
+  TWay arm = ReadWay(x.Arms[3].Index);
+  TStreetBlock armQueue{};
+  armQueue.AddToSide(1, waiting, true);
+  armQueue.A_Write();
+  arm.Block = armQueue.Index;
+  arm.A_Overwrite();
+  // A convoy of arm 4 arrives driving, straight on, which phase 3 does not allow either.
+  const uint32_t newcomer = Convoy(x.Arms[4].Nodes[0], x.At(3));
+  TTrain& n = TrainByIndex(newcomer);
+  n.Path = PathOf({x.At(8), x.At(16), x.At(11), x.At(3)});
+  GameTime = 1100;
+  // Its timer left at a later tick (as a stop leaves it): it comes after the waiting convoy.
+  n.Timer = 1150;
+  EXPECT_FALSE(CrossingEntry(n, c));
+  EXPECT_EQ(WaySwitch(c), 3);
+  EXPECT_EQ(n.State, kTrainWaiting);
+  // Its timer at 0 (as the last crossing left it): its waiting start is the earliest, and it picks.
+  n.State = kTrainDriving;
+  n.Timer = 0;
+  EXPECT_TRUE(CrossingEntry(n, c));
+  EXPECT_EQ(WaySwitch(c), 2);
+  EXPECT_EQ(WaySwitch(ReadWay(c.Index)), 2);
+  EXPECT_EQ(n.State, kTrainDriving);
+}
+
 TEST_F(Traffic, AFailedPathIsSearchedAgainWhenTheConvoyIsLetInAndAfterALongWait) {
   movement_hooks::FindPathToSchedulestation = [](TTrain& t, const TSchedule&, uint8_t, TPath*, bool store, bool) {
     Searches().push_back("search " + std::to_string(t.Index) + (store ? " store" : ""));
