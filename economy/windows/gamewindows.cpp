@@ -29,9 +29,13 @@ void ResetGameWindows() {
   while (GameRootWindow.FirstChild) RemoveWindow3D(*GameRootWindow.FirstChild);
   RootWindow = &GameRootWindow;
   GameRootWindow.Visible = 1;
+  // A window hangs hidden where a new world's stands: a centred window of an earlier world keeps
+  // no place of its own.
   const auto hang = [](TControl3D& w) {
     AddChildWindow3D(GameRootWindow, w);
     w.Visible = 0;
+    w.X = 0;
+    w.Y = 0;
   };
   hang(MessageBox3D);
   MessageBox3D.Title.assign("");
