@@ -149,10 +149,13 @@ void SetTexture() {
   if (slot > kTextureSlots) return;
   const TTextureEntry& texture = TextureTable[slot];
   if (texture.FrameCount == 0 || texture.FirstFrame == 0) return;
+  // The remainder of truncated division, as the game computes it: frame 1 is the first frame,
+  // N + 1 the first again, and frame 0 (or -N) the entry just before the first frame, which is
+  // what the game shows for it. Only an entry outside the frame table (1 to its room) changes
+  // nothing: the game would read memory beside the table there.
   const int64_t n = texture.FrameCount;
-  const int64_t k = ((static_cast<int64_t>(frame) - 1) % n + n) % n;  // frames before the first wrap
-  const int64_t at = texture.FirstFrame + k;
-  if (at > kTextureFrameSlots) return;
+  const int64_t at = texture.FirstFrame + (static_cast<int64_t>(frame) - 1) % n;
+  if (at < 1 || at > kTextureFrameSlots) return;
   const uint16_t shown = TextureFrames[at];
   for (int i = 1; i <= polygons; ++i) {
     if (mesh.Polygon(i).Texture == slot) mesh.Polygon(i).Texture = shown;

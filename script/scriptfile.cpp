@@ -137,3 +137,9 @@ bool WriteScriptFile(const std::string& Path, const std::string& Source, const s
   }
   return true;
 }
+
+std::string EmptyScriptText(const std::string& Problem, const std::string& Document) {
+  return Problem + ". The " + Document + " is loaded with an empty script.";
+}
+
+std::string MissingScriptProblem(const std::string& Path) { return "The script file " + Path + " was not found"; }

@@ -37,3 +37,10 @@ bool ReadScriptFile(const std::string& Path, TScriptFileData& Out, std::string& 
 // with a message that names the path.
 bool WriteScriptFile(const std::string& Path, const std::string& Source, const std::vector<uint8_t>& Code,
                      std::string& Error);
+
+// What both editors show when the script file a document names is missing or cannot be read:
+// the problem (which names the file), then that the document ("vehicle", "building") is loaded
+// with an empty script.
+std::string EmptyScriptText(const std::string& Problem, const std::string& Document);
+// The problem of a script file that is not there, naming its path.
+std::string MissingScriptProblem(const std::string& Path);

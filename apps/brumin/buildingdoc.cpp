@@ -24,9 +24,11 @@ bool ReadBuildingForEditor(const std::string& fileName, TBuildingLoad& load, TLo
     refusal = {kBuildingVersionRule.RefusalCaption, InfoVersionRefusalText(kBuildingVersionRule, load.Info.Version)};
     return false;
   }
+  // A missing or damaged script would cost the author the whole building, which is whole; the
+  // building loads with an empty script and the form says which file it was.
   if (!ReadBuildingScript(fileName, load.Info.ScriptFile.str(), load.Script, error)) {
-    refusal = {"Brumin", "Loading failed: " + error};
-    return false;
+    load.Script = TScriptFileData{};
+    load.ScriptProblem = error;
   }
   return true;
 }

@@ -16,11 +16,13 @@ namespace brumin {
 // "Corvane Brumin v8.0", and " - " + the file's name without its folder when a file name is given.
 std::string BuildingCaption(const std::string& fileName = std::string());
 
-// Everything a load takes: the record, its head and the script it names (empty without one).
+// Everything a load takes: the record, its head and the script it names (empty without one, and
+// empty when the script file is missing or cannot be read: ScriptProblem then says why, naming it).
 struct TBuildingLoad {
   TBuildingInfo Info{};
   ShortString<40> Head{};
   TScriptFileData Script;
+  std::string ScriptProblem;
 };
 
 // Why a load was refused: the box to show.
@@ -32,7 +34,8 @@ struct TLoadRefusal {
 // Reads the building file `fileName` (a name the system writes, mapped to disk here) and
 // everything it needs before the window changes: the file whole (ReadBuildingFile), its version
 // (a newer one gives the "Loading Cancelled!" box) and the script file it names. False with the
-// box to show when anything is refused; `load` is then not to be used.
+// box to show when the file or its version is refused; `load` is then not to be used. A script
+// file that is missing or cannot be read refuses nothing: the building loads with an empty script.
 bool ReadBuildingForEditor(const std::string& fileName, TBuildingLoad& load, TLoadRefusal& refusal);
 
 // A mesh row's file cell shows the name between single quotes; the record holds the cell without

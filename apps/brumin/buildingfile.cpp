@@ -3,6 +3,7 @@
 // whole), the list of the work folder's building files and the buttons along the bottom.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -260,6 +261,11 @@ bool MainForm::LoadBuildingInfo(const std::string& FileName) {
   NotebookChange();
   ScriptSaved = !ScriptFileName.empty();
   CB_LanguageChange();
+  if (!load.ScriptProblem.empty()) {
+    const std::string text = EmptyScriptText(load.ScriptProblem, "building");
+    SYS_Warning(text);
+    platform::MessageBox("Brumin", text);
+  }
   return true;
 }
 
@@ -291,7 +297,8 @@ void MainForm::Bn_LoaditClick() {
 }
 
 void MainForm::Bn_OpenClick() {
-  QFileDialog dlg(this, "Load building-info");
+  // Building files live in the work folder: the dialogs open there every time.
+  QFileDialog dlg(this, "Load building-info", QFile::decodeName(platform::DiskPath(Work_DIR.str()).c_str()));
   dlg.setObjectName("DLG_LoadBIF");
   dlg.setNameFilter("Building-info-file (*.bif)");
   dlg.setDefaultSuffix("bif");
@@ -310,7 +317,7 @@ void MainForm::Bn_SaveClick() {
 }
 
 void MainForm::Bn_SaveAsClick() {
-  QFileDialog dlg(this, "Save building-info");
+  QFileDialog dlg(this, "Save building-info", QFile::decodeName(platform::DiskPath(Work_DIR.str()).c_str()));
   dlg.setObjectName("DLG_SaveBIF");
   dlg.setNameFilter("Building-info-file (*.bif)");
   dlg.setDefaultSuffix("bif");

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "script/scriptfile.h"
 
 namespace brumin {
 
@@ -21,7 +22,7 @@ bool ReadBuildingScript(const std::string& buildingFile, const std::string& scri
   const std::string path = BuildingScriptPath(buildingFile, scriptName);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "The building's script file " + path + " was not found";
+    error = MissingScriptProblem(path);
     return false;
   }
   TScriptFileData data;

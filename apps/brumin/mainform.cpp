@@ -53,6 +53,8 @@ void FormUnitStart() {
   InitScriptUnits();
   RegisterBuildingHostNames();
   BuildingGameplayStart();
+  // A fatal stop shows its text before the program ends.
+  sys_hooks::ShowFatal = appcommon::ShowFatalBox;
 }
 
 void FormUnitEnd() { FreeScriptDatabase(); }

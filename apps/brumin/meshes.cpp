@@ -106,7 +106,7 @@ void CutPolygons(Polygon* polygons, int count, const char* kind, const TMeshBloc
       cut = cut || p.U[0] != kColourPolygon;
     }
     if (cut)
-      MeshUnitWarning("Mesh3D: LoadMeshFile: " + path + " " + kind + " " + std::to_string(i + 1) +
+      MeshUnitWarning("Mesh3D: LoadMeshFile: " + platform::DiskPath(path) + " " + kind + " " + std::to_string(i + 1) +
                       " names no vertex or texture");
   }
 }
@@ -114,7 +114,7 @@ void CutPolygons(Polygon* polygons, int count, const char* kind, const TMeshBloc
 // The older layout from path into the block, which comes zero-filled.
 void ReadLayoutFile(TMeshBlock& block, const std::string& path) {
   if (!xFileExists(path)) {
-    MeshUnitWarning("ERROR: " + path + " NOT EXISTS!!");
+    MeshUnitWarning("ERROR: " + platform::DiskPath(path) + " NOT EXISTS!!");  // its path on disk, one way
     return;
   }
   TRepositoryFile f;

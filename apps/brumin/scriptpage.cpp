@@ -8,6 +8,8 @@
 
 #include "apps/brumin/mainform.h"
 #include "apps/common/scriptpage.h"
+#include "engine/base/worldstate.h"
+#include "platform/platform.h"
 
 namespace brumin {
 
@@ -19,6 +21,8 @@ void MainForm::connectScriptPage() {
   rules.CompileOnEverySave = true;
   rules.SaveStartsUnnamed = true;
   rules.WriteListing = true;
+  rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
+  rules.Document = "building";
   scriptPage_ = std::make_unique<appcommon::TScriptPage>(
       this, srcmemo, appcommon::TScriptPageState{&CodeStream, &ScriptSaved, &ScriptFileName}, std::move(rules));
   connect(srcmemo, &QPlainTextEdit::textChanged, this, [this] { srcmemoChange(); });

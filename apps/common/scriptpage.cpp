@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -28,6 +29,20 @@ void WriteListing(const std::vector<std::string>& lines) {
   std::ofstream out(platform::DiskPath(kScriptListingFile), std::ios::binary | std::ios::trunc);
   for (const std::string& line : lines) out << line << "\r\n";
   if (!out) SYS_Warning(std::string("Cannot write ") + kScriptListingFile);
+}
+
+// A folder on disk in one spelling: links and "." resolved, no trailing '/'.
+std::string CanonicalFolder(const std::string& folder) {
+  std::error_code ec;
+  std::string s = std::filesystem::weakly_canonical(std::filesystem::path(folder), ec).string();
+  if (ec) return folder;
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// True when `file` lies directly in `folder` (both paths on disk).
+bool InFolder(const std::string& file, const std::string& folder) {
+  return CanonicalFolder(std::filesystem::path(file).parent_path().string()) == CanonicalFolder(folder);
 }
 
 }  // namespace
@@ -75,7 +90,9 @@ void TScriptPage::CompileClick() {
 }
 
 bool TScriptPage::runDialog(bool save, QString& chosen) {
-  const QString& folder = save ? saveFolder_ : loadFolder_;
+  // A document finds its script in the work folder: the dialogs start there every time.
+  const QString folder = rules_.WorkFolder ? QFile::decodeName(rules_.WorkFolder().c_str())
+                                           : (save ? saveFolder_ : loadFolder_);
   const QString& name = save ? saveName_ : loadName_;
   QFileDialog dlg(parent_, save ? "Save mesh-animation-script" : "Load mesh-animation-script", folder);
   dlg.setObjectName(save ? rules_.SaveDialogName : rules_.LoadDialogName);
@@ -90,7 +107,16 @@ bool TScriptPage::runDialog(bool save, QString& chosen) {
 void TScriptPage::SaveClick() {
   QString chosen;
   if (!runDialog(true, chosen)) return;
-  SaveTo(QFile::encodeName(chosen).toStdString());
+  const std::string path = QFile::encodeName(chosen).toStdString();
+  // The document records only the script's name and looks for it in the work folder: a script
+  // saved anywhere else would be lost from it. Such a save is refused and the text stays unsaved.
+  if (rules_.WorkFolder && !InFolder(path, rules_.WorkFolder())) {
+    platform::MessageBox(rules_.Caption, "The script was not saved: save it in the work folder " +
+                                             rules_.WorkFolder() + ". The " + rules_.Document +
+                                             " names its script without a folder and finds it there.");
+    return;
+  }
+  SaveTo(path);
 }
 
 void TScriptPage::LoadClick() {
@@ -98,7 +124,11 @@ void TScriptPage::LoadClick() {
   if (!*state_.Saved) SaveClick();
   QString chosen;
   if (!runDialog(false, chosen)) return;
-  LoadFrom(QFile::encodeName(chosen).toStdString());
+  const std::string path = QFile::encodeName(chosen).toStdString();
+  if (!LoadFrom(path)) return;
+  // A script from outside the work folder is not where the document will look for it: it counts
+  // as unsaved, so saving the document first asks to save the script into the work folder.
+  if (rules_.WorkFolder && !InFolder(path, rules_.WorkFolder())) *state_.Saved = false;
 }
 
 bool TScriptPage::SaveTo(const std::string& path) {

@@ -29,6 +29,12 @@ struct TScriptPageRules {
   // Reports a compile that failed; `outcome` says what the failure stopped ("" for a plain compile).
   // Empty when the script registry's error sink has shown the error already.
   std::function<void(const std::string& outcome)> ReportCompileError;
+  // The work folder on disk (with its trailing '/'), where a document finds its script by name.
+  // When set, both dialogs open there every time, a save through the dialog elsewhere is refused
+  // and a script loaded from elsewhere counts as unsaved.
+  std::function<std::string()> WorkFolder;
+  // The document that names the script ("vehicle", "building"), for the refusal's text.
+  std::string Document;
 };
 
 // The form's state the page works on.

@@ -62,4 +62,6 @@ bool SetStartFolders(const std::string& iniName, const std::string& workDirName,
   return true;
 }
 
+void ShowFatalBox(const std::string& text) { platform::MessageBox("Fatal Error", text); }
+
 }  // namespace appcommon

@@ -25,4 +25,8 @@ std::string IoErrorText(int err, const std::string& path);
 // The text the start-up shows when the languages folder holds no language file.
 std::string NoLanguageText(const std::string& path);
 
+// Both editors show a fatal stop's text in a box captioned "Fatal Error" before they end; the
+// form units install it as the fatal stop's hook.
+void ShowFatalBox(const std::string& text);
+
 }  // namespace appcommon

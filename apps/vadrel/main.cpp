@@ -7,13 +7,17 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vadrel");
   vadrel::FormUnitStart();
-  vadrel::MainForm form;
-  // Centred on the screen.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect r = screen->availableGeometry();
-    form.move(r.center() - QPoint(form.width() / 2, form.height() / 2));
+  int status = 0;
+  {
+    vadrel::MainForm form;
+    // Centred on the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect r = screen->availableGeometry();
+      form.move(r.center() - QPoint(form.width() / 2, form.height() / 2));
+    }
+    form.FormCreate();
+    if (!form.terminated()) status = app.exec();  // start-up stopped: the window stays until closed
   }
-  form.FormCreate();
-  if (!form.terminated()) return app.exec();  // start-up stopped: the window stays until closed
-  return 0;
+  vadrel::FormUnitEnd();
+  return status;
 }

@@ -76,7 +76,11 @@ void FormUnitStart() {
   step_hooks::WarnAtDefault();
   // The game's windows in their tree, which the simulation opens and closes.
   ResetGameWindows();
+  // A fatal stop shows its text before the program ends.
+  sys_hooks::ShowFatal = appcommon::ShowFatalBox;
 }
+
+void FormUnitEnd() { FreeScriptDatabase(); }
 
 MainForm::MainForm(QWidget* parent) : QWidget(parent) {
   setObjectName("MainForm");

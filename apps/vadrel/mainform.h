@@ -167,10 +167,14 @@ class MainForm : public QWidget {
   void Bn_SaveAsClick();
   void Bn_LoadClick();
   void Bn_LoadItClick();
+  // A mesh row's file from the work folder into `mesh`: a missing file or one the mesh loader
+  // would stop on is reported and the stand-in "NoMesh.msh2" shown in its place.
+  void LoadPreviewMesh(TMesh2& mesh, const std::string& name);
   // The vehicle's script file: the script page reads and writes it here.
   bool SaveVehicleScript();
   void LoadVehicleScript(const std::string& scriptFile);
-  bool ReadVehicleScriptFile(const std::string& path);
+  // The script file at `path` into the editor and CodeStream; false with the reason otherwise.
+  bool ReadVehicleScriptFile(const std::string& path, std::string& error);
 
   // ---- The script page (scriptpage.cpp).
   // "Compile": the source into Memox and CodeStream; ScriptErrorFlag tells the outcome.
@@ -264,6 +268,8 @@ class MainForm : public QWidget {
 
 // The form unit's start: runs once after every other unit's start, before the form exists.
 void FormUnitStart();
+// The form unit's end: runs once at program end, after the form is gone; frees the script registry.
+void FormUnitEnd();
 
 // Every file dialog of the form runs through the shared runner, which tests answer.
 using appcommon::FromWinText;

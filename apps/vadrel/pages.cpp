@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -352,7 +353,8 @@ void MainForm::SpeedButton6Click(QPushButton* sender) {
 }
 
 bool MainForm::PickVehicleFile(QString& chosen) {
-  QFileDialog dlg(this, "Load vehicle-info");
+  // Vehicle files live in the work folder: the dialog opens there every time.
+  QFileDialog dlg(this, "Load vehicle-info", QFile::decodeName(platform::DiskPath(Work_DIR.str()).c_str()));
   dlg.setObjectName("DLG_LoadVIF");
   dlg.setNameFilter("Vehicle-info-file (*.vif)");
   dlg.setFileMode(QFileDialog::ExistingFile);

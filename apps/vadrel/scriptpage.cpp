@@ -12,6 +12,7 @@
 #include "apps/common/scriptpage.h"
 #include "apps/vadrel/mainform.h"
 #include "apps/common/wintext.h"
+#include "engine/base/worldstate.h"
 #include "platform/platform.h"
 #include "script/sdatabase.h"
 
@@ -28,6 +29,8 @@ void MainForm::connectScriptPage() {
     Memox->setPlainText(list.join('\n'));
   };
   rules.ReportCompileError = [this](const std::string& outcome) { ShowScriptError(outcome); };
+  rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
+  rules.Document = "vehicle";
   scriptPage_ = std::make_unique<appcommon::TScriptPage>(this, srcmemo,
                                                          appcommon::TScriptPageState{&CodeStream, &ScriptSaved, &ScriptFileName},
                                                          std::move(rules));

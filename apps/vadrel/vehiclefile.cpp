@@ -4,6 +4,7 @@
 // live here too: they fill controls that are saved with the vehicle.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cstring>
 #include <filesystem>
 
 #include "apps/vadrel/mainform.h"
@@ -21,6 +23,8 @@
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
 #include "engine/base/worldstate.h"
+#include "engine/files/repository.h"
+#include "engine/mesh/mesh.h"
 #include "platform/platform.h"
 #include "script/scriptfile.h"
 
@@ -289,36 +293,72 @@ bool MainForm::LoadVehicleInfo(const std::string& FileName) {
   for (int r = 1; r <= 5; ++r) {
     QCheckBox* box = MeshRowBoxes[static_cast<size_t>(r)];
     if (box && box->isChecked())
-      LoadMesh2((*PreviewMeshes)[static_cast<size_t>(r)], Work_DIR.str(), MeshFileNameOfCell(Cell(SGrid_Meshes, 1, r)));
+      LoadPreviewMesh((*PreviewMeshes)[static_cast<size_t>(r)], MeshFileNameOfCell(Cell(SGrid_Meshes, 1, r)));
   }
   CB_LanguageChange();
   return true;
 }
 
+void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& name) {
+  // The mesh loader stops the program on a file of an unknown version or with more vertices than
+  // a mesh holds, and on a missing stand-in: a damaged file that a vehicle names would end the
+  // editor and cost the author the unsaved work. The editor checks the file first; a file the
+  // loader would stop on is reported and the stand-in "NoMesh.msh2" shown in its place, as for
+  // a missing file. When the stand-in cannot be used either, the row shows nothing.
+  std::memset(&mesh, 0, sizeof(mesh));
+  const std::string dir = Work_DIR.str();
+  const bool missing = !xFileExists(dir + name);
+  if (!missing) {
+    const std::string fault = Mesh2FileFault(dir, name);
+    if (fault.empty()) {
+      LoadMesh2(mesh, dir, name);
+      return;
+    }
+    const std::string text = "The mesh file " + AbsoluteDiskPath(dir + name) + " " + fault + ": " + kNoMeshFile +
+                             " is shown in its place.";
+    SYS_Warning(text);
+    platform::MessageBox("Vadrel", text);
+  }
+  const std::string standInFault = Mesh2FileFault(dir, kNoMeshFile);
+  if (!standInFault.empty()) {
+    if (missing) SYS_Warning("ERROR: " + AbsoluteDiskPath(dir + name) + " NOT EXISTS!!");
+    const std::string text = "The stand-in mesh file " + AbsoluteDiskPath(dir + kNoMeshFile) + " " + standInFault +
+                             ": the mesh " + name + " is not shown.";
+    SYS_Warning(text);
+    platform::MessageBox("Vadrel", text);
+    return;
+  }
+  // A missing file: the loader warns and reads the stand-in itself.
+  LoadMesh2(mesh, dir, missing ? name : std::string(kNoMeshFile));
+}
+
 void MainForm::LoadVehicleScript(const std::string& scriptFile) {
+  // A script file that is missing or cannot be read leaves the vehicle with an empty script; the
+  // author is told which file it was, not only the log.
   if (!scriptFile.empty()) {
-    const std::string path = platform::DiskPath(Work_DIR.str() + scriptFile);
+    const std::string path = AbsoluteDiskPath(Work_DIR.str() + scriptFile);
+    std::string problem;
     if (IsNoScriptName(scriptFile)) {
       SYS_Warning("The vehicle has no script file (" + scriptFile + "): its script is empty");
     } else if (!std::filesystem::is_regular_file(path)) {
-      SYS_Warning("The vehicle's script file " + path + " was not found: its script is empty");
-    } else if (ReadVehicleScriptFile(path)) {
+      problem = MissingScriptProblem(path);
+    } else if (ReadVehicleScriptFile(path, problem)) {
       return;
+    }
+    if (!problem.empty()) {
+      const std::string text = EmptyScriptText(problem, "vehicle");
+      SYS_Warning(text);
+      platform::MessageBox("Vadrel", text);
     }
   }
   srcmemo->clear();
   CodeStream.clear();
 }
 
-bool MainForm::ReadVehicleScriptFile(const std::string& path) {
-  // The vehicle's *.mas file: its source into the editor and its compiled image into
-  // CodeStream. A file that cannot be read or is damaged is reported and taken as no script.
+bool MainForm::ReadVehicleScriptFile(const std::string& path, std::string& error) {
+  // The vehicle's *.mas file: its source into the editor and its compiled image into CodeStream.
   TScriptFileData data;
-  std::string error;
-  if (!ReadScriptFile(path, data, error)) {
-    platform::MessageBox("Vadrel", error);
-    return false;
-  }
+  if (!ReadScriptFile(path, data, error)) return false;
   SetScriptLines(ScriptSourceLines(data.Source));
   CodeStream.assign(data.Code.begin(), data.Code.end());
   return true;
@@ -358,16 +398,15 @@ void MainForm::Bn_SaveClick() {
 }
 
 void MainForm::Bn_SaveAsClick() {
-  QFileDialog dlg(this, "Save vehicle-info");
+  // The dialog opens in the work folder every time (also after a save under "***", which names
+  // no folder), with the last file's name preset.
+  QFileDialog dlg(this, "Save vehicle-info", QFile::decodeName(platform::DiskPath(Work_DIR.str()).c_str()));
   dlg.setObjectName("DLG_SaveVIF");
   dlg.setNameFilter("Vehicle-info-file (*.vif)");
   dlg.setDefaultSuffix("vif");
   dlg.setAcceptMode(QFileDialog::AcceptSave);
-  if (!SaveFileName.empty()) {
-    const QFileInfo last(QString::fromStdString(SaveFileName));
-    dlg.setDirectory(last.absolutePath());
-    dlg.selectFile(last.fileName());
-  }
+  if (!SaveFileName.empty() && SaveFileName != kInMemorySaveName)
+    dlg.selectFile(QFileInfo(QString::fromStdString(SaveFileName)).fileName());
   QString chosen;
   if (!RunFileDialog(dlg, chosen)) return;
   // "***" (the dialog may have added the extension) is the save that keeps the record in memory.

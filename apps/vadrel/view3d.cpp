@@ -419,6 +419,9 @@ TPlacement MainForm::meshRowPlacement(int row) const {
 }
 
 void MainForm::DrawView3D() {
+  // The test vehicle runs half a unit a frame: its parts' animated textures (one cycle of frames
+  // per 40 units run) turn in the view.
+  TestVehicle.RunDistance += 0.5f;
   const bool onTrack = CalcWClick(false);
   const TPlacement camera = Players[LocalPlayer].Camera;
   const qreal dpr = OGLW->devicePixelRatio();

@@ -17,6 +17,7 @@ bool DisplayModeChanged = false;
 namespace sys_hooks {
 void (*ArrayerFree)() = nullptr;
 void (*GraDone)() = nullptr;
+void (*ShowFatal)(const std::string& text) = nullptr;
 }  // namespace sys_hooks
 
 const TSysProfile kEngineSysProfile = {
@@ -140,9 +141,16 @@ void SYS_BREAKPROGRAM(const std::string& msg) {
   AppendLogLine(std::to_string(GameTime) + ":" + text);
   ToDebugger(Cut("SYS_BREAKPROGRAM: " + text, 255));
   if (DisplayModeChanged) SYS_RestoreDisplayMode();
-  // The unsigned difference makes a wrap of the tick counter harmless.
-  while (static_cast<uint32_t>(SYS_GetTicks() - t0) <= g_fatalWaitMs) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (sys_hooks::ShowFatal) {
+    // The plain stop waits 10 seconds in a window that no longer reacts and then vanishes, and
+    // the user never learns why. A program that can show the text shows it instead; the box
+    // stays until it is answered, so the wait would add nothing but a frozen window.
+    sys_hooks::ShowFatal(text);
+  } else {
+    // The unsigned difference makes a wrap of the tick counter harmless.
+    while (static_cast<uint32_t>(SYS_GetTicks() - t0) <= g_fatalWaitMs) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   SYS_ShowTaskbar();
   if (sys_hooks::ArrayerFree) sys_hooks::ArrayerFree();

@@ -66,6 +66,9 @@ std::string SYS_LogFolder();
 namespace sys_hooks {
 extern void (*ArrayerFree)();  // frees the record store and the pools
 extern void (*GraDone)();      // shuts the graphics layer down
+// Shows the fatal text to the user before the program ends (the programs show a message box);
+// when installed, it takes the place of the fatal stop's wait.
+extern void (*ShowFatal)(const std::string& text);
 }  // namespace sys_hooks
 
 // Test seams: never reachable through a user-visible option.

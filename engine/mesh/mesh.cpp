@@ -11,12 +11,13 @@
 #include "engine/files/repository.h"
 #include "engine/mesh/meshrecords.h"
 #include "engine/render/texturefiles.h"
+#include "platform/platform.h"
 
 namespace {
 
 constexpr const char* kMagic20 = "QZ 3D Mesh 2.0";
 constexpr const char* kMagic21 = "QZ 3D Mesh 2.1";
-constexpr const char* kNoMesh = "NoMesh.msh2";
+constexpr const char* kNoMesh = kNoMeshFile;
 
 // Reads little-endian fields from the file; whatever the file does not hold reads as zero.
 class MeshReader {
@@ -76,12 +77,16 @@ const TMesh2ReadRules kMesh2Rules = {kMeshMaxVertices, true, true, true, true, G
 
 void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2ReadRules& rules, TMesh2Parts& parts) {
   const auto warn = rules.Warning;
+  // Messages name a file by its path on disk: the folder is a name of the system ('\') that a
+  // base folder from the ini file may precede with a path of the disk ('/'), and one message
+  // should not show both.
+  const auto shown = [&dir](const std::string& file) { return platform::DiskPath(dir + file); };
   std::string fileName = name;
   if (!xFileExists(dir + fileName)) {
-    warn("ERROR: " + dir + fileName + " NOT EXISTS!!");
+    warn("ERROR: " + shown(fileName) + " NOT EXISTS!!");
     fileName = kNoMesh;
     if (!rules.StopWithoutFallback && !xFileExists(dir + fileName)) {
-      warn("ERROR: " + dir + fileName + " NOT EXISTS!!");
+      warn("ERROR: " + shown(fileName) + " NOT EXISTS!!");
       return;
     }
   }
@@ -125,9 +130,9 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
   if (vertexCount > rules.VertexRoom) {
     if (rules.StopOnTooManyVertices) {
       xClose(f);
-      SYS_BREAKPROGRAM("Error: Mesh3D: LoadMesh2: Too much Vertexe of Mesh while loading file: " + dir + "/" + fileName);
+      SYS_BREAKPROGRAM("Error: Mesh3D: LoadMesh2: Too much Vertexe of Mesh while loading file: " + shown(fileName));
     }
-    warn("Error: Mesh3D: LoadMesh2: " + dir + fileName + " has " + IntToStrShort(vertexCount) + " vertices, only " +
+    warn("Error: Mesh3D: LoadMesh2: " + shown(fileName) + " has " + IntToStrShort(vertexCount) + " vertices, only " +
          IntToStrShort(rules.VertexRoom) + " are kept");
     skipped = vertexCount - rules.VertexRoom;
     vertexCount = static_cast<uint16_t>(rules.VertexRoom);
@@ -223,6 +228,31 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
   }
 
   SortPolygonsByTexture(parts.Polygons, parts.PolygonCount);
+}
+
+std::string Mesh2FileFault(const std::string& dir, const std::string& name) {
+  if (!xFileExists(dir + name)) return "not found";
+  TRepositoryFile f;
+  xAssign(f, dir + name);
+  xReset(f, 1);
+  MeshReader in(f);
+  uint8_t magic[21];
+  in.raw21(magic);
+  std::string fault;
+  if (!MagicIs(magic, kMagic20) && !MagicIs(magic, kMagic21)) {
+    fault = std::string("is not a mesh file of a known version (\"") + kMagic20 + "\" or \"" + kMagic21 + "\")";
+  } else {
+    const uint8_t textureCount = in.u8();
+    for (int i = 1; i <= textureCount; ++i) {
+      in.str20();
+      in.u8();
+    }
+    const uint16_t vertexCount = in.u16();
+    if (vertexCount > kMeshMaxVertices)
+      fault = "holds " + IntToStrShort(vertexCount) + " vertices, a mesh holds at most " + IntToStrShort(kMeshMaxVertices);
+  }
+  xClose(f);
+  return fault;
 }
 
 void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name) {

@@ -78,6 +78,11 @@ static_assert(sizeof(TMesh2) == 27368);
 // Fills the mesh from the file Dir + Name (read through the repository layer) by the rules below
 // (kMesh2Rules).
 void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name);
+// Why LoadMesh2 would stop the program on the file Dir + Name itself (no stand-in is looked for):
+// "not found", an unknown version or more vertices than a mesh holds. Empty when it loads.
+std::string Mesh2FileFault(const std::string& dir, const std::string& name);
+// The stand-in mesh of a missing one, looked for in the same folder.
+constexpr const char* kNoMeshFile = "NoMesh.msh2";
 // Reorders the polygons by texture slot, highest first, untextured last.
 void SortPolygonsByTexture(TMesh2& mesh);
 void SortPolygonsByTexture(TMeshPolygon* polygons, int count);

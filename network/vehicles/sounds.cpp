@@ -133,8 +133,8 @@ void Diesel(uint32_t train, const TVehicle& v, const TVehicleType& type, float a
   const uint32_t V = v.Index;
   const TVector at = PositionOf(v);
   const uint32_t sound1 = VehicleTypeSound(type, 1);
-  // One start sound at a time: a train standing still asks for it on every update.
-  if (a < kStill && sound1 != 0 && FindChannel(V, kEventA) == 0) Prepare(V, kEventA, sound1, at);
+  // The start sound is asked for on every update while the train stands.
+  if (a < kStill && sound1 != 0) Prepare(V, kEventA, sound1, at);
   const int32_t c = FindOrPrepare(V, kEngine, VehicleTypeSound(type, 6), at, false);
   if (c > 0) UpdateChannel(c, V, kEngine, at, kNoVelocity);
   UpdateNearestVehicleSound(train, v, d2);

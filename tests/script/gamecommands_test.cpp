@@ -69,20 +69,36 @@ TEST_F(GameCommands, RegisterCommandsIgnoreRegistersOutOfRange) {
   EXPECT_EQ(NodeRegisters[0], 0);
 }
 
-TEST_F(GameCommands, SetTextureShowsTheFrameAndWrapsFrameNumbers) {
-  AnimatedTexture(1500, 4, 1601);  // frames 1601 .. 1604
+TEST_F(GameCommands, SetTextureShowsTheFrameByTheRemainderOfTruncatedDivision) {
+  // Frames 1601 .. 1604 stand at positions 10 .. 13; before them the last frames of another
+  // texture (1598, 1599 at 8 and 9).
+  AnimatedTexture(1500, 4, 1601);
+  TextureFrames[8] = 1598;
+  TextureFrames[9] = 1599;
+  // An animated texture whose frames start the table: nothing stands before its first frame.
+  AnimatedTexture(1400, 2, 1701, 1);
   struct Case {
     const char* call;
+    uint16_t texture;  // of the part's polygons before the call
     uint16_t shown;
   };
   const Case cases[] = {
-      {"SetTexture(1,1,1);", 1601}, {"SetTexture(1,1,3);", 1603},  {"SetTexture(1,1,5);", 1601},
-      {"SetTexture(1,1,0);", 1604}, {"SetTexture(1,1,-3);", 1601}, {"SetTexture(1,1,-4);", 1604},
-      {"SetTexture(1,2,2);", 1500}, {"SetTexture(1,0,2);", 1500},  {"SetTexture(15,1,2);", 1500},
+      {"SetTexture(1,1,1);", 1500, 1601},   // the first frame
+      {"SetTexture(1,1,3);", 1500, 1603},
+      {"SetTexture(1,1,5);", 1500, 1601},   // N + 1: the first again
+      {"SetTexture(1,1,0);", 1500, 1599},   // (0 - 1) mod 4 = -1: the entry before the first frame
+      {"SetTexture(1,1,-1);", 1500, 1598},  // -2
+      {"SetTexture(1,1,-3);", 1500, 1601},  // 0
+      {"SetTexture(1,1,-4);", 1500, 1599},  // -1
+      {"SetTexture(1,1,0);", 1400, 1400},   // position 0 lies outside the table: nothing changes
+      {"SetTexture(1,1,2);", 1400, 1702},
+      {"SetTexture(1,2,2);", 1500, 1500},   // no second texture
+      {"SetTexture(1,0,2);", 1500, 1500},
+      {"SetTexture(15,1,2);", 1500, 1500},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.call);
-    TexturedMesh(PartMeshes[1], 3, 1500);
+    SCOPED_TRACE(std::string(c.call) + " on " + std::to_string(c.texture));
+    TexturedMesh(PartMeshes[1], 3, c.texture);
     PartMeshes[1].Polygon(2).Texture = 0;
     ClearIndexList(PartTextureLists[1]);
     Run({"begin", c.call, "end;"});

@@ -72,6 +72,7 @@ class GameHostTest : public arrayer_testing::ArrayerTest {
     world_hooks::InstallDefaults();
     for (auto& image : CompiledScriptImages) image.clear();
     std::memset(TextureTable, 0, sizeof(TextureTable));
+    std::memset(TextureFrames, 0, sizeof(TextureFrames));
     arrayer_testing::ArrayerTest::TearDown();
   }
 

@@ -86,6 +86,11 @@ class BruminBase : public ::testing::Test {
     base_ = testing_support::MakeTempFolder("brumin");
     for (const char* sub : {"ui", "gfx", "gfx_hi", "buildings"}) std::filesystem::create_directory(base_ + sub);
     ASSERT_EQ(chdir(base_.c_str()), 0);
+    // What the fixture replaces is restored at its end: a form started later in the same process
+    // finds its GL entry points and folders as they were.
+    savedGL_ = GraGL;
+    savedBase_ = Base_DIR;
+    savedWork_ = Work_DIR;
     // The data folders are found from the current folder (an absolute base works alike, but
     // each lookup then matches every folder above it without regard to case).
     Base_DIR = "";
@@ -97,8 +102,10 @@ class BruminBase : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetDebuggerSink(nullptr);
-    Gra_ResetProcs();
     brumin::ResetMeshTextures(base_);
+    GraGL = savedGL_;
+    Base_DIR = savedBase_;
+    Work_DIR = savedWork_;
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);
   }
 
@@ -111,6 +118,8 @@ class BruminBase : public ::testing::Test {
   static std::vector<std::string> Warnings() { return testing_support::Warnings(); }
 
   std::string oldDir_, base_;
+  TGraGLProcs savedGL_{};
+  ShortString<255> savedBase_, savedWork_;
 };
 
 }  // namespace brumin_test

@@ -264,9 +264,6 @@ TEST_F(BuildingFileForm, StoresCheckedWaysFirstUnusedMeshRowsAsNoneAndEmptyChoic
 TEST_F(BuildingFileForm, OlderAndOwnVersionsLoadAndBadFilesAreRefusedWithoutChangingAControl) {
   WriteHouse("v2047.bif", [](TBuildingInfo& b) { b.Version = 2047, b.Costs = 2047; });
   WriteHouse("v2049.bif", [](TBuildingInfo& b) { b.Version = 2049; });
-  WriteHouse("noscript.bif", [](TBuildingInfo& b) { b.ScriptFile = "gone.mas"; });
-  WriteHouse("shortscript.bif", [](TBuildingInfo& b) { b.ScriptFile = "short.mas"; });
-  testing_support::WriteFileBytes(Buildings("short.mas"), std::string("\x09\0\0\0abc", 7));
   testing_support::WriteFileBytes(Buildings("head.bif"), std::string("\x05Hou", 4));
   const TBuildingInfoBytes record = BuildingInfoToBytes(sample_building::SampleHouseInfo());
   const std::string stream = Packed({record.begin(), record.end()});
@@ -282,8 +279,6 @@ TEST_F(BuildingFileForm, OlderAndOwnVersionsLoadAndBadFilesAreRefusedWithoutChan
       {"v2049.bif", "Loading Cancelled!",
        "ERROR : The file you tried to load has been created with a newer version of this program!\r"
        "Version needed for the chosen file: v8.1 Your version is v8.0!"},
-      {"noscript.bif", "Brumin", "~gone.mas"},
-      {"shortscript.bif", "Brumin", "~short.mas"},
       {"head.bif", "Brumin", "~ends inside its name head"},
       {"corrupt.bif", "Brumin", "~damaged"},
       {"inflating.bif", "Brumin", "~more than 9436 bytes"},
@@ -310,6 +305,42 @@ TEST_F(BuildingFileForm, OlderAndOwnVersionsLoadAndBadFilesAreRefusedWithoutChan
       EXPECT_EQ(Snapshot(f), before);
       EXPECT_EQ(f.CodeStream, code);
       EXPECT_TRUE(f.ScriptSaved);
+    }
+  });
+}
+
+TEST_F(BuildingFileForm, ABuildingWhoseScriptIsMissingOrDamagedLoadsWithAnEmptyScriptAndABox) {
+  WriteHouse("noscript.bif", [](TBuildingInfo& b) {
+    b.ScriptFile = "gone.mas";
+    b.Costs = 111;
+  });
+  WriteHouse("shortscript.bif", [](TBuildingInfo& b) {
+    b.ScriptFile = "short.mas";
+    b.Costs = 222;
+  });
+  testing_support::WriteFileBytes(Buildings("short.mas"), std::string("\x09\0\0\0abc", 7));
+  const struct {
+    const char* file;
+    const char* script;
+    int costs;
+  } cases[] = {{"noscript.bif", "gone.mas", 111}, {"shortscript.bif", "short.mas", 222}};
+  RunForm([&](brumin::MainForm& f) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file);
+      ASSERT_TRUE(f.LoadBuildingInfo(Sample()));
+      f.CodeStream = "old code";
+      f.srcmemo->setPlainText("old script");
+      Boxes().clear();
+      ASSERT_TRUE(f.LoadBuildingInfo(Buildings(c.file)));
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].first, "Brumin");
+      EXPECT_NE(Boxes()[0].second.find(Buildings(c.script)), std::string::npos) << Boxes()[0].second;
+      EXPECT_NE(Boxes()[0].second.find("The building is loaded with an empty script."), std::string::npos)
+          << Boxes()[0].second;
+      EXPECT_EQ(f.costs->value(), c.costs);
+      EXPECT_EQ(f.ScriptFileName, c.script);
+      EXPECT_TRUE(f.CodeStream.empty());
+      EXPECT_TRUE(f.srcmemo->toPlainText().isEmpty());
     }
   });
 }

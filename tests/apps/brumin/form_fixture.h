@@ -11,6 +11,7 @@
 
 #include "apps/brumin/mainform.h"
 #include "engine/files/languages.h"
+#include "engine/base/diagnostics.h"
 #include "platform/platform.h"
 #include "tests/support/editor_form.h"
 #include "tests/support/test_support.h"
@@ -41,6 +42,7 @@ class BruminForm : public ::testing::Test {
 
   void TearDown() override {
     platform::SetMessageBoxSink(nullptr);
+    sys_hooks::ShowFatal = nullptr;  // installed by the form unit's start
     brumin::SetFileDialogRunner(nullptr);
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);
   }

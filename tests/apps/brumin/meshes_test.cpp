@@ -144,7 +144,7 @@ TEST_F(BruminMeshes, MissingOrShortOldLayoutFileGivesAnEmptyBlockAndAWarning) {
   testing_support::Warnings().clear();
   Load("nothere.msh");
   EXPECT_TRUE(Empty());
-  EXPECT_EQ(Warnings(), std::vector<std::string>{"ERROR: buildings\\nothere.msh NOT EXISTS!!"});
+  EXPECT_EQ(Warnings(), std::vector<std::string>{"ERROR: buildings/nothere.msh NOT EXISTS!!"});
   // The whole file loads.
   Write("buildings/whole.msh", whole);
   Load("whole.msh");
@@ -329,7 +329,7 @@ TEST_F(BruminMeshes, Msh2FaultsAreWarnedAndCutAsTheSharedReaderDoes) {
     f.polygons = {MakePolygon(1, 5000, 5001, 0, 0, 0)};
     cases.push_back({"5002 vertices",
                      f,
-                     {"Error: Mesh3D: LoadMesh2: buildings\\m.msh2 has 5002 vertices, only 5000 are kept",
+                     {"Error: Mesh3D: LoadMesh2: buildings/m.msh2 has 5002 vertices, only 5000 are kept",
                       "TMesh2.load:m.msh2 Polygone: 1 fehlerhaft!!"},
                      [](const brumin::TMesh2& m) {
                        EXPECT_EQ(m.VertexCount, 5000);
@@ -370,13 +370,13 @@ TEST_F(BruminMeshes, MissingMsh2ReadsNoMeshAndWithoutItTooGivesAnEmptyBlock) {
   Load("gone.msh2");
   EXPECT_EQ(block_->VertexCount, 5);
   EXPECT_EQ(block_->TriangleCount, 4);
-  EXPECT_EQ(Warnings(), std::vector<std::string>{"ERROR: buildings\\gone.msh2 NOT EXISTS!!"});
+  EXPECT_EQ(Warnings(), std::vector<std::string>{"ERROR: buildings/gone.msh2 NOT EXISTS!!"});
   std::filesystem::remove(base_ + "buildings/NoMesh.msh2");
   testing_support::Warnings().clear();
   Load("gone.MSH2");
   EXPECT_TRUE(Empty());
-  EXPECT_EQ(Warnings(), (std::vector<std::string>{"ERROR: buildings\\gone.MSH2 NOT EXISTS!!",
-                                                  "ERROR: buildings\\NoMesh.msh2 NOT EXISTS!!"}));
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{"ERROR: buildings/gone.MSH2 NOT EXISTS!!",
+                                                  "ERROR: buildings/NoMesh.msh2 NOT EXISTS!!"}));
 }
 
 // ---- Drawing ----

@@ -61,6 +61,7 @@ class VadrelForm : public ::testing::Test {
 
   void TearDown() override {
     platform::SetMessageBoxSink(nullptr);
+    sys_hooks::ShowFatal = nullptr;  // installed by the form unit's start
     vadrel::SetFileDialogRunner(nullptr);
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);
   }

@@ -44,7 +44,7 @@ class ScriptPage : public vadrel_test::VadrelForm {
  protected:
   void SetUp() override {
     VadrelForm::SetUp();
-    files_ = MakeTempFolder("mas");
+    files_ = work_;  // the dialogs save scripts only into the work folder
   }
   void TearDown() override {
     ScriptErrorFlag = false;
@@ -318,14 +318,18 @@ TEST_F(ScriptPage, FailedWriteAndCancelledDialogsChangeNothing) {
     f.Bn_LoadScript->click();
     EXPECT_TRUE(State(f) == before);
     EXPECT_TRUE(Boxes().empty());
-    // A file that cannot be written: a message naming it, and the script stays unsaved.
-    const std::string path = files_ + "no such folder/x.mas";
+    // A file that cannot be written (a folder stands in its place): a message naming it, and the
+    // script stays unsaved.
+    const std::string path = files_ + "x.mas";
+    std::filesystem::create_directory(path);
     Answer({Q(path)});
     f.Bn_SaveScript->click();
     EXPECT_FALSE(f.ScriptSaved);
     EXPECT_EQ(f.ScriptFileName, "NONE.MAS");
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].second, "I/O error 2 (No such file or directory): " + path);
+    EXPECT_EQ(Boxes()[0].second.rfind("I/O error ", 0), 0u) << Boxes()[0].second;
+    EXPECT_NE(Boxes()[0].second.find(": " + path), std::string::npos) << Boxes()[0].second;
+    EXPECT_TRUE(std::filesystem::is_directory(path));
   });
 }
 

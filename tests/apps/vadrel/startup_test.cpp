@@ -17,6 +17,7 @@
 #include "engine/files/languages.h"
 #include "engine/render/graphics.h"
 #include "platform/platform.h"
+#include "script/sdatabase.h"
 #include "tests/support/test_support.h"
 #include "tools/sample_gfx.h"
 #include "tools/sample_news.h"
@@ -52,6 +53,7 @@ class VadrelStartup : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetMessageBoxSink(nullptr);
+    sys_hooks::ShowFatal = nullptr;  // installed by the form unit's start
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);
   }
   std::string oldDir_, base_, logFolder_;
@@ -239,6 +241,16 @@ TEST_F(VadrelStartup, BaseFolderWithoutLanguageFilesStopsWithAMessageNamingItsFo
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].second, "No language file (*.lgd) in " + base_ + "ui/");
   ExpectStoppedWindowThatClosesTheProgram(form);
+}
+
+TEST_F(VadrelStartup, TheFormUnitsEndFreesTheScriptRegistry) {
+  ASSERT_NE(ExtProcedures, nullptr);
+  EXPECT_GT(ExtProcCount(), 0);
+  vadrel::FormUnitEnd();
+  EXPECT_EQ(ExtProcedures, nullptr);
+  EXPECT_EQ(ExtVariables, nullptr);
+  EXPECT_EQ(ExtProcCount(), 0);
+  vadrel::FormUnitStart();  // the registry the later tests of this process run on
 }
 
 }  // namespace

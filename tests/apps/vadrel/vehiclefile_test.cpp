@@ -229,7 +229,9 @@ TEST_F(VadrelForm, SaveThenLoadRestoresEveryControl) {
     f.CB_Language->setCurrentIndex(1);
 
     ASSERT_TRUE(f.LoadVehicleInfo(work_ + "round.vif"));
-    EXPECT_TRUE(Boxes().empty());
+    // The script file the vehicle names was never written: the one box says so.
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].second.find(work_ + "citybus.mas was not found"), std::string::npos) << Boxes()[0].second;
     for (const auto& e : kEdits) EXPECT_EQ(Find<QLineEdit>(f, e.name)->text().toStdString(), e.loaded) << e.name;
     for (const auto& c : kChecks) EXPECT_EQ(Find<QCheckBox>(f, c.first)->isChecked(), c.second) << c.first;
     for (const auto& c : kCombos) EXPECT_EQ(Find<QComboBox>(f, c.first)->currentIndex(), c.second) << c.first;
@@ -529,12 +531,19 @@ TEST_F(VadrelForm, FailingSaveLeavesTheOldFileByteForByte) {
   });
 }
 
-TEST_F(VadrelForm, VehicleWithoutItsScriptFileLoadsAnEmptyScriptAndItsMeshes) {
+TEST_F(VadrelForm, VehicleWithoutAUsableScriptFileLoadsAnEmptyScriptAndItsMeshes) {
+  // The "no script" name and an empty one are only logged; a missing or damaged file is also
+  // shown in a box that names it.
   const struct {
     const char* script;
     bool warns;
+    bool box;
     const char* name;
-  } cases[] = {{"none.mas", true, "none.mas"}, {"missing.mas", true, "missing.mas"}, {"", false, "NONE.MAS"}};
+  } cases[] = {{"none.mas", true, false, "none.mas"},
+               {"missing.mas", true, true, "missing.mas"},
+               {"damaged.mas", true, true, "damaged.mas"},
+               {"", false, false, "NONE.MAS"}};
+  testing_support::WriteFileBytes(work_ + "damaged.mas", std::string("\x40\0\0\0abc", 7));
   for (const auto& c : cases) {
     TVehicleInfo v{};
     v.Version = 2560;
@@ -546,12 +555,21 @@ TEST_F(VadrelForm, VehicleWithoutItsScriptFileLoadsAnEmptyScriptAndItsMeshes) {
   RunForm([&](MainForm& f) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
+      Boxes().clear();
       f.srcmemo->setPlainText("old script");
       f.CodeStream = "old code";
       (*f.PreviewMeshes)[1].VertexCount = 0;
       const size_t logBefore = DebugLog().size();
       ASSERT_TRUE(f.LoadVehicleInfo(work_ + "s_" + c.name + ".vif"));
-      EXPECT_TRUE(Boxes().empty());
+      if (c.box) {
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].first, "Vadrel");
+        EXPECT_NE(Boxes()[0].second.find(work_ + c.script), std::string::npos) << Boxes()[0].second;
+        EXPECT_NE(Boxes()[0].second.find("The vehicle is loaded with an empty script."), std::string::npos)
+            << Boxes()[0].second;
+      } else {
+        EXPECT_TRUE(Boxes().empty());
+      }
       EXPECT_EQ(f.srcmemo->toPlainText(), "");
       EXPECT_EQ(f.CodeStream, "");
       EXPECT_EQ(f.ScriptFileName, c.name);
@@ -630,6 +648,67 @@ TEST_F(VadrelForm, FileButtonsUseTheirDialogs) {
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].preset, work_ + "samplebus.vif");
     EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - samplebus.vif");  // cancelled: nothing saved
+  });
+}
+
+TEST_F(VadrelForm, DialogsOpenInTheWorkFolderAndAScriptSavedThroughThemIsFoundAgain) {
+  std::vector<vadrel_test::SeenDialog> seen;
+  std::vector<QString> answers;
+  AnswerDialogs(seen, [&answers] {
+    if (answers.empty()) return QString();
+    const QString next = answers.front();
+    answers.erase(answers.begin());
+    return next;
+  });
+  const std::string elsewhere = testing_support::MakeTempFolder("elsewhere");
+  const std::vector<std::string> script = {"definevar frame;", "begin", "end;"};
+  RunForm([&](MainForm& f) {
+    // A save under "***" names no folder; the current folder is somewhere else again.
+    answers = {QString("***")};
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(f.SaveFileName, "***");
+    ASSERT_TRUE(platform::SetCurrentDir(elsewhere));
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);  // cancelled from here on
+    QTest::mouseClick(f.Bn_Load, Qt::LeftButton);
+    QTest::mouseClick(f.Bn_SaveScript, Qt::LeftButton);
+    QTest::mouseClick(f.Bn_LoadScript, Qt::LeftButton);
+    ASSERT_EQ(seen.size(), 5u);
+    for (const auto& d : seen) EXPECT_EQ(d.directory + "/", work_) << d.name;
+    EXPECT_EQ(seen[1].preset + "/", work_);  // "***" is no file name to offer: only the folder
+    EXPECT_TRUE(Boxes().empty());
+
+    // A script saved outside the work folder would be lost from the vehicle: refused.
+    f.SetScriptLines(script);
+    ASSERT_FALSE(f.ScriptSaved);
+    answers = {QString::fromStdString(elsewhere + "anim.mas")};
+    QTest::mouseClick(f.Bn_SaveScript, Qt::LeftButton);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].first, "Vadrel");
+    EXPECT_NE(Boxes()[0].second.find("work folder " + work_), std::string::npos) << Boxes()[0].second;
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "anim.mas"));
+    EXPECT_FALSE(f.ScriptSaved);
+    Boxes().clear();
+
+    // Saving the vehicle asks for the script first; saved where the dialog opens, the vehicle
+    // finds it when it is loaded again.
+    answers = {QString::fromStdString(work_ + "anim.vif"), QString::fromStdString(work_ + "anim.mas")};
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    ASSERT_TRUE(std::filesystem::exists(work_ + "anim.mas"));
+    ASSERT_TRUE(std::filesystem::exists(work_ + "anim.vif"));
+    EXPECT_TRUE(f.ScriptSaved);
+    f.SetScriptLines({"begin end;"});
+    f.ScriptSaved = true;
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "anim.vif"));
+    EXPECT_EQ(f.ScriptLines(), script);
+    EXPECT_EQ(f.ScriptFileName, "anim.mas");
+    EXPECT_TRUE(Boxes().empty());
+
+    // A script loaded from outside the work folder is not where the vehicle looks: unsaved.
+    std::filesystem::copy_file(work_ + "anim.mas", elsewhere + "other.mas");
+    answers = {QString::fromStdString(elsewhere + "other.mas")};
+    QTest::mouseClick(f.Bn_LoadScript, Qt::LeftButton);
+    EXPECT_EQ(f.ScriptLines(), script);
+    EXPECT_FALSE(f.ScriptSaved);
   });
 }
 

@@ -66,6 +66,7 @@ class VadrelView : public ::testing::Test {
   void TearDown() override {
     std::memset(&TestVehicleInfo, 0, sizeof TestVehicleInfo);
     platform::SetMessageBoxSink(nullptr);
+    sys_hooks::ShowFatal = nullptr;  // installed by the form unit's start
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);
   }
 
@@ -384,6 +385,99 @@ TEST_F(VadrelView, NodeMarkersStandAsPostsWithTheirLabelsAbove) {
     }
     EXPECT_GT(left, 3);
     EXPECT_GT(right, 3);
+  });
+}
+
+std::vector<std::pair<std::string, std::string>> g_viewBoxes;
+
+TEST_F(VadrelView, AVehicleWhoseMeshFileIsGarbageLoadsAndShowsTheStandInInThatRow) {
+  // A plane stands nowhere on the track: its checked rows show at their placements, row 1 at
+  // the origin. Its mesh file is no mesh file at all.
+  WriteFileBytes(base_ + "vehicles/garbage.msh2", std::string(300, '\x5a'));
+  TVehicleInfo v{};
+  v.Version = 2560;
+  v.VehicleType = 2;
+  v.Meshes[0].FileName = "garbage.msh2";
+  v.Meshes[0].Used = 1;
+  std::string error;
+  ASSERT_TRUE(SaveVehicleFile(base_ + "vehicles/garbage.vif", ShortString<40>("Garbage"), v, &error)) << error;
+  g_viewBoxes.clear();
+  platform::SetMessageBoxSink([](const std::string& c, const std::string& t) { g_viewBoxes.push_back({c, t}); });
+  Run([this](vadrel::MainForm& form) {
+    Players[1].Camera = {0.0f, 2.0f, 16.0f, 0.0f, 0.0f, 0.0f};
+    int w = 0, h = 0;
+    const std::vector<uint8_t> empty = Frame(form, w, h);
+    // The load goes through (a fatal stop would have ended the test with the sink's throw).
+    ASSERT_TRUE(form.LoadVehicleInfo(base_ + "vehicles/garbage.vif"));
+    ASSERT_EQ(g_viewBoxes.size(), 1u);
+    EXPECT_EQ(g_viewBoxes[0].first, "Vadrel");
+    EXPECT_EQ(g_viewBoxes[0].second.find("The mesh file " + base_ + "vehicles/garbage.msh2 "), 0u)
+        << g_viewBoxes[0].second;
+    EXPECT_NE(g_viewBoxes[0].second.find("NoMesh.msh2 is shown in its place."), std::string::npos);
+    // Row 1 holds the stand-in, exactly as it loads on its own.
+    const std::unique_ptr<TMesh2> standIn = std::make_unique<TMesh2>();
+    LoadMesh2(*standIn, Work_DIR.str(), "NoMesh.msh2");
+    ASSERT_EQ(standIn->PolygonCount, 4);
+    EXPECT_EQ(std::memcmp(standIn.get(), &(*form.PreviewMeshes)[1], sizeof(TMesh2)), 0);
+    // And the view draws it: the grey pyramid stands at the origin.
+    ASSERT_TRUE(form.MeshRowBoxes[1]->isChecked());
+    const unsigned long framesBefore = form.frames();
+    for (int i = 0; i < 3; ++i) form.OGLWRedrawWorld();
+    EXPECT_EQ(form.frames(), framesBefore + 3);
+    const std::vector<uint8_t> shown = Frame(form, w, h);
+    int grey = 0;
+    for (int y = h / 4; y < h * 3 / 4; ++y)
+      for (int x = w / 4; x < w * 3 / 4; ++x) {
+        const Rgb c = At(shown, w, x, y);
+        grey += At(empty, w, x, y) != c && std::abs(c[0] - c[1]) < 12 && c[0] > 60 && c[0] < 250;
+      }
+    EXPECT_GT(grey, 200);
+  });
+  platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
+}
+
+TEST_F(VadrelView, AnAnimatedTextureOfAPartTurnsAsTheTestVehicleRuns) {
+  // A box whose faces carry "wheel.ani", a list of two frames: red, then blue. One cycle of the
+  // two frames takes 40 units run; the view runs the vehicle half a unit a frame.
+  std::string error;
+  const auto plain = [](sample_gfx::Rgb c) { return [c](int, int) { return c; }; };
+  ASSERT_TRUE(sample_gfx::WriteSampleFile(base_ + "gfx/wheelred.BMP", sample_gfx::MakeBmp(8, 8, plain({220, 20, 20})), error));
+  ASSERT_TRUE(sample_gfx::WriteSampleFile(base_ + "gfx/wheelblue.BMP", sample_gfx::MakeBmp(8, 8, plain({20, 20, 220})), error));
+  WriteFileBytes(base_ + "gfx/wheel.ani", "wheelred.BMP\r\nwheelblue.BMP\r\n");
+  sample_mesh::MeshFile wheel;
+  wheel.textures = {{"wheel.ani", 0}};
+  const uint8_t white[4] = {255, 255, 255, 255};
+  wheel.AddBox(-10, 0, -10, 10, 20, 10, white, 1, 1);
+  WriteFileBytes(base_ + "vehicles/wheel.msh2", wheel.Bytes());
+  Run([this](vadrel::MainForm& form) {
+    LoadMesh2((*form.PreviewMeshes)[1], Work_DIR.str(), "wheel.msh2");
+    ASSERT_EQ((*form.PreviewMeshes)[1].PolygonCount, 6);
+    form.MeshRowBoxes[1]->setChecked(true);
+    form.CB_Vehicletype->setCurrentIndex(1);  // a train: it stands on the track and runs
+    form.axlength->setText("30");
+    ASSERT_TRUE(form.CalcWClick());
+    const TPlacement pose = form.TestVehicle.Placement;
+    Players[1].Camera = {pose.X, pose.Y + 10.0f, pose.Z + 70.0f, 0.0f, 0.0f, 0.0f};
+    const auto colours = [&form](int& red, int& blue) {
+      int w = 0, h = 0;
+      const std::vector<uint8_t> px = Frame(form, w, h);
+      red = blue = 0;
+      for (size_t i = 0; i < px.size(); i += 4) {
+        red += px[i] > 180 && px[i + 1] < 60 && px[i + 2] < 60;
+        blue += px[i + 2] > 180 && px[i] < 60 && px[i + 1] < 60;
+      }
+    };
+    int red = 0, blue = 0;
+    colours(red, blue);
+    EXPECT_LT(form.TestVehicle.RunDistance, 20.0f);
+    EXPECT_GT(red, 200);
+    EXPECT_EQ(blue, 0);
+    for (int i = 0; i < 40; ++i) form.OGLWRedrawWorld();
+    colours(red, blue);
+    EXPECT_GE(form.TestVehicle.RunDistance, 20.0f);
+    EXPECT_LT(form.TestVehicle.RunDistance, 40.0f);
+    EXPECT_GT(blue, 200);
+    EXPECT_EQ(red, 0);
   });
 }
 

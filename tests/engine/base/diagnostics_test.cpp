@@ -199,6 +199,30 @@ TEST(FatalStop, WaitsTheFullTimeAcrossATickWrap) {
   EXPECT_EQ(static_cast<uint32_t>(endedAt - (0xFFFFF000u + 1000)), 11000u);
 }
 
+std::vector<std::string> g_shown;
+
+TEST(FatalStop, AProgramShowsTheFatalTextInPlaceOfTheWait) {
+  // A clock that would make the wait last ten readings; the box comes after the log line.
+  g_fakeTicks = 0;
+  g_shown.clear();
+  platform::SetTickSource([] { return g_fakeTicks += 1000; });
+  sys_test::SetFatalWait(10000);
+  sys_hooks::ShowFatal = [](const std::string& text) { g_shown.push_back(text); };
+  std::string ended;
+  try {
+    SYS_BREAKPROGRAM("broken mesh");
+  } catch (const FatalError& e) {
+    ended = e.what();
+  }
+  const uint32_t readings = g_fakeTicks / 1000;
+  sys_hooks::ShowFatal = nullptr;
+  platform::SetTickSource(nullptr);
+  sys_test::SetFatalWait(0);
+  EXPECT_EQ(g_shown, (std::vector<std::string>{"FATAL ERROR: broken mesh PROGRAM TERMINATES!"}));
+  EXPECT_EQ(ended, "FATAL ERROR: broken mesh PROGRAM TERMINATES!");
+  EXPECT_LE(readings, 2u);  // T0 and no wait after the box
+}
+
 TEST(FatalStopDeathTest, EndsTheProcessWithNonZeroStatus) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

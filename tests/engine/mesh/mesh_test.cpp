@@ -139,7 +139,7 @@ TEST_F(MeshLoad, VertexLimitAndUnknownVersionStop) {
       } catch (const FatalError& e) {
         EXPECT_STREQ(e.what(),
                      "FATAL ERROR: Error: Mesh3D: LoadMesh2: Too much Vertexe of Mesh while loading file: "
-                     "vehicles\\/big.msh2 PROGRAM TERMINATES!");
+                     "vehicles/big.msh2 PROGRAM TERMINATES!");
       }
     }
   }
@@ -152,6 +152,35 @@ TEST_F(MeshLoad, VertexLimitAndUnknownVersionStop) {
   } catch (const FatalError& e) {
     EXPECT_STREQ(e.what(), "FATAL ERROR: Unknown mesh-Version: v22.msh2 PROGRAM TERMINATES!");
   }
+}
+
+TEST_F(MeshLoad, TheFaultCheckNamesWhatTheLoaderWouldStopOn) {
+  // The files the loader stops on, and those it loads; the check reads no texture.
+  MeshFile good20, good21, v22, big, textured;
+  good21.version = 21;
+  v22.magic = "QZ 3D Mesh 2.2";
+  for (int i = 0; i < 601; ++i) big.vertices.push_back(V(0, 0, 0, 1));
+  textured.textures = {{"gone.bmp", 4}, {"x", 0}};
+  for (int i = 0; i < 600; ++i) textured.vertices.push_back(V(0, 0, 0, 1));
+  const struct {
+    const char* name;
+    const MeshFile* file;
+    std::string fault;
+  } cases[] = {
+      {"good20.msh2", &good20, ""},
+      {"good21.msh2", &good21, ""},
+      {"textured.msh2", &textured, ""},
+      {"v22.msh2", &v22, "is not a mesh file of a known version (\"QZ 3D Mesh 2.0\" or \"QZ 3D Mesh 2.1\")"},
+      {"big.msh2", &big, "holds 601 vertices, a mesh holds at most 600"},
+      {"gone.msh2", nullptr, "not found"},
+  };
+  for (const auto& c : cases) {
+    if (c.file) Write(c.name, *c.file);
+    EXPECT_EQ(Mesh2FileFault("vehicles\\", c.name), c.fault) << c.name;
+  }
+  WriteFileBytes(base_ + "vehicles/garbage.msh2", std::string(5, 'Z'));
+  EXPECT_EQ(Mesh2FileFault("vehicles\\", "garbage.msh2"), cases[3].fault);
+  EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(MeshLoad, AFatalStopOfATextureLeavesTheMeshFileClosed) {
@@ -188,7 +217,7 @@ TEST_F(MeshLoad, MissingFileLoadsTheStandInWithAWarning) {
   Write("NoMesh.msh2", stand);
   Load("gone.msh2");
   EXPECT_EQ(mesh_->VertexCount, 3);
-  EXPECT_EQ(Warnings(), (std::vector<std::string>{"ERROR: vehicles\\gone.msh2 NOT EXISTS!!"}));
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{"ERROR: vehicles/gone.msh2 NOT EXISTS!!"}));
 }
 
 TEST_F(MeshLoad, BadIndicesTexturesAndAnimatedNames) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 #include "engine/base/worldstate.h"
@@ -140,12 +141,15 @@ TEST_F(VehicleSounds, ADepotAndSwitchedOffSoundReleaseTheirChannels) {
   EXPECT_EQ(UseVehicleVolume, 0);
 }
 
-TEST_F(VehicleSounds, StartSoundsAreNotRepeatedWhileOneIsPlaying) {
-  for (const auto& [kind, key] : {std::pair{kSoundDiesel, 1u}, std::pair{kSoundFuturistic, 70u}}) {
+TEST_F(VehicleSounds, ADieselAsksForItsStartSoundOnEveryStandingUpdateAFuturisticOneOnce) {
+  // Two-second samples: every channel prepared here still plays when the next update comes.
+  for (const auto& [kind, key, count] : {std::tuple{kSoundDiesel, 1u, 5}, std::tuple{kSoundFuturistic, 70u, 1}}) {
     ReleaseAll();
     SetKind(kind);
     for (int i = 0; i < 5; ++i) Update(0, 0.0f);
-    EXPECT_EQ(Channels(V(0), key), 1) << kind;
+    EXPECT_EQ(Channels(V(0), key), count) << kind;
+    Update(0, 1.0f);  // moving: no further start sound
+    EXPECT_EQ(Channels(V(0), key), count) << kind;
   }
 }
 
