@@ -419,6 +419,9 @@ TPlacement MainForm::meshRowPlacement(int row) const {
 }
 
 void MainForm::DrawView3D() {
+  // Every frame the test vehicle runs half a unit further: its animated textures (wheels and other
+  // moving parts) go round in the view.
+  TestVehicle.RunDistance += 0.5f;
   const bool onTrack = CalcWClick(false);
   const TPlacement camera = Players[LocalPlayer].Camera;
   const qreal dpr = OGLW->devicePixelRatio();
