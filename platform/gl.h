@@ -6,7 +6,10 @@
 namespace platform {
 
 // window: the handle of a GL panel (the engine keeps it as MainWindowHandle).
-bool GlCreateContext(void* window, int colorBits, bool stencil, std::string& failedStep);
+// depthBits: the depth buffer asked for (0 none; more than the display offers: its deepest);
+// doubleBuffer false: one buffer, drawn into directly and never swapped.
+bool GlCreateContext(void* window, int colorBits, bool stencil, std::string& failedStep, int depthBits = 24,
+                     bool doubleBuffer = true);
 bool GlMakeCurrent(void* window);
 void GlSwapBuffers(void* window);
 void* GlProcAddress(void* window, const char* name);

@@ -16,18 +16,20 @@ QWidget* GlPanel::container(QWidget* parent) {
   return container_;
 }
 
-bool GlPanel::createContext(int colorBits, bool stencil, std::string& failedStep) {
+bool GlPanel::createContext(int colorBits, bool stencil, std::string& failedStep, int depthBits, bool doubleBuffer) {
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
   format.setVersion(1, 1);
-  format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+  format.setSwapBehavior(doubleBuffer ? QSurfaceFormat::DoubleBuffer : QSurfaceFormat::SingleBuffer);
   format.setSwapInterval(1);  // a swap waits for the display's refresh where it has one
   int channel = colorBits >= 24 ? 8 : 5;
   format.setRedBufferSize(channel);
   format.setGreenBufferSize(channel);
   format.setBlueBufferSize(channel);
-  format.setDepthBufferSize(24);
+  // A pixel format chooser gives the closest it has: a depth deeper than any display offers (the
+  // building view asks for 64) takes the deepest, 24 bits, rather than none at all.
+  format.setDepthBufferSize(depthBits <= 0 ? 0 : depthBits > 24 ? 24 : depthBits);
   format.setStencilBufferSize(stencil ? 8 : 0);
   setFormat(format);
   if (!handle()) create();
@@ -85,12 +87,13 @@ void GlPanel::mouseReleaseEvent(QMouseEvent* e) {
 
 static GlPanel* Panel(void* window) { return static_cast<GlPanel*>(window); }
 
-bool GlCreateContext(void* window, int colorBits, bool stencil, std::string& failedStep) {
+bool GlCreateContext(void* window, int colorBits, bool stencil, std::string& failedStep, int depthBits,
+                     bool doubleBuffer) {
   if (!window) {
     failedStep = "find the window of the GL panel";
     return false;
   }
-  return Panel(window)->createContext(colorBits, stencil, failedStep);
+  return Panel(window)->createContext(colorBits, stencil, failedStep, depthBits, doubleBuffer);
 }
 bool GlMakeCurrent(void* window) { return window && Panel(window)->makeCurrent(); }
 void GlSwapBuffers(void* window) {

@@ -21,9 +21,11 @@ class GlPanel : public QWindow {
   // The widget that holds this window inside a form.
   QWidget* container(QWidget* parent);
 
-  // Makes the context: colour bits, depth 24 and stencil 8 when asked. On failure returns false
-  // and names the step that failed.
-  bool createContext(int colorBits, bool stencil, std::string& failedStep);
+  // Makes the context: colour bits, the depth bits asked for (more than the display offers give
+  // its deepest buffer, 0 none), stencil 8 when asked, double- or single-buffered. On failure
+  // returns false and names the step that failed.
+  bool createContext(int colorBits, bool stencil, std::string& failedStep, int depthBits = 24,
+                     bool doubleBuffer = true);
   bool makeCurrent();
   void doneCurrent();
   void swapBuffers();

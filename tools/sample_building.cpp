@@ -4,6 +4,7 @@
 
 #include "script/scriptfile.h"
 #include "tools/sample_gfx.h"
+#include "tools/sample_script.h"
 
 namespace sample_building {
 
@@ -91,6 +92,19 @@ MeshFile SampleHouse() {
   return m;
 }
 
+MeshFile SampleVane() {
+  const uint8_t iron[4] = {60, 60, 70, 255};
+  const uint8_t gold[4] = {230, 180, 40, 255};
+  MeshFile m;
+  m.version = 21;
+  // A pole 2.5 high, and on it an arrow 3 long pointing along +x with its tail fin at -x.
+  m.AddBox(-0.1f, 0, -0.1f, 0.1f, 2.5f, 0.1f, iron, 0, 16);
+  m.AddBox(-1.5f, 2.1f, -0.08f, 1.5f, 2.3f, 0.08f, gold, 0, 16);
+  m.AddBox(1.5f, 1.9f, -0.08f, 2.0f, 2.5f, 0.08f, gold, 0, 16);
+  m.AddBox(-1.5f, 1.8f, -0.05f, -1.0f, 2.6f, 0.05f, gold, 0, 16);
+  return m;
+}
+
 LayoutMesh SampleShed() {
   LayoutMesh m;
   // The box: bottom corners 1 to 4, top corners 5 to 8.
@@ -146,6 +160,11 @@ TBuildingInfo SampleHouseInfo() {
   b.Meshes[0].Y = 0.5f;
   b.Meshes[0].Gier = 90.0f;
   b.Meshes[0].Used = 1;
+  // The weather vane on the ridge; the script turns it.
+  b.Meshes[1].FileName = "samplevane.msh2";
+  b.Meshes[1].Y = 8.5f;
+  b.Meshes[1].Z = 4.0f;
+  b.Meshes[1].Used = 1;
   b.Meshes[10].X = 12.5f;  // a Mid row placed but not in use: saved as "NONE"
   b.Costs = 25000;
   b.DestructionCosts = -1;
@@ -178,8 +197,18 @@ TBuildingInfo SampleHouseInfo() {
   return b;
 }
 
-std::string SampleHouseScript() {
-  return "definevar frame;\r\n\r\nBegin\r\n  frame:=frame;\r\nEnd;\r\n";
+std::vector<std::string> SampleHouseScript() {
+  return {
+      "defineproc setrotation,setposition,setnick,setgier,setroll;",
+      "defineproc settexture;",
+      "definevar frame;",
+      "",
+      "// The weather vane on the roof (mesh row 2) turns round",
+      "// three degrees a frame.",
+      "Begin",
+      "  setgier(2,(frame%120)*3.0);",
+      "End;",
+  };
 }
 
 namespace {
@@ -187,7 +216,10 @@ namespace {
 // The sample house's building file, written as the editor writes it, and its script file.
 bool WriteSampleHouse(const std::filesystem::path& buildings, std::string& error) {
   const TBuildingInfo house = SampleHouseInfo();
-  if (!WriteScriptFile((buildings / "samplehouse.mas").string(), SampleHouseScript(), {}, error)) return false;
+  std::vector<uint8_t> code;
+  if (!sample_script::CompileSampleScript(SampleHouseScript(), {"SETGIER"}, {"FRAME"}, code, error) ||
+      !WriteScriptFile((buildings / "samplehouse.mas").string(), ScriptSourceText(SampleHouseScript()), code, error))
+    return false;
   const int32_t head = BuildingHeadIndex(house.Names, {"English", "Deutsch"});
   return SaveBuildingFile((buildings / "samplehouse.bif").string(), house.Names[head].Name, house, error);
 }
@@ -225,6 +257,7 @@ bool WriteSampleBuilding(const std::string& rootName, std::string& error) {
   }
   return ok && WriteFile(buildings / "NoMesh.msh2", sample_mesh::NoMeshFile().Bytes(), error) &&
          WriteFile(buildings / "samplehouse.msh2", SampleHouse().Bytes(), error) &&
+         WriteFile(buildings / "samplevane.msh2", SampleVane().Bytes(), error) &&
          WriteFile(buildings / "oldshed.msh", SampleShed().Bytes(), error) && WriteSampleHouse(buildings, error);
 }
 

@@ -1,6 +1,7 @@
 #include "tools/sample_mesh.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -309,7 +310,8 @@ bool WriteSampleMeshes(const std::string& root, std::string& error) {
   fs::create_directories(vehicles);
   fs::create_directories(gfx);
 
-  // Textures of the sample vehicle: a red body with windows, dark wheels.
+  // Textures of the sample vehicle: a red body with windows, dark wheels. The bus's wheels turn:
+  // their texture is a list of two frames whose spokes stand 45 degrees apart.
   using sample_gfx::Rgb;
   const std::string body = sample_gfx::MakeBmp(64, 64, [](int x, int y) {
     const bool window = y >= 10 && y < 26 && (x % 16) >= 3 && (x % 16) < 13;
@@ -320,23 +322,43 @@ bool WriteSampleMeshes(const std::string& root, std::string& error) {
     return dx * dx + dy * dy < 36 ? Rgb{180, 180, 180} : Rgb{25, 25, 25};
   });
   if (!WriteFile(gfx / "vbody.bmp", body, error) || !WriteFile(gfx / "vwheel.bmp", wheel, error)) return false;
+  for (int frame = 0; frame < 2; ++frame) {
+    const std::string spoked = sample_gfx::MakeBmp(32, 32, [frame](int x, int y) {
+      const int dx = x - 16, dy = y - 16;
+      const int r2 = dx * dx + dy * dy;
+      if (r2 >= 13 * 13) return Rgb{25, 25, 25};  // the tyre
+      if (r2 < 9) return Rgb{200, 200, 200};      // the hub
+      // Four spokes, upright and level in the first frame, diagonal in the second.
+      const bool spoke = frame == 0 ? (std::abs(dx) < 2 || std::abs(dy) < 2) : std::abs(std::abs(dx) - std::abs(dy)) < 2;
+      return spoke ? Rgb{220, 220, 220} : Rgb{90, 90, 95};
+    });
+    if (!WriteFile(gfx / ("vwheel" + std::to_string(frame + 1) + ".bmp"), spoked, error)) return false;
+  }
+  if (!WriteFile(gfx / "vwheel.lst", "; the sample bus's wheel, turning\r\nvwheel1.bmp\r\nvwheel2.bmp\r\n", error))
+    return false;
 
   const uint8_t grey[4] = {160, 160, 160, 255};
   const uint8_t white[4] = {255, 255, 255, 255};
   const uint8_t red[4] = {210, 40, 30, 255};
 
-  // The vehicle body (version 2.0): a textured box 10 long, 4 wide, 3 high over the wheels.
+  // The vehicle's parts are modelled the way the game sets a vehicle on its way: each part's
+  // origin is the point it is placed at, and it runs along z with its front towards -z (a part
+  // turned to face the way ahead points its -z axis down the track). The body's origin is the
+  // front axle; the rear axle lies the axle distance (6.5) behind it, at z = +6.5.
+  // The body (version 2.0): a textured box 10 long, 4 wide and 2.9 high over the wheels.
   MeshFile bodyMesh;
   bodyMesh.textures = {{"vbody.bmp", 0}};
-  bodyMesh.AddBox(-5, 1, -2, 5, 4, 2, white, 1, 16);
+  bodyMesh.AddBox(-2, 1.1f, -1.75f, 2, 4, 8.25f, white, 1, 16);
 
-  // A bogie (version 2.1): a dark frame with two textured wheels.
+  // A bogie (version 2.1): placed at the point a bogie distance ahead of its axle point and turned
+  // along the track, so it reaches from z = 0 to z = 1.5 with its axle in the middle: a dark frame
+  // and two wheels on that axle, turning with their texture.
   MeshFile bogie;
   bogie.version = 21;
-  bogie.textures = {{"vwheel.bmp", 0}};
-  bogie.AddBox(-1.5f, 0.4f, -1.2f, 1.5f, 0.8f, 1.2f, grey, 0, 16);
-  bogie.AddBox(-0.6f, 0, -1.6f, 0.6f, 1.2f, -1.3f, white, 1, 16 | 1);
-  bogie.AddBox(-0.6f, 0, 1.3f, 0.6f, 1.2f, 1.6f, white, 1, 16 | 1);
+  bogie.textures = {{"vwheel.lst", 0}};
+  bogie.AddBox(-1.5f, 0.4f, 0.25f, 1.5f, 0.7f, 1.25f, grey, 0, 16);
+  for (const float side : {-1.75f, 1.75f})
+    bogie.AddCylinder(side, 0.55f, 0.75f, 0.55f, 0.15f, true, 16, white, 1, 16);
 
   // A plain red cube of side 10 around the origin, unlit.
   MeshFile cube;

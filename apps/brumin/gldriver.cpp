@@ -61,11 +61,11 @@ bool TOpenGl::Initialize() {
     if (!Gra_LibraryLoaded()) Gra_LoadProcs(kGLLibraryName);
     // Every step of making the context is checked: a view without one says why.
     std::string failedStep;
-    bool made = platform::GlCreateContext(window, ColorBits, true, failedStep);
+    bool made = platform::GlCreateContext(window, ColorBits, true, failedStep, DepthBits, DoubleBuffer);
     if (made) {
       int32_t depthBits = 0;
       GraGL.glGetIntegerv(glk::DEPTH_BITS, &depthBits);
-      if (depthBits <= 0) failedStep = "get a depth buffer";
+      if (DepthBits > 0 && depthBits <= 0) failedStep = "get a depth buffer";
       uint8_t doubleBuffered = 0;
       GraGL.glGetBooleanv(glk::DOUBLEBUFFER, &doubleBuffered);
       if (DoubleBuffer && !doubleBuffered) failedStep = "get a double-buffered pixel format";
@@ -150,7 +150,12 @@ bool TOpenGl::BeginScene() {
 
 void TOpenGl::EndScene() {
   platform::GlMakeCurrent(window_);
-  if (DoubleBuffer) platform::GlSwapBuffers(window_);
+  // A single buffer is drawn into directly and never swapped; the frame is handed to GL at once
+  // so that it shows without waiting for the next one.
+  if (DoubleBuffer)
+    platform::GlSwapBuffers(window_);
+  else
+    GraGL.glFlush();
   GraGL.glPopMatrix();
 }
 

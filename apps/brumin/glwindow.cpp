@@ -79,8 +79,11 @@ void TOpenGlWin::paintEvent(QPaintEvent*) {
         },
         Qt::QueuedConnection);
   }
-  glDriver->DisplayRect.pwidth = width();
-  glDriver->DisplayRect.pheight = height();
+  // The view spans its client rectangle from the left edge to the right one, both counted: the
+  // right edge lies one past the last pixel column, so the viewport is one column wider (and one
+  // row taller) than the control; the part beyond the control is simply not shown.
+  glDriver->DisplayRect.pwidth = width() + 1;
+  glDriver->DisplayRect.pheight = height() + 1;
   if (glDriver->Initialized()) {
     glDriver->Redraw();
     return;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/base/maths.h"
+#include "engine/base/buildingmaths.h"
 #include "engine/base/worldstate.h"
 #include "engine/world/waygeometry.h"
 #include "script/interpreter.h"
@@ -18,6 +18,11 @@ int32_t DebugValue = 0;
 namespace {
 
 using LD = long double;
+
+constexpr LD kRadToDeg = 57.29577951308232L;
+
+// Lengths are measured with this program's own maths, which rounds a distance to a float.
+LD Distance(const TVector& a, const TVector& b) { return brumin::VecDistance(a, b); }
 
 // "frame" is always shadowed by the form's; its storage here is never read.
 int32_t FrameStorage = 0;
@@ -59,7 +64,7 @@ bool NextNodeToSlot(int32_t slot, int32_t target) {
 // the script runs on.
 void PointBetweenSlots(int32_t a, int32_t b, float dist, TVector& out) {
   const TVector pa = NodeSlots[a].Node.Position, pb = NodeSlots[b].Node.Position;
-  const LD f = LD(dist) / VecDistance(pb, pa);
+  const LD f = LD(dist) / brumin::VecDistance(pb, pa);
   out = {static_cast<float>(pa.x + (LD(pb.x) - pa.x) * f), static_cast<float>(pa.y + (LD(pb.y) - pa.y) * f),
          static_cast<float>(pa.z + (LD(pb.z) - pa.z) * f)};
 }
@@ -70,7 +75,7 @@ void CurvePointOfSlots(int32_t a, int32_t b, int32_t segments, float dist, TVect
   if (from.Node.Way == 0 || !BuildingStore.StoreRead(from.Node.Way, way)) return;
   if (way.Kind == kStoreRouterWay && way.RouterKind == kRouterForwardEntry) return;
   const TVector pa = from.Node.Position, pb = NodeSlots[b].Node.Position;
-  const LD length = VecDistance(pb, pa);
+  const LD length = brumin::VecDistance(pb, pa);
   LD target = length;
   if (from.Index == way.Nodes[0])
     target = dist;
@@ -78,7 +83,7 @@ void CurvePointOfSlots(int32_t a, int32_t b, int32_t segments, float dist, TVect
     target = length - dist;
   const auto g = std::make_unique<TCurveLineGeometry>();
   if (!BuildStoredWayCurve(BuildingStore, way, segments, *g)) return;
-  PointAlongCurveLine(g->Centre, g->SegmentLength, segments, target, out);
+  PointAlongCurveLine(g->Centre, g->SegmentLength, segments, target, out, Distance);
 }
 
 void CopyNodeSlot(int32_t from, int32_t to) { NodeSlots[to] = NodeSlots[from]; }
@@ -87,7 +92,7 @@ bool MoveSlotCursor(bool forward, int32_t a, int32_t b, float& dist, const TVect
   NodeCursor.Prev = NodeSlots[a];
   NodeCursor.Cur = NodeSlots[b];
   NodeCursor.Dist = dist;
-  const TNodeWalk walk{ReadStoreNode, ChooseBySwitch, &BuildingStore};
+  const TNodeWalk walk{ReadStoreNode, ChooseBySwitch, &BuildingStore, Distance};
   const bool moved = forward ? WalkCursorForward(NodeCursor, walk, p, out, step)
                              : WalkCursorBackward(NodeCursor, walk, p, out, step);
   dist = NodeCursor.Dist;
@@ -96,15 +101,25 @@ bool MoveSlotCursor(bool forward, int32_t a, int32_t b, float& dist, const TVect
   return moved;
 }
 
-// The pose of the network's placement on the track, with the pitch the other way round.
-void OrientWithPitchTurned(TPlacement& pose, const TVector& a, const TVector& b) {
-  OrientationFromPoints(pose, a, b);
-  pose.Nick = -pose.Nick;
+// The pose of a part at A facing from B to A: Gier and Nick are the turns from straight ahead
+// (0, 0, -1) to A - B, with this program's Heading and Pitch. Its Heading gives +pi/2 for a vector
+// with x = 0 and z >= 0, so two points one above the other (or at one place) give Gier -180 where
+// the game's placement on the track gives 0.
+void OrientByOwnMaths(TPlacement& pose, const TVector& a, const TVector& b) {
+  TVector d;
+  VecSub(a, b, d);
+  const TVector ahead{0.0f, 0.0f, -1.0f};
+  pose.X = a.x;
+  pose.Y = a.y;
+  pose.Z = a.z;
+  pose.Roll = 0.0f;
+  pose.Gier = static_cast<float>((brumin::Heading(ahead) - brumin::Heading(d)) * kRadToDeg);
+  pose.Nick = static_cast<float>((Pitch(ahead) - Pitch(d)) * kRadToDeg);
 }
 
 constexpr TScriptWorldView kBuildingWorldView = {
     Part,           Part,         CoordSlots,        kCommandCoordSlots, kCommandNodeSlots,    ReadNodeToSlot,
-    NextNodeToSlot, PointBetweenSlots, CurvePointOfSlots, CopyNodeSlot,  MoveSlotCursor, OrientWithPitchTurned};
+    NextNodeToSlot, PointBetweenSlots, CurvePointOfSlots, CopyNodeSlot,  MoveSlotCursor, OrientByOwnMaths};
 using World = TScriptWorldCommands<kBuildingWorldView>;
 
 void DebugProc() { DebugValue = PopInt(); }

@@ -13,6 +13,7 @@
 #include "apps/brumin/meshes.h"
 #include "apps/brumin/textures.h"
 #include "apps/common/viewmouse.h"
+#include "apps/common/wintext.h"
 #include "engine/base/text.h"
 #include "engine/render/fonts.h"
 #include "engine/render/graphics.h"
@@ -276,7 +277,8 @@ void MainForm::OGLWMouseMove(QMouseEvent* e) {
 
 namespace {
 
-float EditValue(const QLineEdit* e) { return ControlTextToFloat(e->text().toLatin1().toStdString()); }
+// Read as saving reads it, so the box and the smoke point stand where the file puts them.
+float EditValue(const QLineEdit* e) { return StrToFloatVal(appcommon::ToWinText(e->text())); }
 
 }  // namespace
 

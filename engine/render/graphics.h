@@ -110,6 +110,7 @@ struct TGraGLProcs {
   void (*glReadPixels)(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t format, uint32_t type,
                        void* pixels);
   void (*glReadBuffer)(uint32_t mode);
+  void (*glFlush)();
   // Vertex arrays, from the library.
   void (*glArrayElement)(int32_t i);
   void (*glDisableClientState)(uint32_t array);

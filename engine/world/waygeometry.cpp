@@ -199,7 +199,8 @@ bool CurveLineFromEdges(TCurveLineGeometry& g, int32_t n, const TVector& v1, con
   return true;
 }
 
-void PointAlongCurveLine(const TVector* points, const float* lengths, int32_t n, long double target, TVector& out) {
+void PointAlongCurveLine(const TVector* points, const float* lengths, int32_t n, long double target, TVector& out,
+                         long double (*distance)(const TVector& a, const TVector& b)) {
   int i = 1;
   LD sum = 0;
   for (;; ++i) {
@@ -208,7 +209,7 @@ void PointAlongCurveLine(const TVector* points, const float* lengths, int32_t n,
   }
   const TVector p0 = points[i - 1];
   const TVector p1 = points[i];
-  const LD len = VecDistance(p1, p0);
+  const LD len = distance ? distance(p1, p0) : VecDistance(p1, p0);
   const LD f = len > 0 ? (target - sum) / len : 0;
   out = {F(p0.x + (LD(p1.x) - p0.x) * f), F(p0.y + (LD(p1.y) - p0.y) * f), F(p0.z + (LD(p1.z) - p0.z) * f)};
 }

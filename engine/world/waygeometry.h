@@ -93,8 +93,9 @@ bool CurveLineFromEdges(TCurveLineGeometry& g, int32_t n, const TVector& v1, con
 // to point k) has the length Lengths[k]: the first segment whose end reaches Target, or segment N,
 // takes the point at Target less the lengths before it, measured along that segment's straight
 // line (beyond its end when Target lies beyond the polyline). A segment of no length gives its
-// start point.
-void PointAlongCurveLine(const TVector* points, const float* lengths, int32_t n, long double target, TVector& out);
+// start point. Distance measures the segment's straight line (null: VecDistance of the shared maths).
+void PointAlongCurveLine(const TVector* points, const float* lengths, int32_t n, long double target, TVector& out,
+                         long double (*distance)(const TVector& a, const TVector& b) = nullptr);
 
 // Builds the curved way mesh of the piece (a block as BuildBlockMesh makes it) into out: per point
 // the top, the two walls dropping by the piece's thickness and the ground strips that `strips`

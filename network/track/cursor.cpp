@@ -52,25 +52,29 @@ uint8_t LinkOnPath(uint8_t count, uint32_t second, const uint32_t* list, int hig
 }
 
 // The point at Dist from A toward B; two nodes at one position give A's position.
-TVector PointOnLink(const TVector& pa, const TVector& pb, float dist) {
-  const LD len = VecDistance(pb, pa);
+TVector PointOnLink(const TVector& pa, const TVector& pb, float dist, const TNodeWalk* walk = nullptr) {
+  const LD len = walk && walk->Distance ? walk->Distance(pb, pa) : VecDistance(pb, pa);
   if (len == 0) return pa;
   const LD f = LD(dist) / len;
   return {F(pa.x + (LD(pb.x) - pa.x) * f), F(pa.y + (LD(pb.y) - pa.y) * f), F(pa.z + (LD(pb.z) - pa.z) * f)};
 }
 
-LD CursorLinkLength(const TWalkCursor& c) { return VecDistance(c.Cur.Node.Position, c.Prev.Node.Position); }
+LD CursorLinkLength(const TWalkCursor& c, const TNodeWalk& walk) {
+  const TVector& a = c.Cur.Node.Position;
+  const TVector& b = c.Prev.Node.Position;
+  return walk.Distance ? walk.Distance(a, b) : VecDistance(a, b);
+}
 
 // Cuts the cursor's link with the sphere; takes the hit nearer the link's start (forward) or its
 // end (backward) and sets Dist and Out from it.
-bool TakeSphereHit(TWalkCursor& c, const TVector& p, float step, bool nearStart, TVector& out) {
+bool TakeSphereHit(TWalkCursor& c, const TNodeWalk& walk, const TVector& p, float step, bool nearStart, TVector& out) {
   TLineHits hits{};
   LineSphereHits(p, c.Prev.Node.Position, c.Cur.Node.Position, step, hits);
   if (hits.Count == 0) return false;
   bool second = false;
   if (hits.Count == 2) second = nearStart ? hits.Param2 < hits.Param1 : hits.Param2 > hits.Param1;
   out = second ? hits.Point2 : hits.Point1;
-  c.Dist = F(CursorLinkLength(c) * (second ? hits.Param2 : hits.Param1));
+  c.Dist = F(CursorLinkLength(c, walk) * (second ? hits.Param2 : hits.Param1));
   return true;
 }
 
@@ -132,9 +136,9 @@ uint8_t PrevLinkOnPath(uint32_t node, const uint32_t* list, int high) {
 }
 
 bool WalkCursorForward(TWalkCursor& c, const TNodeWalk& walk, const TVector& p, TVector& out, float step) {
-  if (step < CursorLinkLength(c) - c.Dist) {
+  if (step < CursorLinkLength(c, walk) - c.Dist) {
     c.Dist = F(LD(c.Dist) + step);
-    out = PointOnLink(c.Prev.Node.Position, c.Cur.Node.Position, c.Dist);
+    out = PointOnLink(c.Prev.Node.Position, c.Cur.Node.Position, c.Dist, &walk);
     return true;
   }
   for (int i = 0; i < kForwardSteps; ++i) {
@@ -142,7 +146,7 @@ bool WalkCursorForward(TWalkCursor& c, const TNodeWalk& walk, const TVector& p, 
     if (!FollowLink(walk, c.Cur, true, next)) return false;
     c.Prev = c.Cur;
     c.Cur = next;
-    if (TakeSphereHit(c, p, step, true, out)) return true;
+    if (TakeSphereHit(c, walk, p, step, true, out)) return true;
   }
   return false;
 }
@@ -150,7 +154,7 @@ bool WalkCursorForward(TWalkCursor& c, const TNodeWalk& walk, const TVector& p, 
 bool WalkCursorBackward(TWalkCursor& c, const TNodeWalk& walk, const TVector& p, TVector& out, float step) {
   if (step < c.Dist) {
     c.Dist = F(LD(c.Dist) - step);
-    out = PointOnLink(c.Prev.Node.Position, c.Cur.Node.Position, c.Dist);
+    out = PointOnLink(c.Prev.Node.Position, c.Cur.Node.Position, c.Dist, &walk);
     return true;
   }
   for (int i = 0; i < kBackwardSteps; ++i) {
@@ -159,7 +163,7 @@ bool WalkCursorBackward(TWalkCursor& c, const TNodeWalk& walk, const TVector& p,
     c.AheadIndex = c.Cur.Index;
     c.Cur = c.Prev;
     c.Prev = prev;
-    if (TakeSphereHit(c, p, step, false, out)) return true;
+    if (TakeSphereHit(c, walk, p, step, false, out)) return true;
   }
   return false;
 }

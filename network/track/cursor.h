@@ -43,6 +43,9 @@ struct TNodeWalk {
   // The link to take at the node: of its next links (Forward) or its previous links; 0 none, 1 or 2.
   uint8_t (*Choose)(const void* context, const TNodeRecord& node, bool forward);
   const void* Context;
+  // The length of a link from A to B; null: the straight distance of the shared maths. A program
+  // with maths of its own (one that rounds the distance to a float) measures through it.
+  long double (*Distance)(const TVector& a, const TVector& b) = nullptr;
 };
 
 // A cursor that holds copies of its two nodes' records.

@@ -164,8 +164,10 @@ TEST_F(BuildingFileForm, TheSampleHouseLoadsFromTheListAndSavesToTheSameBytes) {
     EXPECT_FALSE(f.WayUsedBoxes[3]->isChecked());
     EXPECT_EQ(f.CB_Style->currentText(), "classic");
     EXPECT_EQ(f.dcosts->value(), -1);
-    EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), "definevar frame;\n\nBegin\n  frame:=frame;\nEnd;");
-    EXPECT_TRUE(f.CodeStream.empty());
+    std::string source;
+    for (const std::string& line : sample_building::SampleHouseScript()) source += (source.empty() ? "" : "\n") + line;
+    EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), source);
+    EXPECT_FALSE(f.CodeStream.empty());  // compiled: the vane turns at once
     EXPECT_TRUE(f.ScriptSaved);
     EXPECT_EQ(f.ScriptFileName, "samplehouse.mas");
     // "Save file" writes over the loaded file, and "Save file as" another one, byte for byte.
@@ -441,6 +443,60 @@ TEST_F(BuildingFileForm, AFileShorterThanItsHeadIsLeftOutOfTheListAtStartUp) {
     warned += w.find("Left out of the building list") != std::string::npos ? 1 : 0;
   EXPECT_EQ(warned, 2);
   platform::SetDebuggerSink(nullptr);
+}
+
+// The 3D view reads the grid texts as saving does: every text previews as the value the file
+// receives, also where it is not a clean number.
+TEST_F(BuildingFileForm, GridTextsPreviewAsTheyAreSaved) {
+  std::string error;
+  ASSERT_TRUE(WriteScriptFile(Buildings("grid.mas"), "definevar frame;\r\nBegin\r\nEnd;\r\n", {}, error)) << error;
+  struct Case {
+    const char* text;
+    float value;  // as the file and the view both take it
+  };
+  const Case floats[] = {{"1.5", 1.5f}, {"1.5 ", 15.0f}, {"2.5x", 25.0f}, {"-3.7", -3.7f}, {" 7", 7.0f},
+                         {"1e2", 100.0f}, {"abc", 0.0f},  {"", 0.0f},      {"-2.5.1", 25.0f}};
+  const Case ints[] = {{"12", 12}, {"7x", 7}, {" 5", 5}, {"$1A", 26}, {"1.9", 1}, {"", 0}};
+  RunForm([&](brumin::MainForm& f) {
+    f.ScriptFileName = "grid.mas";
+    f.ScriptSaved = true;
+    f.MeshRowBoxes[1]->setChecked(true);
+    f.SGrid_Meshes->setCell(1, 1, "'samplehouse.msh2'");
+    int page = 0;
+    auto previewAndSave = [&](TBuildingInfo& saved) {
+      page = page == 4 ? 5 : 4;  // each change of page rebuilds the preview
+      f.Notebook->setCurrentIndex(page);
+      ShortString<40> head;
+      ASSERT_TRUE(f.SaveBuildingInfo(Buildings("grid.bif")));
+      ASSERT_TRUE(ReadBuildingFile(Buildings("grid.bif"), saved, head, error)) << error;
+    };
+    for (const Case& c : floats) {
+      SCOPED_TRACE(std::string("\"") + c.text + "\"");
+      for (int col = 1; col <= 3; ++col) f.SGrid_Nodes->setCell(col, 1, c.text);
+      for (int col = 2; col <= 7; ++col) f.SGrid_Meshes->setCell(col, 1, c.text);
+      TBuildingInfo saved{};
+      previewAndSave(saved);
+      const brumin::TPreviewNode& node = f.PreviewNodes[1];
+      const TVector& p = saved.Nodes[0].Position;
+      EXPECT_EQ(p.x, c.value);
+      EXPECT_EQ(std::vector<float>({node.X, node.Y, node.Z}), std::vector<float>({p.x, p.y, p.z}));
+      const brumin::TPreviewPlacement& row = (*f.PreviewBlocks)[1].RowPlacement;
+      const TInfoMeshRow& m = saved.Meshes[0];
+      EXPECT_EQ(std::vector<float>({row.X, row.Y, row.Z, row.Nick, row.Gier, row.Roll}),
+                std::vector<float>({m.X, m.Y, m.Z, m.Nick, m.Gier, m.Roll}));
+    }
+    for (const Case& c : ints) {
+      SCOPED_TRACE(std::string("\"") + c.text + "\"");
+      f.SGrid_Nodes->setCell(4, 1, c.text);
+      f.SGrid_Nodes->setCell(5, 1, c.text);
+      TBuildingInfo saved{};
+      previewAndSave(saved);
+      EXPECT_EQ(saved.Nodes[0].Next1, static_cast<uint8_t>(c.value));
+      EXPECT_EQ(f.PreviewNodes[1].Next1, saved.Nodes[0].Next1);
+      EXPECT_EQ(f.PreviewNodes[1].Next2, saved.Nodes[0].Next2);
+    }
+    EXPECT_TRUE(Boxes().empty());
+  });
 }
 
 }  // namespace

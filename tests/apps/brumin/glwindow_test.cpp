@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QSurfaceFormat>
 #include <QWidget>
 
 #include <array>
@@ -166,25 +167,73 @@ TEST_F(ViewControl, InitialisesItselfWhenFirstPainted) {
   EXPECT_TRUE(Boxes().empty());
 }
 
-// The size follows the control; the next frame's viewport takes it, the aspect ratio stays.
+// The size follows the control; the next frame's viewport takes it, the aspect ratio stays. A
+// resize gives the client size; painting spans the client rectangle from its left edge to its
+// right one, both counted, one column and one row more.
 TEST_F(ViewControl, ViewportFollowsTheControlsSize) {
   brumin::TOpenGlWin& view = Open();
   EXPECT_EQ(view.CachedWidth(), 160);
   EXPECT_EQ(view.CachedHeight(), 120);
-  EXPECT_EQ(view.glDriver->DisplayRect.pwidth, 160);
-  EXPECT_EQ(view.glDriver->DisplayRect.pheight, 120);
   ASSERT_TRUE(view.glDriver->Initialize());
   view.resize(120, 90);
   EXPECT_EQ(view.CachedWidth(), 120);
   EXPECT_EQ(view.glDriver->DisplayRect.pwidth, 120);
   EXPECT_EQ(view.glDriver->DisplayRect.pheight, 90);
-  ASSERT_TRUE(view.glDriver->BeginScene());
-  int32_t viewport[4] = {};
-  GraGL.glGetIntegerv(kViewport, viewport);
-  EXPECT_EQ(viewport[2], 120);
-  EXPECT_EQ(viewport[3], 90);
-  view.glDriver->EndScene();
+  auto viewportOfAFrame = [&] {
+    std::vector<int32_t> vp(4);
+    EXPECT_TRUE(view.glDriver->BeginScene());
+    GraGL.glGetIntegerv(kViewport, vp.data());
+    view.glDriver->EndScene();
+    return vp;
+  };
+  EXPECT_EQ(viewportOfAFrame(), (std::vector<int32_t>{0, 0, 120, 90}));
+  view.repaint();
+  EXPECT_EQ(view.glDriver->DisplayRect.pwidth, 121);
+  EXPECT_EQ(view.glDriver->DisplayRect.pheight, 91);
+  EXPECT_EQ(viewportOfAFrame(), (std::vector<int32_t>{0, 0, 121, 91}));
   EXPECT_EQ(view.glDriver->Perspective.AspectRatio, 1.3333);
+}
+
+// The pixel format follows the driver's settings: the depth it asks for (a depth deeper than the
+// display offers takes the deepest it has), and with DoubleBuffer off one buffer that the frame
+// is drawn into directly: while a frame is drawn, the shown buffer already holds its clear, where
+// a double-buffered view still shows the frame before.
+TEST_F(ViewControl, PixelFormatTakesTheDepthAndTheBufferingAsked) {
+  constexpr uint32_t kFront = 0x0404;
+  const struct {
+    uint8_t depthBits;
+    bool doubleBuffer;
+    int asked;
+  } cases[] = {{16, true, 16}, {64, true, 24}, {32, false, 24}, {0, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth " << int(c.depthBits) << (c.doubleBuffer ? " double" : " single"));
+    brumin::TOpenGlWin& view = Open();
+    brumin::TOpenGl& gl = *view.glDriver;
+    gl.DepthBits = c.depthBits;
+    gl.DoubleBuffer = c.doubleBuffer;
+    gl.SkyColor.Set(0x800000);
+    std::vector<Rgb> shown;
+    view.OnRedrawWorld = [&](brumin::TOpenGl&) {
+      GraGL.glReadBuffer(kFront);
+      uint8_t px[4] = {};
+      GraGL.glReadPixels(80, 60, 1, 1, glk::RGBA, glk::UNSIGNED_BYTE, px);
+      shown.push_back({px[0], px[1], px[2]});
+    };
+    ASSERT_TRUE(gl.Initialize()) << gl.InitError();
+    const QSurfaceFormat asked = view.Panel()->requestedFormat();
+    EXPECT_EQ(asked.depthBufferSize(), c.asked);
+    EXPECT_EQ(asked.swapBehavior(), c.doubleBuffer ? QSurfaceFormat::DoubleBuffer : QSurfaceFormat::SingleBuffer);
+    int32_t depth = -1;
+    uint8_t doubled = 2;
+    GraGL.glGetIntegerv(glk::DEPTH_BITS, &depth);
+    GraGL.glGetBooleanv(glk::DOUBLEBUFFER, &doubled);
+    EXPECT_GE(depth, c.asked);
+    EXPECT_EQ(doubled != 0, c.doubleBuffer);
+    gl.Redraw();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], c.doubleBuffer ? (Rgb{0, 0, 0}) : (Rgb{0, 0, 128}));
+    EXPECT_TRUE(Boxes().empty());
+  }
 }
 
 TEST(ViewControlMade, StartsAt640By480WithItsDriver) {

@@ -378,4 +378,52 @@ TEST_F(BruminCommands, OrientObjPitchesThePartTheOtherWayRoundFromTheGame) {
   EXPECT_EQ(brumin::MeshPartTransforms[0].X, 0.0f);
 }
 
+// "OrientObj" turns with this program's own Heading, which gives +pi/2 for every vector with x = 0
+// and z >= 0: two points one above the other, or at one place, turn the part to Gier -180 where
+// the game's placement on the track gives 0.
+TEST_F(BruminCommands, OrientObjTurnsByTheProgramsOwnHeading) {
+  struct Case {
+    TVector a, b;
+    float gier, nick, gameGier;
+  };
+  const Case cases[] = {
+      {{5, 5, 5}, {5, 5, 5}, -180.0f, 0.0f, 0.0f},      // no length
+      {{0, 10, 0}, {0, 0, 0}, -180.0f, -90.0f, 0.0f},   // straight up
+      {{0, 0, 0}, {0, 10, 0}, -180.0f, 90.0f, 0.0f},    // straight down
+      {{0, 0, 5}, {0, 0, 0}, -180.0f, 0.0f, -180.0f},   // along +z
+      {{0, 0, -5}, {0, 0, 0}, 0.0f, 0.0f, 0.0f},        // straight ahead
+      {{5, 0, 0}, {0, 0, 0}, -90.0f, 0.0f, -90.0f},     // along +x
+      {{-5, 0, 0}, {0, 0, 0}, -270.0f, 0.0f, -270.0f},  // along -x
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a - b = (" << c.a.x - c.b.x << ", " << c.a.y - c.b.y << ", " << c.a.z - c.b.z << ")");
+    CoordSlots[1] = c.a;
+    CoordSlots[2] = c.b;
+    brumin::MeshPartTransforms[4] = TPlacement{};
+    Run({"begin", "OrientObj(4,1,2);", "end;"});
+    EXPECT_EQ(LastError(), "");
+    const TPlacement& p = brumin::MeshPartTransforms[4];
+    EXPECT_EQ(std::vector<float>({p.X, p.Y, p.Z}), std::vector<float>({c.a.x, c.a.y, c.a.z}));
+    EXPECT_NEAR(p.Gier, c.gier, 1e-4);
+    EXPECT_NEAR(p.Nick, c.nick, 1e-4);
+    EXPECT_EQ(p.Roll, 0.0f);
+    TPlacement game{};
+    OrientationFromPoints(game, c.a, c.b);
+    EXPECT_NEAR(game.Gier, c.gameGier, 1e-4);
+  }
+}
+
+// "GetCoordPos" measures the link with this program's distance, rounded to a float: 3 along the
+// link from (0, 0, 0) to (1, 0, 1) gives 2.12132049 on both axes, where the distance in extended
+// precision would give 2.12132025.
+TEST_F(BruminCommands, GetCoordPosMeasuresTheLinkWithTheProgramsFloatDistance) {
+  NodeSlots[1].Node.Position = {0, 0, 0};
+  NodeSlots[2].Node.Position = {1, 0, 1};
+  Run({"begin", "GetCoordPos(1,2,3.0,5);", "end;"});
+  EXPECT_EQ(LastError(), "");
+  EXPECT_EQ(CoordSlots[5].x, 2.12132049f);
+  EXPECT_EQ(CoordSlots[5].z, 2.12132049f);
+  EXPECT_EQ(CoordSlots[5].y, 0.0f);
+}
+
 }  // namespace

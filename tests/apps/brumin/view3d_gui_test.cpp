@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
+
 #include "apps/brumin/glwindow.h"
 #include "apps/brumin/mainform.h"
 #include "apps/brumin/view3d.h"
@@ -76,6 +78,45 @@ TEST_F(BruminForm, LoadItShowsTheLoadedBuildingInTheView) {
     QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
     ASSERT_TRUE((*f.PreviewBlocks)[1].Loaded);
     EXPECT_NE(DrawAndRead(f, {centre})[0], kSky);
+  });
+}
+
+uint32_t g_now = 0;
+
+// The sample house comes with its script compiled: loaded, it turns the weather vane on its roof
+// (mesh row 2) three degrees a frame, and the view shows the vane in another place.
+TEST_F(BruminForm, TheSampleHousesScriptTurnsItsWeatherVane) {
+  RunForm([](brumin::MainForm& f) {
+    f.CB_Filenames->setCurrentIndex(f.CB_Filenames->findText("Sample house (samplehouse.bif)"));
+    QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
+    EXPECT_TRUE(brumin_test::Boxes().empty());
+    ASSERT_FALSE(f.CodeStream.empty());
+    const brumin::TPreviewBlock& vane = (*f.PreviewBlocks)[2];
+    ASSERT_TRUE(vane.Loaded);
+    EXPECT_GT(vane.Mesh.VertexCount, 0);
+    // Look down at the vane from above it, so that its arrow shows against the roof.
+    f.OGLW->glDriver->Observer.AugX = vane.RowPlacement.X;
+    f.OGLW->glDriver->Observer.AugY = vane.RowPlacement.Y + 40.0L;
+    f.OGLW->glDriver->Observer.AugZ = vane.RowPlacement.Z;
+    f.OGLW->glDriver->Observer.Nick = 90.0L;
+    g_now = 100000;
+    platform::SetTickSource([] { return g_now; });
+    std::vector<float> turns;
+    std::vector<std::vector<Rgb>> pictures;
+    std::vector<QPoint> ring;
+    for (int a = 0; a < 360; a += 3)  // a ring crossed by the arrow, a little inside its tip
+      ring.push_back(QPoint(269 + int(std::lround(12 * std::cos(a * M_PI / 180))),
+                            217 + int(std::lround(12 * std::sin(a * M_PI / 180)))));
+    for (int i = 0; i < 4; ++i) {
+      g_now += 25;  // each frame more than 20 ms after the last run: the script runs in every one
+      const int32_t frame = f.Frame;
+      pictures.push_back(DrawAndRead(f, ring));
+      turns.push_back(vane.ScriptPlacement.Gier);
+      EXPECT_FLOAT_EQ(turns.back(), float(frame % 120) * 3.0f);
+    }
+    platform::SetTickSource(nullptr);
+    for (size_t i = 1; i < turns.size(); ++i) EXPECT_NE(turns[i], turns[i - 1]);
+    EXPECT_NE(pictures.front(), pictures.back());
   });
 }
 

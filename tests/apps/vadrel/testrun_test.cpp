@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "apps/vadrel/mainform.h"
@@ -15,6 +17,11 @@
 #include "engine/world/vehicle.h"
 #include "engine/world/vehicletype.h"
 #include "network/track/cursor.h"
+#include "engine/base/worldstate.h"
+#include "engine/mesh/mesh.h"
+#include "engine/render/graphics.h"
+#include "script/gamecommands.h"
+#include "tools/sample_vehicle.h"
 #include "tests/apps/vadrel/form_fixture.h"
 
 namespace {
@@ -95,6 +102,125 @@ TEST_F(TestRun, ExecuteScriptRunsTheCompiledScriptAndReportsOnlyFailures) {
     f.Bn_ExecuteScript->click();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].second.rfind("Script Error at ", 0), 0u) << Boxes()[0].second;
+  });
+}
+
+// A point of a placed part in the body's own frame: moved back by the body's position, then turned
+// back by its Gier and its Nick (the body stands with Roll 0).
+TVector InBodyFrame(const TVector& p, const TPlacement& body) {
+  const double g = body.Gier * M_PI / 180.0, n = body.Nick * M_PI / 180.0;
+  const double x = p.x - body.X, y = p.y - body.Y, z = p.z - body.Z;
+  const double x1 = x * std::cos(g) - z * std::sin(g), z1 = z * std::cos(g) + x * std::sin(g);
+  const double y2 = y * std::cos(n) + z1 * std::sin(n), z2 = z1 * std::cos(n) - y * std::sin(n);
+  return {static_cast<float>(x1), static_cast<float>(y2), static_cast<float>(z2)};
+}
+
+// The names of the textures the part's polygons show.
+std::vector<std::string> TextureNames(const TMesh2& m) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= m.PolygonCount; ++i)
+    if (m.Polygon(i).Texture != 0) names.push_back(TextureTable[m.Polygon(i).Texture].Name.str());
+  return names;
+}
+
+// The sample bus as an author first sees it: on the road, and made a train on the rail, its body
+// runs along the way at the test position with both bogies under it, and its wheels turn as it
+// runs on.
+TEST_F(TestRun, TheSampleBusStandsAlongTheWayWithItsBogiesUnderItAndItsWheelsTurn) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  RunForm([&](vadrel::MainForm& f) {
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "samplebus.vif"));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.ScriptFileName, "samplebus.mas");
+    ASSERT_FALSE(f.CodeStream.empty());
+    for (const int type : {0, 1}) {
+      SCOPED_TRACE(type == 0 ? "a car on the road" : "a train on the rail");
+      f.CB_Vehicletype->setCurrentIndex(type);
+      f.OGLWRedrawWorld();
+      ASSERT_EQ(f.TestVehicle.Shown, 1);
+      ASSERT_GE(PartCount, 3);
+      // The way at the test position: from the vehicle's back point to its front point, both on
+      // the lane's curve.
+      const TVehicle& v = f.TestVehicle;
+      TVector front{}, back{};
+      for (const auto& [node, dist, out] : {std::tuple{v.FrontNode, v.FrontDistance, &front},
+                                            std::tuple{v.BackNode, v.BackDistance, &back}}) {
+        const uint32_t next = NodeByIndex(node).NextLinks[0];
+        PointBetweenNodes(node, next, *out, dist);
+        if (CurveCommandsOn) PointOnWayCurve(node, next, CurveSegments, dist, *out);
+      }
+      const double wx = front.x - back.x, wz = front.z - back.z, wl = std::hypot(wx, wz);
+      ASSERT_GT(wl, 1.0);
+      // The body as the view draws it: 10 long along the way, 4 wide across it, at the front point.
+      const TPlacement body = MeshPartTransforms[1];
+      TMesh2 placed = PartMeshes[1];
+      TransformMesh(placed, body);
+      double alongMin = 1e9, alongMax = -1e9, acrossMin = 1e9, acrossMax = -1e9;
+      for (int i = 1; i <= placed.VertexCount; ++i) {
+        const TMeshVertex& p = placed.Vertex(i);
+        const double along = ((p.x - back.x) * wx + (p.z - back.z) * wz) / wl;
+        const double across = ((p.x - back.x) * -wz + (p.z - back.z) * wx) / wl;
+        alongMin = std::min(alongMin, along);
+        alongMax = std::max(alongMax, along);
+        acrossMin = std::min(acrossMin, across);
+        acrossMax = std::max(acrossMax, across);
+      }
+      EXPECT_NEAR(alongMax - alongMin, 10.0, 0.1);
+      EXPECT_NEAR(acrossMax - acrossMin, 4.0, 0.1);
+      // It reaches 1.75 ahead of the front point, and back over the back point.
+      EXPECT_NEAR(alongMax, wl + 1.75, 0.1);
+      EXPECT_LT(alongMin, 0.0);
+      EXPECT_LT(std::hypot(body.X - front.x, body.Z - front.z), 0.01);
+      // Both bogies are placed, under the body: every vertex inside its bounding box.
+      for (int k = 2; k <= 3; ++k) {
+        SCOPED_TRACE(k == 2 ? "front bogie" : "rear bogie");
+        const TPlacement& bogie = MeshPartTransforms[k];
+        EXPECT_GT(std::hypot(bogie.X, bogie.Z), 100.0f);  // not at the origin
+        TMesh2 b = PartMeshes[k];
+        ASSERT_GT(b.VertexCount, 0);
+        TransformMesh(b, bogie);
+        for (int i = 1; i <= b.VertexCount; ++i) {
+          const TVector q = InBodyFrame({b.Vertex(i).x, b.Vertex(i).y, b.Vertex(i).z}, body);
+          EXPECT_TRUE(q.x >= -2.1f && q.x <= 2.1f && q.z >= -1.85f && q.z <= 8.35f && q.y >= -0.1f && q.y <= 4.1f)
+              << "vertex " << i << " at (" << q.x << ", " << q.y << ", " << q.z << ")";
+        }
+      }
+    }
+    // The wheels carry the two-frame texture: running on by half a unit a frame, they show its
+    // other frame after 200 frames.
+    const std::vector<std::string> before = TextureNames(PartMeshes[2]);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before[0], "VWHEEL1.BMP");
+    const float run = f.TestVehicle.RunDistance;
+    for (int i = 0; i < 200; ++i) f.OGLWRedrawWorld();
+    EXPECT_EQ(f.TestVehicle.RunDistance, run + 100.0f);
+    const std::vector<std::string> after = TextureNames(PartMeshes[2]);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0], "VWHEEL2.BMP");
+    EXPECT_EQ(TextureNames(PartMeshes[3]), after);
+    EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+// The sample bus's animation script compiles in the editor and runs: the body leans, the wheels
+// show their second frame.
+TEST_F(TestRun, TheSampleBusScriptCompilesAndRuns) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  RunForm([&](vadrel::MainForm& f) {
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "samplebus.vif"));
+    const std::string loaded = f.CodeStream;
+    f.Bn_CompileScript->click();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.CodeStream, loaded);  // the file holds what the editor compiles
+    f.ScriptSaved = true;
+    f.Bn_ExecuteScript->click();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(MeshPartTransforms[1].Roll, 2.5f);
+    const std::vector<std::string> wheels = TextureNames(PartMeshes[2]);
+    ASSERT_FALSE(wheels.empty());
+    for (const std::string& name : wheels) EXPECT_EQ(name, "VWHEEL2.BMP");
   });
 }
 

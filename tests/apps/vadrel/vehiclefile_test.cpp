@@ -251,7 +251,7 @@ TEST_F(VadrelForm, SaveThenLoadRestoresEveryControl) {
     EXPECT_TRUE(f.ScriptSaved);
     // The used rows' meshes were loaded.
     EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 24);
-    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 72);
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 160);
   });
 }
 
@@ -369,13 +369,14 @@ TEST_F(VadrelForm, LoadItLoadsTheListedFileAndSaveWritesItBack) {
     EXPECT_EQ(f.E_Vehiclename->text(), "Beispielbus");  // Deutsch is selected
     EXPECT_EQ(f.SGrid_Meshes->cell(1, 1), "'samplebus.msh2'");
     EXPECT_EQ(f.SGrid_Meshes->cell(1, 3), "'samplebogie.msh2'");
-    EXPECT_EQ(f.SGrid_Meshes->cell(2, 3), "3.25");
+    EXPECT_EQ(f.SGrid_Meshes->cell(2, 3), "0.00");
     EXPECT_EQ(f.SGrid_Meshes->cell(1, 4), "NONE");
     EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 24);
-    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 72);
-    EXPECT_EQ((*f.PreviewMeshes)[3].VertexCount, 72);
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 160);
+    EXPECT_EQ((*f.PreviewMeshes)[3].VertexCount, 160);
     EXPECT_EQ(f.gearcc->currentText(), "4");
-    EXPECT_EQ(f.ScriptFileName, "NONE.MAS");
+    EXPECT_EQ(f.ScriptFileName, "samplebus.mas");
+    EXPECT_FALSE(f.CodeStream.empty());
     EXPECT_EQ(platform::CurrentDir() + "/", base_);
     const std::string after = DebugLog();
     const size_t begin = after.find("Begin loading procedure: samplebus.vif");
