@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QSurfaceFormat>
@@ -61,6 +62,8 @@ class ViewControl : public ::testing::Test {
     view->glDriver->AutoInitialize = autoInitialize;
     view->setGeometry(0, 0, 160, 120);
     form_->show();
+    // Until the window system has shown the window, a repaint paints nothing.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     QCoreApplication::processEvents();
     return *view;
   }
