@@ -274,7 +274,7 @@ TNetworkSpan BuildRandomNetwork(uint32_t seed, int columns, int rows) {
 void CheckNodeSearches(const std::vector<std::pair<uint32_t, uint32_t>>& pairs, TDifference& d) {
   path_hooks::BlockStateAtNode = RandomBlockState;
   for (size_t i = 0; i < pairs.size(); ++i) {
-    const auto [from, to] = pairs[i];
+    const uint32_t from = pairs[i].first, to = pairs[i].second;
     TNodeTargetEvaluator& e = i % 2 == 0 ? NodeTargetEvaluator : RefusingNodeTarget;
     e.UseAccept = 1;
     const auto aim = [from, to](TPathEvaluator& ev) {
