@@ -7,13 +7,15 @@
 // per polygon, the texture bound through the program's texture table (which skips a binding that
 // does not change).
 //
-// The reference (building_frame/vs_vertex_arrays) draws the same scene from client-side vertex arrays made
-// once: per block, one array of textured corners per texture and one of coloured corners for the
-// colour triangles, each drawn with one call (a quad as the two triangles GL makes of a polygon).
-// Its per-frame work is the placement, the texture bindings and the draw calls.
+// The reference (building_frame/vs_vertex_arrays) draws the same scene from client-side vertex
+// arrays that it builds anew in every frame from the same meshes (no geometry is retained between
+// frames on either side): per block, one array of textured corners per texture and one of
+// coloured corners for the colour triangles, each drawn with one call (a quad as the two
+// triangles GL makes of a polygon). Its buffers keep their capacity from frame to frame.
 //
 // Both frames clear, set the view the same way, wait for the picture (a read of one back-buffer
-// pixel) and swap. Before timing, the two pictures are compared pixel by pixel; when more than
+// pixel) and swap; each side's floating-point environment is restored after its frame, so that
+// neither's leaks into the other's timing (bench/gl_frame.h). Before timing, the two pictures are compared pixel by pixel; when more than
 // 0.1 % of them differ, the program stops without timing. The end of the run prints both times per
 // frame and their ratio.
 //
@@ -115,7 +117,9 @@ void MakeRoof(brumin::TMeshBlock& b, uint16_t wall, uint16_t roof, float phase) 
 // The reference's arrays of a block: the same corners, a quad as the fan GL makes of a polygon.
 void MakeArrays(const brumin::TMeshBlock& b, ArrayBlock& a) {
   a.textures.assign(b.TextureSlots, b.TextureSlots + b.TextureSlotCount);
-  a.corners.assign(a.textures.size(), {});
+  a.corners.resize(a.textures.size());
+  for (std::vector<Corner>& c : a.corners) c.clear();
+  a.coloured.clear();
   const auto at = [&b](uint16_t corner) { return b.Vertex(corner); };
   for (int t = 0; t < b.TriangleCount; ++t) {
     const brumin::TMeshTriangle& tri = b.Triangles[t];
@@ -143,7 +147,6 @@ void Setup(World& w) {
   for (int k = 0; k < kBlocks; ++k) {
     w.blocks[k] = std::make_unique<brumin::TMeshBlock>();
     MakeRoof(*w.blocks[k], wall, roof, 0.7f * static_cast<float>(k));
-    MakeArrays(*w.blocks[k], w.arrays[k]);
     w.placements[k] = {-50.0f + 25.0f * static_cast<float>(k % 5), -12.0f - 25.0f * static_cast<float>(k / 5),
                        9.0f * static_cast<float>(k)};
     w.polygons += w.blocks[k]->QuadCount + w.blocks[k]->TriangleCount;
@@ -186,7 +189,8 @@ void DrawReference(World& w) {
   GraGL.glTexEnvf(glk::TEXTURE_ENV, glk::TEXTURE_ENV_MODE, static_cast<float>(glk::MODULATE));
   GraGL.glEnableClientState(glk::VERTEX_ARRAY);
   for (int k = 0; k < kBlocks; ++k) {
-    const ArrayBlock& a = w.arrays[k];
+    ArrayBlock& a = w.arrays[k];
+    MakeArrays(*w.blocks[k], a);
     Place(w.placements[k]);
     GraGL.glEnableClientState(glk::COLOR_ARRAY);
     brumin::BindTexture(0, 0);

@@ -6,17 +6,19 @@
 // a chess board, the roads along x and z in turn. CollisionTest walks the store's buildings and
 // ways and looks only at those placed within the plan's square (the plan's reach plus 500): it
 // reads each one's record (and a way's mesh), then compares its footprint and height range with
-// every planned piece. The reference holds the footprints and height ranges of all objects in a
-// plain array, read from the store once beforehand, and compares every object with every piece
-// the same way (QuadsOverlap, then RangesOverlap), without the square. Both visit the objects in
-// store order and stop at the first collision, so both name the same piece and way; the program
-// checks that they do before it times them.
+// every planned piece. The reference holds the positions, footprints and height ranges of all
+// objects in a plain array, read from the store once beforehand; it applies the same square to
+// each object's position (the test the store's range search makes) and compares the objects
+// inside it with every piece the same way (QuadsOverlap, then RangesOverlap). Both visit the
+// objects in store order and stop at the first collision, so both name the same piece and way;
+// the program checks that they do before it times them.
 //
 // Cases: "short", one road piece 200 long between two rows of objects; "long", 19 pieces of 100
 // between the rows; "hit", the same 19 pieces through a row, refused at the first road they cross.
 // They are named <case>/ours and <case>/vs_scan; the table at the end gives ours / scan.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +45,10 @@ constexpr uint16_t kHouse = 1;
 
 TVector Cell(int i, int j) { return {kOrigin + i * kSpacing, 0.0f, kOrigin + j * kSpacing}; }
 
-// The object of the plain scan: its footprint and its range (top, bottom).
+// The object of the plain scan: its position (x, z), its footprint and its range (top, bottom).
 struct ScanObject {
   uint32_t way = 0;  // the way's index; 0 for a building
+  float x = 0.0f, z = 0.0f;
   TVector corners[4] = {};
   float top = 0.0f, bottom = 0.0f;
 };
@@ -89,11 +92,15 @@ void BuildWorld() {
       if (!GetWayCorners(w, *mesh, o.corners)) continue;
       GetWayHeightRange(w, *mesh, range, 2);
       o.way = k;
+      o.x = w.Position.x;
+      o.z = w.Position.z;
     } else {
       TBuilding b{};
       b.A_Read(k);
       GetBuildingCorners(b, o.corners);
       GetBuildingHeights(b, range, 2);
+      o.x = b.Position.x;
+      o.z = b.Position.z;
     }
     o.top = range[2];
     o.bottom = range[3];
@@ -132,9 +139,13 @@ Answer Scan(const TCurveline& curve) {
     pieces[k].top = range[0];
     pieces[k].bottom = range[1];
   }
+  // The plan's square, tested as the store's range search tests it.
+  const long double cx = curve.Centre.x, cz = curve.Centre.z, reach = curve.Radius;
   Answer a;
   a.result = TConstructResult::Success();
   for (const ScanObject& o : g_objects) {
+    if (!(std::fabs(static_cast<long double>(o.x) - cx) <= reach)) continue;
+    if (!(std::fabs(static_cast<long double>(o.z) - cz) <= reach)) continue;
     for (int k = 1; k <= n; ++k) {
       if (!QuadsOverlap(pieces[k].corners, o.corners)) continue;
       const float ranges[4] = {pieces[k].top, pieces[k].bottom, o.top, o.bottom};

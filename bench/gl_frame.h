@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cfenv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,14 +89,19 @@ inline size_t DifferingPixels(const std::vector<uint8_t>& a, const std::vector<u
 }
 
 // The two cases of a frame benchmark: <name>/ours and <name>/vs_<reference>, each one frame drawn,
-// finished and shown per iteration. The name tells the programs' frames apart in the results.
+// finished and shown per iteration, with the floating-point environment restored after each frame. The name tells the programs' frames apart in the results.
 inline void RegisterFrameCases(const std::string& name, const std::string& reference, std::function<void()> ours,
                                std::function<void()> ref, int width, int height) {
   const auto add = [width, height](const std::string& name, std::function<void()> draw) {
     benchmark::RegisterBenchmark(name.c_str(), [draw, width, height](benchmark::State& state) {
+      // Each side's frames run in the floating-point environment the case found, and leave it
+      // as they found it, so that what one side sets cannot slow or speed the other.
+      std::fenv_t saved;
+      std::fegetenv(&saved);
       for (auto _ : state) {
         draw();
         FinishFrame(width, height);
+        std::fesetenv(&saved);
       }
       state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     })->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,7 +1,10 @@
 // The vector routines a mesh transform runs per vertex (normalise, cross product, turning by a
 // placement) against the same operations written with GLM, in one program. Each pair runs on
 // the same 4,096 vertices; the end of the run prints libmath time / GLM time per pair, and the
-// largest difference between the two results.
+// largest difference between the two results. The results are compared before anything is
+// timed: a pair whose results differ by more than single precision allows (1e-6 of the
+// operation's scale: 1 for unit vectors, the largest product of two coordinates for the cross
+// product, the largest coordinate for the turn) stops the program without timing.
 //
 // The engine's routines keep their intermediate results in extended precision (x87) and store
 // floats; GLM works in single-precision SSE, so a ratio above 1 is the price of that precision.
@@ -135,32 +138,43 @@ BENCHMARK(BM_Glm<GlmCross>)->Name("cross/vs_glm");
 BENCHMARK(BM_LibMath<LibTurn>)->Name("placement_turn/ours");
 BENCHMARK(BM_Glm<GlmTurn>)->Name("placement_turn/vs_glm");
 
-// Largest absolute difference between the two results of one operation.
+// Largest absolute difference between the two results of one operation, and whether every
+// component agrees to within 1e-6 of the operation's scale (the results are floats on both sides,
+// and a component can be the small difference of large products).
+struct Difference {
+  double worst = 0;
+  bool agree = true;
+};
+
 template <void (*L)(const Data&, std::vector<TVector>&), void (*G)(const Data&, std::vector<glm::vec3>&)>
-double MaxDifference() {
+Difference Compare(double scale) {
   std::vector<TVector> lib(kVertices);
   std::vector<glm::vec3> ref(kVertices);
   L(TheData(), lib);
   G(TheData(), ref);
-  double worst = 0;
+  Difference d;
   for (int i = 0; i < kVertices; ++i) {
-    worst = std::max({worst, std::fabs(double(lib[i].x) - ref[i].x), std::fabs(double(lib[i].y) - ref[i].y),
-                      std::fabs(double(lib[i].z) - ref[i].z)});
+    const double ours[3] = {lib[i].x, lib[i].y, lib[i].z}, theirs[3] = {ref[i].x, ref[i].y, ref[i].z};
+    for (int k = 0; k < 3; ++k) {
+      const double diff = std::fabs(ours[k] - theirs[k]);
+      d.worst = std::max(d.worst, diff);
+      if (!(diff <= 1e-6 * scale)) d.agree = false;
+    }
   }
-  return worst;
+  return d;
 }
 
-void PrintRatios(const bench::RatioReporter& r) {
-  const std::pair<const char*, double> ops[] = {
-      {"normalize", MaxDifference<LibNormalize, GlmNormalize>()},
-      {"cross", MaxDifference<LibCross, GlmCross>()},
-      {"placement_turn", MaxDifference<LibTurn, GlmTurn>()},
-  };
+struct Op {
+  const char* name;
+  Difference diff;
+};
+
+void PrintRatios(const bench::RatioReporter& r, const std::vector<Op>& ops) {
   std::printf("\n%-16s %14s %14s %16s %14s\n", "operation", "libmath ns/vx", "glm ns/vx", "libmath / glm", "max |diff|");
-  for (const auto& [op, diff] : ops) {
-    const double lib = r.Nanoseconds(std::string(op) + "/ours"), glm = r.Nanoseconds(std::string(op) + "/vs_glm");
+  for (const Op& op : ops) {
+    const double lib = r.Nanoseconds(std::string(op.name) + "/ours"), glm = r.Nanoseconds(std::string(op.name) + "/vs_glm");
     if (lib == 0 || glm == 0) continue;
-    std::printf("%-16s %14.3f %14.3f %16.2f %14.3g\n", op, lib / kVertices, glm / kVertices, lib / glm, diff);
+    std::printf("%-16s %14.3f %14.3f %16.2f %14.3g\n", op.name, lib / kVertices, glm / kVertices, lib / glm, op.diff.worst);
   }
 }
 
@@ -169,9 +183,22 @@ void PrintRatios(const bench::RatioReporter& r) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Both sides must give the same vertices before their times mean anything.
+  const std::vector<Op> ops = {
+      {"normalize", Compare<LibNormalize, GlmNormalize>(1.0)},
+      {"cross", Compare<LibCross, GlmCross>(2 * 50.0 * 50.0)},
+      {"placement_turn", Compare<LibTurn, GlmTurn>(250.0)},
+  };
+  bool agree = true;
+  for (const Op& op : ops)
+    if (!op.diff.agree) {
+      std::fprintf(stderr, "%s: the results differ (largest difference %g)\n", op.name, op.diff.worst);
+      agree = false;
+    }
+  if (!agree) return 1;
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatios(reporter);
+  PrintRatios(reporter, ops);
   benchmark::Shutdown();
   return 0;
 }

@@ -7,13 +7,16 @@
 // links with the weights the search counts (link length plus 200 at a branch node); Dijkstra runs
 // from the start until it takes the target from its queue and resets only the vertices it touched,
 // so neither side pays for the size of the network beyond what it visits. 200 seeded pairs per
-// grid; an iteration searches the next pair. The program checks that both sides find the same cost
-// for every pair before it times them.
+// grid; an iteration of either side searches all 200 pairs, so both sides do the same work. The
+// program checks that both sides find the same cost for every pair before it times them, and on the
+// two smaller grids that the search gives the literal walk's path record for every pair.
 //
-// Cases are named grid<nodes>/ours and grid<nodes>/vs_boost_dijkstra. Ours reports two counters
-// from the check: deepest_stack, the deepest branch stack of its searches over all pairs, and
-// ratio_vs_dijkstra, ours / Dijkstra over the check's one pass of each side. The table at the end
-// gives the time per search of the timed cases, their ratio and the depth.
+// Cases are named grid<nodes>/ours and grid<nodes>/vs_boost_dijkstra; grid<nodes>/literal (the two
+// smaller grids) times the literal walk, every step the rules allow taken, over the same pairs: the
+// search as it was before its bounds. Ours reports two counters from the check: deepest_stack, the
+// deepest branch stack of its searches over all pairs, and ratio_vs_dijkstra, ours / Dijkstra over
+// the check's one pass of each side. The table at the end gives the time per search (an
+// iteration's time / 200) of the timed cases, their ratio and the depth.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,7 +78,23 @@ double Since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Both sides over every pair of every grid: the same cost each time, or the program stops.
+// The literal walk's cost between From and To; false when it finds nothing.
+bool LiteralCost(uint32_t from, uint32_t to, uint64_t& cost) {
+  static const std::unique_ptr<TPath> path = std::make_unique<TPath>();
+  NodeTargetEvaluator.Path = path.get();
+  NodeTargetEvaluator.StartNode = from;
+  NodeTargetEvaluator.Target = to;
+  NodeTargetEvaluator.TargetPos = NodeByIndex(to).Position;
+  CalcPathLiteral(NodeTargetEvaluator, 0x7FFFFFFF);
+  cost = path->Cost;
+  return path->Invalid == 0;
+}
+
+// The grids the literal walk is timed on (it takes minutes per pass on the largest).
+bool TimesLiteral(const Grid& g) { return g.columns * g.rows <= 10000; }
+
+// Both sides over every pair of every grid: the same cost each time, or the program stops. On the
+// grids the literal walk is timed on, the search's path record equals the literal walk's too.
 bool Agree() {
   for (size_t k = 0; k < std::size(kGrids); ++k) {
     const Grid& grid = kGrids[k];
@@ -100,31 +119,45 @@ bool Agree() {
       }
     }
     c.theirs = Since(t0);
+    if (!TimesLiteral(grid)) continue;
+    path_check::TDifference d;
+    path_check::CheckNodeSearches(n.pairs, d);
+    if (d.Differ != 0) {
+      std::fprintf(stderr, "%s: %s\n", grid.name.c_str(), d.First.front().c_str());
+      return false;
+    }
   }
   return true;
 }
 
+// Every pair of the grid, searched by Search; the sum of the costs found.
+template <class TSearch>
+uint64_t AllPairs(const Network& n, TSearch search) {
+  uint64_t sum = 0;
+  for (const auto& [from, to] : n.pairs) {
+    uint64_t cost = 0;
+    if (search(from, to, cost)) sum += cost;
+  }
+  return sum;
+}
+
 void BM_Ours(benchmark::State& state, const Grid* grid) {
   Network& n = Build(*grid);
-  size_t i = 0;
-  for (auto _ : state) {
-    uint64_t cost = 0;
-    benchmark::DoNotOptimize(path_check::SearchCost(n.pairs[i].first, n.pairs[i].second, cost));
-    i = (i + 1) % n.pairs.size();
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(AllPairs(n, path_check::SearchCost));
   const Checked& c = g_checked[grid - kGrids];
   state.counters["deepest_stack"] = c.deepest;
   state.counters["ratio_vs_dijkstra"] = bench::RatioReporter::Ratio(c.ours, c.theirs);
 }
 
+void BM_Literal(benchmark::State& state, const Grid* grid) {
+  Network& n = Build(*grid);
+  for (auto _ : state) benchmark::DoNotOptimize(AllPairs(n, LiteralCost));
+}
+
 void BM_Dijkstra(benchmark::State& state, const Grid* grid) {
   Network& n = Build(*grid);
-  size_t i = 0;
-  for (auto _ : state) {
-    uint64_t cost = 0;
-    benchmark::DoNotOptimize(n.reference->Cost(n.pairs[i].first, n.pairs[i].second, cost));
-    i = (i + 1) % n.pairs.size();
-  }
+  const auto dijkstra = [&n](uint32_t from, uint32_t to, uint64_t& cost) { return n.reference->Cost(from, to, cost); };
+  for (auto _ : state) benchmark::DoNotOptimize(AllPairs(n, dijkstra));
 }
 
 }  // namespace
@@ -136,6 +169,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((g.name + "/ours").c_str(), BM_Ours, &g)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((g.name + "/vs_boost_dijkstra").c_str(), BM_Dijkstra, &g)
         ->Unit(benchmark::kMicrosecond);
+    if (TimesLiteral(g))
+      benchmark::RegisterBenchmark((g.name + "/literal").c_str(), BM_Literal, &g)->Unit(benchmark::kMicrosecond);
   }
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -144,7 +179,7 @@ int main(int argc, char** argv) {
   for (const Grid& g : kGrids) {
     const std::string ours = g.name + "/ours", theirs = g.name + "/vs_boost_dijkstra";
     if (!reporter.Has(ours) || !reporter.Has(theirs)) continue;
-    const double a = reporter.Nanoseconds(ours), b = reporter.Nanoseconds(theirs);
+    const double a = reporter.Nanoseconds(ours) / kPairs, b = reporter.Nanoseconds(theirs) / kPairs;
     std::printf("  %-11s %9.1f us %9.1f us %10.3f %14.0f\n", g.name.c_str(), a / 1000.0, b / 1000.0,
                 bench::RatioReporter::Ratio(a, b), reporter.Counter(ours, "deepest_stack"));
   }

@@ -25,10 +25,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
       std::string name = r.run_name.str();
-      // A case timed by the wall clock carries a suffix that is not part of its name.
-      const std::string realTime = "/real_time";
-      if (name.size() > realTime.size() && name.compare(name.size() - realTime.size(), realTime.size(), realTime) == 0)
-        name.resize(name.size() - realTime.size());
+      // A case timed by the wall clock or by its own clock carries a suffix that is not part of
+      // its name (after the iterations suffix of a case with a fixed number of them).
+      for (const std::string suffix : {"/real_time", "/manual_time"})
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+          name.resize(name.size() - suffix.size());
+      // So does a case of a fixed number of iterations.
+      if (const size_t at = name.rfind("/iterations:"); at != std::string::npos) name.resize(at);
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (median) medians_.insert(name);
       if (median || (r.run_type == Run::RT_Iteration && !medians_.count(name))) {

@@ -1,18 +1,24 @@
 // The engine's byte codec beside zlib on the same 7,736-byte blocks: a vehicle record as the
 // editor saves it, an all-zero block and a random one.
 //
-// Packing is compared with zlib's one-call compress2 at levels 6 and 9, which sets up and frees
-// its deflate state on every call, and with deflate on one stream kept and reset between calls
-// at the same levels, which is the packing work alone. Unpacking is compared with uncompress and
-// with inflate on a reused stream, both on the level 9 stream.
+// Packing is compared with deflate at levels 6 and 9 on one stream kept and reset between calls,
+// which is zlib's packing work alone; unpacking with inflate on a reused stream, on the level 9
+// stream. zlib's one-call compress2 and uncompress are not timed: each call sets up and frees a
+// deflate state of about 256 KB (an inflate state for uncompress), which on a 7.7 KB block is
+// mostly set-up cost, not packing work; they give only the packed sizes (the same bytes as the
+// reused stream, which the program checks).
 //
-// Cases: pack/<block>/ours, pack/<block>/vs_zlib6, .../vs_zlib9, .../vs_zlib6_reused,
-// .../vs_zlib9_reused, unpack/<block>/ours, .../vs_zlib, .../vs_zlib_reused. Every pack case
-// reports the packed size as the counter "size", so the size ratio stands beside the time ratio.
-// After the runs a table gives the sizes and both ratios (codec / zlib).
+// Before anything is timed, every side's output is checked: the codec's and zlib's packed blocks
+// unpack to the block, and the reused deflate stream gives the bytes of compress2.
+//
+// Cases: pack/<block>/ours, pack/<block>/vs_zlib6, pack/<block>/vs_zlib9, unpack/<block>/ours,
+// unpack/<block>/vs_zlib. Every pack case reports the packed size as the counter "size", so the
+// size ratio stands beside the time ratio. After the runs a table gives the sizes and both ratios
+// (codec / zlib).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -170,15 +176,25 @@ void BM_RleUnpack(benchmark::State& state, Input* in) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in->block.size()));
 }
 
-void BM_ZlibPack(benchmark::State& state, Input* in, int level) {
-  Bytes out;
-  size_t n = 0;
-  for (auto _ : state) {
-    n = ZlibPack(in->block, out, level);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["size"] = static_cast<double>(n);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in->block.size()));
+// Deflate on a kept stream: reset, then the whole block in one call. The packed size, 0 on failure.
+size_t DeflateReused(z_stream& z, const Bytes& in, Bytes& out) {
+  if (deflateReset(&z) != Z_OK) return 0;
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) return 0;
+  return z.total_out;
+}
+
+// Inflate on a kept stream; true when the whole stream unpacked.
+bool InflateReused(z_stream& z, const Bytes& in, Bytes& out) {
+  if (inflateReset(&z) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  return inflate(&z, Z_FINISH) == Z_STREAM_END;
 }
 
 void BM_ZlibDeflateReused(benchmark::State& state, Input* in, int level) {
@@ -188,30 +204,13 @@ void BM_ZlibDeflateReused(benchmark::State& state, Input* in, int level) {
     return;
   }
   Bytes out(compressBound(static_cast<uLong>(in->block.size())));
-  uLong n = 0;
+  size_t n = 0;
   for (auto _ : state) {
-    deflateReset(&z);
-    z.next_in = const_cast<Bytef*>(in->block.data());
-    z.avail_in = static_cast<uInt>(in->block.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    n = z.total_out;
+    n = DeflateReused(z, in->block, out);
     benchmark::DoNotOptimize(out.data());
   }
   deflateEnd(&z);
   state.counters["size"] = static_cast<double>(n);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in->block.size()));
-}
-
-void BM_ZlibUncompress(benchmark::State& state, Input* in) {
-  Bytes out(in->block.size());
-  for (auto _ : state) {
-    uLongf n = static_cast<uLongf>(out.size());
-    const int rc = uncompress(out.data(), &n, in->zlib.data(), static_cast<uLong>(in->zlib.size()));
-    benchmark::DoNotOptimize(rc);
-  }
-  if (out != in->block) state.SkipWithError("zlib did not give the block back");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in->block.size()));
 }
 
@@ -223,17 +222,40 @@ void BM_ZlibInflateReused(benchmark::State& state, Input* in) {
   }
   Bytes out(in->block.size());
   for (auto _ : state) {
-    inflateReset(&z);
-    z.next_in = in->zlib.data();
-    z.avail_in = static_cast<uInt>(in->zlib.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = inflate(&z, Z_FINISH);
-    benchmark::DoNotOptimize(rc);
+    const bool ok = InflateReused(z, in->zlib, out);
+    benchmark::DoNotOptimize(ok);
   }
   inflateEnd(&z);
-  if (out != in->block) state.SkipWithError("zlib did not give the block back");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in->block.size()));
+}
+
+// Every side's output before timing: both packed forms unpack to the block, and the kept deflate
+// stream gives compress2's bytes at both levels. Prints what is wrong; false then.
+bool OutputsAgree(const Input& in) {
+  bool ok = true;
+  const auto fail = [&](const char* what) {
+    std::fprintf(stderr, "%s block: %s\n", in.name.c_str(), what);
+    ok = false;
+  };
+  Bytes out(in.block.size());
+  const int32_t n = rledecompress(in.rle.data(), static_cast<int32_t>(in.rle.size()), out.data(), static_cast<int32_t>(out.size()));
+  if (n != static_cast<int32_t>(in.block.size()) || out != in.block) fail("the codec did not give the block back");
+  z_stream inflater{};
+  if (inflateInit(&inflater) != Z_OK) return false;
+  std::fill(out.begin(), out.end(), 0);
+  if (!InflateReused(inflater, in.zlib, out) || out != in.block) fail("inflate did not give the block back");
+  inflateEnd(&inflater);
+  for (const int level : {6, 9}) {
+    Bytes once, reused(compressBound(static_cast<uLong>(in.block.size())));
+    const size_t size = ZlibPack(in.block, once, level);
+    z_stream deflater{};
+    if (deflateInit(&deflater, level) != Z_OK) return false;
+    const size_t reusedSize = DeflateReused(deflater, in.block, reused);
+    deflateEnd(&deflater);
+    if (size == 0 || reusedSize != size || !std::equal(once.begin(), once.begin() + static_cast<long>(size), reused.begin()))
+      fail("the kept deflate stream did not give compress2's bytes");
+  }
+  return ok;
 }
 
 }  // namespace
@@ -253,38 +275,34 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::string pack = "pack/" + in.name + "/", unpack = "unpack/" + in.name + "/";
+    if (!OutputsAgree(in)) return 1;
     benchmark::RegisterBenchmark((pack + "ours").c_str(), BM_RlePack, &in);
-    benchmark::RegisterBenchmark((pack + "vs_zlib6").c_str(), BM_ZlibPack, &in, 6);
-    benchmark::RegisterBenchmark((pack + "vs_zlib9").c_str(), BM_ZlibPack, &in, 9);
-    benchmark::RegisterBenchmark((pack + "vs_zlib6_reused").c_str(), BM_ZlibDeflateReused, &in, 6);
-    benchmark::RegisterBenchmark((pack + "vs_zlib9_reused").c_str(), BM_ZlibDeflateReused, &in, 9);
+    benchmark::RegisterBenchmark((pack + "vs_zlib6").c_str(), BM_ZlibDeflateReused, &in, 6);
+    benchmark::RegisterBenchmark((pack + "vs_zlib9").c_str(), BM_ZlibDeflateReused, &in, 9);
     benchmark::RegisterBenchmark((unpack + "ours").c_str(), BM_RleUnpack, &in);
-    benchmark::RegisterBenchmark((unpack + "vs_zlib").c_str(), BM_ZlibUncompress, &in);
-    benchmark::RegisterBenchmark((unpack + "vs_zlib_reused").c_str(), BM_ZlibInflateReused, &in);
+    benchmark::RegisterBenchmark((unpack + "vs_zlib").c_str(), BM_ZlibInflateReused, &in);
   }
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
   const auto ratio = bench::RatioReporter::Ratio;
-  std::printf("\n%-8s %6s %6s %6s %6s | %-14s %7s %7s %7s %7s | %7s %7s\n", "block", "bytes", "rle", "zlib6", "zlib9",
-              "codec / zlib:", "z6", "z9", "z6 re", "z9 re", "unpack", "un re");
+  std::printf("\n%-8s %6s %6s %6s %6s | %-14s %7s %7s | %7s\n", "block", "bytes", "rle", "zlib6", "zlib9", "codec / zlib:",
+              "z6", "z9", "unpack");
   for (const Input& in : Inputs()) {
     const std::string pack = "pack/" + in.name + "/", unpack = "unpack/" + in.name + "/";
     const double p = reporter.Nanoseconds(pack + "ours");
     const double u = reporter.Nanoseconds(unpack + "ours");
     const double rle = static_cast<double>(in.rleSize);
-    std::printf("%-8s %6zu %6zu %6zu %6zu | %-14s %7.3f %7.3f %7s %7s |\n", in.name.c_str(), in.block.size(), in.rleSize,
+    std::printf("%-8s %6zu %6zu %6zu %6zu | %-14s %7.3f %7.3f |\n", in.name.c_str(), in.block.size(), in.rleSize,
                 in.zlib6Size, in.zlib9Size, "size", ratio(rle, static_cast<double>(in.zlib6Size)),
-                ratio(rle, static_cast<double>(in.zlib9Size)), "", "");
-    std::printf("%-8s %6s %6s %6s %6s | %-14s %7.2f %7.2f %7.2f %7.2f | %7.2f %7.2f\n", "", "", "", "", "", "time",
+                ratio(rle, static_cast<double>(in.zlib9Size)));
+    std::printf("%-8s %6s %6s %6s %6s | %-14s %7.2f %7.2f | %7.2f\n", "", "", "", "", "", "time",
                 ratio(p, reporter.Nanoseconds(pack + "vs_zlib6")), ratio(p, reporter.Nanoseconds(pack + "vs_zlib9")),
-                ratio(p, reporter.Nanoseconds(pack + "vs_zlib6_reused")),
-                ratio(p, reporter.Nanoseconds(pack + "vs_zlib9_reused")), ratio(u, reporter.Nanoseconds(unpack + "vs_zlib")),
-                ratio(u, reporter.Nanoseconds(unpack + "vs_zlib_reused")));
+                ratio(u, reporter.Nanoseconds(unpack + "vs_zlib")));
   }
   std::printf("(sizes in bytes; ratios are the codec's over zlib's, below 1 means smaller or faster;\n"
-              " z6/z9: compress2 at level 6/9, re: the same level on a reused deflate stream;\n"
-              " unpack: uncompress, un re: inflate on a reused stream)\n");
+              " z6/z9: deflate at level 6/9 on a kept stream, unpack: inflate on a kept stream;\n"
+              " zlib's one-call compress2/uncompress would add their state set-up per block and are not timed)\n");
   return 0;
 }

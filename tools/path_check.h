@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,5 +40,47 @@ bool SearchCost(uint32_t from, uint32_t to, uint64_t& cost);
 // Seed, the same on every machine; none when Nodes is below 2.
 std::vector<std::pair<uint32_t, uint32_t>> SeededPairs(uint32_t count, uint32_t seed, uint32_t first,
                                                        uint32_t nodes);
+
+// The differential check of the path search: CalcPath against CalcPathLiteral, the walk that takes
+// every step the rules allow, on the same evaluator and input. Both must give the same path record
+// (status, cost, node count and every node entry) and leave the same limit in the evaluator.
+
+// A random network of Columns x Rows nodes on a jittered lattice 100 apart (some nodes exactly on
+// it, so that distances tie), drawn by a Mersenne twister seeded with Seed: one-way links of 0 to
+// 200 between lattice neighbours, at most two out of and two into a node, so that some nodes are
+// dead ends; about one node in twenty not on a finished way, one in twenty a station stop on a
+// road or rail way, one in thirty a capture node of player 1's or player 2's building way, one in
+// twenty with a signal. A dead end turns onto another dead end or onto a random node through the
+// way of the node before it. The store and the node pool must be empty; the nodes are First ..
+// First + Count - 1.
+struct TNetworkSpan {
+  uint32_t First = 0, Count = 0;
+};
+TNetworkSpan BuildRandomNetwork(uint32_t seed, int columns, int rows);
+
+// The block state the random networks give their signals (installed as the search's hook while a
+// check runs): red or one-way against by the node's number.
+uint8_t RandomBlockState(uint32_t node);
+
+// What the differential check found.
+struct TDifference {
+  uint32_t Searches = 0;  // pairs searched with both
+  uint32_t Found = 0;     // of them, with a path found
+  uint32_t Differ = 0;    // of them, with different answers
+  std::vector<std::string> First;  // the first few differences, described
+};
+
+// Node searches between Pairs on the network as it is, with the node-target evaluator and, for
+// every other pair, with a node target that refuses steps by their two nodes.
+void CheckNodeSearches(const std::vector<std::pair<uint32_t, uint32_t>>& pairs, TDifference& d);
+// Station searches from Starts to each of Stations, with radius 0, a small and a large radius and
+// limits with and without room.
+void CheckStationSearches(const std::vector<uint32_t>& starts, const std::vector<uint32_t>& stations,
+                          TDifference& d);
+
+// The full check on three kinds of network: grids (sample_world::BuildNodeGrid), random networks
+// (above) and the rail-line scenario's network (sample_economy::BuildRailLine), Pairs searches
+// shared among them, seeded with Seed. ResetWorld sets up an empty world before each network.
+TDifference CheckAll(uint32_t pairs, uint32_t seed, bool (*resetWorld)());
 
 }  // namespace path_check

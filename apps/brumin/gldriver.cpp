@@ -59,6 +59,8 @@ bool TOpenGl::Initialize() {
   if (!initialized_) {
     void* window = Owner ? Owner->PrepareGlWindow() : nullptr;
     if (!Gra_LibraryLoaded()) Gra_LoadProcs(kGLLibraryName);
+    // The meshes are drawn from vertex arrays where the library has them (immediate mode without).
+    Gra_LoadArrayProcs();
     // Every step of making the context is checked: a view without one says why.
     std::string failedStep;
     bool made = platform::GlCreateContext(window, ColorBits, true, failedStep, DepthBits, DoubleBuffer);

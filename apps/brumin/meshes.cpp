@@ -169,8 +169,8 @@ const TVector& CornerOf(const TMeshBlock& block, uint16_t corner) {
   return block.Vertex(corner >= 1 && corner <= count ? corner : 1);
 }
 
-// One polygon: its colour and texture, then the corners between glBegin and glEnd. A quad sets
-// its colour before its texture, a triangle after.
+// One polygon in immediate mode: its colour and texture, then the corners between glBegin and
+// glEnd, each vertex through Vertex3f. A quad sets its colour before its texture, a triangle after.
 template <size_t N>
 void DrawPolygon(const TMeshBlock& block, const float (&u)[N], const float (&v)[N], const uint16_t (&corners)[N],
                  uint8_t texture, const float (&colour)[3], uint8_t frame, uint32_t primitive) {
@@ -191,6 +191,128 @@ void DrawPolygon(const TMeshBlock& block, const float (&u)[N], const float (&v)[
   }
   GraGL.glEnd();
 }
+
+// The drawing of one block. Drawn one glBegin/glEnd per polygon, with the floating-point
+// environment reset after every vertex, a block of 40,000 polygons costs several times what GL
+// needs to draw it. So the textured polygons are gathered, in their order, into runs that share
+// the colour and the binding, and each run goes to GL as one array of triangles: a triangle as it
+// is, a quad (a GL polygon) as the two triangles that GL makes of a polygon, in the corner order it
+// gives them; the colour of a textured polygon is the caller's, 0 or full intensity in every
+// channel, the current colour of the whole run. The state calls of a run are those its first
+// polygon made (a quad sets its colour before its texture, a triangle after);
+// the environment is at its default whenever GL draws and after the block, as it was when every
+// vertex left it so. Colour polygons stay in immediate mode, one at a time with every vertex
+// through Vertex3f: drawn from an array, the edges between neighbouring colour polygons came out a
+// colour level apart in a few pixels, and they are few beside the textured ones. Without the
+// library's vertex arrays (GraphicsCaps.VertexArrays) every polygon is drawn so. Afterwards the
+// arrays are switched as they were found (the engine keeps its own switched on), and the texture
+// coordinate the last corner set is set again, so that GL's state after the block is what
+// immediate mode left.
+struct ArrayCorner {
+  float x, y, z, u, v;
+};
+
+class RunDrawer {
+ public:
+  RunDrawer(const TMeshBlock& block, const float (&colour)[3], uint8_t frame)
+      : block_(block), colour_(colour), frame_(frame) {}
+
+  template <size_t N>
+  void Add(const float (&u)[N], const float (&v)[N], const uint16_t (&corners)[N], uint8_t texture) {
+    constexpr bool quad = N == 4;
+    if (u[0] == kColourPolygon || GraphicsCaps.VertexArrays == 0) {
+      Flush();
+      DrawPolygon(block_, u, v, corners, texture, colour_, frame_, quad ? kGlPolygon : glk::TRIANGLES);
+      return;
+    }
+    RunState state;
+    state.slot = block_.SlotAt(texture);
+    std::copy(colour_, colour_ + 3, state.colour);
+    if (!open_ || state.slot != run_.slot) {
+      Flush();
+      // The calls the polygon makes in immediate mode.
+      if (quad) GraGL.glColor3f(colour_[0], colour_[1], colour_[2]);
+      BindTexture(state.slot, frame_);
+      if (!quad) GraGL.glColor3f(colour_[0], colour_[1], colour_[2]);
+      run_ = state;
+      open_ = true;
+    }
+    // A polygon of four as the triangles (2, 3, 1) and (3, 4, 1), the order GL gives them.
+    static constexpr int kTriangle[] = {0, 1, 2};
+    static constexpr int kQuad[] = {1, 2, 0, 2, 3, 0};
+    const auto add = [&](int k) {
+      const TVector& p = CornerOf(block_, corners[k]);
+      corners_.push_back({p.x, p.y, p.z, u[k], v[k]});
+    };
+    if constexpr (quad) {
+      for (int k : kQuad) add(k);
+    } else {
+      for (int k : kTriangle) add(k);
+    }
+    if (TexturingOn) {
+      lastU_ = u[N - 1];
+      lastV_ = v[N - 1];
+      texCoordSet_ = true;
+    }
+  }
+
+  void Finish() {
+    Flush();
+    if (!arraysUsed_) return;
+    for (int k = 0; k < 3; ++k) {
+      if (wasOn_[k])
+        GraGL.glEnableClientState(kArrays[k]);
+      else
+        GraGL.glDisableClientState(kArrays[k]);
+    }
+    if (texCoordSet_) GraGL.glTexCoord2f(lastU_, lastV_);
+  }
+
+ private:
+  struct RunState {
+    uint16_t slot = 0;
+    float colour[3] = {};
+  };
+
+  // Draws the open run, if any.
+  void Flush() {
+    const bool any = open_ && !corners_.empty();
+    open_ = false;
+    if (!any) {
+      corners_.clear();
+      return;
+    }
+    if (!arraysUsed_) {
+      for (int k = 0; k < 3; ++k) wasOn_[k] = GraGL.glIsEnabled(kArrays[k]) != 0;
+      GraGL.glEnableClientState(glk::VERTEX_ARRAY);
+      GraGL.glDisableClientState(glk::COLOR_ARRAY);
+      arraysUsed_ = true;
+    }
+    const int32_t stride = sizeof(ArrayCorner);
+    GraGL.glVertexPointer(3, glk::FLOAT, stride, &corners_[0].x);
+    if (TexturingOn) {
+      GraGL.glEnableClientState(glk::TEXTURE_COORD_ARRAY);
+      GraGL.glTexCoordPointer(2, glk::FLOAT, stride, &corners_[0].u);
+    } else {
+      GraGL.glDisableClientState(glk::TEXTURE_COORD_ARRAY);
+    }
+    std::fesetenv(FE_DFL_ENV);
+    GraGL.glDrawArrays(glk::TRIANGLES, 0, static_cast<int32_t>(corners_.size()));
+    std::fesetenv(FE_DFL_ENV);
+    corners_.clear();
+  }
+
+  static constexpr uint32_t kArrays[3] = {glk::VERTEX_ARRAY, glk::COLOR_ARRAY, glk::TEXTURE_COORD_ARRAY};
+  const TMeshBlock& block_;
+  const float (&colour_)[3];
+  uint8_t frame_;
+  RunState run_;
+  bool open_ = false, arraysUsed_ = false, texCoordSet_ = false;
+  bool wasOn_[3] = {};
+  float lastU_ = 0, lastV_ = 0;
+  // Kept from block to block, so that a frame does not allocate.
+  static inline thread_local std::vector<ArrayCorner> corners_;
+};
 
 }  // namespace
 
@@ -268,14 +390,16 @@ void LoadMeshFile(TMeshBlock& block, const std::string& requested) {
 void DrawMesh(const TMeshBlock& block, uint8_t red, uint8_t green, uint8_t blue, uint8_t frame) {
   const float colour[3] = {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)};
   GraGL.glTexEnvf(glk::TEXTURE_ENV, glk::TEXTURE_ENV_MODE, static_cast<float>(glk::MODULATE));
+  RunDrawer drawer(block, colour, frame);
   for (int i = 0; i < std::min<int>(block.TriangleCount, kBlockMaxPolygons); ++i) {
     const TMeshTriangle& t = block.Triangles[i];
-    DrawPolygon(block, t.U, t.V, t.Corners, t.Texture, colour, frame, glk::TRIANGLES);
+    drawer.Add(t.U, t.V, t.Corners, t.Texture);
   }
   for (int i = 0; i < std::min<int>(block.QuadCount, kBlockMaxPolygons); ++i) {
     const TMeshQuad& q = block.Quads[i];
-    DrawPolygon(block, q.U, q.V, q.Corners, q.Texture, colour, frame, kGlPolygon);
+    drawer.Add(q.U, q.V, q.Corners, q.Texture);
   }
+  drawer.Finish();
 }
 
 void Vertex3f(float x, float y, float z) {

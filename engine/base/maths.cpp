@@ -1,7 +1,10 @@
 #include "engine/base/maths.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 TVector RayHitPoint = {0.0f, 0.0f, 0.0f};
@@ -45,7 +48,59 @@ int32_t HashRandom(int32_t Seed, int32_t N) {
   return TruncExtended(frac * N);
 }
 
-long double ArcTan2(float Y, float X) { return std::atan2(LD(Y), LD(X)); }
+namespace {
+
+// The floating-point modes that can change a library result: the x87 control word (precision and
+// rounding) and the SSE control register's rounding bits.
+uint32_t FloatModes() {
+#if defined(__x86_64__) || defined(__i386__)
+  uint16_t cw = 0;
+  uint32_t csr = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(cw));
+  __asm__ volatile("stmxcsr %0" : "=m"(csr));
+  return cw | (csr & 0x6000u) << 16;
+#else
+  return static_cast<uint32_t>(std::fegetround());
+#endif
+}
+
+uint32_t Bits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// The last results of the extended-precision arctangent and sine/cosine, by their exact arguments
+// and the floating-point modes they ran under. Vehicles on a straight stretch ask for the same
+// angles tick after tick, and each library call costs a hundred nanoseconds or more; a result
+// taken from here is the very result the call gave, bit for bit.
+constexpr int kMemoBits = 9;
+uint32_t MemoSlot(uint32_t a, uint32_t b) {
+  return ((a * 0x9E3779B1u) ^ (b * 0x85EBCA77u) ^ (b >> 15)) >> (32 - kMemoBits);
+}
+struct ArcTanMemo {
+  uint32_t y, x, modes;
+  bool used;
+  LD result;
+};
+struct SinCosMemo {
+  uint32_t a, modes;
+  bool used;
+  float s, c;
+};
+thread_local ArcTanMemo arcTanMemo[1 << kMemoBits];
+thread_local SinCosMemo sinCosMemo[1 << kMemoBits];
+
+}  // namespace
+
+long double ArcTan2(float Y, float X) {
+  const uint32_t y = Bits(Y), x = Bits(X), modes = FloatModes();
+  ArcTanMemo& m = arcTanMemo[MemoSlot(y, x)];
+  if (m.used && m.y == y && m.x == x && m.modes == modes) return m.result;
+  const LD r = std::atan2(LD(Y), LD(X));
+  m = {y, x, modes, true, r};
+  return r;
+}
 
 float ArcCos(float X) {
   float t = F(1.0L - LD(X) * X);
@@ -62,9 +117,17 @@ float ArcSin(float X) {
 long double Tan(float X) { return std::tan(LD(X)); }
 
 void SinCos(float& S, float& C, float A) {
+  const uint32_t bits = Bits(A), modes = FloatModes();
+  SinCosMemo& m = sinCosMemo[MemoSlot(bits, 0x5A5A5A5Au)];
+  if (m.used && m.a == bits && m.modes == modes) {
+    S = m.s;
+    C = m.c;
+    return;
+  }
   const LD a = A;
   S = F(std::sin(a));
   C = F(std::cos(a));
+  m = {bits, modes, true, S, C};
 }
 
 float Power(float Base, float Exponent) { return F(std::exp(LD(Exponent) * std::log(LD(Base)))); }

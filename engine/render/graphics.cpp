@@ -203,13 +203,19 @@ void Gra_LoadProcs(const std::string& libraryName) {
 #undef GRA_FETCH
 }
 
-void Gra_QueryExtensions() {
-  SYS_DebugOut("Querying vertexarrax-extensions...");
+bool Gra_LoadArrayProcs() {
   bool all = true;
-#define GRA_FETCH(n) all = FetchOptional(GraGL.n, platform::GetProcAddress(g_library, #n)) && all;
+#define GRA_FETCH(n) \
+  all = FetchOptional(GraGL.n, g_library ? platform::GetProcAddress(g_library, #n) : nullptr) && all;
   GRA_GL_ARRAY_PROCS(GRA_FETCH)
 #undef GRA_FETCH
   GraphicsCaps.VertexArrays = all ? 1 : 0;
+  return all;
+}
+
+void Gra_QueryExtensions() {
+  SYS_DebugOut("Querying vertexarrax-extensions...");
+  bool all = Gra_LoadArrayProcs();
   SYS_DebugOut(all ? "...available." : "...failed.");
   if (all) {
     // Enabled once for the life of the context; the pointers are set before each draw.

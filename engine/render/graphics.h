@@ -206,6 +206,9 @@ extern float ViewFov, ViewAspect, ViewFovX, ViewNear, ViewFar;
 
 // Start-up and shut-down.
 void Gra_LoadProcs(const std::string& libraryName);
+// The vertex-array entry points (GL 1.1) from the loaded library; sets GraphicsCaps.VertexArrays
+// to whether all were found. Gra_QueryExtensions starts with it.
+bool Gra_LoadArrayProcs();
 void Gra_QueryExtensions();
 // MainWindowHandle must name a GL panel. Every failed step of making the context is fatal.
 void Gra_Init(int32_t width, int32_t height, int32_t colourBits, int32_t flag, bool stencil);

@@ -35,8 +35,14 @@ struct THaltCandidates {
   int Find(uint32_t halt, uint32_t node) const;
 };
 
+// Which nodes an evaluator may accept as targets: none said (the search then runs without bounds),
+// the node Target alone, station stop nodes (flag 4) only, or capture nodes (flag 8) only.
+enum class TTargetScope : uint8_t { Unknown, Node, StationStops, CaptureNodes };
+
 // The search object of CalcPath. Its three operations are virtual; each kind below overrides what
-// it needs. The caller owns the path record.
+// it needs. The caller owns the path record. IsTarget and AcceptEdge only answer (they change
+// nothing), and a kind that accepts targets outside the scope it inherits says its own scope: the
+// search asks them only where their answer can change its result.
 class TPathEvaluator {
  public:
   virtual ~TPathEvaluator() = default;
@@ -45,6 +51,8 @@ class TPathEvaluator {
   virtual bool AcceptEdge(uint32_t next, uint32_t current);
   // Called for every node the search stands on.
   virtual void Visit(uint32_t node);
+  // The nodes IsTarget may accept (a superset); Unknown unless the kind says.
+  virtual TTargetScope TargetScope() const;
 
   TPath* Path = nullptr;
   uint32_t StartNode = 0;
@@ -59,12 +67,14 @@ class TPathEvaluator {
 class TNodeTargetEvaluator : public TPathEvaluator {
  public:
   bool IsTarget(uint32_t node) override;
+  TTargetScope TargetScope() const override;
 };
 
 // The target is a station stop node (flag 4) of a way whose station is Target.
 class TStationTargetEvaluator : public TPathEvaluator {
  public:
   bool IsTarget(uint32_t node) override;
+  TTargetScope TargetScope() const override;
 };
 
 // A station target that does not enter a red block near the start: within AcceptRadius of the
@@ -107,11 +117,15 @@ void InstallDefaults();
 }  // namespace path_hooks
 
 // Searches from E.StartNode and fills E.Path: status (Invalid) 0 found, 2 failed; on success the
-// cost (also in E.Limit) and the decision nodes from the end node back to the start. A failed
+// cost (also in E.Limit) and the decision nodes from the end node back to the start. Where E's kind
+// says which nodes may be targets, the walk leaves out the steps from which no target within the
+// limit can be reached, which changes neither the path, its cost nor a refusal. A failed
 // search changes only the status. A start that is 0, outside the node pool or not on a finished
 // way fails at once; more than 1000 decision nodes fail. An end node without predecessor is a
 // fatal stop ("Error in CalcPath: endnode has no from!").
 void CalcPath(TPathEvaluator& e, uint32_t limit);
+// CalcPath's walk as it stands, every step the rules allow taken: what CalcPath is checked against.
+void CalcPathLiteral(TPathEvaluator& e, uint32_t limit);
 // CalcPath from Start to the node TargetNode without a limit ($7FFFFFFF).
 void NodeSearch(TPathEvaluator& e, uint32_t start, uint32_t targetNode, TPath* path);
 // CalcPath from Start to a stop node of Station with the given limit; the evaluator refuses red

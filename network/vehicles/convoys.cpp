@@ -242,6 +242,7 @@ void CalcTrainPower(TTrain& t) {
 void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
   const int count = CountOf(t);
   TVehicle* vehicles = ConvoyScratch.Vehicles;
+  ConvoyScratch.Used = std::max<uint8_t>(ConvoyScratch.Used, static_cast<uint8_t>(count));
   for (int i = 0; i < count; ++i) vehicles[i].Shown = 0;
   const auto store = [&] {
     for (int i = 0; i < count; ++i)
@@ -288,6 +289,7 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
 }
 
 void WriteBackTrainVehicles(TTrain& t) {
+  ConvoyScratch.Used = std::max<uint8_t>(ConvoyScratch.Used, static_cast<uint8_t>(CountOf(t)));
   for (int i = 0; i < CountOf(t); ++i)
     if (ConvoyScratch.Vehicles[i].Index != 0) ConvoyScratch.Vehicles[i].A_Overwrite();
 }

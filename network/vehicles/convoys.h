@@ -22,6 +22,10 @@ struct TConvoyScratch {
   // Road 2, train 1, else 0; plus 4 when a vehicle type carries passengers or volume, plus 8 when
   // one carries weight.
   uint8_t ClassByte = 0;
+  // The records from here on are zero-filled: PrepareTrain clears only the records below it that
+  // its convoy does not have, and every step that stores the vehicles raises it to the count it
+  // stored (a convoy that gained a vehicle during its move).
+  uint8_t Used = kTrainMaxVehicles;
 };
 extern TConvoyScratch ConvoyScratch;
 

@@ -1,6 +1,8 @@
 #include "network/vehicles/movement.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -302,16 +304,30 @@ bool Standing(TTrain& t) {
 
 float NormalTargetSpeed(const TTrain& t) { return static_cast<float>(kNormalSpeedFactor * t.MaxSpeed); }
 
+// A vehicle record read from the store is its fixed part and its goods list; nothing else remains of
+// what the scratch record held before (PrepareTrain relies on it).
+static_assert(offsetof(TVehicle, Goods) == kTVehicleDesc.FixedSize && kTVehicleDesc.ListCount == 1 &&
+              sizeof(TVehicle) == offsetof(TVehicle, Goods) + sizeof(TVehicle::Goods));
+
 void PrepareTrain(TTrain& t, uint32_t index) {
   TConvoyScratch& s = ConvoyScratch;
   s.NearestStop = kNoStopSeen;
   s.ClassByte = t.VBT_Type == kTrainRoad ? 2 : t.VBT_Type == kTrainRail ? 1 : 0;
   float length = 0.0f;
   const int count = VehicleCount(t);
-  for (int i = 0; i < kTrainMaxVehicles; ++i) {
-    s.Vehicles[i] = TVehicle{};
-    if (i >= count) continue;
-    s.Vehicles[i].A_Read(t.Vehicles[i]);
+  // Every scratch record ends up as a zero-filled record with the convoy's vehicle read into it,
+  // or zero-filled beyond the convoy's count. Zero-filling all twelve on every tick is most of what
+  // preparing costs, so only what can differ from that is written: a read replaces the whole fixed
+  // part and the used goods, so of a read record only the goods beyond its count are cleared; of the
+  // records beyond the count, those that the previous convoys' ticks may have used (up to
+  // ConvoyScratch.Used) are cleared, the others are zero already.
+  for (int i = count; i < s.Used; ++i) s.Vehicles[i] = TVehicle{};
+  s.Used = static_cast<uint8_t>(count);
+  for (int i = 0; i < count; ++i) {
+    TVehicle& v = s.Vehicles[i];
+    v.A_Read(t.Vehicles[i]);
+    const int goods = std::min<int>(v.VehicleGoodsCounter, std::size(v.Goods));
+    std::fill(std::begin(v.Goods) + goods, std::end(v.Goods), 0u);
     const uint16_t type = s.Vehicles[i].VehicleType;
     if (type < 1 || type > 255) continue;
     const TVehicleTypeDriving d = VehicleTypeDriving(VehicleTypes[type]);

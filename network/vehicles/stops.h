@@ -75,6 +75,7 @@ class TScheduleStationEvaluator : public TStationSearchEvaluator {
 class TDepotTargetEvaluator : public TStationSearchEvaluator {
  public:
   bool IsTarget(uint32_t node) override;
+  TTargetScope TargetScope() const override { return TTargetScope::CaptureNodes; }
 
   uint8_t Owner = 0;
 };

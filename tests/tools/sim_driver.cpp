@@ -135,6 +135,14 @@
 //     first ten also on standard error), the pairs neither reaches, the deepest branch stack of
 //     the search and each side's total time in milliseconds.
 //
+//   sim_driver pathcheck --pairs N [--seed S]
+//     Without a grid: the path search against the literal walk (every step the rules allow taken)
+//     on N searches shared among grids, random networks with one-way links, dead ends, unfinished
+//     ways, stops, building nodes, signals and refusing evaluators (seeded with S, 1 when not
+//     given), and the rail-line scenario's network with station searches. Prints the searches, those
+//     that found a path, the differences (the first ten also on standard error: both answers) and
+//     the time in milliseconds; exit status 1 when any differ.
+//
 //   sim_driver signals
 //     Builds a closed loop of six finished rail ways round the rectangle (1000, 1000) - (3000, 1000)
 //     - (3000, 2000) - (1000, 2000) on flat land, puts a train on the first lane of the first and
@@ -231,6 +239,7 @@ int Usage() {
                "       sim_driver testtrack\n"
                "       sim_driver testrun train|car AXLELENGTH\n"
                "       sim_driver pathcheck --grid WxH --pairs N --seed S\n"
+               "       sim_driver pathcheck --pairs N [--seed S]\n"
                "       sim_driver signals\n"
                "       sim_driver crossings\n"
                "       sim_driver crossing X|T\n"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # sim_driver_pathcheck_test.sh DRIVER: on a grid network the path search finds the cost that
 # Dijkstra's algorithm finds for every seeded pair, every pair is reachable, and the figures other
-# than the times are the same in two runs; command lines it cannot run are refused.
+# than the times are the same in two runs; without a grid the search gives the literal walk's
+# answers; command lines it cannot run are refused.
 set -eu
 driver="$1"
 fails=0
@@ -32,6 +33,16 @@ if [ "$(strip "$first")" != "$(strip "$second")" ]; then
   printf 'two runs differ:\n%s\n--\n%s\n' "$first" "$second"
   fails=$((fails + 1))
 fi
+
+# Without a grid: the search against the literal walk on every kind of network, no difference.
+check=$("$driver" pathcheck --pairs 300 --seed 2) || { echo "pathcheck --pairs 300 failed:"; printf '%s\n' "$check"; fails=$((fails + 1)); }
+for line in "searches=300" "differences=0"; do
+  if ! printf '%s\n' "$check" | grep -qx "$line"; then
+    echo "no line $line in:"
+    printf '%s\n' "$check"
+    fails=$((fails + 1))
+  fi
+done
 
 for bad in "--grid 1x5 --pairs 3 --seed 1" "--grid 5x5 --pairs 3" "--grid 5 --pairs 3 --seed 1" \
            "--grid 400x400 --pairs 3 --seed 1" "--grid 5x5 --pairs -1 --seed 1" "--grid 5x5 --pairs 3 --seed 1 --x 2"; do

@@ -632,7 +632,22 @@ int PathCheck(const std::vector<std::string>& args) {
       return 2;
     }
   }
-  if (args.size() % 2 != 0 || columns == 0 || pairs < 0 || seed < 0) return 2;
+  if (args.size() % 2 != 0 || pairs < 0) return 2;
+  if (columns == 0) {
+    // Without a grid: the search against the literal walk on every kind of network.
+    if (!Reset()) return 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    const path_check::TDifference d =
+        path_check::CheckAll(static_cast<uint32_t>(pairs), static_cast<uint32_t>(seed < 0 ? 1 : seed), Reset);
+    const auto t1 = std::chrono::steady_clock::now();
+    for (const std::string& line : d.First) std::fprintf(stderr, "sim_driver: %s\n", line.c_str());
+    std::printf("searches=%u\n", d.Searches);
+    std::printf("found=%u\n", d.Found);
+    std::printf("differences=%u\n", d.Differ);
+    std::printf("check_ms=%.3f\n", Milliseconds(t1 - t0));
+    return d.Differ == 0 && d.Searches == static_cast<uint32_t>(pairs) ? 0 : 1;
+  }
+  if (seed < 0) return 2;
   if (!Reset()) return 1;
   if (columns * rows > static_cast<long>(NodeArrayCapacity)) {
     std::fprintf(stderr, "sim_driver: a grid of more than %u nodes does not fit the node pool\n", NodeArrayCapacity);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -44,6 +45,17 @@ inline std::vector<Upload>& Uploads() {
 }
 
 inline void Record(const char* name, std::vector<float> args) { Calls().push_back({name, std::move(args)}); }
+// The client arrays as the recorders last saw them switched and pointed.
+struct ArrayState {
+  bool vertexOn = false, texOn = false;
+  const uint8_t* vertex = nullptr;
+  const uint8_t* tex = nullptr;
+  int32_t vertexStride = 0, texStride = 0;
+};
+inline ArrayState& ClientArrays() {
+  static ArrayState state;
+  return state;
+}
 
 // Every GL call the units make goes into Calls(); uploads also keep their pixels.
 inline void InstallRecorders() {
@@ -69,6 +81,43 @@ inline void InstallRecorders() {
   GraGL.glTexCoord2fv = [](const float* v) { Record("glTexCoord2f", {v[0], v[1]}); };
   GraGL.glVertex3f = [](float x, float y, float z) { Record("glVertex3f", {x, y, z}); };
   GraGL.glVertex3fv = [](const float* v) { Record("glVertex3f", {v[0], v[1], v[2]}); };
+  // Client arrays: the switches are recorded; a draw is recorded with its mode and count, then
+  // every corner it hands GL as the texture coordinate (when that array is on) and the vertex.
+  ClientArrays() = {};
+  GraGL.glIsEnabled = [](uint32_t cap) -> uint8_t {
+    const ArrayState& a = ClientArrays();
+    return cap == glk::VERTEX_ARRAY ? a.vertexOn : cap == glk::TEXTURE_COORD_ARRAY ? a.texOn : 0;
+  };
+  GraGL.glEnableClientState = [](uint32_t cap) {
+    Record("glEnableClientState", {float(cap)});
+    if (cap == glk::VERTEX_ARRAY) ClientArrays().vertexOn = true;
+    if (cap == glk::TEXTURE_COORD_ARRAY) ClientArrays().texOn = true;
+  };
+  GraGL.glDisableClientState = [](uint32_t cap) {
+    Record("glDisableClientState", {float(cap)});
+    if (cap == glk::VERTEX_ARRAY) ClientArrays().vertexOn = false;
+    if (cap == glk::TEXTURE_COORD_ARRAY) ClientArrays().texOn = false;
+  };
+  GraGL.glVertexPointer = [](int32_t, uint32_t, int32_t stride, const void* p) {
+    ClientArrays().vertex = static_cast<const uint8_t*>(p);
+    ClientArrays().vertexStride = stride;
+  };
+  GraGL.glTexCoordPointer = [](int32_t, uint32_t, int32_t stride, const void* p) {
+    ClientArrays().tex = static_cast<const uint8_t*>(p);
+    ClientArrays().texStride = stride;
+  };
+  GraGL.glDrawArrays = [](uint32_t mode, int32_t first, int32_t count) {
+    Record("glDrawArrays", {float(mode), float(count)});
+    const ArrayState& a = ClientArrays();
+    for (int32_t i = first; i < first + count; ++i) {
+      if (a.texOn) {
+        const float* t = reinterpret_cast<const float*>(a.tex + static_cast<ptrdiff_t>(i) * a.texStride);
+        Record("glTexCoord2f", {t[0], t[1]});
+      }
+      const float* v = reinterpret_cast<const float*>(a.vertex + static_cast<ptrdiff_t>(i) * a.vertexStride);
+      Record("glVertex3f", {v[0], v[1], v[2]});
+    }
+  };
 }
 
 // The recorded calls of one name.

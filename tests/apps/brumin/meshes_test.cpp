@@ -381,6 +381,10 @@ TEST_F(BruminMeshes, MissingMsh2ReadsNoMeshAndWithoutItTooGivesAnEmptyBlock) {
 
 // ---- Drawing ----
 
+// The textured polygons go to GL as arrays of triangles, in runs of one binding (a quad as the
+// triangles 2-3-1 and 3-4-1 that GL makes of a polygon), the colour polygons one by one in
+// immediate mode; the state calls are those of each run's first polygon, the arrays are switched
+// back as they were found and the last texture coordinate is set again.
 TEST_F(BruminMeshes, DrawMeshSendsTexturedAndColourPolygonsInOrder) {
   WriteBmp("gfx/a.bmp", 4);
   ASSERT_EQ(brumin::LoadTextureByName("a.bmp", false), 1);  // GL name 3
@@ -396,31 +400,38 @@ TEST_F(BruminMeshes, DrawMeshSendsTexturedAndColourPolygonsInOrder) {
   b.TriangleCount = 2;
   b.Triangles[0] = {{0.5f, 1, 0}, {0, 0, 1}, {1, 2, 3}, 1, 0};
   b.Triangles[1] = {{100, 7, 7}, {0.5f, 0.5f, 0.5f}, {1, 3, 4}, 1, 0};  // grey, untextured
-  b.QuadCount = 2;
+  b.QuadCount = 3;
   b.Quads[0] = {{0, 1, 1, 0}, {0, 0, 1, 1}, {1, 2, 3, 9}, 1, {0, 0, 0}};  // corner 9 draws vertex 1
-  b.Quads[1] = {{0, 1, 1, 0}, {0, 0, 1, 1}, {1, 2, 3, 4}, 5, {0, 0, 0}};  // position 5 of 1: untextured
+  b.Quads[1] = {{0, 1, 1, 0}, {0, 0, 1, 1}, {2, 3, 4, 1}, 1, {0, 0, 0}};  // same binding: same run
+  b.Quads[2] = {{0, 1, 1, 0}, {0, 0, 1, 1}, {1, 2, 3, 4}, 5, {0, 0, 0}};  // position 5 of 1: untextured
   brumin_test::Calls().clear();
+  const uint8_t arrays = GraphicsCaps.VertexArrays;
+  GraphicsCaps.VertexArrays = 1;
   std::fesetround(FE_UPWARD);
   brumin::DrawMesh(b, 1, 2, 1, 1);
-  EXPECT_EQ(std::fegetround(), FE_TONEAREST);  // every vertex leaves the default floating-point state
-  const float tex2d = float(glk::TEXTURE_2D);
-  const float polygon = float(brumin::kGlPolygon);
+  EXPECT_EQ(std::fegetround(), FE_TONEAREST);  // GL draws in, and the block leaves, the default state
+  GraphicsCaps.VertexArrays = arrays;
+  const float tex2d = float(glk::TEXTURE_2D), triangles = float(glk::TRIANGLES);
+  const float vertexArray = float(glk::VERTEX_ARRAY), colourArray = float(glk::COLOR_ARRAY),
+              texArray = float(glk::TEXTURE_COORD_ARRAY);
   const std::vector<GlCall> expected = {
       {"glTexEnvf", {float(glk::TEXTURE_ENV_MODE), float(glk::MODULATE)}},
       {"glEnable", {tex2d}},
       {"glBindTexture", {3}},
       {"glColor3f", {1, 2, 1}},
-      {"glBegin", {float(glk::TRIANGLES)}},
+      {"glEnableClientState", {vertexArray}},
+      {"glDisableClientState", {colourArray}},
+      {"glEnableClientState", {texArray}},
+      {"glDrawArrays", {triangles, 3}},
       {"glTexCoord2f", {0.5f, 0}},
       {"glVertex3f", {0, 0, 0}},
       {"glTexCoord2f", {1, 0}},
       {"glVertex3f", {1, 0, 0}},
       {"glTexCoord2f", {0, 1}},
       {"glVertex3f", {1, 1, 0}},
-      {"glEnd", {}},
       {"glColor3f", {0.5f, 0.5f, 0.5f}},
       {"glDisable", {tex2d}},
-      {"glBegin", {float(glk::TRIANGLES)}},
+      {"glBegin", {triangles}},
       {"glVertex3f", {0, 0, 0}},
       {"glVertex3f", {1, 1, 0}},
       {"glVertex3f", {0, 1, 0}},
@@ -428,24 +439,46 @@ TEST_F(BruminMeshes, DrawMeshSendsTexturedAndColourPolygonsInOrder) {
       {"glColor3f", {1, 2, 1}},
       {"glEnable", {tex2d}},
       {"glBindTexture", {3}},
-      {"glBegin", {polygon}},
-      {"glTexCoord2f", {0, 0}},
-      {"glVertex3f", {0, 0, 0}},
+      {"glEnableClientState", {texArray}},
+      {"glDrawArrays", {triangles, 12}},
       {"glTexCoord2f", {1, 0}},
       {"glVertex3f", {1, 0, 0}},
       {"glTexCoord2f", {1, 1}},
       {"glVertex3f", {1, 1, 0}},
+      {"glTexCoord2f", {0, 0}},
+      {"glVertex3f", {0, 0, 0}},
+      {"glTexCoord2f", {1, 1}},
+      {"glVertex3f", {1, 1, 0}},
       {"glTexCoord2f", {0, 1}},
       {"glVertex3f", {0, 0, 0}},
-      {"glEnd", {}},
+      {"glTexCoord2f", {0, 0}},
+      {"glVertex3f", {0, 0, 0}},
+      {"glTexCoord2f", {1, 0}},
+      {"glVertex3f", {1, 1, 0}},
+      {"glTexCoord2f", {1, 1}},
+      {"glVertex3f", {0, 1, 0}},
+      {"glTexCoord2f", {0, 0}},
+      {"glVertex3f", {1, 0, 0}},
+      {"glTexCoord2f", {1, 1}},
+      {"glVertex3f", {0, 1, 0}},
+      {"glTexCoord2f", {0, 1}},
+      {"glVertex3f", {0, 0, 0}},
+      {"glTexCoord2f", {0, 0}},
+      {"glVertex3f", {1, 0, 0}},
       {"glColor3f", {1, 2, 1}},
       {"glDisable", {tex2d}},
-      {"glBegin", {polygon}},
-      {"glVertex3f", {0, 0, 0}},
+      {"glDisableClientState", {texArray}},
+      {"glDrawArrays", {triangles, 6}},
       {"glVertex3f", {1, 0, 0}},
       {"glVertex3f", {1, 1, 0}},
+      {"glVertex3f", {0, 0, 0}},
+      {"glVertex3f", {1, 1, 0}},
       {"glVertex3f", {0, 1, 0}},
-      {"glEnd", {}},
+      {"glVertex3f", {0, 0, 0}},
+      {"glDisableClientState", {vertexArray}},
+      {"glDisableClientState", {colourArray}},
+      {"glDisableClientState", {texArray}},
+      {"glTexCoord2f", {0, 1}},
   };
   EXPECT_EQ(brumin_test::Calls(), expected);
 }
