@@ -8,9 +8,7 @@
 
 namespace vm {
 
-namespace {
 std::deque<TFastIns> FastCode;  // stays where it is while it grows
-}  // namespace
 const void* const* FastHandlers = nullptr;
 std::vector<TFastIns*> FastAt;
 std::vector<TQzVariant> FastConstants;
@@ -465,3 +463,22 @@ void DecodeFast(int32_t At, TFastIns& I) {
 }
 
 }  // namespace vm
+
+namespace interpreter_test {
+
+std::vector<std::string> InstructionNames() {
+  std::vector<std::string> names;
+  for (const vm::TFastOpInfo& op : vm::kFastOps) names.emplace_back(op.Name);
+  return names;
+}
+
+std::vector<std::string> DecodedInstructionNames() {
+  bool seen[vm::kFastOpCount] = {};
+  for (const vm::TFastIns& I : vm::FastCode) seen[I.Op] = true;
+  std::vector<std::string> names;
+  for (int32_t k = 0; k < vm::kFastOpCount; ++k)
+    if (seen[k]) names.emplace_back(vm::kFastOps[k].Name);
+  return names;
+}
+
+}  // namespace interpreter_test
