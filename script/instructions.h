@@ -35,58 +35,58 @@ struct TDecodedCalc;
 //   Takes  the instructions it stands for, in code order.
 // A run after whose end an IF or IFNT follows (Test) goes on where the test's skip lands
 // (TFastIns::Target) or after it; a run ending in CALL opens the call of procedure A.
-#define QUILLON_INSTRUCTIONS(X)                                                                       \
-  X(Bytes, 1, Bytes, "any instruction the decoder cannot resolve, read from the code")                 \
-  X(End, 0, End, "the end of the code")                                                                \
-  X(Nop, 1, Nop, "XXX, DEFINE, LABEL, the unnamed byte, ENDBLOCK, NONE or BLOCK")                      \
-  X(Mov, 1, Mov, "MOV A of a float or text constant")                                                  \
-  X(MovInt, 1, MovInt, "MOV A of an integer constant Imm")                                             \
-  X(Call, 1, Call, "CALL A")                                                                           \
-  X(Set, 1, Set, "SET of A names")                                                                     \
-  X(Jump, 1, Jump, "JUMP Target")                                                                      \
-  X(Ret, 1, Ret, "RET")                                                                                \
-  X(Proc, 1, Proc, "PROC A ending at Target")                                                          \
-  X(Push, 1, Push, "PUSH")                                                                             \
-  X(Pop, 1, Pop, "POP")                                                                                \
-  X(Calc, 1, Calc, "CALC")                                                                             \
-  X(Buffc, 1, Buffc, "BUFFC")                                                                          \
-  X(Unset, 1, Unset, "UNSET of A names")                                                               \
-  X(Load, 1, Load, "MOVR -A")                                                                          \
-  X(Store, 1, Store, "MOVR +A")                                                                        \
-  X(Movd, 1, Movd, "MOVD A B")                                                                         \
-  X(CallExt, 1, CallExt, "CALLEXT A")                                                                  \
-  X(If, 1, If, "IF")                                                                                   \
-  X(Ifnt, 1, Ifnt, "IFNT")                                                                             \
-  X(PushV, 1, PushV, "PUSHV A")                                                                        \
-  X(PopV, 1, PopV, "POPV A")                                                                           \
-  X(PushVA, 1, PushVA, "PUSHVA of a constant")                                                         \
-  X(Inc, 1, Inc, "INC A Imm")                                                                          \
-  X(Dec, 1, Dec, "DEC A Imm")                                                                          \
-  X(Sme, 1, Sme, "SME A B")                                                                            \
-  X(PushPointer, 1, PushPointer, "PUSHPOINTER A")                                                      \
-  X(Quit, 1, Quit, "QUIT")                                                                             \
-  X(CalcBuffc, 2, Calc, "CALC; BUFFC")                                                                 \
-  X(CalcStore, 2, Calc, "CALC; MOVR +A")                                                               \
-  X(CalcStoreBuffc, 3, Calc, "CALC; MOVR +A; BUFFC")                                                   \
-  X(CalcPushBuffc, 3, Calc, "CALC; PUSH; BUFFC")                                                       \
-  X(CalcBuffcPush, 3, Calc, "CALC; BUFFC; PUSH")                                                       \
-  X(CountLoop, 4, Inc, "INC or DEC A; SME B C; IF; JUMP Target (3 when the IF skips the JUMP)")        \
-  X(SetPopV, 2, Set, "SET of one name B; POPV B")                                                      \
-  X(UnsetRet, 2, Unset, "UNSET; nops; RET, or UNSET; nops; UNSET; nops; RET (C names in all)")         \
-  X(PushPopV, 2, Push, "PUSH; POPV A")                                                                 \
-  X(PushVPop, 2, PushV, "PUSHV A; POP")                                                                \
-  X(PopBuffc, 2, Pop, "POP; BUFFC")                                                                    \
-  X(SetOne, 1, SetOne, "SET of one name B")                                                            \
-  X(CalcBuffcTest, 3, Calc, "CALC; BUFFC; Test")                                                       \
-  X(CalcPushBuffcTest, 4, Calc, "CALC; PUSH; BUFFC; Test")                                             \
-  X(PopBuffcTest, 3, Pop, "POP; BUFFC; Test")                                                          \
-  X(CalcBuffcPushCall, 4, Calc, "CALC; BUFFC; PUSH; CALL A at Target")                                 \
-  X(CalcPushBuffcCall, 4, Calc, "CALC; PUSH; BUFFC; CALL A at Target")                                 \
+#define QUILLON_INSTRUCTIONS(X)                                                                         \
+  X(Bytes, 1, Bytes, "any instruction the decoder cannot resolve, read from the code")                  \
+  X(End, 0, End, "the end of the code")                                                                 \
+  X(Nop, 1, Nop, "XXX, DEFINE, LABEL, the unnamed byte, ENDBLOCK, NONE or BLOCK")                       \
+  X(Mov, 1, Mov, "MOV A of a float or text constant")                                                   \
+  X(MovInt, 1, MovInt, "MOV A of an integer constant Imm")                                              \
+  X(Call, 1, Call, "CALL A")                                                                            \
+  X(Set, 1, Set, "SET of A names")                                                                      \
+  X(Jump, 1, Jump, "JUMP Target")                                                                       \
+  X(Ret, 1, Ret, "RET")                                                                                 \
+  X(Proc, 1, Proc, "PROC A ending at Target")                                                           \
+  X(Push, 1, Push, "PUSH")                                                                              \
+  X(Pop, 1, Pop, "POP")                                                                                 \
+  X(Calc, 1, Calc, "CALC")                                                                              \
+  X(Buffc, 1, Buffc, "BUFFC")                                                                           \
+  X(Unset, 1, Unset, "UNSET of A names")                                                                \
+  X(Load, 1, Load, "MOVR A: the variable into the accumulator")                                         \
+  X(Store, 1, Store, "MOVR +A: the accumulator into the variable")                                      \
+  X(Movd, 1, Movd, "MOVD A B")                                                                          \
+  X(CallExt, 1, CallExt, "CALLEXT A")                                                                   \
+  X(If, 1, If, "IF")                                                                                    \
+  X(Ifnt, 1, Ifnt, "IFNT")                                                                              \
+  X(PushV, 1, PushV, "PUSHV A")                                                                         \
+  X(PopV, 1, PopV, "POPV A")                                                                            \
+  X(PushVA, 1, PushVA, "PUSHVA of a constant")                                                          \
+  X(Inc, 1, Inc, "INC A Imm")                                                                           \
+  X(Dec, 1, Dec, "DEC A Imm")                                                                           \
+  X(Sme, 1, Sme, "SME A B")                                                                             \
+  X(PushPointer, 1, PushPointer, "PUSHPOINTER A")                                                       \
+  X(Quit, 1, Quit, "QUIT")                                                                              \
+  X(CalcBuffc, 2, Calc, "CALC; BUFFC")                                                                  \
+  X(CalcStore, 2, Calc, "CALC; MOVR +A")                                                                \
+  X(CalcStoreBuffc, 3, Calc, "CALC; MOVR +A; BUFFC")                                                    \
+  X(CalcPushBuffc, 3, Calc, "CALC; PUSH; BUFFC")                                                        \
+  X(CalcBuffcPush, 3, Calc, "CALC; BUFFC; PUSH")                                                        \
+  X(CountLoop, 4, Inc, "INC or DEC A; SME B C; IF; JUMP Target (3 when the IF skips the JUMP)")         \
+  X(SetPopV, 2, Set, "SET of one name B; POPV B")                                                       \
+  X(UnsetRet, 2, Unset, "UNSET; nops; RET, or UNSET; nops; UNSET; nops; RET (C names in all)")          \
+  X(PushPopV, 2, Push, "PUSH; POPV A")                                                                  \
+  X(PushVPop, 2, PushV, "PUSHV A; POP")                                                                 \
+  X(PopBuffc, 2, Pop, "POP; BUFFC")                                                                     \
+  X(SetOne, 1, SetOne, "SET of one name B")                                                             \
+  X(CalcBuffcTest, 3, Calc, "CALC; BUFFC; Test")                                                        \
+  X(CalcPushBuffcTest, 4, Calc, "CALC; PUSH; BUFFC; Test")                                              \
+  X(PopBuffcTest, 3, Pop, "POP; BUFFC; Test")                                                           \
+  X(CalcBuffcPushCall, 4, Calc, "CALC; BUFFC; PUSH; CALL A at Target")                                  \
+  X(CalcPushBuffcCall, 4, Calc, "CALC; PUSH; BUFFC; CALL A at Target")                                  \
   X(SetSet, 2, SetOne, "SET of one name B; nops; SET of one name C of type code Imm, ending at Target") \
-  X(StoreBuffc, 2, Store, "MOVR +A; BUFFC")                                                            \
-  X(MovdBuffc, 2, Movd, "MOVD A B; BUFFC")                                                             \
-  X(CalcUnset, 2, Calc, "CALC; nops; UNSET of A names")                                                \
-  X(PushVPopRet, 4, PushV, "PUSHV A; POP; nops; then the UNSET and RET of UnsetRet")                   \
+  X(StoreBuffc, 2, Store, "MOVR +A; BUFFC")                                                             \
+  X(MovdBuffc, 2, Movd, "MOVD A B; BUFFC")                                                              \
+  X(CalcUnset, 2, Calc, "CALC; nops; UNSET of A names")                                                 \
+  X(PushVPopRet, 4, PushV, "PUSHV A; POP; nops; then the UNSET and RET of UnsetRet")                    \
   X(BuffcCalc, 2, Buffc, "BUFFC; CALC")
 
 enum TFastOp : uint8_t {
