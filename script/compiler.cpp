@@ -1,3 +1,6 @@
+// The assembler: assembler text lines turned into a script image (the stream, the name tables
+// with their hash index, labels, procedure scopes and blocks, one instruction per line); the
+// CALC line's expression goes to the expression compiler (calccompiler.cpp).
 #include "script/compiler.h"
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include "engine/base/text.h"
 #include "script/interpreter.h"
 #include "script/profile.h"
+#include "script/assembly.h"
 
 TSNLink VarNameTable[kNameTableSize + 1];
 TSNLink ProcNameTable[kNameTableSize + 1];
@@ -50,6 +54,8 @@ void TScriptStream::WriteString(const std::string& S) {
   WriteByte(static_cast<uint8_t>(n));
   WriteBytes(S.data(), n);
 }
+
+using namespace assembly;
 
 namespace {
 
@@ -202,32 +208,6 @@ const TSLabel* FindLabel(std::string_view Name) {
 
 TScriptStream& Out() { return *Current->Code; }
 
-std::string Quoted(std::string_view S) {
-  std::string q;
-  q.reserve(S.size() + 2);
-  q += '"';
-  q += S;
-  q += '"';
-  return q;
-}
-
-bool Fail(const std::string& Message) {
-  ScriptError(Message);
-  return false;
-}
-
-constexpr std::array<bool, 256> kCalcChars = [] {
-  std::array<bool, 256> t{};
-  for (const char c : std::string_view("+-*/%^=!&|<>")) t[static_cast<uint8_t>(c)] = true;
-  return t;
-}();
-
-bool IsCalcChar(char C) { return kCalcChars[static_cast<uint8_t>(C)]; }
-
-bool InvalidNumber(std::string_view Word) {
-  return Fail("C-021 : ERROR : Invalid number : " + Quoted(Word) + "!");
-}
-
 // Writes the type code and the value of a MOV or PUSHVA value word.
 bool WriteValueOperand(std::string_view V) {
   if (V.find('\'') != std::string_view::npos) {
@@ -311,10 +291,6 @@ void LinkHostProcedure(const std::string& Name) {
     }
   }
   Fail("C-013 : ERROR : External procedure not linked : " + Quoted(Name) + "!");
-}
-
-bool TooLong(const std::string& What) {
-  return Fail("C-022 : ERROR : Line too long for one instruction (" + What + ")");
 }
 
 bool VariableOperand(std::string_view Name, const char* Code) {
@@ -437,25 +413,6 @@ void AssembleIncDec(std::string_view Line, int32_t Operands, bool Inc) {
   Out().WriteDWord(static_cast<uint32_t>(amount));
 }
 
-// A word of at most 15 characters packed into two numbers, for comparing in two steps; the
-// length goes with it.
-struct TPackedWord {
-  uint64_t Low = 0, High = 0;
-  size_t Size = 0;
-  bool operator==(const TPackedWord&) const = default;
-};
-
-constexpr TPackedWord Pack(std::string_view Word) {
-  TPackedWord p;
-  p.Size = Word.size();
-  for (size_t i = 0; i < Word.size() && i < 16; ++i) {
-    const uint64_t byte = static_cast<uint8_t>(Word[i]);
-    if (i < 8) p.Low |= byte << (8 * i);
-    else p.High |= byte << (8 * (i - 8));
-  }
-  return p;
-}
-
 constexpr size_t PackedSlot(const TPackedWord& W, size_t Mask) {
   return static_cast<size_t>(((W.Low ^ (W.High * 31) ^ W.Size) * 0x9E3779B97F4A7C15ull) >> 40) & Mask;
 }
@@ -488,8 +445,6 @@ int32_t FindMnemonic(std::string_view Word) {
     if (kTable[k].Word == key) return kTable[k].Row;
   }
 }
-
-uint8_t CompileCalcText(std::string_view Expression);
 
 void AssembleLine(std::string_view Line) {
   std::string_view words[3];
@@ -701,278 +656,43 @@ void AssembleLine(std::string_view Line) {
 
 bool TooBig() { return Fail("C-020 : ERROR : Script too long (more than 65536 bytes)"); }
 
-// ---- The expression compiler
-
-constexpr int32_t kMaxOperands = 255;
-
-// One operand with the operator that follows it. Set in full when it is added to a list.
-struct TExpD {
-  uint8_t Op;
-  int32_t Prec;
-  uint32_t At;   // the operand's place in the expression
-  uint32_t Size;
-  int32_t Prev;
-  int32_t Next;
-  int32_t Slot;
-};
-
-// Stable, by descending precedence; Prev and Next keep naming the same operands.
-void SortByPrecedence(TExpD* List, int32_t n) {
-  int32_t order[kMaxOperands];
-  for (int32_t k = 0; k < n; ++k) {
-    const int32_t item = k;
-    int32_t j = k;
-    for (; j > 0 && List[order[j - 1]].Prec < List[item].Prec; --j) order[j] = order[j - 1];
-    order[j] = item;
-  }
-  bool moved = false;
-  for (int32_t k = 0; k < n && !moved; ++k) moved = order[k] != k;
-  if (!moved) return;
-  int32_t where[kMaxOperands];
-  for (int32_t k = 0; k < n; ++k) where[order[k]] = k;
-  TExpD sorted[kMaxOperands];
-  for (int32_t k = 0; k < n; ++k) {
-    TExpD e = List[order[k]];
-    if (e.Prev >= 0 && e.Prev < n) e.Prev = where[e.Prev];
-    if (e.Next >= 0 && e.Next < n) e.Next = where[e.Next];
-    sorted[k] = e;
-  }
-  std::copy(sorted, sorted + n, List);
-}
-
-// One step per operator, higher precedence first and equal precedence from the left. Each
-// group of operands already combined keeps its current value in one slot; a step reads the
-// slots that hold its two groups' current values, writes D and copies into E, both slots of the
-// merged group.
-void EmitCalcOps(TExpD* List, int32_t n) {
-  int32_t parent[kMaxOperands], groupSlot[kMaxOperands], groupValue[kMaxOperands], slotValue[kMaxOperands];
-  for (int32_t k = 0; k < n; ++k) parent[k] = groupSlot[k] = groupValue[k] = slotValue[k] = k;
-  int32_t nextValue = n;
-  const auto find = [&parent](int32_t x) {
-    while (parent[x] != x) x = parent[x] = parent[parent[x]];
-    return x;
-  };
-  for (int32_t p = 0; p < n; ++p) {
-    TExpD& N = List[p];
-    if (N.Op == 0 || N.Next < 0 || N.Next >= n) continue;
-    TExpD& R = List[N.Next];
-    const int32_t gn = find(p), gr = find(N.Next);
-    if (gn == gr) continue;
-    int32_t a = N.Slot >= 0 ? N.Slot : p;
-    if (slotValue[a] != groupValue[gn]) a = groupSlot[gn];
-    int32_t b = R.Slot >= 0 ? R.Slot : N.Next;
-    if (slotValue[b] != groupValue[gr]) b = groupSlot[gr];
-    int32_t d;
-    if (R.Slot < 0) {
-      d = N.Next;
-      N.Slot = R.Slot = d;
-    } else {
-      d = R.Slot;
-      N.Slot = d;
-    }
-    int32_t x = p;
-    while (List[x].Prev >= 0 && List[x].Prev < n && List[List[x].Prev].Prec == N.Prec) x = List[x].Prev;
-    int32_t e = List[x].Slot > 0 ? List[x].Slot : 0;
-    parent[gn] = gr;
-    const int32_t value = nextValue++;
-    groupValue[gr] = value;
-    groupSlot[gr] = d;
-    slotValue[d] = value;
-    if (find(e) != gr) e = d;  // never overwrite a value another group still needs
-    slotValue[e] = value;
-    Out().WriteByte(static_cast<uint8_t>(a));
-    Out().WriteByte(static_cast<uint8_t>(b));
-    Out().WriteByte(N.Op);
-    Out().WriteByte(static_cast<uint8_t>(d));
-    Out().WriteByte(static_cast<uint8_t>(e));
-  }
-}
-
-bool AllDigits(std::string_view S) {
-  return std::all_of(S.begin(), S.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-uint8_t TypeBit(uint8_t Kind) {
-  switch (Kind) {
-    case kVarInteger: return kCalcTypeInteger;
-    case kVarFloat: return kCalcTypeFloat;
-    case kVarString: return kCalcTypeString;
-    case kVarRecord: return kCalcTypeRecord;
-    default: return 0;
-  }
-}
-
-uint8_t OperatorIndex(std::string_view Op) {
-  static constexpr std::array<TPackedWord, kCalcOperatorCount> kSymbols = [] {
-    std::array<TPackedWord, kCalcOperatorCount> s{};
-    for (int32_t i = 0; i < kCalcOperatorCount; ++i) s[size_t(i)] = Pack(CalcOperators[i].Symbol);
-    return s;
-  }();
-  if (Op.size() <= 3) {  // the longest operator
-    const TPackedWord key = Pack(Op);
-    for (int32_t i = kCalcOperatorCount - 1; i >= 0; --i)
-      if (kSymbols[size_t(i)] == key) return static_cast<uint8_t>(i);
-  }
-  Fail("C-001 : ERROR : Unknown calculation-type (" + Quoted(Op) + ")");
-  return 0;
-}
-
-uint8_t CompileCalcText(std::string_view Expression) {
-  if (Current == nullptr) return 255;
-  std::string owned;
-  std::string_view expr = Expression;
-  const bool negative = !expr.empty() && expr[0] == '-';
-  if (negative || expr.find('(') != std::string_view::npos) {
-    owned = expr;
-    if (negative) owned.insert(0, "0");
-    // Parenthesised parts first, innermost (last opened) first.
-    for (;;) {
-      const size_t open = owned.rfind('(');
-      if (open == std::string::npos) break;
-      const size_t close = owned.find(')', open + 1);
-      if (close == std::string::npos) {
-        Fail("C-002 : ERROR : Calculation not closed");
-        return 255;
-      }
-      const uint8_t inner = CompileCalcText(std::string_view(owned).substr(open + 1, close - open - 1));
-      if (inner == 255 || ScriptErrorFlag) return 255;
-      owned.replace(open, close - open + 1, "$" + std::to_string(inner));
-    }
-    expr = owned;
-  }
-  // A part that is only a temporary needs no instruction.
-  if (!expr.empty() && expr[0] == '$' && expr.size() <= 3 && AllDigits(expr.substr(1))) {
-    uint16_t temporary = 0;
-    if (!ScriptProfile().TemporaryWord(std::string(expr.substr(1)), temporary)) {
-      InvalidNumber(expr);
-      return 255;
-    }
-    return static_cast<uint8_t>(temporary);
-  }
-  // Operands from the left, each with the operator that follows it.
-  TExpD list[kMaxOperands];
-  int32_t count = 0;
-  size_t pos = 0;
-  while (pos < expr.size()) {
-    size_t j = pos + 1;
-    if (expr[pos] == '\'') {
-      while (j < expr.size()) {
-        if (expr[j] == '\'') {
-          if (j + 1 < expr.size() && expr[j + 1] == '\'') {
-            j += 2;
-            continue;
-          }
-          ++j;
-          break;
-        }
-        ++j;
-      }
-    }
-    for (; j < expr.size() && !IsCalcChar(expr[j]); ++j) {
-      if (expr[j] == '\'') {
-        Fail("C-007 : ERROR : STRING-ERROR (" + Quoted(expr.substr(pos)) + ")!");
-        return 255;
-      }
-    }
-    TExpD e;
-    e.Op = 0;
-    e.At = static_cast<uint32_t>(pos);
-    e.Size = static_cast<uint32_t>(j - pos);
-    bool last = true;
-    if (j < expr.size()) {
-      size_t k = j;
-      while (k < expr.size() && IsCalcChar(expr[k])) ++k;
-      if (k == expr.size()) {
-        Fail("C-003 : ERROR : Calc-sign, but no following data");
-        return 255;
-      }
-      e.Op = OperatorIndex(expr.substr(j, k - j));
-      last = e.Op == 0;  // an unknown operator ends the operands
-      pos = k;
-    } else {
-      pos = expr.size();
-    }
-    if (e.Size > 255 || count >= kMaxOperands) {
-      TooLong(e.Size > 255 ? "operand longer than 255 characters" : "more than 255 operands");
-      return 255;
-    }
-    e.Prec = CalcOperators[e.Op].Precedence;
-    e.Prev = count - 1;
-    e.Next = count + 1;
-    e.Slot = -1;
-    list[count++] = e;
-    if (last) break;
-  }
-  if (count > 1) SortByPrecedence(list, count);
-  if (CalcTempCount >= 254) {
-    Fail("C-023 : ERROR : Too many calculations without BUFFC (more than 254)");
-    return 255;
-  }
-  TScriptStream& out = Out();
-  out.WriteByte(ScriptInstructions[kMnCalc].Opcode);
-  out.WriteByte(static_cast<uint8_t>(count));
-  uint8_t types = 0;
-  for (int32_t k = 0; k < count; ++k) {
-    const std::string_view o = expr.substr(list[k].At, list[k].Size);
-    const char c = o.empty() ? '\0' : o[0];
-    if (c == '\'') {
-      std::string text(o.size() >= 2 ? o.substr(1, o.size() - 2) : std::string_view());
-      for (size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == '\'' && text[i + 1] == '\'') text.erase(i, 1);
-      out.WriteByte(kOperandString);
-      out.WriteString(text);
-      types |= kCalcTypeString;
-    } else if (c == '$') {
-      uint16_t temporary = 0;
-      if (!ScriptProfile().TemporaryWord(std::string(o.substr(1)), temporary)) {
-        InvalidNumber(o);
-        return 255;
-      }
-      out.WriteByte(kOperandTemporary);
-      out.WriteWord(temporary);
-      types |= LastCalcTypes;
-    } else if (IsNumberStart(c)) {
-      if (o.find('.') != std::string_view::npos) {
-        float f = 0;
-        if (!ScriptProfile().FloatWord(std::string(o), f)) {
-          InvalidNumber(o);
-          return 255;
-        }
-        out.WriteByte(kOperandFloat);
-        out.WriteSingle(f);
-        types |= kCalcTypeFloat;
-      } else {
-        int32_t n = 0;
-        if (!ScriptProfile().IntWord(std::string(o), n)) {
-          InvalidNumber(o);
-          return 255;
-        }
-        out.WriteByte(kOperandInteger);
-        out.WriteDWord(static_cast<uint32_t>(n));
-        types |= kCalcTypeInteger;
-      }
-    } else {
-      out.WriteByte(kOperandVariable);
-      const uint16_t i = VarNameIndex(o);
-      if (i == 0) {
-        Fail("C-009-006 : ERROR : Unknown variable (" + Quoted(o) + ")");
-        return 255;
-      }
-      out.WriteWord(i);
-      if (const auto* v = static_cast<const TSVariable*>(VarNameTable[i].Current)) types |= TypeBit(v->Value->Kind);
-    }
-  }
-  ++CalcTempCount;
-  const uint8_t result = static_cast<uint8_t>(CalcTempCount & 255);
-  if (count > 1) EmitCalcOps(list, count);
-  out.WriteByte(255);
-  LastCalcTypes = types;
-  if ((types & kCalcTypeString) != 0 && (types & (kCalcTypeInteger | kCalcTypeFloat)) != 0)
-    Fail("C-006 : ERROR : Incompatible types : String and Integer/Float");
-  return result;
-}
-
 }  // namespace
+
+namespace assembly {
+
+TScriptStream* AssemblyStream() { return Current != nullptr ? Current->Code : nullptr; }
+
+std::string Quoted(std::string_view S) {
+  std::string q;
+  q.reserve(S.size() + 2);
+  q += '"';
+  q += S;
+  q += '"';
+  return q;
+}
+
+bool Fail(const std::string& Message) {
+  ScriptError(Message);
+  return false;
+}
+
+constexpr std::array<bool, 256> kCalcChars = [] {
+  std::array<bool, 256> t{};
+  for (const char c : std::string_view("+-*/%^=!&|<>")) t[static_cast<uint8_t>(c)] = true;
+  return t;
+}();
+
+bool IsCalcChar(char C) { return kCalcChars[static_cast<uint8_t>(C)]; }
+
+bool InvalidNumber(std::string_view Word) {
+  return Fail("C-021 : ERROR : Invalid number : " + Quoted(Word) + "!");
+}
+
+bool TooLong(const std::string& What) {
+  return Fail("C-022 : ERROR : Line too long for one instruction (" + What + ")");
+}
+
+}  // namespace assembly
 
 // ---- Name tables
 
@@ -1053,8 +773,3 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code) 
   Code.WriteDWord(size);
 }
 
-uint8_t CalcOpIndex(const std::string& Op) { return OperatorIndex(Op); }
-
-bool IsNumberStart(char C) { return C == '+' || C == '-' || (C >= '0' && C <= '9'); }
-
-uint8_t CompileCalc(const std::string& Expression) { return CompileCalcText(Expression); }

@@ -197,4 +197,8 @@ void SetStepLimit(uint64_t Steps);
 void SetDecodedRuns(bool On);
 // Pointer handles made from now on are the same as after InitInterpreter.
 void ResetPointerGenerations();
+// The names of the rows of the instruction table (single instructions and the runs taken as
+// one), in its order, and those the decoder has made for the image linked last.
+std::vector<std::string> InstructionNames();
+std::vector<std::string> DecodedInstructionNames();
 }  // namespace interpreter_test

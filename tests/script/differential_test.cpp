@@ -5,6 +5,12 @@
 // case gave (image bytes, result, shown texts, every error report with its position, host
 // variables and stack afterwards) must equal differential/expected.txt.
 //
+// Beside them, the programs of differential/programs.txt (deep calls, recursion, pointers to the
+// locals of returned frames, every instruction and run of the interpreter's instruction table)
+// are assembled or compiled and run the same way. Every image is also run through both of the
+// interpreter's paths (the decoded code and the byte-reading reference) at every step limit up to
+// its own length, and the two must give the same.
+//
 // The expected file was written by this program: run it with CORVANE_RECORD_DIFFERENTIAL=1 to
 // write it anew from the interpreter and assembler as they are (only when a change of behaviour
 // is meant).
@@ -16,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +45,7 @@ namespace fs = std::filesystem;
 const fs::path kHere = fs::path(CORVANE_SOURCE_DIR) / "tests" / "script";
 const fs::path kInputs = kHere / "differential" / "inputs.txt";
 const fs::path kExpected = kHere / "differential" / "expected.txt";
+const fs::path kPrograms = kHere / "differential" / "programs.txt";
 const fs::path kCorpora = fs::path(CORVANE_SOURCE_DIR) / "fuzz" / "corpus";
 
 // ---- The fixed registry
@@ -185,6 +193,10 @@ struct Inputs {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Images;
   std::vector<std::pair<std::string, std::vector<std::string>>> Texts;    // assembler texts
   std::vector<std::pair<std::string, std::vector<std::string>>> Sources;  // script sources
+  // The programs of programs.txt.
+  std::vector<std::pair<std::string, std::vector<std::string>>> ProgramTexts;
+  std::vector<std::pair<std::string, std::vector<std::string>>> ProgramSources;
+  std::vector<std::pair<std::string, std::vector<std::string>>> ProgramImages;  // lines of hex
 };
 
 std::vector<std::string> SplitLines(const std::string& data) {
@@ -233,11 +245,33 @@ Inputs ReadInputs() {
   }
   for (const fs::path& p : corpus("script_assembler")) in.Texts.emplace_back("corpus " + p.filename().string(), SplitLines(ReadFile(p)));
   for (const fs::path& p : corpus("script_source")) in.Sources.emplace_back("corpus " + p.filename().string(), SplitLines(ReadFile(p)));
+  // "asm NAME", "src NAME" or "img NAME" (an image in hex), the program's lines, "end"; "#" lines
+  // and blank lines between.
+  std::ifstream programs(kPrograms);
+  std::vector<std::string>* into = nullptr;
+  while (std::getline(programs, line)) {
+    if (into != nullptr) {
+      if (line == "end") into = nullptr;
+      else into->push_back(line);
+    } else if (line.rfind("asm ", 0) == 0) {
+      into = &in.ProgramTexts.emplace_back("program " + line.substr(4), std::vector<std::string>()).second;
+    } else if (line.rfind("src ", 0) == 0) {
+      into = &in.ProgramSources.emplace_back("program " + line.substr(4), std::vector<std::string>()).second;
+    } else if (line.rfind("img ", 0) == 0) {
+      into = &in.ProgramImages.emplace_back("program " + line.substr(4), std::vector<std::string>()).second;
+    }
+  }
   return in;
 }
 
+struct Recording {
+  std::string Text;  // everything the cases gave
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> Images;  // every image run, mutants aside
+  size_t FirstProgram = 0;  // Images from here on are those of programs.txt
+};
+
 // Everything the cases give, in one text.
-std::string Record() {
+Recording Record() {
   sys_test::SetFatalWait(0);
   platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
   StartRegistry();
@@ -260,8 +294,7 @@ std::string Record() {
     }
     SetScriptProfile(kSharedScriptProfile);
   };
-  for (const auto& [name, text] : in.Texts) assemble(name, text);
-  for (const auto& [name, source] : in.Sources) {
+  const auto compile = [&](const std::string& name, const std::vector<std::string>& source) {
     for (int k = 0; k < 2; ++k) {
       SetScriptProfile(*profiles[k]);
       BeginCase();
@@ -270,23 +303,47 @@ std::string Record() {
       SetScriptProfile(kSharedScriptProfile);
       if (!ScriptErrorFlag) assemble(name + " compiled " + profileNames[k], text);
     }
-  }
+  };
+  for (const auto& [name, text] : in.Texts) assemble(name, text);
+  for (const auto& [name, source] : in.Sources) compile(name, source);
   uint32_t seed = 0;
-  for (const auto& [name, image] : images) {
+  // Pointer handles count every allocation since the start (or the last reset), so a program
+  // that shows one starts from the same count wherever it stands among the cases.
+  const auto run = [&](const std::string& name, const std::vector<uint8_t>& image, bool resetPointers) {
+    const auto runCase = [&](const std::vector<uint8_t>& bytes) {
+      if (resetPointers) interpreter_test::ResetPointerGenerations();
+      RunCase(bytes, out);
+    };
     out << "case " << name << " run\n";
-    RunCase(image, out);
+    runCase(image);
     out << "case " << name << " run again\n";
-    RunCase(image, out);
+    runCase(image);
     int m = 0;
     for (const std::vector<uint8_t>& copy : Mutants(image, ++seed)) {
       out << "case " << name << " changed " << ++m << "\n";
-      RunCase(copy, out);
+      runCase(copy);
     }
+  };
+  for (const auto& [name, image] : images) run(name, image, false);
+  Recording r;
+  r.Images = std::move(images);
+  r.FirstProgram = r.Images.size();
+  // The programs last, so that the cases before them stay as they were recorded.
+  images.clear();
+  for (const auto& [name, hex] : in.ProgramImages) {
+    std::string all;
+    for (const std::string& part : hex) all += part;
+    images.emplace_back(name, FromHex(all));
   }
+  for (const auto& [name, text] : in.ProgramTexts) assemble(name, text);
+  for (const auto& [name, source] : in.ProgramSources) compile(name, source);
+  for (const auto& [name, image] : images) run(name, image, true);
+  r.Images.insert(r.Images.end(), images.begin(), images.end());
   ScriptErrorHook = nullptr;
   interpreter_test::SetStepLimit(kScriptStepBudget);
   ScriptErrorFlag = false;
-  return out.str();
+  r.Text = out.str();
+  return r;
 }
 
 // The cases of a recorded text by name, in order.
@@ -301,8 +358,14 @@ std::vector<std::pair<std::string, std::string>> Cases(const std::string& text) 
   return cases;
 }
 
+// The recording, made once for the tests of this program.
+const Recording& Recorded() {
+  static const Recording r = Record();
+  return r;
+}
+
 TEST(ScriptDifferential, EveryRecordedCaseAssemblesAndRunsAsRecorded) {
-  const std::string actual = Record();
+  const std::string& actual = Recorded().Text;
   if (std::getenv("CORVANE_RECORD_DIFFERENTIAL") != nullptr) {
     std::ofstream(kExpected, std::ios::binary) << actual;
     GTEST_SKIP() << "recorded " << kExpected;
@@ -319,6 +382,83 @@ TEST(ScriptDifferential, EveryRecordedCaseAssemblesAndRunsAsRecorded) {
     ADD_FAILURE() << want[i].first << "\nexpected:\n" << want[i].second << "got " << got[i].first << ":\n" << got[i].second;
   }
   EXPECT_EQ(differences, 0);
+}
+
+// What one run of the image gave through one of the interpreter's paths at one step limit: its
+// result, its reports with their positions, what it showed, the state afterwards and where it
+// ended. Each run starts from the same state, pointer handles included.
+std::string PathOutcome(const std::vector<uint8_t>& Image, bool Decoded, uint64_t Limit) {
+  interpreter_test::ResetPointerGenerations();
+  interpreter_test::SetDecodedRuns(Decoded);
+  interpreter_test::SetStepLimit(Limit);
+  std::ostringstream out;
+  RunCase(Image, out);
+  interpreter_test::SetDecodedRuns(true);
+  out << "  at " << ProgramCounter << "\n";
+  return out.str();
+}
+
+// Every image of the recording (the test inputs, the corpora, what the texts and sources
+// assembled to, the programs) runs through the decoded code as through the byte-reading path: at
+// every step limit up to its length (beyond 2,000 steps at limits an eighth apart), first from a
+// fresh decoding, then from what the runs before decoded. The programs between them reach every
+// instruction and run of the instruction table.
+TEST(ScriptDifferential, EveryImageRunsAlikeThroughBothPathsAtEveryStepLimit) {
+  const Recording& recorded = Recorded();
+  sys_test::SetFatalWait(0);
+  platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
+  StartRegistry();
+  ScriptErrorHook = &Collect;
+  constexpr uint64_t kLongest = 50000;  // the recording's step limit
+  constexpr uint64_t kEveryLimit = 2000;
+  std::set<std::string> reached;  // rows of the instruction table the programs decoded
+  int differences = 0;
+  size_t limitsRun = 0;
+  for (size_t i = 0; i < recorded.Images.size() && differences < 20; ++i) {
+    const auto& [name, image] = recorded.Images[i];
+    // The bytes first: the image is linked anew, so the decoded run after them decodes afresh.
+    const std::string read = PathOutcome(image, false, kLongest);
+    const std::string decoded = PathOutcome(image, true, kLongest);
+    if (decoded != read) {
+      ++differences;
+      ADD_FAILURE() << name << "\nbytes:\n" << read << "decoded:\n" << decoded;
+      continue;
+    }
+    for (uint64_t limit = 0; limit < kLongest; limit += limit < kEveryLimit ? 1 : limit / 8) {
+      const std::string atLimit = PathOutcome(image, false, limit);
+      const std::string decodedAtLimit = PathOutcome(image, true, limit);
+      ++limitsRun;
+      if (decodedAtLimit != atLimit) {
+        ++differences;
+        ADD_FAILURE() << name << " at step limit " << limit << "\nbytes:\n" << atLimit << "decoded:\n" << decodedAtLimit;
+        break;
+      }
+      if (atLimit.find("(I-022)") == std::string::npos) break;  // the whole run fits
+    }
+    if (i >= recorded.FirstProgram)
+      for (const std::string& row : interpreter_test::DecodedInstructionNames()) reached.insert(row);
+  }
+  ScriptErrorHook = nullptr;
+  interpreter_test::SetStepLimit(kScriptStepBudget);
+  ScriptErrorFlag = false;
+  EXPECT_EQ(differences, 0);
+  EXPECT_GT(limitsRun, recorded.Images.size());
+  for (const std::string& row : interpreter_test::InstructionNames())
+    EXPECT_TRUE(reached.count(row) != 0) << "no program reaches " << row;
+  // Every program ran: an image as it stands, an assembler text assembled for both profiles, a
+  // source compiled and assembled for both.
+  std::ifstream programs(kPrograms);
+  std::string line;
+  while (std::getline(programs, line)) {
+    const std::string kind = line.substr(0, 4);
+    if (kind != "img " && kind != "asm " && kind != "src ") continue;
+    const std::string name = "program " + line.substr(4);
+    const auto images = std::count_if(recorded.Images.begin() + std::ptrdiff_t(recorded.FirstProgram), recorded.Images.end(),
+                                      [&name](const auto& image) {
+                                        return image.first == name || image.first.rfind(name + " ", 0) == 0;
+                                      });
+    EXPECT_EQ(images, kind == "img " ? 1 : kind == "asm " ? 2 : 4) << line;
+  }
 }
 
 // A run of an image run before links its names against the registry as it is now.

@@ -1,0 +1,48 @@
+// The assembler's parts that its two halves share: the assembler of lines (compiler.cpp) and the
+// expression compiler that writes CALC instructions (calccompiler.cpp). Internal to them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "script/compiler.h"
+
+namespace assembly {
+
+// The stream of the assembly under way, or null outside AssembleScript.
+TScriptStream* AssemblyStream();
+
+// Reports an assembler error; false.
+bool Fail(const std::string& Message);
+std::string Quoted(std::string_view S);
+bool InvalidNumber(std::string_view Word);
+bool TooLong(const std::string& What);
+// One of the characters of the calculation operators.
+bool IsCalcChar(char C);
+
+// Writes the CALC of the expression (parenthesised parts first, each a CALC of its own) and
+// gives the number of the temporary that holds its value, or 255 when it failed.
+uint8_t CompileCalcText(std::string_view Expression);
+
+// A word of at most 15 characters packed into two numbers, for comparing in two steps; the
+// length goes with it.
+struct TPackedWord {
+  uint64_t Low = 0, High = 0;
+  size_t Size = 0;
+  bool operator==(const TPackedWord&) const = default;
+};
+
+constexpr TPackedWord Pack(std::string_view Word) {
+  TPackedWord p;
+  p.Size = Word.size();
+  for (size_t i = 0; i < Word.size() && i < 16; ++i) {
+    const uint64_t byte = static_cast<uint8_t>(Word[i]);
+    if (i < 8) p.Low |= byte << (8 * i);
+    else p.High |= byte << (8 * (i - 8));
+  }
+  return p;
+}
+
+}  // namespace assembly

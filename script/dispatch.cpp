@@ -1,0 +1,560 @@
+// The dispatch: runs the decoded code, one handler per row of the instruction table
+// (instructions.h), threaded through computed gotos with the dispatch copied at the end of
+// every handler, and the step budget counted as the table's costs say.
+#include <algorithm>
+
+#include "script/calcevaluator.h"
+#include "script/instructions.h"
+#include "script/procedures.h"
+
+namespace vm {
+
+namespace {
+
+// The MOVR into variable A after the CALC of a run: false when it reported an error.
+[[gnu::always_inline]] inline bool StoreAfterCalc(const TFastIns& I) {
+  const int32_t after = I.Calc->End + 4;
+  return StoreIntoSlotAt(Accumulator, BoundSlot(I.A, after), after);
+}
+
+// The CALC of a run and the MOVR into variable A after it: false when the MOVR reported an error.
+// (The store is written twice so that after a plain CALC it takes the result as computed.)
+template <bool Keep>
+[[gnu::always_inline]] inline bool CalcThenStore(const TFastIns& I) {
+  if (RunPlainCalc<Keep>(*I.Calc)) return StoreAfterCalc(I);
+  RunCalcGenerally(*I.Calc);
+  return StoreAfterCalc(I);
+}
+
+// MOVD of a decoded instruction.
+[[gnu::always_inline]] inline void MoveBetweenSlots(const TFastIns& I) {
+  TSVariable& src = BoundSlot(I.A, I.Offset + 3);
+  TSVariable& dst = BoundSlot(I.B, I.Offset + 5);
+  if (IsPlainSlot(src) && IsPlainSlot(dst) && (src.Own.Kind == kVarInteger || src.Own.Kind == kVarFloat)) {
+    // A number between the slots' own values, as their setters copy it.
+    if (src.Own.Kind == kVarInteger) dst.Own.IntValue = src.Own.IntValue;
+    else dst.Own.FloatValue = src.Own.FloatValue;
+    dst.Own.Kind = src.Own.Kind;
+    return;
+  }
+  AssignVariant(*src.Value, *dst.Value);
+}
+
+// The CALC of a run with a BUFFC after it: its result goes to the accumulator alone.
+[[gnu::always_inline]] inline void CalcBeforeBuffc(const TDecodedCalc& C) {
+  if (!RunPlainCalc<false>(C)) RunCalcGenerally(C);
+}
+
+// The CALC of a run with a BUFFC and a test after it: the accumulator's integer.
+[[gnu::always_inline]] inline int32_t CalcTested(const TDecodedCalc& C) {
+  int32_t r;
+  if (C.CompareMask != 0 && ComparePair(C, r)) [[likely]] {
+    PlainSetInteger(Accumulator, r);
+    return r;
+  }
+  CalcBeforeBuffc(C);
+  return PlainInteger(Accumulator);
+}
+
+// The PUSH of a run's result, ending at code offset After: false when it reported an error.
+[[gnu::always_inline]] inline bool PushResult(int32_t After) {
+  if (Accumulator.Kind == kVarInteger && StackDepth < kScriptStackLimit) [[likely]] {
+    PlainSetInteger(ValueStack[++StackDepth], Accumulator.IntValue);
+    return true;
+  }
+  ProgramCounter = After;
+  PushPlain(Accumulator);
+  return !ScriptErrorFlag;
+}
+
+// The names of a decoded UNSET freed (their numbers were checked when it was read, and freeing
+// reports nothing).
+[[gnu::always_inline]] inline void UnsetNames(const TFastIns& I, int32_t Count) {
+  const uint16_t* names = FastNames.data() + I.Imm;
+  for (int32_t k = 0; k < Count; ++k)
+    if (names[k] != 0) UnsetVariable(names[k]);
+}
+
+// POPV into the slot, reporting its errors at code offset At; false on an error.
+[[gnu::always_inline]] inline bool PopIntoSlot(TSVariable& V, int32_t At) {
+  if (StackDepth <= 0) {
+    ProgramCounter = At;
+    ScriptError("I-009 : ERROR : Tryed to pop of empty stack");
+    return false;
+  }
+  const bool stored = StoreIntoSlotAt(ValueStack[StackDepth], V, At);
+  --StackDepth;
+  return stored;
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void FaultStepLimit(int32_t At) {
+  ProgramCounter = At;
+  Fault("I-022 : ERROR : Step limit reached");
+}
+
+}  // namespace
+
+// Runs the decoded code from ProgramCounter until the code ends, QUIT, or an error. Every
+// instruction first sets ProgramCounter after itself, where the byte code reports its errors.
+void Execute() {
+  if (ScriptErrorFlag || !DecodedRuns) [[unlikely]] {
+    // Every instruction read from the code as it runs: the reference the decoded runs are checked
+    // against, and a run begun while an earlier error is still flagged, which ends after its
+    // first instruction.
+    for (uint64_t steps = 1;; ++steps) {
+      if (steps > StepLimit) Fault("I-022 : ERROR : Step limit reached");
+      StepBytes();
+      if (ProgramCounter >= CodeSize || QuitFlag || ScriptErrorFlag) return;
+    }
+  }
+  // The handler of each row of the table, in its order.
+  static const void* const kHandlers[] = {
+#define QUILLON_HANDLER(Name, Cost, Alone, Takes) &&Name,
+      QUILLON_INSTRUCTIONS(QUILLON_HANDLER)
+#undef QUILLON_HANDLER
+  };
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFastOpCount);
+  FastHandlers = kHandlers;
+  // Instructions the run may still take.
+  int64_t budget = static_cast<int64_t>(std::min<uint64_t>(StepLimit, INT64_MAX));
+  TFastIns* ip = FastInstruction(ProgramCounter);
+  int32_t after = 0;  // RET: the code offset after it
+  // Every handler ends in its own copy of the dispatch, so that each predicts its successor.
+  // ProgramCounter is set where it is read: by the handlers that may report an error or call the
+  // host, and at the end of the run.
+#define FAST_DISPATCH()                              \
+  do {                                               \
+    if (--budget < 0) [[unlikely]] goto OutOfSteps;  \
+    goto* ip->Handler;                               \
+  } while (0)
+  // The IF or IFNT at the end of a run: on to where its skip lands, or after it.
+#define FAST_TEST(Value)                                                 \
+  do {                                                                   \
+    if ((Value) == ip->Type) FAST_GO(ip->Target, TargetIns, TargetCost); \
+    FAST_GO(ip->Exit, ExitIns, ExitCost);                                \
+  } while (0)
+  // On to the instruction at Offset, passing the ones that do nothing at once while the budget
+  // holds them and the instruction after them.
+#define FAST_GO(Offset, Cache, Cost)                                   \
+  do {                                                                 \
+    TFastIns* to = ip->Cache;                                          \
+    if (to == nullptr) [[unlikely]] to = ip->Cache = Landing(Offset, ip->Cost); \
+    budget -= ip->Cost;                                                \
+    if (budget < 0) [[unlikely]] {                                     \
+      budget += ip->Cost;                                              \
+      ip = FastInstruction(Offset);                                    \
+      FAST_DISPATCH();                                                 \
+    }                                                                  \
+    ip = to;                                                           \
+    goto* ip->Handler;                                                 \
+  } while (0)
+#define FAST_NEXT() FAST_GO(ip->Next, NextIns, NextCost)
+  // A run of the table: taken in full only while the budget holds the steps after its first
+  // instruction, else its first instruction runs alone (the row's Alone). FAST_TAKEN counts them.
+#define FAST_RUN(Op)                                                                     \
+  do {                                                                                   \
+    if (budget < RunExtraSteps(Op)) [[unlikely]] goto* kHandlers[kFastOps[Op].Alone]; \
+  } while (0)
+#define FAST_ALONE() goto* kHandlers[kFastOps[ip->Op].Alone]
+#define FAST_TAKEN(Op) (budget -= RunExtraSteps(Op))
+  // Runs that pass nops: their steps were counted when they were decoded.
+#define FAST_RUN_STEPS()                                          \
+  do {                                                            \
+    if (budget < ip->Steps) [[unlikely]] FAST_ALONE();            \
+  } while (0)
+
+  FAST_DISPATCH();
+
+OutOfSteps:
+  if (ip->Op == kFEnd) goto End;
+  FaultStepLimit(ip->Offset);
+End:
+  ProgramCounter = ip->Offset;
+  return;
+Nop:
+  FAST_NEXT();
+Bytes:
+  ProgramCounter = ip->Offset;
+  StepBytes();
+  if (QuitFlag || ScriptErrorFlag) return;
+  ip = FastInstruction(ProgramCounter);
+  FAST_DISPATCH();
+MovInt: {
+  TSVariable& s = BoundSlot(ip->A, ip->Offset + 3);
+  if (IsPlainSlot(s) && s.Own.Kind == kVarInteger) {
+    s.Own.IntValue = ip->Imm;
+    FAST_NEXT();
+  }
+  ProgramCounter = ip->Next;
+  MoveIntegerConstant(*s.Value, ip->Imm);
+  if (ScriptErrorFlag) return;
+  FAST_NEXT();
+}
+Mov:
+  ProgramCounter = ip->Next;
+  MoveConstant(*BoundSlot(ip->A, ip->Offset + 3).Value, ip->Type, FastConstants[size_t(ip->Imm)]);
+  if (ScriptErrorFlag) return;
+  FAST_NEXT();
+Call: {
+  auto* p = static_cast<TSProcedure*>(ProcLinks[ip->A].Current);
+  if (p == nullptr || OpenCalls >= kScriptMaxCallDepth) [[unlikely]] {
+    ProgramCounter = ip->Offset;
+    StepBytes();  // reports it
+    return;
+  }
+  ip = OpenCall(*ip, *p);
+  FAST_DISPATCH();
+}
+Set: {
+  const uint16_t* names = FastNames.data() + ip->Imm;
+  for (int32_t k = 0; k < ip->A; ++k) DeclareVariable(names[k], ip->Type, ip->Offset + 5 + 2 * k);
+  FAST_NEXT();
+}
+SetOne:
+  DeclareVariable(ip->B, ip->Type, ip->Offset + 5);
+  FAST_NEXT();
+Unset:
+  UnsetNames(*ip, ip->A);
+  FAST_NEXT();
+Jump:
+  FAST_GO(ip->Target, TargetIns, TargetCost);
+Ret:
+  after = ip->Next;
+Return: {
+  // Nothing of the returning call left to release: on after the CALL at once.
+  const auto depth = OpenCalls;
+  if (depth > 0 && (AllocatedCount == 0 || Allocated[AllocatedCount - 1].Depth < depth) &&
+      (ProcedureCount == 0 || Procedures[ProcedureCount - 1].CallDepth < depth)) [[likely]] {
+    TFastIns* back = ReturnCode[--OpenCalls];
+    ip = back != nullptr ? back : FastInstruction(ReturnOffsets[OpenCalls]);
+    FAST_DISPATCH();
+  }
+}
+  ProgramCounter = after;
+  ReturnToCaller();
+  ip = FastInstruction(ProgramCounter);
+  FAST_DISPATCH();
+Proc: {
+  ProgramCounter = ip->Next;
+  if (ProcedureCount >= kScriptPoolSize) Fault("I-020 : ERROR : Capacity exceeded (procedures)");
+  TSProcedure& p = Procedures[ProcedureCount++];
+  p.NameIndex = ip->A;
+  p.Entry = ip->Next;
+  p.CallDepth = OpenCalls;
+  p.EntryCode = nullptr;
+  Bind(ProcLinks[ip->A], &p);
+  ProcedureLinksBound = true;
+  FAST_GO(ip->Target, TargetIns, TargetCost);
+}
+Push:
+  ProgramCounter = ip->Next;
+  PushPlain(Accumulator);
+  if (ScriptErrorFlag) return;
+  FAST_NEXT();
+Pop:
+  ProgramCounter = ip->Next;
+  PopToAccumulator();
+  if (ScriptErrorFlag) return;
+  FAST_NEXT();
+Calc: {
+  const TDecodedCalc& c = *ip->Calc;
+  if (!RunPlainCalc<true>(c)) RunCalcGenerally(c);
+  FAST_NEXT();
+}
+// The runs that start with a CALC: the budget must hold the instructions after it, else the CALC
+// runs alone. Where a BUFFC follows, the CALC keeps no temporary.
+CalcBuffc:
+  FAST_RUN(kFCalcBuffc);
+  CalcBeforeBuffc(*ip->Calc);
+  TempCount = 0;
+  FAST_TAKEN(kFCalcBuffc);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+CalcStore:
+  FAST_RUN(kFCalcStore);
+  if (!CalcThenStore<true>(*ip)) return;
+  FAST_TAKEN(kFCalcStore);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+CalcStoreBuffc:
+  FAST_RUN(kFCalcStoreBuffc);
+  if (!CalcThenStore<false>(*ip)) return;
+  TempCount = 0;
+  FAST_TAKEN(kFCalcStoreBuffc);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+CalcBuffcPush:
+  FAST_RUN(kFCalcBuffcPush);
+  CalcBeforeBuffc(*ip->Calc);
+  TempCount = 0;
+  if (!PushResult(ip->Exit)) return;
+  FAST_TAKEN(kFCalcBuffcPush);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+CalcPushBuffc:
+  FAST_RUN(kFCalcPushBuffc);
+  CalcBeforeBuffc(*ip->Calc);
+  if (!PushResult(ip->Calc->End + 1)) return;
+  TempCount = 0;
+  FAST_TAKEN(kFCalcPushBuffc);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+Buffc:
+  TempCount = 0;
+  FAST_NEXT();
+Load:
+  CopySlotToPlain(BoundSlot(ip->A, ip->Offset + 4), Accumulator);
+  FAST_NEXT();
+Store:
+  if (!StoreIntoSlotAt(Accumulator, BoundSlot(ip->A, ip->Offset + 4), ip->Next)) return;
+  FAST_NEXT();
+Movd:
+  MoveBetweenSlots(*ip);
+  FAST_NEXT();
+CallExt:
+  ProgramCounter = ip->Offset + 1;
+  ip->Routine();
+  ProgramCounter = ip->Next;
+  if (QuitFlag || ScriptErrorFlag) return;
+  FAST_NEXT();
+If:
+  if (PlainInteger(Accumulator) == 0) {
+    FAST_GO(ip->Target, TargetIns, TargetCost);
+  }
+  FAST_NEXT();
+Ifnt:
+  if (PlainInteger(Accumulator) == 1) {
+    FAST_GO(ip->Target, TargetIns, TargetCost);
+  }
+  FAST_NEXT();
+PushV: {
+  const TSVariable& v = BoundSlot(ip->A, ip->Offset + 3);
+  ProgramCounter = ip->Next;
+  if (TQzVariant* d = PushSlot()) CopySlotToPlain(v, *d);
+  if (ScriptErrorFlag) return;
+  FAST_NEXT();
+}
+PopV: {
+  if (!PopIntoSlot(BoundSlot(ip->A, ip->Offset + 3), ip->Next)) return;
+  FAST_NEXT();
+}
+PushVA:
+  ProgramCounter = ip->Next;
+  if (TQzVariant* d = PushSlot()) CopyPlainToPlain(FastConstants[size_t(ip->Imm)], *d);
+  if (ScriptErrorFlag) return;
+  FAST_NEXT();
+Inc:
+Dec: {
+  TSVariable& v = BoundSlot(ip->A, ip->Offset + 3);
+  const uint32_t amount = static_cast<uint32_t>(ip->Imm);
+  const bool inc = ip->Type != 0;
+  if (IsPlainSlot(v) && v.Own.Kind == kVarInteger) {
+    const uint32_t x = static_cast<uint32_t>(v.Own.IntValue);
+    v.Own.IntValue = static_cast<int32_t>(inc ? x + amount : x - amount);
+    FAST_NEXT();
+  }
+  const uint32_t x = static_cast<uint32_t>(SlotInteger(v));
+  const int32_t r = static_cast<int32_t>(inc ? x + amount : x - amount);
+  if (IsPlainSlot(v)) PlainSetInteger(v.Own, r);
+  else v.Value->SetInteger(r);
+  FAST_NEXT();
+}
+Sme: {
+  const TSVariable& a = BoundSlot(ip->A, ip->Offset + 3);
+  const TSVariable& b = BoundSlot(ip->B, ip->Offset + 5);
+  const int32_t x = SlotInteger(a);
+  PlainSetInteger(Accumulator, x <= SlotInteger(b) ? 1 : 0);
+  FAST_NEXT();
+}
+PushPointer: {
+  const TSVariable& v = BoundSlot(ip->A, ip->Offset + 3);
+  ProgramCounter = ip->Next;
+  PushPointer(v);
+  if (ScriptErrorFlag) return;
+  FAST_NEXT();
+}
+CountLoop: {
+  // The SME, the IF and, while the SME holds, the JUMP after the INC or DEC.
+  FAST_RUN(kFCountLoop);
+  TSVariable& v = BoundSlot(ip->A, ip->Offset + 3);
+  if (!IsPlainSlot(v) || v.Own.Kind != kVarInteger) FAST_ALONE();
+  const uint32_t amount = static_cast<uint32_t>(ip->Imm), x = static_cast<uint32_t>(v.Own.IntValue);
+  v.Own.IntValue = static_cast<int32_t>(ip->Type != 0 ? x + amount : x - amount);
+  const TSVariable& a = BoundSlot(ip->B, ip->Offset + 10);
+  const TSVariable& b = BoundSlot(ip->C, ip->Offset + 12);
+  const int32_t left = SlotInteger(a);
+  const bool holds = left <= SlotInteger(b);
+  PlainSetInteger(Accumulator, holds ? 1 : 0);
+  if (!holds) {
+    budget -= RunExtraSteps(kFCountLoop) - 1;  // the IF skips the JUMP
+    FAST_GO(ip->Exit, ExitIns, ExitCost);
+  }
+  FAST_TAKEN(kFCountLoop);
+  FAST_GO(ip->Target, TargetIns, TargetCost);
+}
+// The pairs of instructions taken in one step, each else its first instruction alone.
+SetPopV: {
+  FAST_RUN(kFSetPopV);
+  TSVariable& v = DeclareVariable(ip->B, ip->Type, ip->Offset + 5);
+  FAST_TAKEN(kFSetPopV);
+  if (StackDepth > 0 && v.Own.Kind == kVarInteger && ValueStack[StackDepth].Kind == kVarInteger) [[likely]] {
+    v.Own.IntValue = ValueStack[StackDepth--].IntValue;
+    FAST_GO(ip->Exit, ExitIns, ExitCost);
+  }
+  if (!PopIntoSlot(v, ip->Exit)) return;
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
+UnsetRet: {
+  FAST_RUN_STEPS();
+  UnsetNames(*ip, ip->C);
+  budget -= ip->Steps;
+  after = ip->Exit;
+  goto Return;
+}
+PushPopV: {
+  // The value pushed is the one popped: the accumulator goes to the variable, the stack stays.
+  auto* v = static_cast<TSVariable*>(VarLinks[ip->A].Current);
+  FAST_RUN(kFPushPopV);
+  if (v == nullptr || StackDepth >= kScriptStackLimit) FAST_ALONE();
+  if (!StoreIntoSlotAt(Accumulator, *v, ip->Exit)) return;
+  FAST_TAKEN(kFPushPopV);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
+PushVPop: {
+  FAST_RUN(kFPushVPop);
+  if (StackDepth >= kScriptStackLimit) FAST_ALONE();
+  TQzVariant& d = ValueStack[StackDepth + 1];
+  const TSVariable& v = BoundSlot(ip->A, ip->Offset + 3);
+  if (IsPlainSlot(v) && v.Own.Kind == kVarInteger) [[likely]] {
+    PlainSetInteger(d, v.Own.IntValue);
+    PlainSetInteger(Accumulator, v.Own.IntValue);
+    FAST_TAKEN(kFPushVPop);
+    FAST_GO(ip->Exit, ExitIns, ExitCost);
+  }
+  CopySlotToPlain(v, d);
+  if (ScriptErrorFlag) {
+    ++StackDepth;
+    ProgramCounter = ip->Next;
+    return;
+  }
+  CopyPlainToPlain(d, Accumulator);
+  FAST_TAKEN(kFPushVPop);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
+PopBuffc:
+  FAST_RUN(kFPopBuffc);
+  ProgramCounter = ip->Next;
+  if (!PopToAccumulator()) return;
+  TempCount = 0;
+  FAST_TAKEN(kFPopBuffc);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+CalcBuffcTest: {
+  FAST_RUN(kFCalcBuffcTest);
+  const int32_t r = CalcTested(*ip->Calc);
+  TempCount = 0;
+  FAST_TAKEN(kFCalcBuffcTest);
+  FAST_TEST(r);
+}
+CalcPushBuffcTest: {
+  FAST_RUN(kFCalcPushBuffcTest);
+  const int32_t r = CalcTested(*ip->Calc);
+  if (!PushResult(ip->Calc->End + 1)) return;
+  TempCount = 0;
+  FAST_TAKEN(kFCalcPushBuffcTest);
+  FAST_TEST(r);
+}
+PopBuffcTest:
+  FAST_RUN(kFPopBuffcTest);
+  if (StackDepth > 0 && ValueStack[StackDepth].Kind == kVarInteger) [[likely]] {
+    const int32_t r = ValueStack[StackDepth--].IntValue;
+    PlainSetInteger(Accumulator, r);
+    TempCount = 0;
+    FAST_TAKEN(kFPopBuffcTest);
+    FAST_TEST(r);
+  }
+  ProgramCounter = ip->Next;
+  if (!PopToAccumulator()) return;
+  TempCount = 0;
+  FAST_TAKEN(kFPopBuffcTest);
+  FAST_TEST(PlainInteger(Accumulator));
+CalcBuffcPushCall:
+  FAST_RUN(kFCalcBuffcPushCall);
+  CalcBeforeBuffc(*ip->Calc);
+  TempCount = 0;
+  if (!PushResult(ip->Target)) return;
+  goto CallAfterRun;
+CalcPushBuffcCall:
+  FAST_RUN(kFCalcPushBuffcCall);
+  CalcBeforeBuffc(*ip->Calc);
+  if (!PushResult(ip->Calc->End + 1)) return;
+  TempCount = 0;
+CallAfterRun: {
+  // The CALL at Target; one that would report an error runs alone.
+  static_assert(RunExtraSteps(kFCalcBuffcPushCall) == RunExtraSteps(kFCalcPushBuffcCall));
+  auto* p = static_cast<TSProcedure*>(ProcLinks[ip->A].Current);
+  if (p == nullptr || OpenCalls >= kScriptMaxCallDepth) [[unlikely]] {
+    budget -= RunExtraSteps(kFCalcBuffcPushCall) - 1;
+    ip = FastInstruction(ip->Target);
+    FAST_DISPATCH();
+  }
+  FAST_TAKEN(kFCalcBuffcPushCall);
+  ip = OpenCall(*ip, *p);
+  FAST_DISPATCH();
+}
+SetSet:
+  FAST_RUN_STEPS();
+  DeclareVariable(ip->B, ip->Type, ip->Offset + 5);
+  DeclareVariable(ip->C, static_cast<uint8_t>(ip->Imm), ip->Target);
+  budget -= ip->Steps;
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+StoreBuffc:
+  FAST_RUN(kFStoreBuffc);
+  if (!StoreIntoSlotAt(Accumulator, BoundSlot(ip->A, ip->Offset + 4), ip->Next)) return;
+  TempCount = 0;
+  FAST_TAKEN(kFStoreBuffc);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+MovdBuffc:
+  FAST_RUN(kFMovdBuffc);
+  MoveBetweenSlots(*ip);
+  TempCount = 0;
+  FAST_TAKEN(kFMovdBuffc);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+CalcUnset: {
+  FAST_RUN_STEPS();
+  const TDecodedCalc& c = *ip->Calc;
+  if (!RunPlainCalc<true>(c)) RunCalcGenerally(c);
+  UnsetNames(*ip, ip->A);
+  budget -= ip->Steps;
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
+PushVPopRet: {
+  // An integer of a variable's own as the result; else the instructions one by one.
+  FAST_RUN_STEPS();
+  if (StackDepth >= kScriptStackLimit) FAST_ALONE();
+  const TSVariable& v = BoundSlot(ip->A, ip->Offset + 3);
+  if (!IsPlainSlot(v) || v.Own.Kind != kVarInteger) FAST_ALONE();
+  PlainSetInteger(ValueStack[StackDepth + 1], v.Own.IntValue);
+  PlainSetInteger(Accumulator, v.Own.IntValue);
+  UnsetNames(*ip, ip->C);
+  budget -= ip->Steps;
+  after = ip->Exit;
+  goto Return;
+}
+BuffcCalc: {
+  FAST_RUN(kFBuffcCalc);
+  TempCount = 0;
+  const TDecodedCalc& c = *ip->Calc;
+  if (!RunPlainCalc<true>(c)) RunCalcGenerally(c);
+  FAST_TAKEN(kFBuffcCalc);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
+Quit:
+  ProgramCounter = ip->Next;
+  QuitFlag = true;
+  return;
+#undef FAST_RUN
+#undef FAST_ALONE
+#undef FAST_TAKEN
+#undef FAST_RUN_STEPS
+#undef FAST_TEST
+#undef FAST_GO
+#undef FAST_NEXT
+#undef FAST_DISPATCH
+}
+
+}  // namespace vm

@@ -1,0 +1,201 @@
+// The slot store: the pool of variable slots, taking and freeing them, binding them to their
+// names (a slot hides the binding of its name made before it), storing values into them by the
+// store rules, and the pointer handles that name one allocation of a slot. Internal to the
+// interpreter's files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "script/machine.h"
+
+namespace vm {
+
+// The slots in use in allocation order, each with the number of open CALLs when it was allocated.
+struct TAllocation {
+  int32_t Slot;
+  int32_t Depth;
+};
+
+extern TSVariable VariableSlots[kScriptPoolSize];  // numbered from 0
+extern int32_t FreeSlotHint;                       // no free slot lies below it
+extern TAllocation Allocated[kScriptPoolSize];
+extern int32_t AllocatedCount;
+extern uint32_t AllocationCounter;  // counts allocations: each slot's Generation
+
+// A variable name's bindings are its slots, each hiding the one bound before it. A slot is
+// released only while it is its name's newest binding: UNSET takes the newest, and RET releases
+// the slots of the returning call newest first, when every slot allocated after them is gone.
+inline void BindSlot(TSNLink& Link, TSVariable& S) {
+  S.Below = static_cast<TSVariable*>(Link.Current);
+  Link.Current = &S;
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] inline void FaultVariableNumber(uint16_t N) {
+  Fault("I-018 : ERROR : Invalid variable number (" + Num(N) + ")");
+}
+[[noreturn, gnu::noinline, gnu::cold]] inline void FaultVariableNotSet(uint16_t N) {
+  Fault("I-019 : ERROR : Variable not set (\"" + VarLinks[N].Name + "\")");
+}
+
+inline TSVariable& VariableOf(uint16_t N) {
+  if (N == 0 || N > VarLinkCount) [[unlikely]] FaultVariableNumber(N);
+  auto* v = static_cast<TSVariable*>(VarLinks[N].Current);
+  if (v == nullptr) [[unlikely]] FaultVariableNotSet(N);
+  return *v;
+}
+
+inline TQzVariant& ValueOf(uint16_t N) { return *VariableOf(N).Value; }
+
+// A slot's value is plain while it is the slot's own (no host variable stands in for it).
+inline bool IsPlainSlot(const TSVariable& S) { return S.Value == &S.Own; }
+
+inline int32_t SlotInteger(const TSVariable& S) {
+  if (IsPlainSlot(S)) [[likely]] return PlainInteger(S.Own);
+  return S.Value->GetInteger();
+}
+
+// CopyToPlain from a slot's value.
+[[gnu::always_inline]] inline void CopySlotToPlain(const TSVariable& S, TQzVariant& Dst) {
+  if (IsPlainSlot(S)) CopyPlainToPlain(S.Own, Dst);
+  else CopyToPlain(*S.Value, Dst);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] inline void FaultVariablesFull(int32_t At) {
+  ProgramCounter = At;
+  Fault("I-020 : ERROR : Capacity exceeded (variables)");
+}
+
+// Takes the lowest-numbered free slot and appends it to the allocated list. A free slot's value
+// is its own. A full pool is reported at code offset At.
+inline TSVariable& AllocateSlot(int32_t At) {
+  int32_t i = FreeSlotHint;
+  while (i < kScriptPoolSize && VariableSlots[i].InUse) ++i;
+  if (i >= kScriptPoolSize) [[unlikely]] FaultVariablesFull(At);
+  FreeSlotHint = i + 1;
+  TSVariable& s = VariableSlots[i];
+  s.InUse = true;
+  s.Generation = ++AllocationCounter;
+  Allocated[AllocatedCount++] = {i, OpenCalls};
+  return s;
+}
+
+// Takes the slot out of the allocated list, wherever it stands.
+void DropAllocated(int32_t Number);
+
+// Frees slot Number (s), which its name no longer names: a host variable hands the slot back to
+// its own value, and the slot leaves the allocated list.
+inline void FreeSlot(TSVariable& s) {
+  const int32_t Number = s.Number;
+  s.InUse = false;
+  s.Value = &s.Own;
+  if (Number < FreeSlotHint) FreeSlotHint = Number;
+  // A slot stands in the list once; the one released is nearly always the newest or the one
+  // before it (UNSET A,B).
+  const int32_t n = AllocatedCount;
+  if (n > 0 && Allocated[n - 1].Slot == Number) {
+    AllocatedCount = n - 1;
+  } else if (n > 1 && Allocated[n - 2].Slot == Number) {
+    Allocated[n - 2] = Allocated[n - 1];
+    AllocatedCount = n - 1;
+  } else {
+    DropAllocated(Number);
+  }
+}
+
+// Frees the slot: its name's previous binding comes back.
+inline void ReleaseSlot(TSVariable& s) {
+  if (s.NameIndex >= 1 && s.NameIndex <= VarLinkCount) {
+    TSNLink& link = VarLinks[s.NameIndex];
+    if (link.Current != nullptr) link.Current = static_cast<TSVariable*>(link.Current)->Below;
+  }
+  FreeSlot(s);
+}
+
+// A new slot of the type code for the name, bound to it.
+[[gnu::always_inline]] inline TSVariable& DeclareVariable(uint16_t Name, uint8_t Type, int32_t At) {
+  TSVariable& s = AllocateSlot(At);
+  s.NameIndex = Name;
+  // The setters of the slot's own value, written directly.
+  TQzVariant& v = s.Own;
+  if (Type == 2) {
+    v.FloatValue = 0.0f;
+    v.Kind = kVarFloat;
+  } else if (Type == 3) {
+    v.StrValue.clear();
+    v.Kind = kVarString;
+  } else {
+    v.IntValue = 0;
+    v.Kind = Type == 4 ? kVarRecord : kVarInteger;
+  }
+  BindSlot(VarLinks[Name], s);
+  return s;
+}
+
+// Frees the slot the name is bound to now, if any.
+inline void UnsetVariable(uint16_t Name) {
+  TSNLink& link = VarLinks[Name];
+  auto* s = static_cast<TSVariable*>(link.Current);
+  if (s == nullptr) return;
+  link.Current = s->Below;
+  FreeSlot(*s);
+}
+
+// The slot a decoded name is bound to; a name bound to nothing is reported at After, the code
+// offset after the name.
+[[noreturn, gnu::noinline, gnu::cold]] inline void FaultNotSetAt(uint16_t N, int32_t After) {
+  ProgramCounter = After;
+  FaultVariableNotSet(N);
+}
+
+inline TSVariable& BoundSlot(uint16_t N, int32_t After) {
+  auto* v = static_cast<TSVariable*>(VarLinks[N].Current);
+  if (v == nullptr) [[unlikely]] FaultNotSetAt(N, After);
+  return *v;
+}
+
+// ---- Storing
+
+// A float in an error text: 3 decimals and the closing bracket.
+std::string FloatText(float F);
+// MOVR into a variable and POPV: by the source's kind and the variable's current kind.
+void StoreValue(const TQzVariant& Src, TQzVariant& Var);
+// MOV: the constant C of the type code into a variable, by the variable's current kind.
+void MoveConstant(TQzVariant& Var, uint8_t TypeCode, const TQzVariant& C);
+void MoveIntegerConstant(TQzVariant& Var, int32_t N);
+
+// StoreValue of an integer into a slot's own integer or of a float into its own float, which
+// reports nothing: false, having done nothing, for any other store.
+[[gnu::always_inline]] inline bool StoreSameNumber(const TQzVariant& Src, TSVariable& S) {
+  if (!IsPlainSlot(S)) return false;
+  TQzVariant& v = S.Own;
+  if (Src.Kind == kVarInteger && v.Kind == kVarInteger) {
+    v.IntValue = Src.IntValue;
+    return true;
+  }
+  if (Src.Kind == kVarFloat && v.Kind == kVarFloat) {
+    v.FloatValue = Src.FloatValue;
+    return true;
+  }
+  return false;
+}
+
+// StoreValue from a plain source into a slot's value.
+inline void StoreIntoSlot(const TQzVariant& Src, TSVariable& S) {
+  if (!StoreSameNumber(Src, S)) StoreValue(Src, *S.Value);
+}
+
+// StoreIntoSlot reporting its errors at code offset At: false on an error.
+[[gnu::always_inline]] inline bool StoreIntoSlotAt(const TQzVariant& Src, TSVariable& S, int32_t At) {
+  if (StoreSameNumber(Src, S)) [[likely]] return true;
+  ProgramCounter = At;
+  StoreValue(Src, *S.Value);
+  return !ScriptErrorFlag;
+}
+
+// ---- Pointer handles
+
+// PUSHPOINTER: pushes the handle of the slot's allocation.
+void PushPointer(const TSVariable& V);
+
+}  // namespace vm

@@ -1,0 +1,329 @@
+// Source preparation: the text helpers of the source compiler, joining the source lines,
+// removing comments, normalising blanks and line ends into statements, and finding the ends of
+// blocks and the arguments of calls.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "script/sdatabase.h"
+#include "script/sourcetext.h"
+
+namespace source_text {
+
+char UpperChar(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+
+std::string Upper(std::string_view S) {
+  std::string out(S);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+bool SameNoCase(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (UpperChar(A[i]) != UpperChar(B[i])) return false;
+  return true;
+}
+
+bool StartsAt(std::string_view Text, size_t I, std::string_view Word) {
+  return !Word.empty() && I + Word.size() <= Text.size() && Text[I] == Word[0] &&
+         Text.compare(I, Word.size(), Word) == 0;
+}
+
+// Every keyword and statement head ends in a blank, "(" or ">".
+bool MayEndKeyword(const std::string& Head) {
+  if (Head.empty()) return false;
+  const char c = Head.back();
+  return c == ' ' || c == '(' || c == '>';
+}
+
+bool StartsWith(std::string_view Text, std::string_view Word) { return Text.substr(0, Word.size()) == Word; }
+
+bool IsNameChar(char C) {
+  return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
+}
+
+// A literal: it starts with a single quote, a digit, "+" or "-".
+bool IsLiteralStart(const std::string& S) {
+  if (S.empty()) return false;
+  const char c = S[0];
+  return c == '\'' || c == '+' || c == '-' || (c >= '0' && c <= '9');
+}
+
+// Splits at Sep outside single quotes; an empty text has no piece.
+std::vector<std::string> SplitOutsideQuotes(std::string_view S, char Sep) {
+  std::vector<std::string> pieces;
+  if (S.empty()) return pieces;
+  std::string cur;
+  bool quote = false;
+  for (const char c : S) {
+    if (c == '\'') quote = !quote;
+    if (!quote && c == Sep) {
+      pieces.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  pieces.push_back(cur);
+  return pieces;
+}
+
+// Splits at every Sep (no quotes tracked); an empty text has no piece.
+std::vector<std::string> SplitPlain(std::string_view S, char Sep) {
+  std::vector<std::string> pieces;
+  if (S.empty()) return pieces;
+  size_t from = 0;
+  for (;;) {
+    const size_t at = S.find(Sep, from);
+    if (at == std::string_view::npos) {
+      pieces.emplace_back(S.substr(from));
+      return pieces;
+    }
+    pieces.emplace_back(S.substr(from, at - from));
+    from = at + 1;
+  }
+}
+
+std::vector<std::string> SplitArgs(std::string_view Args) {
+  std::vector<std::string> args;
+  if (Args.empty()) return args;
+  std::string cur;
+  bool quote = false;
+  int32_t depth = 0;
+  for (const char c : Args) {
+    if (c == '\'') quote = !quote;
+    if (!quote) {
+      if (c == '(') ++depth;
+      else if (c == ')') --depth;
+      else if (c == ',' && depth <= 0) {
+        args.push_back(cur);
+        cur.clear();
+        continue;
+      }
+    }
+    cur += c;
+  }
+  args.push_back(cur);
+  return args;
+}
+
+std::string Join(const std::vector<std::string>& Items, const std::string& Sep) {
+  std::string out;
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (i > 0) out += Sep;
+    out += Items[i];
+  }
+  return out;
+}
+
+std::string Quoted(const std::string& S) { return "\"" + S + "\""; }
+
+bool Fail(const std::string& Message) {
+  ScriptError(Message);
+  return false;
+}
+
+// A == B, the last characters compared first: names in the tables often differ only there.
+bool SameName(const std::string& A, const std::string& B) {
+  return A.size() == B.size() && (A.empty() || A.back() == B.back()) && A == B;
+}
+
+int32_t Find1(const std::vector<TSVEnt>& Table, const std::string& Upper) {
+  for (size_t i = 0; i < Table.size(); ++i)
+    if (SameName(Table[i].Name, Upper)) return static_cast<int32_t>(i) + 1;
+  return -1;
+}
+
+
+}  // namespace source_text
+
+using namespace source_text;
+
+
+// ---- Text routines
+
+bool IsCalcChar(char C) { return C != '\0' && std::strchr("+-*/%^=!&|<>", C) != nullptr; }
+
+bool HasCalcChar(const std::string& S) {
+  bool quote = false;
+  for (const char c : S) {
+    if (c == '\'') quote = !quote;
+    else if (!quote && IsCalcChar(c)) return true;
+  }
+  return false;
+}
+
+std::string JoinSourceLines(const std::vector<std::string>& Lines) {
+  std::string text;
+  for (const std::string& line : Lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string StripComments(const std::string& Text) {
+  enum State { kNone, kQuote, kLine, kSlashStar, kParenStar, kBrace };
+  // Every character is kept at most once, so the result fits in the text's size.
+  std::string out(Text.size(), '\0');
+  size_t n = 0;
+  State state = kNone;
+  size_t start = 0;  // where the open comment began
+  size_t i = 0;
+  // The last character (the line feed of the final line break) is never examined itself.
+  while (i + 1 < Text.size()) {
+    const char c = Text[i];
+    const char next = Text[i + 1];
+    switch (state) {
+      case kNone:
+        if (c != '\'' && c != '(' && c != '/' && c != '{') {  // plain text
+          out[n++] = c;
+          ++i;
+          break;
+        }
+        if (c == '\'') state = kQuote;
+        else if (c == '(' && next == '*') state = kParenStar;
+        else if (c == '/' && next == '/') state = kLine;
+        else if (c == '/' && next == '*') state = kSlashStar;
+        else if (c == '{') state = kBrace;
+        if (state == kNone || state == kQuote) out[n++] = c;
+        else start = i;
+        ++i;  // the opener's "*" may also close the comment: "/*/" and "(*)" are whole
+        break;
+      case kQuote:
+        if (c == '\'') state = kNone;
+        out[n++] = c;
+        ++i;
+        break;
+      case kLine:
+        if (c == '\r' && next == '\n') {
+          i += 2;  // the line break goes with the comment
+          state = kNone;
+        } else {
+          ++i;
+        }
+        break;
+      case kSlashStar:
+      case kParenStar:
+        if (c == '*' && next == (state == kSlashStar ? '/' : ')')) {
+          i += 2;
+          state = kNone;
+        } else {
+          ++i;
+        }
+        break;
+      case kBrace:
+        ++i;
+        if (c == '}') state = kNone;
+        break;
+    }
+  }
+  // A comment still open stays.
+  const size_t from = (state == kNone || state == kQuote) ? std::min(i, Text.size()) : start;
+  Text.copy(out.data() + n, Text.size() - from, from);
+  out.resize(n + (Text.size() - from));
+  return out;
+}
+
+std::string SplitStatements(const std::string& Text) {
+  const std::string_view t = Text;
+  // The words are upper case: a word can only end before I when the character before I is its
+  // last letter, and only start after I when the character after I is its first.
+  const auto before = [t](size_t I, std::string_view W) {
+    return I >= W.size() && UpperChar(t[I - 1]) == W.back() && SameNoCase(t.substr(I - W.size(), W.size()), W);
+  };
+  const auto after = [t](size_t I, std::string_view W) {
+    return I + W.size() < t.size() && UpperChar(t[I + 1]) == W[0] && SameNoCase(t.substr(I + 1, W.size()), W);
+  };
+  // Every character gives at most one, so the result fits in the text's size.
+  std::string out(Text.size(), '\0');
+  size_t n = 0;
+  bool quote = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (!quote && c != '\'' && c != ' ' && c != '\r' && c != '\n') {  // plain text
+      out[n++] = UpperChar(c);
+      continue;
+    }
+    if (c == '\'') quote = !quote;
+    if (quote) {
+      out[n++] = c;
+      continue;
+    }
+    if (c == ' ') {
+      // A blank between two characters that no word ends or starts with goes at once.
+      const char prev = i > 0 ? UpperChar(t[i - 1]) : '\0';
+      const char next = i + 1 < t.size() ? UpperChar(t[i + 1]) : '\0';
+      if (!(prev >= 'A' && prev <= 'Z') && next != 'D' && next != 'T' && next != 'E') continue;
+      bool keep = before(i, "DO") || after(i, "DO") || before(i, "TO") || after(i, "TO");
+      for (const std::string_view w : kBlankAfterWords) keep = keep || before(i, w);
+      keep = keep || before(i, "THEN") || after(i, "THEN") || before(i, "ELSE");
+      if (keep) out[n++] = ' ';
+      else if (after(i, "ELSE")) out[n++] = ';';
+    } else if (c == '\r') {
+      bool blank = false;
+      for (const std::string_view w : kLineEndAfterWords) blank = blank || before(i, w);
+      if (blank) out[n++] = ' ';
+    } else if (c == '\n') {
+      if (after(i, "DO") || after(i, "TO") || after(i, "THEN")) out[n++] = ' ';
+      else if (after(i, "ELSE")) out[n++] = ';';
+    } else {
+      out[n++] = UpperChar(c);
+    }
+  }
+  out.resize(n);
+  return out;
+}
+
+namespace source_text {
+int32_t BlockEnd(std::string_view Text, std::string_view Close, std::string_view Open1, std::string_view Open2,
+                 int32_t Depth) {
+  if (Text.empty() || Close.empty()) return -1;
+  // Only a quote or the first character of a word can change the depth.
+  std::array<bool, 256> marks{};
+  marks[static_cast<uint8_t>('\'')] = true;
+  for (const std::string_view w : {Close, Open1, Open2})
+    if (!w.empty()) marks[static_cast<uint8_t>(w[0])] = true;
+  bool quote = false;
+  for (size_t i = 0; i + Close.size() <= Text.size(); ++i) {
+    const char c = Text[i];
+    if (!marks[static_cast<uint8_t>(c)]) {
+      if (Depth == 0 && !quote) return static_cast<int32_t>(i) + 1;
+      continue;
+    }
+    if (c == '\'') quote = !quote;
+    if (quote) continue;
+    if (StartsAt(Text, i, Open1) || StartsAt(Text, i, Open2)) ++Depth;
+    if (StartsAt(Text, i, Close)) --Depth;
+    if (Depth == 0) return static_cast<int32_t>(i) + 1;
+  }
+  return -1;
+}
+}  // namespace source_text
+
+int32_t FindBlockEnd(std::string_view Text, const std::string& Close, const std::string& Open1,
+                     const std::string& Open2, int32_t Depth) {
+  return BlockEnd(Text, Close, Open1, Open2, Depth);
+}
+
+int32_t FindBlockEnd(const std::string& Text, const std::string& Close, const std::string& Open1,
+                     const std::string& Open2, int32_t Depth) {
+  return BlockEnd(Text, Close, Open1, Open2, Depth);
+}
+
+int32_t ArgCount(const std::string& Args) { return static_cast<int32_t>(SplitArgs(Args).size()); }
+
+std::string GetArg(const std::string& Args, int32_t K) {
+  const std::vector<std::string> args = SplitArgs(Args);
+  return K >= 1 && K <= static_cast<int32_t>(args.size()) ? args[size_t(K - 1)] : std::string();
+}
+
+bool IsStatementKeyword(const std::string& Head) {
+  if (!MayEndKeyword(Head)) return false;
+  for (const std::string_view k : kStatementKeywords)
+    if (Head == k) return true;
+  return false;
+}
+

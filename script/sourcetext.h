@@ -1,0 +1,78 @@
+// The source compiler's shared parts: the keyword tables, the text helpers its files use, and
+// the guard that counts nesting. Internal to the source compiler's files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/sourcecompiler.h"
+
+namespace source_text {
+
+// The keywords that head a statement, matched against the whole head; the last equal one counts
+// (so "CONST " always reaches its second entry).
+inline constexpr int32_t kKeywordCount = 20;
+inline constexpr std::string_view kKeywords[kKeywordCount] = {
+    "IFNOT ", "SCRIPT ", "VAR ",       "BEGIN ",    "IF ",     "FOR ",  "WHILE ", "REPEAT ", "DEFINEPROC ", "DEFINEVAR ",
+    "ASM ",   "PROCEDURE ", "FUNCTION ", "RESULT(", "INC(",   "DEC(",  "CONST ", "TYPE ",   "-->",         "CONST "};
+enum : int32_t {
+  kKwIfNot, kKwScript, kKwVar, kKwBegin, kKwIf, kKwFor, kKwWhile, kKwRepeat, kKwDefineProc, kKwDefineVar,
+  kKwAsm, kKwProcedure, kKwFunction, kKwResult, kKwInc, kKwDec, kKwConstUnused, kKwType, kKwStackPop, kKwConst
+};
+
+inline constexpr std::string_view kStatementKeywords[] = {"BEGIN ", "IF ",      "IFNOT ", "FOR ",  "REPEAT ", "WHILE ", "CASE ",
+                                          "WITH ",  "ASM ",     "RESULT(", "INC(", "DEC(",    "-->"};
+
+// Words before which a blank is kept, and words after which a line end becomes a blank.
+inline constexpr std::string_view kBlankAfterWords[] = {"IF",  "IFNOT", "SCRIPT", "VAR",        "CONST",     "TYPE",      "BEGIN",   "FOR",
+                                        "WHILE", "REPEAT", "DEFINEPROC", "DEFINEVAR", "PROCEDURE", "FUNCTION", "ASM"};
+inline constexpr std::string_view kLineEndAfterWords[] = {"DO",    "TO",     "IF",         "IFNOT",     "SCRIPT",    "VAR",      "CONST",
+                                          "TYPE",  "BEGIN",  "FOR",        "WHILE",     "REPEAT",    "DEFINEPROC",
+                                          "DEFINEVAR", "PROCEDURE", "FUNCTION", "ASM", "THEN", "ELSE"};
+
+char UpperChar(char C);
+std::string Upper(std::string_view S);
+bool SameNoCase(std::string_view A, std::string_view B);
+// Word stands in Text at I.
+bool StartsAt(std::string_view Text, size_t I, std::string_view Word);
+bool MayEndKeyword(const std::string& Head);
+bool StartsWith(std::string_view Text, std::string_view Word);
+bool IsNameChar(char C);
+bool IsLiteralStart(const std::string& S);
+std::vector<std::string> SplitOutsideQuotes(std::string_view S, char Sep);
+std::vector<std::string> SplitPlain(std::string_view S, char Sep);
+std::vector<std::string> SplitArgs(std::string_view Args);
+std::string Join(const std::vector<std::string>& Items, const std::string& Sep);
+std::string Quoted(const std::string& S);
+// Reports a compiler error; false.
+bool Fail(const std::string& Message);
+bool SameName(const std::string& A, const std::string& B);
+int32_t Find1(const std::vector<TSVEnt>& Table, const std::string& Upper);
+// The 1-based position in Text where the Depth open blocks have closed (each Close closes one,
+// Open1 and Open2 open one), quotes passed over; -1 for none.
+int32_t BlockEnd(std::string_view Text, std::string_view Close, std::string_view Open1, std::string_view Open2,
+                 int32_t Depth);
+
+// Counts one level of nesting for as long as it lives.
+class NestingGuard {
+ public:
+  explicit NestingGuard(int32_t& Depth) : depth_(Depth) {
+    entered_ = depth_ < kSourceNestingLimit;
+    if (entered_) ++depth_;
+    else Fail("H-020 : ERROR : Nesting too deep (more than " + std::to_string(kSourceNestingLimit) + " levels)!");
+  }
+  ~NestingGuard() {
+    if (entered_) --depth_;
+  }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  int32_t& depth_;
+  bool entered_ = false;
+};
+
+}  // namespace source_text
