@@ -94,12 +94,30 @@ std::vector<uint8_t> ConvertPixels(const std::vector<uint8_t>& bgr, bool alpha) 
   return out;
 }
 
+// The largest side a bitmap may have: that of the engine's bitmap reader, or GL's largest texture
+// when that is smaller (GL answers only with a context; without one the reader's bound holds).
+int32_t MaxBitmapSide() {
+  int32_t gl = 0;
+  GraGL.glGetIntegerv(glk::MAX_TEXTURE_SIZE, &gl);
+  return gl > 0 ? std::min(gl, kBmpMaxSide) : kBmpMaxSide;
+}
+
 // Reads the bitmap at path into the entry and uploads it; false (with a warning) for a file that
 // is no bitmap or holds fewer pixel bytes than its sides need.
 bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha) {
   TBMP bmp;
   if (!bmp.ReadHeader(path) || bmp.Type != kBmpType) {
     MeshUnitWarning("Mesh3D: LoadTextureByName: " + path + " is no bitmap");
+    return false;
+  }
+  // The plain rule takes any side the header gives: a genuine 8192 x 8192 file costs seconds and
+  // close to a gigabyte, and GL is handed a texture it may not take. A side above what the
+  // engine's reader takes (or GL can hold) is refused like a file that is no bitmap.
+  const int32_t maxSide = MaxBitmapSide();
+  if (bmp.Width > maxSide || bmp.Height > maxSide) {
+    MeshUnitWarning("Mesh3D: LoadTextureByName: " + path + " is " + std::to_string(bmp.Width) + " x " +
+                    std::to_string(bmp.Height) + " pixels, more than the " + std::to_string(maxSide) +
+                    " a side may have");
     return false;
   }
   if (!bmp.PixelsInFile(path)) {

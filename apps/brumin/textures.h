@@ -47,9 +47,9 @@ const std::string& MeshLogFileName();
 // containing ".ANI" (any case) names a file in gfx\ whose third line is the texture to load
 // instead. 0 when the texture cannot be loaded: a missing ".ANI" file (a warning), a file in none
 // of the folders (its first request takes a slot that copies the slot before it and writes a line
-// to "logfile.txt"; later requests of the name take none), a file that is no bitmap or holds fewer
-// pixel bytes than its sides need (a warning; the slot keeps the name, so later requests return
-// the slot), or a new name when all 200 slots are in use (a warning). With alpha, pure black and
+// to "logfile.txt"; later requests of the name take none), a file that is no bitmap, has a side
+// above 2048 (or GL's largest texture side, when smaller) or holds fewer pixel bytes than its
+// sides need (a warning; the slot keeps the name, so later requests return the slot), or a new name when all 200 slots are in use (a warning). With alpha, pure black and
 // pure magenta pixels become fully transparent.
 uint16_t LoadTextureByName(const std::string& name, bool alpha);
 // The slot for a texture name of a mesh file: a name containing ".BMP" is one bitmap (its slot
