@@ -56,8 +56,10 @@ uint16_t LoadTextureByName(const std::string& name, bool alpha);
 // leaves any animation ring's name); any other names an animation list in gfx\ (else gfx_hi\)
 // whose lines (";" starts a comment, empty lines are skipped) name the frames. The frames form a
 // ring through their Next fields and the first frame's slot is returned; a second request for the
-// list in any case returns it without reading the file. 0 with a warning for a list in neither
-// folder or one whose frames all fail to load.
+// list in any case returns it without reading the file. The list is read a line at a time and
+// no further than its first 200 frame lines (the slots of the table); a further frame line is
+// warned about once and the rest is left out. 0 with a warning for a list in neither folder or
+// one whose frames all fail to load.
 uint16_t LoadMeshTexture(const std::string& name, bool alpha);
 // Makes frame (1..9; anything else counts as 1) of a slot the current GL texture, or switches
 // texturing off for slot 0 or a slot that is not in use. The same slot and frame twice in a row

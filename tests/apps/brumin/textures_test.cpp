@@ -316,6 +316,27 @@ TEST_F(BruminTextures, ListsFoundNowhereOrWithoutALoadableFrameGiveZero) {
   EXPECT_EQ(Slot(1).ListName.str(), "HOLEY.LST");
 }
 
+// A ring holds at most one frame per slot: frame lines past the 200th are not read, with one
+// warning. Comment lines (an overlong one too) and empty lines cost no frame and nothing kept.
+TEST_F(BruminTextures, AFrameListIsReadNoFurtherThanTheFramesTheTableHolds) {
+  WriteBmp("gfx/f.bmp", 4);
+  WriteBmp("gfx/g.bmp", 4);
+  WriteBmp("gfx/late.bmp", 4);
+  std::string list = ";" + std::string(100000, 'c') + "\r\n\r\n";
+  for (int i = 0; i < brumin::kMeshTextureSlots; ++i) list += (i % 2 ? "g.bmp" : "f.bmp") + std::string("\n;\n");
+  list += "late.bmp\r\ngone.bmp\r\n";
+  Write("gfx/many.lst", list);
+  testing_support::Warnings().clear();
+  const uint16_t first = LoadMeshTexture("many.lst", false);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(MeshTextureCount, 2);  // f.bmp and g.bmp: late.bmp was never asked for
+  EXPECT_EQ(Slot(2).Next, 1);
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(Warnings()[0], "Mesh3D: LoadMeshTexture: many.lst names more than 200 frames, the rest is not loaded");
+  EXPECT_EQ(Log(), "");
+  for (int s = 1; s <= 2; ++s) EXPECT_EQ(Slot(s).ListName.str(), "MANY.LST");
+}
+
 TEST_F(BruminTextures, BindsOnlyWhenSlotOrFrameChangeAndAgainAfterAnUpload) {
   WriteBmp("gfx/a.bmp", 4);
   WriteBmp("gfx/b.bmp", 4);
