@@ -30,7 +30,7 @@ void Upload(uint32_t, int32_t level, int32_t components, int32_t width, int32_t 
 }
 
 bool Start() {
-  fuzz_files::Start();
+  fuzz_files::StartBuildingProgram();
   GraGL.glTexImage2D = Upload;
   Base_DIR = "";
   return true;

@@ -22,7 +22,7 @@ brumin::TMeshBlock& Block() {
 }
 
 bool Start() {
-  fuzz_files::Start();
+  fuzz_files::StartBuildingProgram();
   const std::string& base = fuzz_files::Base();
   fuzz_files::WriteBytes(base + "buildings/NoMesh.msh2", fuzz_files::PlaceholderMesh());
   for (const char* texture : {"hwall.bmp", "hroof.bmp", "hfence.bmp", "lamp1.bmp", "lamp2.bmp", "flag1.bmp"})

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kFile = "buildings/FUZZ.BIF";
 
 bool Start() {
-  fuzz_files::Start();
+  fuzz_files::StartBuildingProgram();
   const std::vector<uint8_t> script = EncodeScriptFile("definevar frame;\r\n\r\nBegin\r\nEnd;\r\n", {});
   fuzz_files::WriteBytes(fuzz_files::Base() + "buildings/samplehouse.mas", script.data(), script.size());
   return true;

@@ -21,8 +21,12 @@
 #include <vector>
 
 #include "engine/base/diagnostics.h"
+#include "engine/files/languages.h"
+#include "engine/files/repository.h"
 #include "engine/render/graphics.h"
 #include "platform/platform.h"
+#include "script/buildingscript.h"
+#include "script/profile.h"
 
 namespace fuzz_files {
 
@@ -157,6 +161,20 @@ inline bool Start() {
   platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
   Base();
   Gra_ResetProcs();
+  return true;
+}
+
+// The seams, then the settings the building program makes at its start (its form unit's start):
+// its diagnostics profile, its language options, its script profile and its lenient repository
+// reader, under which
+// a read of a file that is not there gives nothing instead of stopping the program. A target of
+// the building program's readers starts with this, so that it stops only where the program does.
+inline bool StartBuildingProgram() {
+  SYS_SetProfile(kBuildingSysProfile);
+  Start();
+  LanguageOptions = kBuildingLanguageOptions;
+  SetScriptProfile(kBuildingScriptProfile);
+  RepositoryLenient = true;
   return true;
 }
 

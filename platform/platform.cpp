@@ -5,12 +5,14 @@
 #include <QMessageBox>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <strings.h>
@@ -189,6 +191,84 @@ std::string CurrentDir() {
   char buf[4096];
   if (!getcwd(buf, sizeof(buf))) return std::string();
   return buf;
+}
+
+namespace {
+
+bool Failed(SaveFailure* failure, SaveStep step, int err, const std::string& path) {
+  if (failure) *failure = SaveFailure{step, err != 0 ? err : EIO, path};
+  return false;
+}
+
+// Writes all of [data, data + size) to fd, going on after short writes and interruptions.
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Flushes the folder that holds `path`, so that a rename in it is on the disk. File systems that
+// cannot flush a folder say so with EINVAL; there is nothing more to do on them.
+int SyncFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  if (::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
+bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock> blocks, SaveFailure* failure) {
+  const std::string temp = path + kSaveTempSuffix;
+  // A temporary file of this name can only be what a save of this file left when it was killed
+  // before its rename. It is removed rather than written over: it may be read-only or a link, and
+  // O_EXCL below then makes sure the file written is a new one of our own.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return Failed(failure, SaveStep::Create, errno, temp);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return Failed(failure, SaveStep::Create, errno, temp);
+  bool ok = true;
+  for (const SaveBlock& b : blocks) {
+    if (b.Size > 0 && !WriteAll(fd, b.Data, b.Size)) {
+      ok = false;
+      break;
+    }
+  }
+  // Without the flush a power cut after the rename can leave the target's name on a file whose
+  // bytes never reached the disk: an empty file where the old one was.
+  ok = ok && ::fsync(fd) == 0;
+  int err = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return Failed(failure, SaveStep::Write, err, temp);
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    ::unlink(temp.c_str());
+    return Failed(failure, SaveStep::Replace, err, path);
+  }
+  if ((err = SyncFolderOf(path)) != 0) return Failed(failure, SaveStep::Replace, err, path);
+  if (failure) *failure = SaveFailure{};
+  return true;
 }
 
 }  // namespace platform

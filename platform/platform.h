@@ -1,7 +1,9 @@
 // The operating-system layer: every call the engine makes to the machine goes through here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,5 +62,27 @@ std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders)
 // Current directory, by the system's own name rules.
 bool SetCurrentDir(const std::string& name);
 std::string CurrentDir();
+
+// Saving a file whole. Every save of the system goes through SaveFileReplacing: the bytes are
+// written to a temporary file beside the target (its name + kSaveTempSuffix), flushed to the disk,
+// renamed over the target, and the folder is flushed too, so that neither a failure, a kill nor a
+// power cut at any moment leaves anything but the old file or the new one under the target's name.
+// A temporary file left behind by an earlier save that was killed is removed first.
+constexpr const char* kSaveTempSuffix = ".tmp";
+enum class SaveStep { None, Create, Write, Replace };
+struct SaveFailure {
+  SaveStep Step = SaveStep::None;  // what failed: making the temporary file, writing it, or replacing the target
+  int Errno = 0;                   // the operating system's error number
+  std::string Path;                // the file the failing step worked on (temporary file or target)
+};
+// One block of the bytes to save; the blocks are written one after another.
+struct SaveBlock {
+  const void* Data;
+  size_t Size;
+};
+// True when the file was replaced and is on the disk. On failure the target is as it was (save for
+// a failure of the folder's flush after the rename, where the new file stands but may not have
+// reached the disk), no temporary file is left and *failure says what failed.
+bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock> blocks, SaveFailure* failure = nullptr);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "script/interpreter.h"
 
 namespace {
@@ -113,26 +114,9 @@ bool ReadScriptFile(const std::string& Path, TScriptFileData& Out, std::string& 
 bool WriteScriptFile(const std::string& Path, const std::string& Source, const std::vector<uint8_t>& Code,
                      std::string& Error) {
   const std::vector<uint8_t> bytes = EncodeScriptFile(Source, Code);
-  const std::string temp = Path + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) {
-    Error = IoError(errno, Path);
-    return false;
-  }
-  errno = 0;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  int err = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && std::rename(temp.c_str(), Path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    std::remove(temp.c_str());
-    Error = IoError(err != 0 ? err : EIO, Path);
+  platform::SaveFailure failure;
+  if (!platform::SaveFileReplacing(Path, {{bytes.data(), bytes.size()}}, &failure)) {
+    Error = IoError(failure.Errno, Path);
     return false;
   }
   return true;

@@ -33,8 +33,8 @@ std::string DecodeScriptFile(const std::vector<uint8_t>& Bytes, TScriptFileData&
 // A script file on disk. False with a message that names the path when the file cannot be read
 // or is refused; Out is then left as it was.
 bool ReadScriptFile(const std::string& Path, TScriptFileData& Out, std::string& Error);
-// Writes beside the path and renames over it, so that a failed write keeps an older file. False
-// with a message that names the path.
+// Saves through platform::SaveFileReplacing (beside the path, flushed, renamed over it), so that a
+// failed or interrupted write keeps an older file. False with a message that names the path.
 bool WriteScriptFile(const std::string& Path, const std::string& Source, const std::vector<uint8_t>& Code,
                      std::string& Error);
 

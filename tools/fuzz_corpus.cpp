@@ -12,8 +12,13 @@
 #include "economy/step/commandpayloads.h"
 #include "engine/base/text.h"
 #include "engine/base/worldstate.h"
+#include "engine/files/buildingfile.h"
+#include "engine/files/ini.h"
+#include "engine/files/languages.h"
 #include "engine/files/rle.h"
 #include "engine/files/vehiclefile.h"
+#include "engine/mesh/mesh.h"
+#include "engine/render/fonts.h"
 #include "engine/sound/samples.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
@@ -22,6 +27,7 @@
 #include "script/sdatabase.h"
 #include "script/sourcecompiler.h"
 #include "tools/sample_building.h"
+#include "tools/sample_gfx.h"
 #include "tools/sample_vehicle.h"
 
 namespace fuzz_corpus {
@@ -211,6 +217,126 @@ std::string VehicleIni(const TVehicleInfo& v) {
   return s.str();
 }
 
+
+// Seeds at the size bounds of the readers, so that fuzzing starts from inputs at them and one
+// past them (each target's options file lets inputs grow past its largest bound).
+
+// A text of n distinct keys of three characters (62 letters and digits each), every text empty:
+// 7 bytes a key.
+std::string ManyLanguageKeys(int n) {
+  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string s;
+  s.reserve(static_cast<size_t>(n) * 7);
+  for (int i = 0; i < n; ++i) {
+    s += digits[i % 62];
+    s += digits[i / 62 % 62];
+    s += digits[i / 3844 % 62];
+    s += "\n@@\n";
+  }
+  return s + "^^\n";
+}
+
+// An ini file of a section and n keys.
+std::string ManyIniLines(int n) {
+  std::string s = "[Fuzz]\r\n";
+  for (int i = 0; i < n; ++i) s += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  return s;
+}
+
+// A mesh file of version 2.0 without textures and polygons, with n vertices.
+std::string MeshOfVertices(int n) {
+  const std::string magic = "QZ 3D Mesh 2.0";
+  std::string s(1, static_cast<char>(magic.size()));
+  s += magic + std::string(20 - magic.size(), '\0');
+  s += '\0';  // no textures
+  s += static_cast<char>(n & 0xFF);
+  s += static_cast<char>(n >> 8);
+  s += '\0';  // no polygons
+  return s + std::string(static_cast<size_t>(n) * 36, '\0');
+}
+
+// A mesh of the building program's older layout: n vertices, no quads, triangles or textures.
+std::string OldMeshOfVertices(int n) {
+  std::string s;
+  s += static_cast<char>(n & 0xFF);
+  s += static_cast<char>(n >> 8);
+  return s + std::string(static_cast<size_t>(n) * 12, '\0') + std::string(3, '\0');
+}
+
+// A name head and stream, the stream padded with zeros to `size` bytes.
+std::string PaddedInfoFile(const std::string& file, size_t size) {
+  std::string s = file;
+  s.resize(static_cast<size_t>(kInfoHeadSize) + size, '\0');
+  return s;
+}
+
+// The bytes of a frame-list target of the building program: the choice byte, then the file.
+std::string BuildingFrameInput(uint8_t choice, const std::string& file) { return std::string(1, static_cast<char>(choice)) + file; }
+
+void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, const std::string& bus,
+                const std::string& house, const std::string& image) {
+  // Bitmap sides at the readers' 2048 and past it, both genuine files of 24,630 bytes.
+  const auto grey = [](int, int) { return sample_gfx::Rgb{128, 128, 128}; };
+  for (const char* target : {"bmp", "brumin_bmp"}) {
+    c.Seed(target, "side-2048.bmp", sample_gfx::MakeBmp(2048, 4, grey));
+    c.Seed(target, "side-4096.bmp", sample_gfx::MakeBmp(4096, 2, grey));
+  }
+  // Frame lists: lines past 255 characters; the building program's 200 frames and one more, a
+  // list that meets a full table, and ".ANI" files that redirect once and into a loop.
+  const std::string longLines = ";" + std::string(300, 'c') + "\r\n" + std::string(300, 'n') + ".bmp\r\n";
+  c.Seed("frame_list", "long-lines.lst", longLines + frames);
+  c.Seed("brumin_frame_list", "blink.lst", BuildingFrameInput(0, frames));
+  c.Seed("brumin_frame_list", "long-lines.lst", BuildingFrameInput(1, longLines + frames));
+  std::string frames201;
+  for (int i = 0; i < 200; ++i) frames201 += i % 2 ? "blink2.bmp\r\n" : "blink1.bmp\r\n";
+  c.Seed("brumin_frame_list", "frames-201.lst", BuildingFrameInput(0, frames201 + "lamp1.bmp\r\n"));
+  c.Seed("brumin_frame_list", "full-table.lst", BuildingFrameInput(99 << 1, "lamp1.bmp\r\nlamp2.bmp\r\nblink1.bmp\r\n"));
+  c.Seed("brumin_frame_list", "flag.ani", BuildingFrameInput(1, "QZ ANI\r\n1\r\nflag.ani\r\n"));
+  c.Seed("brumin_frame_list", "loop.ani", BuildingFrameInput(0, "QZ ANI\r\n1\r\nLOOP.ANI\r\n"));
+  // Language texts: keys up to the bound, and one more.
+  c.Seed("language_bound", "keys-at-bound.lgd", ManyLanguageKeys(kMaxLanguageTexts - 2));
+  c.Seed("language_bound", "keys-past-bound.lgd", ManyLanguageKeys(kMaxLanguageTexts + 1));
+  c.Seed("language", "keys-1000.lgd", ManyLanguageKeys(1000));
+  // The ini reader's bound of kept lines, just within and past it.
+  for (const char* target : {"ini", "news_file"}) {
+    c.Seed(target, "lines-within.ini", ManyIniLines(kIniMaxLines - 2));
+    c.Seed(target, "lines-past.ini", ManyIniLines(kIniMaxLines + 1));
+  }
+  // A font file of its size and one byte more and less.
+  c.Seed("font", "times-long.fnt", font + std::string(1, '\0'));
+  c.Seed("font", "times-short.fnt", font.substr(0, static_cast<size_t>(kFontFileSize) - 1));
+  // Meshes of the most vertices and one more, in both layouts.
+  c.Seed("mesh", "vertices-600.msh2", MeshOfVertices(kMeshMaxVertices));
+  c.Seed("mesh", "vertices-601.msh2", MeshOfVertices(kMeshMaxVertices + 1));
+  c.Seed("brumin_mesh", "vertices-5000.msh", OldMeshOfVertices(5000));
+  c.Seed("brumin_mesh", "vertices-5001.msh", OldMeshOfVertices(5001));
+  // Document files whose streams reach the stream limit, and pass it by a byte.
+  const size_t vehicleLimit = static_cast<size_t>(kVehicleStreamLimit);
+  const size_t buildingLimit = static_cast<size_t>(kBuildingFileFormat.StreamLimit());
+  c.Seed("vehicle_file", "stream-at-limit.vif", PaddedInfoFile(bus, vehicleLimit));
+  c.Seed("vehicle_file", "stream-past-limit.vif", PaddedInfoFile(bus, vehicleLimit + 1));
+  c.Seed("building_file", "stream-at-limit.bif", PaddedInfoFile(house, buildingLimit));
+  c.Seed("building_file", "stream-past-limit.bif", PaddedInfoFile(house, buildingLimit + 1));
+  // The codec's largest output bound, with a stream longer than it.
+  std::string literal;
+  while (literal.size() < 70000) literal += bus.substr(static_cast<size_t>(kVehicleHeadSize));
+  c.Seed("rle_decompress", "bound-65535", std::string("\xFF\xFF", 2) + literal.substr(0, 70000));
+  // Script files whose code is the largest image and one byte more. (The script differential test
+  // records a case for every seed of the image, assembler and source targets, so their bound
+  // seeds live here, where the file's image runs too.)
+  for (size_t n : {static_cast<size_t>(kScriptCodeBufferSize), static_cast<size_t>(kScriptCodeBufferSize) + 1}) {
+    std::vector<uint8_t> code(image.begin(), image.end());
+    code.resize(n, 0);
+    const std::vector<uint8_t> mas = EncodeScriptFile("Begin\r\nEnd;\r\n", code);
+    c.Seed("script_file", "code-" + std::to_string(n) + ".mas", std::string(mas.begin(), mas.end()));
+  }
+  // An archive entry of lines longer than a read line, read line by line.
+  c.Seed("archive_entry", "long-lines",
+         ArchiveInput(3, 0x11, {{4, 255}, {4, 255}, {4, 255}, {4, 255}}, std::string(600, 'x') + "\r\n" + frames));
+  // A wave file of some seconds of sound.
+  c.Seed("wave", "long8.wav", MakeWaveFile(1, 22050, 8, std::string(60000, '\x80')));
+}
+
 }  // namespace
 
 bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoot, std::string& error) {
@@ -218,7 +344,7 @@ bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoo
   for (const char* target : {"archive_entry", "bmp", "brumin_bmp", "brumin_mesh", "font", "frame_list", "ini",
                              "language", "mesh", "rle_decompress", "rle_roundtrip", "script_assembler", "script_file",
                              "script_image", "script_source", "vehicle_file", "building_file", "wave", "news_file",
-                             "command_queue"})
+                             "command_queue", "brumin_frame_list", "language_bound"})
     c.Target(target);
 
   const std::string english = c.Sample("ui/English.lgd");
@@ -364,6 +490,7 @@ bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoo
   }
     c.Seed("wave", wave, bytes);
   }
+  BoundSeeds(c, frames, font, bus, c.Sample("buildings/samplehouse.bif"), image);
   return c.ok();
 }
 

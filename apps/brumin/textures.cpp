@@ -35,30 +35,43 @@ std::string Short(const std::string& s) { return s.size() > 255 ? s.substr(0, 25
 
 std::string Base() { return Base_DIR.str(); }
 
-// The lines of a text file (CR LF, LF or CR end a line), each cut to 255 characters; at most
-// maxLines of them. False when the file cannot be opened.
+// A text file read a line at a time (CR LF, LF or CR end a line), each line cut to 255
+// characters; the rest of a longer line is skipped, not kept.
+class TextLines {
+ public:
+  explicit TextLines(const std::string& name) : f_(std::fopen(platform::DiskPath(name).c_str(), "rb")) {}
+  ~TextLines() {
+    if (f_) std::fclose(f_);
+  }
+  TextLines(const TextLines&) = delete;
+  TextLines& operator=(const TextLines&) = delete;
+  bool opened() const { return f_ != nullptr; }
+  // The next line; false at the end of the file. A last line without its end counts.
+  bool next(std::string& line) {
+    line.clear();
+    if (!f_) return false;
+    int c = getc_unlocked(f_);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\r' && c != '\n'; c = getc_unlocked(f_))
+      if (line.size() < 255) line += static_cast<char>(c);
+    if (c == '\r') {
+      const int after = getc_unlocked(f_);
+      if (after != '\n' && after != EOF) std::ungetc(after, f_);
+    }
+    return true;
+  }
+
+ private:
+  FILE* f_;
+};
+
+// The first maxLines lines of a text file. False when the file cannot be opened.
 bool ReadTextLines(const std::string& name, size_t maxLines, std::vector<std::string>& lines) {
   lines.clear();
-  FILE* f = std::fopen(platform::DiskPath(name).c_str(), "rb");
-  if (!f) return false;
+  TextLines file(name);
+  if (!file.opened()) return false;
   std::string line;
-  bool pending = false;  // a line has begun
-  for (int c = std::fgetc(f); c != EOF && lines.size() < maxLines; c = std::fgetc(f)) {
-    if (c == '\r' || c == '\n') {
-      if (c == '\r') {
-        const int after = std::fgetc(f);
-        if (after != '\n' && after != EOF) std::ungetc(after, f);
-      }
-      lines.push_back(line);
-      line.clear();
-      pending = false;
-      continue;
-    }
-    pending = true;
-    if (line.size() < 255) line += static_cast<char>(c);
-  }
-  if (pending && lines.size() < maxLines) lines.push_back(line);
-  std::fclose(f);
+  while (lines.size() < maxLines && file.next(line)) lines.push_back(line);
   return true;
 }
 
@@ -94,12 +107,30 @@ std::vector<uint8_t> ConvertPixels(const std::vector<uint8_t>& bgr, bool alpha) 
   return out;
 }
 
+// The largest side a bitmap may have: that of the engine's bitmap reader, or GL's largest texture
+// when that is smaller (GL answers only with a context; without one the reader's bound holds).
+int32_t MaxBitmapSide() {
+  int32_t gl = 0;
+  GraGL.glGetIntegerv(glk::MAX_TEXTURE_SIZE, &gl);
+  return gl > 0 ? std::min(gl, kBmpMaxSide) : kBmpMaxSide;
+}
+
 // Reads the bitmap at path into the entry and uploads it; false (with a warning) for a file that
 // is no bitmap or holds fewer pixel bytes than its sides need.
 bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha) {
   TBMP bmp;
   if (!bmp.ReadHeader(path) || bmp.Type != kBmpType) {
     MeshUnitWarning("Mesh3D: LoadTextureByName: " + path + " is no bitmap");
+    return false;
+  }
+  // The plain rule takes any side the header gives: a genuine 8192 x 8192 file costs seconds and
+  // close to a gigabyte, and GL is handed a texture it may not take. A side above what the
+  // engine's reader takes (or GL can hold) is refused like a file that is no bitmap.
+  const int32_t maxSide = MaxBitmapSide();
+  if (bmp.Width > maxSide || bmp.Height > maxSide) {
+    MeshUnitWarning("Mesh3D: LoadTextureByName: " + path + " is " + std::to_string(bmp.Width) + " x " +
+                    std::to_string(bmp.Height) + " pixels, more than the " + std::to_string(maxSide) +
+                    " a side may have");
     return false;
   }
   if (!bmp.PixelsInFile(path)) {
@@ -195,15 +226,26 @@ uint16_t LoadMeshTexture(const std::string& requested, bool alpha) {
 
   std::string path = Base() + kGfxFolder + name;
   if (!xFileExists(path)) path = Base() + kGfxHiFolder + name;
-  std::vector<std::string> lines;
-  if (!xFileExists(path) || !ReadTextLines(path, SIZE_MAX, lines)) {
+  TextLines file(path);
+  if (!xFileExists(path) || !file.opened()) {
     MeshUnitWarning(name + " not found!");
     return 0;
   }
-  // Frames that cannot be loaded (slot 0) stay out of the ring.
+  // The list is read a line at a time and no further than the frames the table can hold: the
+  // plain rule reads every line into memory first, and a list of some megabytes then costs
+  // hundreds. A ring holds at most one frame per slot, so frame lines beyond that many are left
+  // out with one warning. Frames that cannot be loaded (slot 0) stay out of the ring.
   uint16_t first = 0, last = 0;
-  for (const std::string& line : lines) {
+  int frames = 0;
+  std::string line;
+  while (file.next(line)) {
     if (line.empty() || line[0] == ';') continue;
+    if (frames == kMeshTextureSlots) {
+      MeshUnitWarning("Mesh3D: LoadMeshTexture: " + name + " names more than " + std::to_string(kMeshTextureSlots) +
+                      " frames, the rest is not loaded");
+      break;
+    }
+    ++frames;
     const uint16_t slot = LoadTextureByName(line, alpha);
     if (slot == 0) continue;
     MeshTextureTable[slot].ListName = list;

@@ -47,17 +47,19 @@ const std::string& MeshLogFileName();
 // containing ".ANI" (any case) names a file in gfx\ whose third line is the texture to load
 // instead. 0 when the texture cannot be loaded: a missing ".ANI" file (a warning), a file in none
 // of the folders (its first request takes a slot that copies the slot before it and writes a line
-// to "logfile.txt"; later requests of the name take none), a file that is no bitmap or holds fewer
-// pixel bytes than its sides need (a warning; the slot keeps the name, so later requests return
-// the slot), or a new name when all 200 slots are in use (a warning). With alpha, pure black and
+// to "logfile.txt"; later requests of the name take none), a file that is no bitmap, has a side
+// above 2048 (or GL's largest texture side, when smaller) or holds fewer pixel bytes than its
+// sides need (a warning; the slot keeps the name, so later requests return the slot), or a new name when all 200 slots are in use (a warning). With alpha, pure black and
 // pure magenta pixels become fully transparent.
 uint16_t LoadTextureByName(const std::string& name, bool alpha);
 // The slot for a texture name of a mesh file: a name containing ".BMP" is one bitmap (its slot
 // leaves any animation ring's name); any other names an animation list in gfx\ (else gfx_hi\)
 // whose lines (";" starts a comment, empty lines are skipped) name the frames. The frames form a
 // ring through their Next fields and the first frame's slot is returned; a second request for the
-// list in any case returns it without reading the file. 0 with a warning for a list in neither
-// folder or one whose frames all fail to load.
+// list in any case returns it without reading the file. The list is read a line at a time and
+// no further than its first 200 frame lines (the slots of the table); a further frame line is
+// warned about once and the rest is left out. 0 with a warning for a list in neither folder or
+// one whose frames all fail to load.
 uint16_t LoadMeshTexture(const std::string& name, bool alpha);
 // Makes frame (1..9; anything else counts as 1) of a slot the current GL texture, or switches
 // texturing off for slot 0 or a slot that is not in use. The same slot and frame twice in a row

@@ -90,31 +90,24 @@ bool UnpackInfoRecord(const TInfoFileFormat& f, const uint8_t* stream, size_t si
 
 bool WriteInfoFile(const TInfoFileFormat& f, const std::string& path, const ShortString<40>& head,
                    const std::vector<uint8_t>& stream, std::string* error) {
-  // The file is made beside its target under a temporary name and renamed over the target only
-  // when it was written whole: a failed save leaves the old file as it was.
-  const std::string temp = path + kInfoTempSuffix;
-  File file(std::fopen(temp.c_str(), "wb"));
-  if (!file) {
-    SetError(error, "Cannot create the " + Noun(f) + " file " + temp + " (" + std::strerror(errno) + ")");
-    return false;
-  }
+  // The platform's save writes a temporary file beside the target, flushes it and renames it over
+  // the target: a failed or interrupted save leaves the old file as it was.
   const auto h = InfoHeadBytes(head);
-  bool ok = std::fwrite(h.data(), 1, h.size(), file.get()) == h.size();
-  ok = ok && (stream.empty() || std::fwrite(stream.data(), 1, stream.size(), file.get()) == stream.size());
-  ok = (std::fclose(file.release()) == 0) && ok;
-  if (!ok) {
-    const int err = errno;
-    std::remove(temp.c_str());
-    SetError(error, "Cannot write the " + Noun(f) + " file " + temp + " (" + std::strerror(err) + ")");
-    return false;
+  platform::SaveFailure failure;
+  if (platform::SaveFileReplacing(path, {{h.data(), h.size()}, {stream.data(), stream.size()}}, &failure)) return true;
+  const std::string why = std::string(" (") + std::strerror(failure.Errno) + ")";
+  switch (failure.Step) {
+    case platform::SaveStep::Create:
+      SetError(error, "Cannot create the " + Noun(f) + " file " + failure.Path + why);
+      break;
+    case platform::SaveStep::Write:
+      SetError(error, "Cannot write the " + Noun(f) + " file " + failure.Path + why);
+      break;
+    default:
+      SetError(error, "Cannot replace the " + Noun(f) + " file " + failure.Path + why);
+      break;
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    std::remove(temp.c_str());
-    SetError(error, "Cannot replace the " + Noun(f) + " file " + path + " (" + std::strerror(err) + ")");
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool LoadInfoFile(const TInfoFileFormat& f, const std::string& path, uint8_t* record, ShortString<40>* head,

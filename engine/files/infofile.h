@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/base/types.h"
+#include "platform/platform.h"
 
 #pragma pack(push, 1)
 // A language name ("English") and the document's name in that language (82 bytes).
@@ -51,7 +52,7 @@ struct TInfoFileFormat {
 };
 
 constexpr int32_t kInfoHeadSize = 41;  // String[40] name head
-constexpr const char* kInfoTempSuffix = ".tmp";
+constexpr const char* kInfoTempSuffix = platform::kSaveTempSuffix;
 
 // Puts fields into record bytes at their offsets, little-endian.
 class InfoFieldWriter {
@@ -163,8 +164,9 @@ bool UnpackInfoRecord(const TInfoFileFormat& f, const uint8_t* stream, size_t si
                       std::string* error = nullptr);
 
 // Writes the 41 bytes of `head`, then `stream`, into a temporary file beside the target (its name
-// + kInfoTempSuffix), which then replaces the target; when anything fails the temporary file is
-// removed and the target stays as it was.
+// + kInfoTempSuffix), which is flushed to the disk and then replaces the target (platform::
+// SaveFileReplacing); when anything fails the temporary file is removed and the target stays as it
+// was. A temporary file an earlier, killed save left behind is removed.
 bool WriteInfoFile(const TInfoFileFormat& f, const std::string& path, const ShortString<40>& head,
                    const std::vector<uint8_t>& stream, std::string* error = nullptr);
 // Reads a file into RecordSize bytes at `record` (and its head into *head when given), leniently:

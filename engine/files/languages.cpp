@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>
+#include <unordered_map>
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
@@ -28,20 +29,49 @@ void DebuggerLine(const std::string& text) {
   if (LanguageOptions.DebuggerLines) SYS_DebugOut(text);
 }
 
-TMLS* FindText(const std::string& key) {
-  for (int32_t i = 0; i < LanguageTexts.Count; ++i) {
-    TMLS* m = LanguageTextAt(i);
-    if (m->Key.str() == key) return m;
+// The texts by key, so that a key is found without walking the list: with a walk, loading grows
+// with the square of the keys and a language file of some ten thousand keys holds a program's start
+// for many seconds. Each key maps to the first text of that key in list order, as a walk would
+// find it. The index follows LanguageTexts: entries added to the list since it was last looked at
+// are taken in before a lookup, and a list that got shorter is indexed anew.
+struct TextIndex {
+  std::unordered_map<std::string, TMLS*> byKey;
+  int32_t indexed = 0;  // the entries of LanguageTexts taken in
+
+  void Sync() {
+    if (LanguageTexts.Count < indexed) {
+      byKey.clear();
+      indexed = 0;
+    }
+    for (; indexed < LanguageTexts.Count; ++indexed) {
+      TMLS* m = LanguageTextAt(indexed);
+      byKey.emplace(m->Key.str(), m);  // keeps the first of equal keys
+    }
   }
-  return nullptr;
+};
+
+TextIndex& Index() {
+  static TextIndex index;
+  return index;
 }
 
-TMLS* FindOrAddText(const std::string& key) {
-  if (TMLS* m = FindText(key)) return m;
+TMLS* FindText(const std::string& key) {
+  TextIndex& index = Index();
+  index.Sync();
+  const auto it = index.byKey.find(key);
+  return it == index.byKey.end() ? nullptr : it->second;
+}
+
+TMLS* AddText(const std::string& key) {
   auto* m = new TMLS();
   m->Key = key.substr(0, KeyLength());
   LanguageTexts.Add(m);
   return m;
+}
+
+TMLS* FindOrAddText(const std::string& key) {
+  if (TMLS* m = FindText(key)) return m;
+  return AddText(key);
 }
 
 // A text file read line by line; a line ends at CR LF, at a lone LF or at a lone CR.
@@ -50,14 +80,14 @@ class LineReader {
   explicit LineReader(FILE* f) : f_(f) {}
   bool next(std::string& line) {
     line.clear();
-    int c = std::fgetc(f_);
+    int c = getc_unlocked(f_);
     if (c == EOF) return false;
     while (c != EOF && c != '\n' && c != '\r') {
       line.push_back(static_cast<char>(c));
-      c = std::fgetc(f_);
+      c = getc_unlocked(f_);
     }
     if (c == '\r') {
-      int n = std::fgetc(f_);
+      int n = getc_unlocked(f_);
       if (n != '\n' && n != EOF) std::ungetc(n, f_);
     }
     return true;
@@ -118,7 +148,20 @@ void LoadLanguageFile(int32_t langIndex, const std::string& fileName) {
       text += line;
       first = false;
     }
-    FindOrAddText(KeyOf(keyLine))->Texts[langIndex] = text;
+    const std::string key = KeyOf(keyLine);
+    TMLS* m = FindText(key);
+    if (!m) {
+      // Every key costs a text object of about a kilobyte whether or not it is ever shown; a file
+      // of millions of keys would take gigabytes. Keys beyond the bound are left out with the
+      // rest of the file; keys already known still take this file's texts in other files.
+      if (LanguageTexts.Count >= kMaxLanguageTexts) {
+        SYS_Warning("language: more than " + std::to_string(kMaxLanguageTexts) + " text keys, the rest of " +
+                    fileName + " is left out");
+        break;
+      }
+      m = AddText(key);
+    }
+    m->Texts[langIndex] = text;
   }
   std::fclose(f);
 }
@@ -190,5 +233,6 @@ void FreeLanguages() {
   for (int32_t i = 0; i < LanguageTexts.Count; ++i) delete LanguageTextAt(i);
   Languages.Clear();
   LanguageTexts.Clear();
+  Index() = TextIndex();
   CurrentLanguage = nullptr;
 }

@@ -11,6 +11,9 @@
 constexpr int kMaxLanguages = 20;
 constexpr size_t kLanguageKeyLength = 50;  // the characters of a key kept by the engine's options
 constexpr size_t kMaxLanguageKeyLength = 255;
+// The most text keys the language files may bring: a file that would add more is read up to the
+// first key beyond, with a warning, and the rest of it is left out.
+constexpr int32_t kMaxLanguageTexts = 200000;
 
 // What differs between the programs' language databases. The vehicle program keeps the engine's
 // options; the building program installs kBuildingLanguageOptions before it loads a language.

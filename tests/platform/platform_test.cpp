@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
@@ -55,6 +57,76 @@ TEST(Library, LoadsByNameAndFindsEntryPoints) {
   EXPECT_EQ(platform::GetProcAddress(gl, "glNoSuchCall"), nullptr);
   platform::FreeLibrary(gl);
   EXPECT_EQ(platform::LoadLibrary("libno-such-library.so"), nullptr);
+}
+
+// A save that was killed between writing its temporary file and the rename leaves that file
+// behind; the next save of the same file removes it, whatever it is, and writes a new one of its
+// own, never through it.
+TEST(SaveFileReplacing, RemovesAStrayTemporaryFileOfAnEarlierKilledSave) {
+  const std::string root = testing_support::MakeTempFolder("stray");
+  const std::string target = root + "mill.bif";
+  const std::string temp = target + platform::kSaveTempSuffix;
+  const std::string other = root + "other.bif";
+  struct Case {
+    const char* stray;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a half-written file", [&] { testing_support::WriteFileBytes(temp, "half a sa"); }},
+      {"a read-only file",
+       [&] {
+         testing_support::WriteFileBytes(temp, std::string(100000, 'x'));
+         std::filesystem::permissions(temp, std::filesystem::perms::owner_read);
+       }},
+      // Written through, the link would overwrite the file it points to.
+      {"a link to another file", [&] { std::filesystem::create_symlink(other, temp); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stray);
+    testing_support::WriteFileBytes(target, "old");
+    testing_support::WriteFileBytes(other, "not to be touched");
+    c.make();
+    const std::string head = "new ", body = "bytes";
+    platform::SaveFailure failure;
+    ASSERT_TRUE(platform::SaveFileReplacing(target, {{head.data(), head.size()}, {body.data(), body.size()}}, &failure))
+        << failure.Errno << " " << failure.Path;
+    EXPECT_EQ(testing_support::ReadFileBytes(target), "new bytes");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
+    EXPECT_EQ(testing_support::ReadFileBytes(other), "not to be touched");
+  }
+}
+
+TEST(SaveFileReplacing, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
+  const std::string root = testing_support::MakeTempFolder("failed");
+  const std::string target = root + "mill.bif";
+  testing_support::WriteFileBytes(target, "old");
+  const std::string bytes = "new";
+  struct Case {
+    const char* what;
+    std::string path;
+    platform::SaveStep step;
+  };
+  // A folder in the temporary file's place cannot be removed; a folder in the target's place
+  // cannot be replaced by a file.
+  std::filesystem::create_directories(target + platform::kSaveTempSuffix + "/inside");
+  std::filesystem::create_directories(root + "folder.bif/inside");
+  const Case cases[] = {
+      {"no such folder", root + "missing/mill.bif", platform::SaveStep::Create},
+      {"a folder where the temporary file goes", target, platform::SaveStep::Create},
+      {"a folder as the target", root + "folder.bif", platform::SaveStep::Replace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::SaveFailure failure;
+    EXPECT_FALSE(platform::SaveFileReplacing(c.path, {{bytes.data(), bytes.size()}}, &failure));
+    EXPECT_EQ(failure.Step, c.step);
+    EXPECT_NE(failure.Errno, 0);
+  }
+  EXPECT_EQ(testing_support::ReadFileBytes(target), "old");
+  EXPECT_TRUE(std::filesystem::is_directory(target + platform::kSaveTempSuffix));
+  EXPECT_TRUE(std::filesystem::is_directory(root + "folder.bif/inside"));
+  EXPECT_FALSE(std::filesystem::exists(root + "folder.bif" + platform::kSaveTempSuffix));
 }
 
 }  // namespace

@@ -144,6 +144,46 @@ TEST_F(BruminTextures, NonBitmapsAndShortOrLyingBitmapsAreRefusedBeforeTheUpload
   EXPECT_EQ(Log(), "");  // refused files are not missing ones
 }
 
+// Genuine bitmaps whose sides pass the engine reader's 2048, or GL's largest texture when that is
+// smaller, are refused the same way before their pixels are read.
+TEST_F(BruminTextures, SidesAboveTheReadersBoundOrGlsLargestTextureAreRefused) {
+  const auto genuine = [](int32_t w, int32_t h) {
+    return gfx_test::BmpBytes(w, h, 24, std::string(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, '\x40'));
+  };
+  static int32_t glLargest = 0;  // what GL says of its largest texture; 0: no answer (no context)
+  GraGL.glGetIntegerv = [](uint32_t pname, int32_t* v) {
+    if (pname == glk::MAX_TEXTURE_SIZE && glLargest > 0) *v = glLargest;
+  };
+  struct Case {
+    int32_t glLargest, width, height;
+    bool loads;
+  };
+  const Case cases[] = {
+      {0, 2048, 4, true},   {0, 4096, 4, false},    {0, 4, 4096, false},
+      {16384, 4, 2048, true}, {16384, 4096, 4, false},  // a larger GL keeps the reader's bound
+      {1024, 1024, 4, true}, {1024, 2048, 4, false},   // a smaller GL sets the bound
+  };
+  uint16_t slot = 0;
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) + " with GL at " +
+                             std::to_string(c.glLargest);
+    glLargest = c.glLargest;
+    Uploads().clear();
+    testing_support::Warnings().clear();
+    const std::string name = "big" + std::to_string(++slot) + ".bmp";
+    Write("gfx/" + name, genuine(c.width, c.height));
+    EXPECT_EQ(LoadTextureByName(name, false), c.loads ? slot : 0) << what;
+    EXPECT_EQ(Uploads().size(), c.loads ? 1u : 0u) << what;
+    EXPECT_EQ(Slot(slot).FileName.str(), name) << what;
+    if (c.loads) continue;
+    EXPECT_TRUE(Slot(slot).Pixels.empty()) << what;
+    ASSERT_EQ(Warnings().size(), 1u) << what;
+    EXPECT_NE(Warnings()[0].find("more than the " + std::to_string(c.glLargest == 1024 ? 1024 : 2048)),
+              std::string::npos)
+        << Warnings()[0];
+  }
+}
+
 TEST_F(BruminTextures, PixelsComeFromByteFiftyFourWhateverTheHeaderSaysOfSizeAndOffset) {
   // 2 x 2 pixels, bottom row first; the file size field 0 and a pixel offset of 100.
   const std::string pixels = gfx_test::Pixels(2, 2, [](int32_t x, int32_t row) {
@@ -274,6 +314,27 @@ TEST_F(BruminTextures, ListsFoundNowhereOrWithoutALoadableFrameGiveZero) {
   EXPECT_EQ(LoadMeshTexture("holey.lst", false), 1);
   EXPECT_EQ(Slot(1).Next, 1);
   EXPECT_EQ(Slot(1).ListName.str(), "HOLEY.LST");
+}
+
+// A ring holds at most one frame per slot: frame lines past the 200th are not read, with one
+// warning. Comment lines (an overlong one too) and empty lines cost no frame and nothing kept.
+TEST_F(BruminTextures, AFrameListIsReadNoFurtherThanTheFramesTheTableHolds) {
+  WriteBmp("gfx/f.bmp", 4);
+  WriteBmp("gfx/g.bmp", 4);
+  WriteBmp("gfx/late.bmp", 4);
+  std::string list = ";" + std::string(100000, 'c') + "\r\n\r\n";
+  for (int i = 0; i < brumin::kMeshTextureSlots; ++i) list += (i % 2 ? "g.bmp" : "f.bmp") + std::string("\n;\n");
+  list += "late.bmp\r\ngone.bmp\r\n";
+  Write("gfx/many.lst", list);
+  testing_support::Warnings().clear();
+  const uint16_t first = LoadMeshTexture("many.lst", false);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(MeshTextureCount, 2);  // f.bmp and g.bmp: late.bmp was never asked for
+  EXPECT_EQ(Slot(2).Next, 1);
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(Warnings()[0], "Mesh3D: LoadMeshTexture: many.lst names more than 200 frames, the rest is not loaded");
+  EXPECT_EQ(Log(), "");
+  for (int s = 1; s <= 2; ++s) EXPECT_EQ(Slot(s).ListName.str(), "MANY.LST");
 }
 
 TEST_F(BruminTextures, BindsOnlyWhenSlotOrFrameChangeAndAgainAfterAnUpload) {

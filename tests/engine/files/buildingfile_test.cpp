@@ -199,6 +199,19 @@ TEST_F(BuildingFile, SavesTheEnglishHeadAndTheRecordAndReadsThemBack) {
   EXPECT_EQ(BuildingInfoToBytes(back), BuildingInfoToBytes(Sample()));
 }
 
+TEST_F(BuildingFile, TheNextSaveRemovesTheTemporaryFileAKilledSaveLeft) {
+  std::string error;
+  ASSERT_TRUE(SaveBuildingFile(Path("mill.bif"), "Mill", Sample(), error)) << error;
+  // What a save killed before its rename leaves: the old file whole and a temporary file beside it.
+  testing_support::WriteFileBytes(Path("mill.bif") + kInfoTempSuffix, std::string(3000, '\x55'));
+  ASSERT_TRUE(SaveBuildingFile(Path("mill.bif"), "Barn", Sample(), error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(Path("mill.bif") + kInfoTempSuffix));
+  TBuildingInfo back{};
+  ShortString<40> head{};
+  ASSERT_TRUE(ReadBuildingFile(Path("mill.bif"), back, head, error)) << error;
+  EXPECT_EQ(head.str(), "Barn");
+}
+
 TEST_F(BuildingFile, TakesAStreamShorterThanTheRecordWithTheRestZero) {
   // An older, shorter record: its first 6,253 bytes only.
   const TBuildingInfoBytes full = BuildingInfoToBytes(Sample());

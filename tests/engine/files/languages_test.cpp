@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +177,62 @@ TEST_F(LanguageFiles, SetMissingTextStoresOnlyForAKnownLanguage) {
   EXPECT_EQ(Translate("NEW"), "neu");
   SetMissingText("OTHER", "x", "Klingon");
   EXPECT_EQ(Translate("OTHER"), "");  // the key exists now, without a text
+}
+
+// A generated pair of files of 100,000 keys: the first written in lower case and the later blocks
+// of some keys repeated with a new text; the second, in reverse order, holds every third key only.
+// Every text comes back exactly, keys stay in the order first met, and the missing ones show as such.
+TEST_F(LanguageFiles, AHundredThousandKeysLoadWithTheirExactTexts) {
+  constexpr int kKeys = 100000;
+  const auto key = [](int i) { return "KEY" + std::to_string(i * 7919 % 1000003); };
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::string english, deutsch;
+  for (int i = 0; i < kKeys; ++i) english += lower(key(i)) + "\r\nText " + std::to_string(i) + "\r\nline 2\r\n@@\r\n";
+  for (int i = 0; i < kKeys; i += 1000) english += key(i) + "\r\nagain " + std::to_string(i) + "\r\n@@\r\n";
+  english += "^^\r\n";
+  for (int i = kKeys - 1; i >= 0; --i)
+    if (i % 3 == 0) deutsch += key(i) + "\r\nText " + std::to_string(i) + " de\r\n@@\r\n";
+  WriteFileBytes(root_ + "UI/English.lgd", english);
+  WriteFileBytes(root_ + "UI/Zulu.lgd", deutsch);
+  LoadLanguages(root_ + "UI\\");
+  ASSERT_EQ(LanguageTexts.Count, kKeys);
+  for (int i = 0; i < kKeys; ++i) ASSERT_EQ(LanguageTextAt(i)->Key.str(), key(i)) << i;
+  ASSERT_TRUE(SetLanguage("English"));
+  for (int i = 0; i < kKeys; ++i) {
+    const std::string want = i % 1000 == 0 ? "again " + std::to_string(i) : "Text " + std::to_string(i) + "\r\nline 2";
+    ASSERT_EQ(Translate(lower(key(i))), want) << i;
+  }
+  ASSERT_TRUE(SetLanguage("Zulu"));
+  for (int i = 0; i < kKeys; ++i) ASSERT_EQ(Translate(key(i)), i % 3 == 0 ? "Text " + std::to_string(i) + " de" : "") << i;
+  EXPECT_EQ(Translate("KEY1000003"), "!KEY1000003!");
+  EXPECT_EQ(LanguageTexts.Count, kKeys);
+}
+
+// Beyond the bound of keys a file is read no further, with a warning; keys already known still
+// take the texts of the other files.
+TEST_F(LanguageFiles, KeysBeyondTheBoundAreLeftOutWithAWarning) {
+  std::string many;
+  for (int i = 0; i < kMaxLanguageTexts + 2; ++i) many += "K" + std::to_string(i) + "\r\n" + std::to_string(i) + "\r\n@@\r\n";
+  WriteFileBytes(root_ + "UI/A.lgd", many);
+  WriteFileBytes(root_ + "UI/B.lgd", "K5\r\nfive\r\n@@\r\nNEW\r\nnew\r\n@@\r\nK7\r\nseven\r\n@@\r\n");
+  testing_support::CaptureDebugger();
+  LoadLanguages(root_ + "UI\\");
+  platform::SetDebuggerSink(nullptr);
+  EXPECT_EQ(LanguageTexts.Count, kMaxLanguageTexts);
+  const std::vector<std::string> warned = {
+      "language: more than 200000 text keys, the rest of " + root_ + "UI\\A.lgd is left out",
+      "language: more than 200000 text keys, the rest of " + root_ + "UI\\B.lgd is left out"};
+  EXPECT_EQ(testing_support::Warnings(), warned);
+  const std::string last = "K" + std::to_string(kMaxLanguageTexts - 1);
+  EXPECT_EQ(Translate(last), std::to_string(kMaxLanguageTexts - 1));
+  EXPECT_EQ(Translate("K" + std::to_string(kMaxLanguageTexts)), "!K200000!");
+  ASSERT_TRUE(SetLanguage("B"));
+  EXPECT_EQ(Translate("K5"), "five");
+  EXPECT_EQ(Translate("NEW"), "!NEW!");
+  EXPECT_EQ(Translate("K7"), "");  // after the refused key: the rest of the file is left out
 }
 
 }  // namespace
