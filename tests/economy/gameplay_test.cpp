@@ -5,6 +5,9 @@
 #include "engine/base/worldstate.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_gameplay_test {
+
 namespace {
 
 TEST(GameplayTick, DoesNothingWhileTheGameIsNotRunning) {
@@ -28,3 +31,5 @@ TEST(BuildingGameplayStart, AFreshBuildingLogHoldsTheHeaderAndTheStartLine) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_gameplay_test

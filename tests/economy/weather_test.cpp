@@ -7,6 +7,9 @@
 #include "engine/base/worldstate.h"
 #include "engine/gui/mousemode.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_weather_test {
+
 namespace {
 
 // The weather record is packed: its 4-byte fields are compared by value (unary +), never bound to a reference.
@@ -192,3 +195,5 @@ TEST_F(WeatherTest, AChangeDueAcrossTheRestartOfGameTimeComes) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_weather_test

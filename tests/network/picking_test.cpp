@@ -17,6 +17,9 @@
 #include "engine/world/records.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_picking_test {
+
 namespace {
 
 // A stored mesh of upright quads facing the x axis, one per (x, z): from z - 20 to z + 20 and from
@@ -266,3 +269,5 @@ TEST_F(Picking, TerrainGivesTheTileUnderTheMouseOrNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_network_picking_test

@@ -6,6 +6,9 @@
 #include "platform/gl.h"
 #include "platform/glpanel.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_platform_glpanel_test {
+
 namespace {
 
 TEST(GlPanel, ClearsAndReadsBackTheBackBuffer) {
@@ -53,3 +56,5 @@ TEST(GlPanel, MissingWindowNamesTheFailedStep) {
 }
 
 }  // namespace
+
+}  // namespace test_platform_glpanel_test

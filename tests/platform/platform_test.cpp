@@ -7,6 +7,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_platform_platform_test {
+
 namespace {
 
 TEST(DiskPath, ResolvesSystemNamesInAnyCase) {
@@ -130,3 +133,5 @@ TEST(SaveFileReplacing, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
 }
 
 }  // namespace
+
+}  // namespace test_platform_platform_test

@@ -11,6 +11,9 @@
 #include "script/sourcecompiler.h"
 #include "tests/script/script_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_script_buildingscript_test {
+
 namespace {
 
 using script_testing::ImageBuilder;
@@ -346,3 +349,5 @@ TEST_F(BuildingScript, AMisusedListIsAScriptError) {
 }
 
 }  // namespace
+
+}  // namespace test_script_buildingscript_test

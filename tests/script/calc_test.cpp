@@ -10,6 +10,9 @@
 
 #include "tests/script/script_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_script_calc_test {
+
 namespace {
 
 using script_testing::ImageBuilder;
@@ -326,3 +329,5 @@ TEST(SubtractWhileAbove, NeverEndingLoopsAreRecognised) {
 }
 
 }  // namespace
+
+}  // namespace test_script_calc_test

@@ -7,6 +7,9 @@
 
 #include "tests/script/script_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_script_compiler_test {
+
 namespace {
 
 using script_testing::FromHex;
@@ -449,3 +452,5 @@ TEST_F(Assembler, CalcValueFollowsPrecedenceWhateverTheChain) {
 }
 
 }  // namespace
+
+}  // namespace test_script_compiler_test

@@ -38,6 +38,9 @@
 #include "script/sdatabase.h"
 #include "script/sourcecompiler.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_script_differential_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -501,3 +504,5 @@ TEST(ScriptDifferential, RegistryChangesReachTheNextRunOfTheSameImage) {
 }
 
 }  // namespace
+
+}  // namespace test_script_differential_test

@@ -13,6 +13,9 @@
 #include "engine/world/records.h"
 #include "tests/script/gamehost_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_script_gamecommands_test {
+
 namespace {
 
 using gamehost_testing::GameHostTest;
@@ -301,3 +304,5 @@ TEST_F(BuildingCommands, DepotCommandsWithoutADepotAndTrainCommandsWithoutATrain
 }
 
 }  // namespace
+
+}  // namespace test_script_gamecommands_test

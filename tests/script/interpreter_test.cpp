@@ -8,6 +8,9 @@
 #include "engine/base/text.h"
 #include "tests/script/script_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_script_interpreter_test {
+
 namespace {
 
 using script_testing::FromHex;
@@ -647,3 +650,5 @@ TEST_F(Interpreter, DecodedRunsMatchTheByteCodeAtEveryStepLimit) {
     }
   }
 }
+
+}  // namespace test_script_interpreter_test

@@ -13,6 +13,9 @@
 #include "engine/world/vehicle.h"
 #include "tests/script/gamehost_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_script_runners_test {
+
 namespace {
 
 using gamehost_testing::GameHostTest;
@@ -344,3 +347,5 @@ TEST_F(DepotTick, ATrainLeavesOnlyWhenLeavingIsAllowed) {
 }
 
 }  // namespace
+
+}  // namespace test_script_runners_test

@@ -10,6 +10,9 @@
 #include "tests/script/script_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_script_scriptfile_test {
+
 namespace {
 
 using script_testing::FromHex;
@@ -139,3 +142,5 @@ TEST(ScriptFile, ReadsAndWritesOnDisk) {
 }
 
 }  // namespace
+
+}  // namespace test_script_scriptfile_test

@@ -8,6 +8,9 @@
 #include "tests/script/script_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_script_sdatabase_test {
+
 namespace {
 
 using script_testing::Reports;
@@ -190,3 +193,5 @@ TEST(OpcodeTables, MapsFollowTheInstructionTable) {
 }
 
 }  // namespace
+
+}  // namespace test_script_sdatabase_test

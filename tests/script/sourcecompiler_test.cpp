@@ -7,6 +7,9 @@
 
 #include "tests/script/script_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_script_sourcecompiler_test {
+
 namespace {
 
 using script_testing::Reports;
@@ -773,3 +776,5 @@ TEST_F(SourceCompiler, AFailedStageLeavesNoImage) {
 }
 
 }  // namespace
+
+}  // namespace test_script_sourcecompiler_test

@@ -26,6 +26,9 @@
 #include "tests/apps/brumin/form_fixture.h"
 #include "tools/sample_building.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_buildingfile_test {
+
 using brumin_test::Boxes;
 using brumin_test::BruminForm;
 
@@ -500,3 +503,5 @@ TEST_F(BuildingFileForm, GridTextsPreviewAsTheyAreSaved) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_buildingfile_test

@@ -10,6 +10,9 @@
 #include "apps/brumin/textures.h"
 #include "tests/apps/brumin/brumin_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_fonts_test {
+
 using brumin::FontScale;
 using brumin_test::CallsOf;
 using brumin_test::GlCall;
@@ -202,3 +205,5 @@ TEST_F(BruminFonts, WithoutASelectedFontNothingIsMeasuredOrDrawn) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_fonts_test

@@ -11,6 +11,9 @@
 #include "apps/brumin/gldriver.h"
 #include "platform/platform.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_gldriver_test {
+
 namespace {
 
 TEST(ViewDriver, FrustumOfThePerspective) {
@@ -145,3 +148,5 @@ TEST(ViewDriver, FailedContextNamesTheStep) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_gldriver_test

@@ -22,6 +22,9 @@
 #include "platform/platform.h"
 #include "tests/support/gl_readback.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_glwindow_test {
+
 namespace {
 
 using gl_readback::ExpectNear;
@@ -249,3 +252,5 @@ TEST(ViewControlMade, StartsAt640By480WithItsDriver) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_glwindow_test

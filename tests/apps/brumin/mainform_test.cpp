@@ -32,6 +32,9 @@
 #include "tests/apps/brumin/form_fixture.h"
 #include "tests/support/gl_readback.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_mainform_test {
+
 using brumin_test::BruminForm;
 using brumin_test::Boxes;
 using brumin_test::Find;
@@ -484,3 +487,5 @@ TEST_F(BruminForm, MissingBaseFolderStopsBeforeAnythingIsReadFromIt) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_mainform_test

@@ -9,6 +9,9 @@
 #include "tests/support/gl_view.h"
 #include "tools/sample_building.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_meshes_gl_test {
+
 using gl_test::Rgba;
 
 namespace {
@@ -94,3 +97,5 @@ TEST_F(BruminGl, SampleShedShowsItsWallTexture) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_meshes_gl_test

@@ -14,6 +14,9 @@
 #include "tools/sample_building.h"
 #include "tools/sample_mesh.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_meshes_test {
+
 using brumin::LoadMeshFile;
 using brumin::MeshTextureCount;
 using brumin::MeshTextureTable;
@@ -484,3 +487,5 @@ TEST_F(BruminMeshes, DrawMeshSendsTexturedAndColourPolygonsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_meshes_test

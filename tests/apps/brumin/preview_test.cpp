@@ -9,6 +9,9 @@
 #include "apps/brumin/preview.h"
 #include "apps/brumin/view3d.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_preview_test {
+
 namespace {
 
 using brumin::TPreviewNodes;
@@ -257,3 +260,5 @@ TEST(BuildingView, NodeColoursTextsAndTheCameraLine) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_preview_test

@@ -9,6 +9,9 @@
 #include "apps/brumin/recordstore.h"
 #include "tests/apps/brumin/store_writer.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_recordstore_plain_test {
+
 namespace {
 
 using namespace brumin;
@@ -213,3 +216,5 @@ TEST(BuildingRecordStore, LimitsWarnFirstAndThenRefuseNewEntries) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_recordstore_plain_test

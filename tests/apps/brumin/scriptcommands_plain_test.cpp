@@ -19,6 +19,9 @@
 #include "tests/apps/brumin/store_writer.h"
 #include "tests/script/script_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_scriptcommands_plain_test {
+
 namespace {
 
 using namespace brumin;
@@ -427,3 +430,5 @@ TEST_F(BruminCommands, GetCoordPosMeasuresTheLinkWithTheProgramsFloatDistance) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_scriptcommands_plain_test

@@ -12,6 +12,9 @@
 #include "script/sourcecompiler.h"
 #include "tests/apps/brumin/form_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_scriptgate_test {
+
 namespace {
 
 // Passes of the frame at the given ticks, and whether each runs the script.
@@ -100,3 +103,5 @@ TEST_F(BruminFrame, FrameRunsTheScriptByTheGateAndRedrawsEveryPass) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_scriptgate_test

@@ -10,6 +10,9 @@
 #include "script/sdatabase.h"
 #include "tests/apps/brumin/form_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_scriptlanguage_test {
+
 namespace {
 
 using brumin_test::BruminForm;
@@ -33,3 +36,5 @@ TEST_F(BruminForm, StartInstallsTheBuildingScriptLanguage) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_scriptlanguage_test

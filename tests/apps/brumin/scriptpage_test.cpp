@@ -24,6 +24,9 @@
 #include "tests/apps/brumin/form_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_scriptpage_test {
+
 namespace {
 
 using brumin_test::Find;
@@ -263,3 +266,5 @@ TEST_F(BruminScript, LoadReplacesTheImageWithoutCompilingAndRefusesADamagedFile)
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_scriptpage_test

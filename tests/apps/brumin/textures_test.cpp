@@ -9,6 +9,9 @@
 #include "apps/brumin/textures.h"
 #include "tests/apps/brumin/brumin_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_textures_test {
+
 using brumin::LoadMeshTexture;
 using brumin::LoadTextureByName;
 using brumin::MeshTextureCount;
@@ -386,3 +389,5 @@ TEST_F(BruminTextures, UploadRepeatsAndFiltersLinearly) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_textures_test

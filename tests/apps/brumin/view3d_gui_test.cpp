@@ -21,6 +21,9 @@
 #include "tests/apps/brumin/form_fixture.h"
 #include "tests/support/gl_readback.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_brumin_view3d_gui_test {
+
 using brumin_test::BruminForm;
 
 namespace {
@@ -259,3 +262,5 @@ TEST_F(BruminForm, GridRulesAutoBoundAndTheMeshChoice) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_brumin_view3d_gui_test

@@ -9,6 +9,9 @@
 #include "apps/common/controls.h"
 #include "platform/glpanel.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_common_controls_test {
+
 namespace {
 
 // Each mesh-row box lies inside its own grid row, also in the long grid of thirty rows.
@@ -52,3 +55,5 @@ TEST(GlPanelPlace, ContainerCarriesTheNameAndGeometry) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_common_controls_test

@@ -7,6 +7,9 @@
 
 #include "apps/common/mainloop.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_common_mainloop_test {
+
 namespace {
 
 TEST(MainLoop, EndsAtOnceWhenTerminationWasRequested) {
@@ -42,3 +45,5 @@ TEST(MainLoop, ARequestMadeByTheFrameItselfEndsTheLoop) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_common_mainloop_test

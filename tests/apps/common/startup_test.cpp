@@ -8,6 +8,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_common_startup_test {
+
 using testing_support::MakeTempFolder;
 using testing_support::WriteFileBytes;
 
@@ -89,3 +92,5 @@ TEST_P(IniFile, StartFoldersNeedAnExistingBaseFolder) {
 INSTANTIATE_TEST_SUITE_P(BothEditors, IniFile, ::testing::Values("vadrel.ini", "brumin.ini"));
 
 }  // namespace
+
+}  // namespace test_apps_common_startup_test

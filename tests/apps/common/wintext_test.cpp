@@ -5,6 +5,9 @@
 
 #include "apps/common/wintext.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_common_wintext_test {
+
 using appcommon::FromWinText;
 using appcommon::ToWinText;
 
@@ -15,3 +18,5 @@ TEST(WinText, EveryByteSurvivesARoundTripAndMissingCharactersBecomeQuestionMarks
   EXPECT_EQ(FromWinText("\x80 \xe4 \xb0"), QString::fromUtf8("\xe2\x82\xac \xc3\xa4 \xc2\xb0"));
   EXPECT_EQ(ToWinText(QString::fromUtf8("\xe2\x82\xac\xe2\x98\x83\xc2\xb0")), "\x80?\xb0");
 }
+
+}  // namespace test_apps_common_wintext_test

@@ -13,6 +13,9 @@
 #include "engine/base/worldstate.h"
 #include "tests/apps/vadrel/form_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_vadrel_pages_test {
+
 namespace {
 
 using vadrel::MainForm;
@@ -404,3 +407,5 @@ TEST_F(VadrelForm, CreateLaysTheSilhouetteCircle) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_vadrel_pages_test

@@ -19,6 +19,9 @@
 #include "tests/apps/vadrel/form_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_vadrel_scriptpage_test {
+
 using testing_support::MakeTempFolder;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
@@ -378,3 +381,5 @@ TEST_F(ScriptPage, VehicleSaveWritesItsEditedScriptFirstAndLoadReadsItBack) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_vadrel_scriptpage_test

@@ -22,6 +22,9 @@
 #include "tools/sample_gfx.h"
 #include "tools/sample_news.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_vadrel_startup_test {
+
 using testing_support::MakeTempFolder;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
@@ -254,3 +257,5 @@ TEST_F(VadrelStartup, TheFormUnitsEndFreesTheScriptRegistry) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_vadrel_startup_test

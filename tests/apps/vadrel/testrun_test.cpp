@@ -24,6 +24,9 @@
 #include "tools/sample_vehicle.h"
 #include "tests/apps/vadrel/form_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_vadrel_testrun_test {
+
 namespace {
 
 using vadrel_test::Boxes;
@@ -225,3 +228,5 @@ TEST_F(TestRun, TheSampleBusScriptCompilesAndRuns) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_vadrel_testrun_test

@@ -12,6 +12,9 @@
 #include "engine/files/rle.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_vadrel_vehicledoc_test {
+
 namespace {
 
 using testing_support::MakeTempFolder;
@@ -299,3 +302,5 @@ TEST(VehicleTools, SilhouetteCircleFillsOnlyTheGridRows) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_vadrel_vehicledoc_test

@@ -18,6 +18,9 @@
 #include "platform/gl.h"
 #include "tests/apps/vadrel/form_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_vadrel_vehiclefile_test {
+
 namespace {
 
 using testing_support::ReadFileBytes;
@@ -714,3 +717,5 @@ TEST_F(VadrelForm, DialogsOpenInTheWorkFolderAndAScriptSavedThroughThemIsFoundAg
 }
 
 }  // namespace
+
+}  // namespace test_apps_vadrel_vehiclefile_test

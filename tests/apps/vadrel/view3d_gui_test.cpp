@@ -38,6 +38,9 @@
 #include "tools/sample_gfx.h"
 #include "tools/sample_mesh.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_vadrel_view3d_gui_test {
+
 using testing_support::MakeTempFolder;
 using testing_support::WriteFileBytes;
 
@@ -482,3 +485,5 @@ TEST_F(VadrelView, AnAnimatedTextureOfAPartTurnsAsTheTestVehicleRuns) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_vadrel_view3d_gui_test

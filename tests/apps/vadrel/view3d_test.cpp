@@ -8,6 +8,9 @@
 
 #include "apps/vadrel/view3d.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_vadrel_view3d_test {
+
 using vadrel::NavigationStep;
 
 namespace {
@@ -237,3 +240,5 @@ TEST(ViewFrame, PlacedPartIsTurnedRollNickGierThenMovedAndTheSourceKept) {
 }
 
 }  // namespace
+
+}  // namespace test_apps_vadrel_view3d_test

@@ -12,6 +12,9 @@
 #include "tests/economy/goods/goods_fixture.h"
 #include "tests/economy/goods/goods_invariants.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_creation_test {
+
 namespace {
 
 using goods_testing::kCoal;
@@ -335,3 +338,5 @@ TEST_F(GoodsCreation, ADeletedIndustryLeavesTheProcessAtTheNextIndustry) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_creation_test

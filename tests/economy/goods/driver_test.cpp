@@ -11,6 +11,9 @@
 #include "economy/goods/processframe.h"
 #include "tests/economy/goods/goods_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_driver_test {
+
 namespace {
 
 using goods_testing::GoodsTest;
@@ -274,3 +277,5 @@ TEST_F(GoodsDriver, ANewGameStartsEveryProcessAndAPeriodMustBeAboveZero) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_driver_test

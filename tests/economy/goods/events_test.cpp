@@ -18,6 +18,9 @@
 #include "tests/engine/store/store_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_events_test {
+
 namespace {
 
 class GoodsEvents : public arrayer_testing::ArrayerTest {
@@ -210,3 +213,5 @@ TEST_F(GoodsEvents, TheYearlyOfferTakesTheFirstTwentyIndustriesThatNeedHelp) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_events_test

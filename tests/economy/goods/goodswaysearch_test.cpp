@@ -19,6 +19,9 @@
 #include "tests/economy/goods/goods_invariants.h"
 #include "tools/sample_economy.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_goodswaysearch_test {
+
 namespace {
 
 using goods_testing::kCoal;
@@ -441,3 +444,5 @@ TEST_F(GoodswaySearch, TheDriverStepsTheSearchAndPassesTheDeleteNotices) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_goodswaysearch_test

@@ -20,6 +20,9 @@
 #include "tests/economy/goods/goods_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_handling_test {
+
 namespace {
 
 using arrayer_testing::Fatal;
@@ -789,3 +792,5 @@ TEST_F(GoodsHandling, LoadingRefusesWhatItCannotServe) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_handling_test

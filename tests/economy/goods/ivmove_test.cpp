@@ -13,6 +13,9 @@
 #include "engine/store/recordstore.h"
 #include "tests/economy/goods/goods_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_ivmove_test {
+
 namespace {
 
 using arrayer_testing::Fatal;
@@ -327,3 +330,5 @@ TEST_F(SimpleGoodsMovement, AnEntryWithoutSupplyAccruesNothingButSendsWholeUnits
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_ivmove_test

@@ -11,6 +11,9 @@
 #include "tests/economy/goods/goods_fixture.h"
 #include "tests/economy/goods/goods_invariants.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_planning_test {
+
 namespace {
 
 using goods_testing::kCoal;
@@ -340,3 +343,5 @@ TEST_F(GoodsPlanning, DeleteNoticesLeaveTheWorkingChainAndInvalidateSlots) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_planning_test

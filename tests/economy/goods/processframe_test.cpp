@@ -9,6 +9,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_processframe_test {
+
 namespace {
 
 TEST(ProcessFrame, TheSpeedFollowsTheStepsOfTheLastPass) {
@@ -51,3 +54,5 @@ TEST(ProcessFrame, TheSpeedFollowsTheStepsOfTheLastPass) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_processframe_test

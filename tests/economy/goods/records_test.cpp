@@ -18,6 +18,9 @@
 #include "engine/world/records.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_records_test {
+
 namespace {
 
 using arrayer_testing::Fatal;
@@ -465,3 +468,5 @@ TEST_F(GoodsRecords, TheEngineReadsAndStoresTheRecordsThroughItsHooks) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_records_test

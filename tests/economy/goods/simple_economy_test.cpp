@@ -26,6 +26,9 @@
 #include "tools/sample_economy.h"
 #include "tools/sample_world.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_simple_economy_test {
+
 namespace {
 
 class EconomyScenario : public economy_test::EconomyTest {
@@ -169,3 +172,5 @@ TEST_F(EconomyScenario, TheGoodsInvariantsHoldAfterEveryTickOfTheRailLine) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_simple_economy_test

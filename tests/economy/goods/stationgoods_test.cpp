@@ -12,6 +12,9 @@
 #include "engine/world/building.h"
 #include "tests/economy/goods/goods_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_goods_stationgoods_test {
+
 namespace {
 
 using goods_testing::kCoal;
@@ -314,3 +317,5 @@ TEST_F(StationGoods, AResizeStateThatStoodLongerThan45000TicksActs) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_goods_stationgoods_test

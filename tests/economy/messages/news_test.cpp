@@ -11,6 +11,10 @@
 #include "engine/world/records.h"
 #include "tests/economy/economy_fixture.h"
 #include "tools/sample_gfx.h"
+#include "tools/sample_news.h"
+
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_messages_news_test {
 
 namespace {
 
@@ -266,11 +270,6 @@ TEST_F(News, MissingOrEmptyNewsFileWarnsOnceAndMakesNoNews) {
   }
 }
 
-}  // namespace
-
-#include "tools/sample_news.h"
-
-namespace {
 
 TEST_F(News, TheSampleNewsFileAnswersEveryEventTheScenariosRaise) {
   testing_support::WriteFileBytes("NewsPaper/NEWS.INI", sample_news::MakeNewsFile());
@@ -333,3 +332,5 @@ TEST_F(News, TheSampleNewsFileAnswersEveryEventTheScenariosRaise) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_messages_news_test

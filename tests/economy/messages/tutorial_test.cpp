@@ -15,6 +15,9 @@
 #include "tests/economy/economy_fixture.h"
 #include "tools/sample_tutorial.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_messages_tutorial_test {
+
 namespace {
 
 using economy_test::EconomyTest;
@@ -441,3 +444,5 @@ TEST_F(Tutorial, TheSampleTextsAreTheFirstStepsInBothSampleLanguages) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_messages_tutorial_test

@@ -4,6 +4,9 @@
 #include "engine/world/records.h"
 #include "tests/economy/economy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_money_bank_test {
+
 namespace {
 
 using economy_test::EconomyTest;
@@ -189,3 +192,5 @@ TEST_F(Bank, FinanceCategoryOfRoadAndRail) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_money_bank_test

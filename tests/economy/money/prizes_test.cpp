@@ -5,6 +5,9 @@
 #include "economy/money/prizes.h"
 #include "tests/economy/economy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_money_prizes_test {
+
 namespace {
 
 using economy_test::EconomyTest;
@@ -130,3 +133,5 @@ TEST_F(Prizes, TheGameEndsForTheWinnerOrWhenTheTimeIsUp) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_money_prizes_test

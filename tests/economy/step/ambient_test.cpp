@@ -25,6 +25,9 @@
 #include "tools/sample_economy.h"
 #include "tools/sample_world.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_ambient_test {
+
 namespace {
 
 constexpr uint16_t kTownCar = 9;
@@ -152,3 +155,5 @@ TEST_F(AmbientStep, TownCarsAppearDriveAndGoOverManyTicksTheSameWayTwice) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_ambient_test

@@ -18,6 +18,9 @@
 #include "engine/gui/mousemode.h"
 #include "tests/economy/economy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_commands_test {
+
 namespace {
 
 using economy_test::EconomyTest;
@@ -452,3 +455,5 @@ TEST_F(CommandQueueTest, BadParametersNeverReachAHandler) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_commands_test

@@ -30,6 +30,9 @@
 #include "tools/sample_economy.h"
 #include "tools/sample_world.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_deletehooks_test {
+
 namespace {
 
 using goods_testing::kCoal;
@@ -498,3 +501,5 @@ TEST_F(DeletionsInARunningWorld, TheGoodsInvariantsHoldAndNoCursorIsLeftOnAFreed
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_deletehooks_test

@@ -34,6 +34,9 @@
 #include "network/track/trackfields.h"
 #include "tests/network/construction/crossing_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_handlers_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -1027,3 +1030,5 @@ TEST_F(Handlers, PayloadValuesOutOfRangeAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_handlers_test

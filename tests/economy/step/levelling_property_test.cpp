@@ -29,6 +29,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_levelling_property_test {
+
 namespace {
 
 constexpr int kRounds = 24;
@@ -312,3 +315,5 @@ TEST_F(LevellingProperty, AGridFarBelowTheFloorIsRefusedAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_levelling_property_test

@@ -11,6 +11,9 @@
 #include "tests/economy/economy_fixture.h"
 #include "tools/path_check.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_path_differential_test {
+
 namespace {
 
 class PathDifferential : public economy_test::EconomyTest {
@@ -36,3 +39,5 @@ TEST_F(PathDifferential, TheSearchGivesTheLiteralWalksPathOnEveryKindOfNetwork) 
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_path_differential_test

@@ -15,6 +15,9 @@
 #include "tests/economy/economy_fixture.h"
 #include "tests/network/world/plane_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_planeprocess_test {
+
 namespace {
 
 using plane_testing::Val;
@@ -87,3 +90,5 @@ TEST_F(PlaneStep, AFlightOverManyTicksStaysInRangeAndRepeatsToTheBit) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_planeprocess_test

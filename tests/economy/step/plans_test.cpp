@@ -19,6 +19,9 @@
 #include "network/construction/ways.h"
 #include "tests/economy/economy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_plans_test {
+
 namespace {
 
 using economy_test::EconomyTest;
@@ -186,3 +189,5 @@ TEST_F(PlannedConstructions, TheGroundIsLevelledUnlessTheBuildingTypeIsExempt) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_plans_test

@@ -20,6 +20,9 @@
 #include "network/construction/buildings.h"
 #include "tests/economy/economy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_services_test {
+
 namespace {
 
 class EconomyServices : public economy_test::EconomyTest {
@@ -97,3 +100,5 @@ TEST_F(EconomyServices, EveryStepOfTheSimulationIsInstalled) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_services_test

@@ -22,6 +22,9 @@
 #include "network/world/terrain.h"
 #include "tests/economy/economy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_shiphandlers_test {
+
 namespace {
 
 constexpr uint16_t kHarbourType = 10, kLandingType = 11, kCoastType = 12, kOtherType = 13;
@@ -235,3 +238,5 @@ TEST_F(LandingHandler, AHarbourRemovedBeforeTheQueueRunsLeavesTheWorldUnchanged)
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_shiphandlers_test

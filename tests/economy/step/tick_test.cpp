@@ -22,6 +22,9 @@
 #include "tests/economy/economy_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_tick_test {
+
 namespace {
 
 using economy_test::EconomyTest;
@@ -365,3 +368,5 @@ TEST_F(SimulationStep, HooksStillAtTheirDefaultAreListed) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_tick_test

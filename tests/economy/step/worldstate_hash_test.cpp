@@ -17,6 +17,9 @@
 #include "network/world/particles.h"
 #include "tests/economy/economy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_step_worldstate_hash_test {
+
 namespace {
 
 class WorldReset : public economy_test::EconomyTest {
@@ -93,3 +96,5 @@ TEST_F(WorldReset, EveryPartOfTheNewsTheWindowsAndTheSkyCountInTheHash) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_step_worldstate_hash_test

@@ -27,6 +27,9 @@
 #include "tests/support/test_support.h"
 #include "tools/sample_world.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_town_development_test {
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -681,3 +684,5 @@ TEST_F(Development, TheProcessRecordsArePartOfTheWorld) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_town_development_test

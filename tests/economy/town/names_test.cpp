@@ -5,6 +5,9 @@
 #include "engine/world/records.h"
 #include "tests/economy/economy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_town_names_test {
+
 namespace {
 
 using economy_test::EconomyTest;
@@ -125,3 +128,5 @@ TEST_F(RandomNames, OneNameTableWithATwoNamePatternEnds) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_town_names_test

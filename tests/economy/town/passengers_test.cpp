@@ -15,6 +15,9 @@
 #include "tests/economy/goods/goods_fixture.h"
 #include "tools/sample_world.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_town_passengers_test {
+
 namespace {
 
 using goods_testing::kCoal;
@@ -454,3 +457,5 @@ TEST_F(PassengerRoutes, ADeletedWayOrStationOfTheBuildStartsItAgain) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_town_passengers_test

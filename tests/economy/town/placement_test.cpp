@@ -29,6 +29,9 @@
 #include "tests/engine/store/store_fixture.h"
 #include "tools/sample_world.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_town_placement_test {
+
 namespace {
 
 using arrayer_testing::FatalOf;
@@ -708,3 +711,5 @@ TEST_F(TownPlacement, TheRecordIsAPartOfTheWorldState) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_town_placement_test

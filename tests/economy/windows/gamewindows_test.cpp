@@ -18,6 +18,9 @@
 #include "engine/world/records.h"
 #include "tests/economy/economy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_economy_windows_gamewindows_test {
+
 namespace {
 
 class GameWindows : public economy_test::EconomyTest {
@@ -139,3 +142,5 @@ TEST_F(GameWindows, DeletingADepotClosesTheDepotWindowThatShowsIt) {
 }
 
 }  // namespace
+
+}  // namespace test_economy_windows_gamewindows_test

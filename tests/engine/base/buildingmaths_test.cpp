@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_base_buildingmaths_test {
+
 namespace {
 
 constexpr long double kPiL = 3.141592653589793238462643383279502884L;
@@ -61,3 +64,5 @@ TEST(BuildingMaths, DifferencesFromTheSharedRoutines) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_base_buildingmaths_test

@@ -10,6 +10,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_base_diagnostics_test {
+
 using testing_support::FatalError;
 using testing_support::MakeTempFolder;
 using testing_support::ReadFileBytes;
@@ -277,3 +280,5 @@ TEST(SysFiles, ExtractPathAndFileExists) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_base_diagnostics_test

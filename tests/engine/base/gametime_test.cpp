@@ -4,6 +4,9 @@
 
 #include "engine/base/worldstate.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_base_gametime_test {
+
 namespace {
 
 TEST(GameTimeReached, ComparesOnTheCycleOfTheGameTime) {
@@ -44,3 +47,5 @@ TEST(CalendarTicksPerYear, IsTheTicksOfTheDaysOfTwelveMonths) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_base_gametime_test

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_base_maths_test {
+
 namespace {
 
 constexpr long double kPiL = 3.141592653589793238462643383279502884L;
@@ -481,3 +484,5 @@ TEST(LibMathQuads, OverlapByCrossingEdgesContainmentAndDistance) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_base_maths_test

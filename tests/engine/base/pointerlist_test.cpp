@@ -8,6 +8,9 @@
 
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_base_pointerlist_test {
+
 namespace {
 
 void* P(intptr_t n) { return reinterpret_cast<void*>(n); }
@@ -146,3 +149,5 @@ TEST(OwnList, MisuseStopsTheProgramWithTheListsMessage) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_base_pointerlist_test

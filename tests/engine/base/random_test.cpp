@@ -5,6 +5,9 @@
 #include "engine/base/random.h"
 #include "platform/platform.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_base_random_test {
+
 namespace {
 
 TEST(RandomGenerator, DrawsTheHighWordOfTheAdvancedSeedTimesTheRange) {
@@ -51,3 +54,5 @@ TEST(RandomGenerator, RandomizeSeedsFromTheTickCounterSoTheSameTicksGiveTheSameD
 }
 
 }  // namespace
+
+}  // namespace test_engine_base_random_test

@@ -6,6 +6,9 @@
 #include <limits>
 #include <string>
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_base_scriptvalue_test {
+
 namespace {
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -265,3 +268,5 @@ TEST(QzVariantAssign, PlainTargetTakesTheKindBoundTargetConverts) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_base_scriptvalue_test

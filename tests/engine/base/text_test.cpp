@@ -7,6 +7,9 @@
 #include <limits>
 #include <string>
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_base_text_test {
+
 namespace {
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -326,3 +329,5 @@ TEST(LibIntegers, ClampNegativeAndIntMax) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_base_text_test

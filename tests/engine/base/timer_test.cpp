@@ -6,6 +6,9 @@
 #include "engine/base/timer.h"
 #include "platform/platform.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_base_timer_test {
+
 namespace {
 
 uint32_t g_now = 0;
@@ -90,3 +93,5 @@ TEST_F(Timers, EveryTimerSetUpIsListedOnceNewestLastUntilItGoes) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_base_timer_test

@@ -7,6 +7,9 @@
 #include "engine/base/worldstate.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_base_worldstate_test {
+
 namespace {
 
 TEST(WorldState, StartUpDefaults) {
@@ -145,3 +148,5 @@ TEST_F(MemoryBlocks, TickBanks) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_base_worldstate_test

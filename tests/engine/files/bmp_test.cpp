@@ -9,6 +9,9 @@
 #include "tests/support/gfx_test_files.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_files_bmp_test {
+
 using gfx_test::Bgr;
 using gfx_test::BmpBytes;
 using gfx_test::Pixels;
@@ -273,3 +276,5 @@ TEST_F(BmpFiles, ReadPixelsNeverWritesPastItsBufferAndMissingFileGivesFalse) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_files_bmp_test

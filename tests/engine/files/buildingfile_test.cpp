@@ -11,6 +11,9 @@
 #include "engine/files/rle.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_files_buildingfile_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -293,3 +296,5 @@ TEST_F(BuildingFile, ListsTheFilesThatReadAndLeavesOutTheOthersWithTheirMessage)
 }
 
 }  // namespace
+
+}  // namespace test_engine_files_buildingfile_test

@@ -10,6 +10,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_files_ini_test {
+
 using testing_support::FatalError;
 using testing_support::MakeTempFolder;
 using testing_support::WriteFileBytes;
@@ -131,3 +134,5 @@ TEST_F(FastIni, LoadEndsWhereTheReadingStopsMoving) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_files_ini_test

@@ -12,6 +12,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_files_languages_test {
+
 using testing_support::FatalError;
 using testing_support::MakeTempFolder;
 using testing_support::ReadFileBytes;
@@ -236,3 +239,5 @@ TEST_F(LanguageFiles, KeysBeyondTheBoundAreLeftOutWithAWarning) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_files_languages_test

@@ -8,6 +8,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_files_repository_test {
+
 using testing_support::FatalError;
 using testing_support::MakeTempFolder;
 using testing_support::OpenFileCount;
@@ -311,3 +314,5 @@ TEST_F(Repository, AHandleClosesItsFileWhenAFatalStopUnwindsPastIt) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_files_repository_test

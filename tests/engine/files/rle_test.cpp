@@ -11,6 +11,9 @@
 
 #include "engine/base/statistics.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_files_rle_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -894,3 +897,5 @@ TEST(RleCodec, RegistersWorkBuffersOnlyWhileItRuns) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_files_rle_test

@@ -14,6 +14,9 @@
 #include "engine/files/rle.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_files_vehiclefile_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -489,3 +492,5 @@ TEST_F(VehicleFile, RecordOfEveryByteValueIsNotSaved) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_files_vehiclefile_test

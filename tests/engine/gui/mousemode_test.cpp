@@ -10,6 +10,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_gui_mousemode_test {
+
 namespace {
 
 std::vector<std::pair<uint8_t, uint8_t>> g_events;  // (code, mode read from the data)
@@ -106,3 +109,5 @@ TEST_F(MouseModes, UnitStartClearsTheStateAndWithoutATutorialHookTheModeIsStillS
 }
 
 }  // namespace
+
+}  // namespace test_engine_gui_mousemode_test

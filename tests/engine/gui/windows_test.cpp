@@ -9,6 +9,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_gui_windows_test {
+
 namespace {
 
 // A window that records the operations the tree calls on it.
@@ -275,3 +278,5 @@ TEST(Control3DStart, ClearsThePointersAndTellsTheDebugger) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_gui_windows_test

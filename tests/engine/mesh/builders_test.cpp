@@ -15,6 +15,9 @@
 #include "engine/mesh/meshrecords.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_mesh_builders_test {
+
 using namespace arrayer_testing;
 
 namespace {
@@ -440,3 +443,5 @@ TEST_F(MeshBuild, IndexListKeepsDistinctValuesUpToItsRoom) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_mesh_builders_test

@@ -7,6 +7,9 @@
 #include "engine/mesh/drawing.h"
 #include "tests/support/gl_view.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_mesh_drawing_gl_test {
+
 using gl_test::GlView;
 using gl_test::Rgba;
 
@@ -106,3 +109,5 @@ TEST_F(GlView, WireFrameMeshDrawsItsOutlineAndLeavesTheInsideEmpty) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_mesh_drawing_gl_test

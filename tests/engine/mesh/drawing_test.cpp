@@ -10,6 +10,9 @@
 #include "engine/mesh/drawing.h"
 #include "engine/render/graphics.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_mesh_drawing_test {
+
 namespace {
 
 struct Call {
@@ -343,3 +346,5 @@ TEST_F(MeshDrawing, EmptyMeshDrawsNothingAndOtherModesLeaveTheBlendMode) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_mesh_drawing_test

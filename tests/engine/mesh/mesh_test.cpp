@@ -14,6 +14,9 @@
 #include "tools/sample_gfx.h"
 #include "tools/sample_mesh.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_mesh_mesh_test {
+
 using sample_mesh::MeshFile;
 using testing_support::FatalError;
 using testing_support::MakeTempFolder;
@@ -336,3 +339,5 @@ TEST_F(MeshLoad, DetailedSamplePartsLoadWholeAndFaceOutwards) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_mesh_mesh_test

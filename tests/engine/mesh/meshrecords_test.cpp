@@ -14,6 +14,9 @@
 #include "engine/world/records.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_mesh_meshrecords_test {
+
 using namespace arrayer_testing;
 
 namespace {
@@ -418,3 +421,5 @@ TEST_F(MeshRecords, AnimationTexts) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_mesh_meshrecords_test

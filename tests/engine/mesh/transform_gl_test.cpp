@@ -8,6 +8,9 @@
 #include "engine/mesh/mesh.h"
 #include "tests/support/gl_view.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_mesh_transform_gl_test {
+
 using gl_test::GlView;
 
 namespace {
@@ -101,3 +104,5 @@ TEST_F(GlView, TransformMeshMovesVerticesAsTheModelViewOfSetTransform) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_mesh_transform_gl_test

@@ -3,6 +3,9 @@
 #include "engine/render/fonts.h"
 #include "tests/support/gl_view.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_render_fonts_gl_test {
+
 using gl_test::GlView;
 using gl_test::Rgba;
 
@@ -79,3 +82,5 @@ TEST_F(GlView, SecondLineStandsOneLineHigher) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_render_fonts_gl_test

@@ -16,6 +16,9 @@
 #include "tests/support/gfx_test_files.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_render_fonts_test {
+
 using gfx_test::WriteSolidBmp;
 using testing_support::FatalError;
 using testing_support::MakeTempFolder;
@@ -335,3 +338,5 @@ TEST_F(Fonts, NothingIsDrawnWithoutASelectedFont) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_render_fonts_test

@@ -7,6 +7,9 @@
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_view.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_render_graphics_gl_test {
+
 using gl_test::GlView;
 using gl_test::Rgba;
 using testing_support::FatalError;
@@ -389,3 +392,5 @@ TEST_F(GlView, Color4ubSetsTheCurrentColourFromBytes) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_render_graphics_gl_test

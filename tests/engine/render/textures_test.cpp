@@ -17,6 +17,9 @@
 #include "tests/support/gfx_test_files.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_render_textures_test {
+
 using gfx_test::Bgr;
 using gfx_test::WriteSolidBmp;
 using testing_support::FatalError;
@@ -576,3 +579,5 @@ TEST(GraLibrary, DoneWithoutInitDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_render_textures_test

@@ -19,6 +19,9 @@
 #include "tests/support/test_support.h"
 #include "tests/support/wave_backend.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_sound_samples_device_test {
+
 using testing_support::MakeTempFolder;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
@@ -328,3 +331,5 @@ TEST_F(SoundDevice, AReloadedSampleKeepsItsOldBufferForTheChannelsThatPlayIt) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_sound_samples_device_test

@@ -14,6 +14,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_sound_samples_test {
+
 using testing_support::MakeTempFolder;
 using testing_support::WriteFileBytes;
 
@@ -376,3 +379,5 @@ TEST_F(SoundLayer, ClosedDeviceFindsNothingAndReleasesNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_sound_samples_test

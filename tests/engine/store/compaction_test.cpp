@@ -9,6 +9,9 @@
 #include "engine/world/records.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_store_compaction_test {
+
 using namespace arrayer_testing;
 
 namespace {
@@ -194,3 +197,5 @@ TEST_F(ArrayerDelete, KindUnknownToTheArrayWarnsAndIsCountedInRowOne) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_store_compaction_test

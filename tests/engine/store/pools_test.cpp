@@ -11,6 +11,9 @@
 #include "engine/store/trainpool.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_store_pools_test {
+
 using namespace arrayer_testing;
 
 namespace {
@@ -190,3 +193,5 @@ TEST_F(Pools, GrowingPastCapacityRaisesTheFlagAndPastTheReserveIsFatal) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_store_pools_test

@@ -15,6 +15,9 @@
 #include "engine/world/records.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_store_recordaccess_test {
+
 using namespace arrayer_testing;
 
 namespace {
@@ -754,3 +757,5 @@ TEST_F(RecordAccess, OperationsAreCountedInTheirTypesRow) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_store_recordaccess_test

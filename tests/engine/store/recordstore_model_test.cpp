@@ -13,6 +13,9 @@
 #include "engine/world/records.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_store_recordstore_model_test {
+
 using namespace arrayer_testing;
 
 namespace {
@@ -286,3 +289,5 @@ TEST_F(ArrayerModel, HundredThousandRandomOperationsMatchAPlainMap) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_store_recordstore_model_test

@@ -14,6 +14,9 @@
 #include "engine/world/records.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_store_recordstore_test {
+
 using namespace arrayer_testing;
 
 namespace {
@@ -387,3 +390,5 @@ TEST_F(ArrayerLifeCycle, InitInstallsTheFatalStopsCleanUp) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_store_recordstore_test

@@ -7,6 +7,9 @@
 #include "engine/mesh/meshrecords.h"
 #include "tests/engine/world/world_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_building_test {
+
 namespace {
 
 using namespace world_testing;
@@ -412,3 +415,5 @@ TEST_F(BuildingRecords, AJunctionBuildingMetAgainByItsOwnCascadeIsRemovedOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_building_test

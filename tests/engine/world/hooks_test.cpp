@@ -4,6 +4,9 @@
 
 #include "tests/engine/world/world_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_hooks_test {
+
 namespace {
 
 using namespace world_testing;
@@ -72,3 +75,5 @@ TEST_F(WorldHooks, TheWaysMetAtAWaysConnections) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_hooks_test

@@ -8,6 +8,9 @@
 
 #include "tests/engine/world/world_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_industry_test {
+
 namespace {
 
 using namespace world_testing;
@@ -189,3 +192,5 @@ TEST_F(IndustryRecords, ADepotWithATrainInsideIsRefusedUntilForced) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_industry_test

@@ -7,6 +7,9 @@
 #include "engine/world/path.h"
 #include "tests/engine/world/world_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_schedule_test {
+
 namespace {
 
 using namespace world_testing;
@@ -187,3 +190,5 @@ TEST_F(ScheduleRecords, ARemovedSignalLeavesItsNodeAndABlockLeavesTheStore) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_schedule_test

@@ -8,6 +8,9 @@
 #include "engine/world/path.h"
 #include "tests/engine/world/world_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_station_test {
+
 namespace {
 
 using namespace world_testing;
@@ -371,3 +374,5 @@ TEST_F(StationRecords, TheObjectTheStationBelongsToGoesWithIt) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_station_test

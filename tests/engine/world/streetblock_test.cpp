@@ -8,6 +8,9 @@
 #include "engine/world/records.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_streetblock_test {
+
 namespace {
 
 using arrayer_testing::ArrayerTest;
@@ -77,3 +80,5 @@ TEST_F(StreetBlocks, StreetBlocksAndTreesLeaveTheStore) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_streetblock_test

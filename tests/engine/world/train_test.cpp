@@ -8,6 +8,9 @@
 #include "engine/world/train.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_train_test {
+
 using namespace arrayer_testing;
 
 namespace {
@@ -155,3 +158,5 @@ TEST_F(TrainDestroy, UnsupportedKindAndBadIndexAreFatal) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_train_test

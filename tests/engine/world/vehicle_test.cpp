@@ -6,6 +6,9 @@
 
 #include "tests/engine/world/world_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_vehicle_test {
+
 namespace {
 
 using namespace world_testing;
@@ -124,3 +127,5 @@ TEST_F(VehicleRecords, ARemovedTrainTakesItsPathAndVehiclesFromTheStore) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_vehicle_test

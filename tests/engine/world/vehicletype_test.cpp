@@ -7,6 +7,9 @@
 #include "engine/world/vehicle.h"
 #include "engine/world/vehicletype.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_vehicletype_test {
+
 namespace {
 
 TEST(VehicleTypeConversion, TheDocumentsFieldsLandAtTheirPlaces) {
@@ -71,3 +74,5 @@ TEST(VehicleTypeConversion, TheDocumentsFieldsLandAtTheirPlaces) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_vehicletype_test

@@ -8,6 +8,9 @@
 #include "engine/world/path.h"
 #include "tests/engine/world/world_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_way_test {
+
 namespace {
 
 using namespace world_testing;
@@ -590,3 +593,5 @@ TEST_F(WayRecords, FreeBuildModeMakesTheActingPlayerTheOwner) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_way_test

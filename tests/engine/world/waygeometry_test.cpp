@@ -18,6 +18,9 @@
 #include "engine/world/waygeometry.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_engine_world_waygeometry_test {
+
 using namespace arrayer_testing;
 
 namespace {
@@ -622,3 +625,5 @@ TEST_F(WayLane, LaneWithoutLengthIsRefusedLeavingTheGeometryAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace test_engine_world_waygeometry_test

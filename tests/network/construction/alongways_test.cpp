@@ -12,6 +12,9 @@
 #include "network/construction/curveline.h"
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_alongways_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -204,3 +207,5 @@ TEST_F(AlongWays, AStreetSideContinuesOnTheNextArmOfItsCrossing) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_alongways_test

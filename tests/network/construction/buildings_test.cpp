@@ -12,6 +12,9 @@
 #include "network/construction/buildings.h"
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_buildings_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -323,3 +326,5 @@ TEST_F(BuildingConstruction, AFinishedRailStationOfAPlayerIsNews) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_buildings_test

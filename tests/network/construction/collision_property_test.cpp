@@ -18,6 +18,9 @@
 #include "network/construction/collision.h"
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_collision_property_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -223,3 +226,5 @@ TEST_F(CollisionProperty, AcceptedPlansOverlapNoObjectAndRefusedOnesMarkAPieceTh
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_collision_property_test

@@ -11,6 +11,9 @@
 #include "network/construction/connects.h"
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_collision_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -418,3 +421,5 @@ TEST_F(StationTrackCollision, PlatformsAreTestedExceptAgainstRailStationBuilding
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_collision_test

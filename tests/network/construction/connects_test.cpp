@@ -5,6 +5,9 @@
 #include "network/construction/connects.h"
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_connects_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -227,3 +230,5 @@ TEST_F(Connects, FindNearConnectTakesTheNearestUsableFreeEndAwayFromAvoid) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_connects_test

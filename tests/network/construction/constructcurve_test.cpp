@@ -14,6 +14,9 @@
 #include "network/construction/constructcurve.h"
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_constructcurve_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -215,3 +218,5 @@ TEST_F(CurveConstruction, PiecesAboveOrBelowTheGroundBecomeBridgesOrCuttings) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_constructcurve_test

@@ -15,6 +15,9 @@
 #include "network/track/trackfields.h"
 #include "tests/network/construction/crossing_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_crossings_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -349,3 +352,5 @@ TEST_F(Crossings, OnlyThreeOrFourArmsMakeACrossing) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_crossings_test

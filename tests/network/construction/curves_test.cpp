@@ -9,6 +9,9 @@
 #include "network/construction/curves.h"
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_curves_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -223,3 +226,5 @@ TEST_F(Curves, TheParallelSetLiesOnePointTwoGaugesBeside) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_curves_test

@@ -4,6 +4,9 @@
 
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_data_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -159,3 +162,5 @@ TEST(Curveline, TheLogTakesNinetyPiecesAndDropsTheRestWhileARecordWithoutLogNeve
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_data_test

@@ -15,6 +15,9 @@
 #include "tests/network/construction/construction_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_ground_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -310,3 +313,5 @@ TEST_F(GroundWork, TerraformingAVertex) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_ground_test

@@ -21,6 +21,9 @@
 #include "network/world/terrain.h"
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_harbours_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -480,3 +483,5 @@ TEST_F(CoastBuildings, WithoutWaterOrCoastOrLengthNothingIsBuilt) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_harbours_test

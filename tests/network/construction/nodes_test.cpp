@@ -7,6 +7,9 @@
 #include "network/construction/nodes.h"
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_nodes_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -136,3 +139,5 @@ TEST_F(Nodes, WayNodesTakeTheWayAndItsFinishedFlagAndCentresAreNotLinked) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_nodes_test

@@ -17,6 +17,9 @@
 #include "network/track/trackfields.h"
 #include "tests/network/construction/crossing_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_routers_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -346,3 +349,5 @@ TEST_F(Routers, ARebuildThatMayNotRemoveTheRouterIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_routers_test

@@ -11,6 +11,9 @@
 #include "network/construction/signals.h"
 #include "tests/network/track/blocks_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_signals_test {
+
 namespace {
 
 using namespace block_testing;
@@ -153,3 +156,5 @@ TEST_F(SignalCommands, RemovingIsRefusedWithoutAPairOfTheActingPlayer) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_signals_test

@@ -22,6 +22,9 @@
 #include "tests/network/construction/crossing_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_stationtracks_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -750,3 +753,5 @@ TEST_F(StationBuildings, OnlyObjectsOutsideTheExclusionListCollide) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_stationtracks_test

@@ -16,6 +16,9 @@
 #include "network/services.h"
 #include "tests/network/construction/construction_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_way_creation_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -241,3 +244,5 @@ TEST_F(WayConstruction, WorldRecordsMeasureWaySidesThroughTheNetwork) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_way_creation_test

@@ -14,6 +14,9 @@
 #include "network/track/trackfields.h"
 #include "tests/network/construction/crossing_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_wayextension_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -168,3 +171,5 @@ TEST_F(WayExtensions, RefusalsEndThePick) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_wayextension_test

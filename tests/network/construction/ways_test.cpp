@@ -14,6 +14,9 @@
 #include "tests/network/construction/construction_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_construction_ways_test {
+
 namespace {
 
 using namespace construction_testing;
@@ -193,3 +196,5 @@ TEST_F(WayCompletion, PreBookingAndGivingBackGoToThePlayerOrTheTown) {
 }
 
 }  // namespace
+
+}  // namespace test_network_construction_ways_test

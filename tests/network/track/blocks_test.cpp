@@ -12,6 +12,9 @@
 #include "network/construction/signals.h"
 #include "tests/network/track/blocks_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_track_blocks_test {
+
 namespace {
 
 using namespace block_testing;
@@ -315,3 +318,5 @@ TEST_F(BlockSystem, BrokenBlockDataStopsTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace test_network_track_blocks_test

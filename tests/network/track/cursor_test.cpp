@@ -15,6 +15,9 @@
 #include "tests/engine/store/store_fixture.h"
 #include "tools/sample_world.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_track_cursor_test {
+
 namespace {
 
 class Cursor : public arrayer_testing::ArrayerTest {
@@ -264,3 +267,5 @@ TEST_F(Cursor, PointOnWayCurveFollowsTheLaneOfTheWaysOwnMesh) {
 }
 
 }  // namespace
+
+}  // namespace test_network_track_cursor_test

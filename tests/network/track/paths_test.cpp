@@ -13,6 +13,9 @@
 #include "network/track/schedules.h"
 #include "tests/network/track/track_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_track_paths_test {
+
 namespace {
 
 using track_testing::Fatal;
@@ -366,3 +369,5 @@ TEST_F(PathSearch, LinkStepCostsAsTheSearchCountsThem) {
 }
 
 }  // namespace
+
+}  // namespace test_network_track_paths_test

@@ -11,6 +11,9 @@
 #include "network/track/schedules.h"
 #include "tests/network/track/track_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_track_schedules_test {
+
 namespace {
 
 using track_testing::Fatal;
@@ -219,3 +222,5 @@ TEST_F(Schedules, NextHaltSkipsHaltsWithoutAStopAndWraps) {
 }
 
 }  // namespace
+
+}  // namespace test_network_track_schedules_test

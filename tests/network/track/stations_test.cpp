@@ -10,6 +10,9 @@
 #include "network/construction/result.h"
 #include "tests/network/track/track_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_track_stations_test {
+
 namespace {
 
 using track_testing::Fatal;
@@ -276,3 +279,5 @@ TEST_F(OppositeNodes, ArchitecturesWithoutAnAnswerStopTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace test_network_track_stations_test

@@ -9,6 +9,9 @@
 #include "network/track/schedules.h"
 #include "tests/network/vehicles/convoy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_vehicles_convoys_test {
+
 namespace {
 
 using convoy_testing::Value;
@@ -246,3 +249,5 @@ TEST_F(Convoys, MonthlyAndDistanceCostsFollowTheirFormulas) {
 }
 
 }  // namespace
+
+}  // namespace test_network_vehicles_convoys_test

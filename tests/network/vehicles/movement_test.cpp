@@ -13,6 +13,9 @@
 #include "network/track/blocks.h"
 #include "tests/network/vehicles/convoy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_vehicles_movement_test {
+
 namespace {
 
 using convoy_testing::Fatal;
@@ -438,3 +441,5 @@ TEST_F(Movement, TheStatesOfAStandingLoadingAndWaitingConvoy) {
 }
 
 }  // namespace
+
+}  // namespace test_network_vehicles_movement_test

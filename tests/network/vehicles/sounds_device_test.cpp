@@ -16,6 +16,9 @@
 #include "tests/engine/store/store_fixture.h"
 #include "tests/support/wave_backend.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_vehicles_sounds_device_test {
+
 namespace {
 
 using testing_support::MakeTempFolder;
@@ -280,3 +283,5 @@ TEST(VehicleSoundSteps, TheGearBelowTheSpeedSetsItsStep) {
 }
 
 }  // namespace
+
+}  // namespace test_network_vehicles_sounds_device_test

@@ -18,6 +18,9 @@
 #include "tests/network/vehicles/convoy_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_vehicles_stops_test {
+
 namespace {
 
 using convoy_testing::FatalOf;
@@ -582,3 +585,5 @@ TEST_F(Depots, AConvoyHeadingForADepotFindsACaptureNodeOfItsOwner) {
 }
 
 }  // namespace
+
+}  // namespace test_network_vehicles_stops_test

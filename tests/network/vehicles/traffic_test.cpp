@@ -20,6 +20,9 @@
 #include "network/vehicles/traffic.h"
 #include "tests/network/vehicles/convoy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_vehicles_traffic_test {
+
 namespace {
 
 using convoy_testing::Fatal;
@@ -800,3 +803,5 @@ TEST_F(Traffic, TwoCarsMeetingAtALitCrossingPassItInTurn) {
 }
 
 }  // namespace
+
+}  // namespace test_network_vehicles_traffic_test

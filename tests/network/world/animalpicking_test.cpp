@@ -12,6 +12,9 @@
 #include "network/world/citytraffic.h"
 #include "tests/network/vehicles/convoy_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_world_animalpicking_test {
+
 namespace {
 
 using convoy_testing::Value;
@@ -70,3 +73,5 @@ TEST_F(AnimalPicking, AnAnimalIsHitWhereItStandsWithItsStoredAnimation) {
 }
 
 }  // namespace
+
+}  // namespace test_network_world_animalpicking_test

@@ -18,6 +18,9 @@
 #include "network/world/terrain.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_world_animals_test {
+
 namespace {
 
 using arrayer_testing::Fatal;
@@ -450,3 +453,5 @@ TEST_F(AnimalsTest, BadRecordsStopNothingButAnUnknownKind) {
 }
 
 }  // namespace
+
+}  // namespace test_network_world_animals_test

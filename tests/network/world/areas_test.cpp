@@ -9,6 +9,9 @@
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_world_areas_test {
+
 namespace {
 
 // Flat land of kind 5; the debugger's warnings are captured.
@@ -97,3 +100,5 @@ TEST_F(MapAreas, PlatformsOnBothSidesOfATrackPiece) {
 }
 
 }  // namespace
+
+}  // namespace test_network_world_areas_test

@@ -15,6 +15,9 @@
 #include "tests/network/vehicles/convoy_fixture.h"
 #include "tests/support/test_support.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_world_citytraffic_test {
+
 namespace {
 
 using convoy_testing::Value;
@@ -369,3 +372,5 @@ TEST_F(CityTraffic, ACarGoesWithItsStreetAndAtTheEndOfItsRoad) {
 }
 
 }  // namespace
+
+}  // namespace test_network_world_citytraffic_test

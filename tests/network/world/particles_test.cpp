@@ -10,6 +10,9 @@
 #include "network/world/particles.h"
 #include "platform/platform.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_world_particles_test {
+
 namespace {
 
 uint32_t g_clock = 0;
@@ -207,3 +210,5 @@ TEST_F(ParticleTable, APassReseedsFromTheClockAndWalksUpToTheHighestSlot) {
 }
 
 }  // namespace
+
+}  // namespace test_network_world_particles_test

@@ -14,6 +14,9 @@
 #include "tests/engine/store/store_fixture.h"
 #include "tests/network/world/plane_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_world_planes_test {
+
 namespace {
 using namespace plane_testing;
 
@@ -468,3 +471,5 @@ TEST_F(Planes, TheGroundHeightIsTwiceTheNearestVertexWithinTheMapAndTheGroundTur
 }
 
 }  // namespace
+
+}  // namespace test_network_world_planes_test

@@ -14,6 +14,9 @@
 #include "engine/world/records.h"
 #include "tests/engine/store/store_fixture.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_world_ships_test {
+
 namespace {
 
 constexpr uint16_t kCoastType = 3;
@@ -254,3 +257,5 @@ TEST_F(Launch, AShipWhoseSlipwayIsGoneOrHasNoLengthFloatsWhereItIs) {
 }
 
 }  // namespace
+
+}  // namespace test_network_world_ships_test

@@ -7,6 +7,9 @@
 #include "engine/base/worldstate.h"
 #include "network/world/terrain.h"
 
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_network_world_terrain_test {
+
 namespace {
 
 // Flat land of kind 5 at height 0.
@@ -275,3 +278,5 @@ TEST_F(TerrainTest, ARectanglePastTheMapIsCutToTheInnerVertices) {
 }
 
 }  // namespace
+
+}  // namespace test_network_world_terrain_test
