@@ -84,111 +84,6 @@ struct TBranchFrame {
 };
 std::vector<TBranchFrame> BranchStack;
 
-// The plain depth-first walk: every link the rules allow is followed until the limit stops it.
-class TLiteralSearch {
- public:
-  explicit TLiteralSearch(TPathEvaluator& e) : e_(e) {}
-  uint32_t LastTarget() const { return lastTarget_; }
-
-  // Depth first from Start: single links are walked in a loop; at a branch node both links are
-  // tried in turn, and each walk from a link runs to its end (with every branch below it) before
-  // the next link is tried.
-  void Explore(uint32_t start) {
-    BranchStack.clear();
-    uint32_t n = start;
-    bool walking = true;
-    for (;;) {
-      if (walking) Walk(n);
-      walking = false;
-      if (BranchStack.empty()) return;
-      TBranchFrame& f = BranchStack.back();
-      if (f.Tried == 2) {
-        BranchStack.pop_back();
-        continue;
-      }
-      const int k = f.Tried == 0 ? f.First : 1 - f.First;
-      ++f.Tried;
-      const uint32_t b = f.Node;
-      const TNode& node = NodeByIndex(b);
-      const uint32_t next = node.NextLinks[k];
-      const uint64_t cost = BranchStepCost(node, k) + SearchCost(node);
-      if (cost >= e_.Limit || !NodeInPool(next)) continue;
-      if (e_.UseAccept && !e_.AcceptEdge(next, b)) {
-        BranchStack.pop_back();  // a refused link ends the branch step
-        continue;
-      }
-      if (MarkedNow(next) && SearchCost(NodeByIndex(next)) <= cost) continue;
-      Reach(next, b, cost);
-      if (e_.IsTarget(next)) {
-        Found(next, cost);
-        BranchStack.pop_back();
-        continue;
-      }
-      n = next;
-      walking = true;
-    }
-  }
-
- private:
-  // The single links from N until the walk ends or reaches a branch node, which goes on the stack.
-  void Walk(uint32_t n) {
-    for (;;) {
-      if (e_.UseVisit) e_.Visit(n);
-      const TNode& node = NodeByIndex(n);
-      if (node.NextLinkCount >= 2 && Finished(node)) {
-        PushBranch(n, node);
-        return;
-      }
-      uint32_t next;
-      uint64_t cost = SearchCost(node);
-      if (node.NextLinkCount >= 1 && Finished(node) && !OthersBuildingNode(node)) {
-        next = node.NextLinks[0];
-        cost += LengthCost(node, 0) + StopCost(node);
-      } else {
-        // A dead end, an unfinished way or another player's building: the search turns.
-        next = OppositeNode(n, 1);
-        const bool afterStop =
-            node.PrevLinkCount >= 1 && NodeInPool(node.PrevLinks[0]) &&
-            (NodeByIndex(node.PrevLinks[0]).Flags & kNodeFlagStation) != 0;
-        cost += afterStop ? kTurnAfterStopCost : kTurnCost;
-      }
-      if (cost > e_.Limit || !NodeInPool(next)) return;
-      if (e_.UseAccept && !e_.AcceptEdge(next, n)) return;
-      // A one-way signal forbids entering the block beyond it.
-      if (node.Signal != 0 && path_hooks::BlockStateAtNode(n) == 2) return;
-      if (MarkedNow(next) && SearchCost(NodeByIndex(next)) < cost) return;
-      Reach(next, n, cost);
-      if (e_.IsTarget(next)) {
-        Found(next, cost);
-        return;
-      }
-      n = next;
-    }
-  }
-
-  // Link 1 first when its node is nearer to the target position in the ground plane, else link 2.
-  void PushBranch(uint32_t n, const TNode& node) {
-    // A link to no node of the pool counts as the farther one; the step over it is refused.
-    const auto distance = [this](uint32_t next) {
-      return NodeInPool(next) ? VecDistanceXZ(NodeByIndex(next).Position, e_.TargetPos) : HUGE_VALF;
-    };
-    const float d1 = distance(node.NextLinks[0]);
-    const float d2 = distance(node.NextLinks[1]);
-    BranchStack.push_back({n, static_cast<uint8_t>(d1 < d2 ? 0 : 1), 0});
-    PathSearchDeepestStack = std::max<uint32_t>(PathSearchDeepestStack, static_cast<uint32_t>(BranchStack.size()));
-  }
-
-  void Found(uint32_t node, uint64_t cost) {
-    e_.Limit = static_cast<uint32_t>(cost);
-    lastTarget_ = node;
-    e_.Path->Invalid = 0;
-  }
-
-  TPathEvaluator& e_;
-  uint32_t lastTarget_ = 0;
-};
-
-
 // A heap of node costs for a search whose costs never fall below the last one taken (Dijkstra's):
 // entries sit in buckets by the highest bit in which their cost differs from the last one taken,
 // so a push is an append and a pop moves each entry down at most 64 times.
@@ -462,7 +357,9 @@ uint64_t PathCeiling(TPathEvaluator& e) {
 }
 uint64_t SearchCeiling = kNoCeiling;
 
-// The walk of TLiteralSearch with one more reason to stop: a step into a node from which no target
+// The depth-first walk: every link the rules allow is followed until the limit stops it. The
+// literal walk (kBounded false) is the rule as it stands and the reference of the tests; the bounded
+// walk is the same walk with one more reason to stop: a step into a node from which no target
 // can be reached at a cost within the limit (its cost plus its lower bound above the limit). Such
 // a step and everything below it could neither reach a target (the limit would refuse it), nor
 // change the cost or predecessor of any node that a later step within the limit reaches (each of
@@ -473,12 +370,16 @@ uint64_t SearchCeiling = kNoCeiling;
 // nodes' search values as they were. The same holds for the steps whose cost plus bound lies above
 // a path cost that the walk's result cannot exceed (PathCeiling): everything below them lies above
 // the cost of the path the walk ends with, so any target they reach is replaced later, and they
-// stop no step that leads to that path.
-class TBoundedSearch {
+// stop no step that leads to that path. The bounded walk never visits (see CalcPath).
+template <bool kBounded>
+class TDepthFirstSearch {
  public:
-  explicit TBoundedSearch(TPathEvaluator& e) : e_(e) {}
+  explicit TDepthFirstSearch(TPathEvaluator& e) : e_(e) {}
   uint32_t LastTarget() const { return lastTarget_; }
 
+  // Depth first from Start: single links are walked in a loop; at a branch node both links are
+  // tried in turn, and each walk from a link runs to its end (with every branch below it) before
+  // the next link is tried.
   void Explore(uint32_t start) {
     BranchStack.clear();
     uint32_t n = start;
@@ -517,13 +418,13 @@ class TBoundedSearch {
   }
 
  private:
+  // The single links from N until the walk ends or reaches a branch node, which goes on the stack.
   void Walk(uint32_t n) {
     for (;;) {
+      if (!kBounded && e_.UseVisit) e_.Visit(n);
       const TNode& node = NodeByIndex(n);
       if (node.NextLinkCount >= 2 && Finished(node)) {
-        BranchStack.push_back({n, FirstLink(node, e_.TargetPos), 0});
-        PathSearchDeepestStack =
-            std::max<uint32_t>(PathSearchDeepestStack, static_cast<uint32_t>(BranchStack.size()));
+        PushBranch(n, node);
         return;
       }
       uint32_t next;
@@ -532,11 +433,13 @@ class TBoundedSearch {
         next = node.NextLinks[0];
         cost += LengthCost(node, 0) + StopCost(node);
       } else {
+        // A dead end, an unfinished way or another player's building: the search turns.
         next = OppositeNode(n, 1);
         cost += TurnCost(node);
       }
       if (cost > e_.Limit || !NodeInPool(next)) return;
       if (e_.UseAccept && !e_.AcceptEdge(next, n)) return;
+      // A one-way signal forbids entering the block beyond it.
       if (node.Signal != 0 && path_hooks::BlockStateAtNode(n) == 2) return;
       if (MarkedNow(next) && SearchCost(NodeByIndex(next)) < cost) return;
       if (Hopeless(next, cost)) return;
@@ -549,12 +452,33 @@ class TBoundedSearch {
     }
   }
 
-  // No target within the limit can be reached from Next when it is reached at Cost (not above the limit).
+  // Link 1 first when its node is nearer to the target position in the ground plane, else link 2.
+  void PushBranch(uint32_t n, const TNode& node) {
+    uint8_t first;
+    if constexpr (kBounded) {
+      first = FirstLink(node, e_.TargetPos);
+    } else {
+      // A link to no node of the pool counts as the farther one; the step over it is refused.
+      const auto distance = [this](uint32_t next) {
+        return NodeInPool(next) ? VecDistanceXZ(NodeByIndex(next).Position, e_.TargetPos) : HUGE_VALF;
+      };
+      first = distance(node.NextLinks[0]) < distance(node.NextLinks[1]) ? 0 : 1;
+    }
+    BranchStack.push_back({n, first, 0});
+    PathSearchDeepestStack = std::max<uint32_t>(PathSearchDeepestStack, static_cast<uint32_t>(BranchStack.size()));
+  }
+
+  // No target within the limit can be reached from Next when it is reached at Cost (not above the
+  // limit); the literal walk never gives up a step.
   bool Hopeless(uint32_t next, uint64_t cost) {
-    const uint64_t top = std::min<uint64_t>(e_.Limit, SearchCeiling);
-    if (cost > top) return true;
-    const uint64_t room = top - cost;
-    return TargetBound.Below(next, room) > room;
+    if constexpr (!kBounded) {
+      return false;
+    } else {
+      const uint64_t top = std::min<uint64_t>(e_.Limit, SearchCeiling);
+      if (cost > top) return true;
+      const uint64_t room = top - cost;
+      return TargetBound.Below(next, room) > room;
+    }
   }
 
   void Found(uint32_t node, uint64_t cost) {
@@ -566,6 +490,8 @@ class TBoundedSearch {
   TPathEvaluator& e_;
   uint32_t lastTarget_ = 0;
 };
+using TLiteralSearch = TDepthFirstSearch<false>;
+using TBoundedSearch = TDepthFirstSearch<true>;
 
 // A node at which a vehicle decides something: a branch, the first node after a branch, a merge.
 bool IsDecisionNode(const TNode& n) {
