@@ -9,22 +9,12 @@
 
 #include "engine/files/languages.h"
 #include "fuzz/file_host.h"
+#include "fuzz/language_host.h"
 
 using fuzz_files::Check;
 
-namespace {
-
-bool Start() {
-  fuzz_files::Start();
-  CaptureMissingTexts = false;
-  fuzz_files::WriteBytes(fuzz_files::Base() + "ui/B.lgd", "VEHICLE\r\nFahrzeug\r\n@@\r\nSTATION\r\nBahnhof\r\n@@\r\n^^\r\n");
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = Start();
+  static const bool started = fuzz_languages::Start();
   (void)started;
   fuzz_files::WriteInput("ui/A.lgd", data, size);
   LanguageOptions = kEngineLanguageOptions;
