@@ -26,7 +26,34 @@ constexpr uint32_t kWayInvisibleMarker = 0xF0000000u;
 float F(LD x) { return static_cast<float>(x); }
 
 
-LD LinkLength(uint32_t a, uint32_t b) { return VecDistance(NodeByIndex(b).Position, NodeByIndex(a).Position); }
+// VecDistance(B, A), remembered for the last pair of points while remembering is on. Placing a
+// convoy's vehicles measures the link under its head once for the head and again for every vehicle
+// end on that link. The points are compared bit for bit; the floating-point modes are not (reading
+// them costs as much as measuring), so remembering is on only over stretches that run none but this
+// code's own arithmetic, and every switch forgets what was remembered.
+struct LastLength {
+  bool On = false;
+  bool Used = false;
+  uint32_t Points[6] = {};
+  LD Length = 0;
+};
+thread_local LastLength lastLength;
+
+LD Distance(const TVector& b, const TVector& a) {
+  LastLength& m = lastLength;
+  if (!m.On) return VecDistance(b, a);
+  uint32_t points[6];
+  static_assert(sizeof(TVector) == 3 * sizeof(float));
+  std::memcpy(points, &b, sizeof(TVector));
+  std::memcpy(points + 3, &a, sizeof(TVector));
+  if (m.Used && std::memcmp(m.Points, points, sizeof points) == 0) return m.Length;
+  m.Length = VecDistance(b, a);
+  std::memcpy(m.Points, points, sizeof points);
+  m.Used = true;
+  return m.Length;
+}
+
+LD LinkLength(uint32_t a, uint32_t b) { return Distance(NodeByIndex(b).Position, NodeByIndex(a).Position); }
 
 // The nodes ahead of the train that decide a branch; none without a train.
 struct History {
@@ -53,7 +80,7 @@ uint8_t LinkOnPath(uint8_t count, uint32_t second, const uint32_t* list, int hig
 
 // The point at Dist from A toward B; two nodes at one position give A's position.
 TVector PointOnLink(const TVector& pa, const TVector& pb, float dist, const TNodeWalk* walk = nullptr) {
-  const LD len = walk && walk->Distance ? walk->Distance(pb, pa) : VecDistance(pb, pa);
+  const LD len = walk && walk->Distance ? walk->Distance(pb, pa) : Distance(pb, pa);
   if (len == 0) return pa;
   const LD f = LD(dist) / len;
   return {F(pa.x + (LD(pb.x) - pa.x) * f), F(pa.y + (LD(pb.y) - pa.y) * f), F(pa.z + (LD(pb.z) - pa.z) * f)};
@@ -62,7 +89,7 @@ TVector PointOnLink(const TVector& pa, const TVector& pb, float dist, const TNod
 LD CursorLinkLength(const TWalkCursor& c, const TNodeWalk& walk) {
   const TVector& a = c.Cur.Node.Position;
   const TVector& b = c.Prev.Node.Position;
-  return walk.Distance ? walk.Distance(a, b) : VecDistance(a, b);
+  return walk.Distance ? walk.Distance(a, b) : Distance(a, b);
 }
 
 // Cuts the cursor's link with the sphere; takes the hit nearer the link's start (forward) or its
@@ -105,6 +132,13 @@ template <bool Forward>
 bool MovePoolCursor(const TVector& p, TVector& out, uint32_t train, float step) {
   TNodeCursor& c = NodeCursor;
   if (!NodeInPool(c.PrevNode) || !NodeInPool(c.CurNode)) return false;
+  // A step back that stays on the cursor's link only moves along it, as WalkCursorBackward's first
+  // case does; it needs neither the node records copied nor the train's history.
+  if (!Forward && step < c.Dist) {
+    c.Dist = F(LD(c.Dist) - step);
+    out = PointOnLink(NodeByIndex(c.PrevNode).Position, NodeByIndex(c.CurNode).Position, c.Dist);
+    return true;
+  }
   const History h = HistoryOf(train);
   const TNodeWalk walk{ReadPoolNode, ChooseOnPath, &h};
   TWalkCursor w{{c.PrevNode, NodeByIndex(c.PrevNode)}, {c.CurNode, NodeByIndex(c.CurNode)}, c.AheadNode, c.Dist};
@@ -117,6 +151,11 @@ bool MovePoolCursor(const TVector& p, TVector& out, uint32_t train, float step) 
 }
 
 }  // namespace
+
+void RememberLinkLengths(bool on) {
+  lastLength.On = on;
+  lastLength.Used = false;
+}
 
 void PointBetweenNodes(uint32_t a, uint32_t b, TVector& out, float dist) {
   if (!NodeInPool(a) || !NodeInPool(b)) return;
@@ -177,8 +216,8 @@ bool NodeCursorBackward(const TVector& p, TVector& out, uint32_t train, float st
 }
 
 void OrientationFromPoints(TPlacement& pose, const TVector& front, const TVector& rear) {
-  TVector d;
-  VecSub(front, rear, d);
+  // The difference as VecSub forms it, in place.
+  const TVector d{front.x - rear.x, front.y - rear.y, front.z - rear.z};
   pose.X = front.x;
   pose.Y = front.y;
   pose.Z = front.z;

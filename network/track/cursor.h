@@ -66,6 +66,11 @@ bool WalkCursorBackward(TWalkCursor& c, const TNodeWalk& walk, const TVector& p,
 // clamped: beyond the link the point runs on along the same line. Two nodes at one position give
 // A's position.
 void PointBetweenNodes(uint32_t a, uint32_t b, TVector& out, float dist);
+// On: from now the cursor's moves remember the last link length they measured, so that measuring the
+// same link again costs a comparison (the length is the same to the bit). Off: they measure every
+// time. Either way what was remembered is forgotten. Turn it on only over code that leaves the
+// floating-point modes alone (no scripts, sounds or drivers in between), and off after.
+void RememberLinkLengths(bool on);
 
 // Which next (previous) link of the node to take: 0 none (no link, or a count above 2), 1 the only
 // or the first link, 2 the second link when its node stands in list[0..high]. high < 0 searches

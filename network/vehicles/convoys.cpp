@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/base/diagnostics.h"
@@ -67,6 +68,15 @@ bool Back(TVector& out, const TVector& from, uint32_t train, float step) {
   return NodeCursorBackward(p, out, train, step);
 }
 
+// The cursor's link lengths are remembered while one lives: the placing's own stretches of track
+// arithmetic, between which the sounds and the smoke run.
+struct RememberedLinkLengths {
+  RememberedLinkLengths() { RememberLinkLengths(true); }
+  ~RememberedLinkLengths() { RememberLinkLengths(false); }
+  RememberedLinkLengths(const RememberedLinkLengths&) = delete;
+  RememberedLinkLengths& operator=(const RememberedLinkLengths&) = delete;
+};
+
 // Places one vehicle whose front point is the cursor's: its rear point lies Axle further back.
 bool PlaceVehicle(TTrain& t, TVehicle& v, const TVehicleTypeDriving& d, uint8_t mode) {
   TNodeCursor& c = NodeCursor;
@@ -85,6 +95,7 @@ bool PlaceVehicle(TTrain& t, TVehicle& v, const TVehicleTypeDriving& d, uint8_t 
   }
   v.Placement = pose;
   if (mode == 0) {
+    RememberLinkLengths(false);
     UpdateVehicleSound(t.Index, v, 0, t.Speed2, t.Speed);
     if (GameOptions[kSmokeOption] != 0 && d.Smoking != 0) {
       TVector at = d.SmokePosition;
@@ -93,6 +104,7 @@ bool PlaceVehicle(TTrain& t, TVehicle& v, const TVehicleTypeDriving& d, uint8_t 
       RotateVectorDeg(at, pose);
       if (d.SmokeKind == 0) EmitSmoke(0, at, t.Speed, kSmokeReference);
     }
+    RememberLinkLengths(true);
   }
   v.BackNode = c.PrevNode;
   v.BackDistance = c.Dist;
@@ -253,6 +265,7 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
     return;
   }
   TNodeCursor& c = NodeCursor;
+  std::optional<RememberedLinkLengths> remembered(std::in_place);
   c.PrevNode = t.CurrentNode;
   c.CurNode = t.NextNode;
   c.Dist = t.DistanceOnLink;
@@ -266,10 +279,12 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
   // rear when reversed.
   const auto leading = [&](const TVehicleTypeDriving& d) { return reversed ? d.RearLength : d.FrontLength; };
   const auto trailing = [&](const TVehicleTypeDriving& d) { return reversed ? d.FrontLength : d.RearLength; };
-  bool placed = count > 0 && Back(c.FrontPoint, c.FrontPoint, t.Index, leading(VehicleTypeDrivingOf(vehicleAt(0).VehicleType)));
+  // Each vehicle's driving data is read once: for the coupling ahead of it and then for its own
+  // placing (placing one vehicle changes neither the types nor the next vehicle's type).
+  TVehicleTypeDriving d = count > 0 ? VehicleTypeDrivingOf(vehicleAt(0).VehicleType) : TVehicleTypeDriving{};
+  bool placed = count > 0 && Back(c.FrontPoint, c.FrontPoint, t.Index, leading(d));
   for (int k = 0; placed && k < count; ++k) {
     TVehicle& v = vehicleAt(k);
-    const TVehicleTypeDriving d = VehicleTypeDrivingOf(v.VehicleType);
     placed = PlaceVehicle(t, v, d, mode);
     if (!placed) break;
     if (reversed) {
@@ -279,10 +294,13 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
       if (v.RunDistance > kMostDistanceDriven) v.RunDistance = 1.0f;
     }
     if (k + 1 < count) {
-      const float gap = trailing(d) + leading(VehicleTypeDrivingOf(vehicleAt(k + 1).VehicleType));
+      const TVehicleTypeDriving next = VehicleTypeDrivingOf(vehicleAt(k + 1).VehicleType);
+      const float gap = trailing(d) + leading(next);
+      d = next;
       placed = Back(c.FrontPoint, c.RearPoint, t.Index, gap);
     }
   }
+  remembered.reset();
   store();
   if (!placed) return;
   MoveTail(t, c.PrevNode);

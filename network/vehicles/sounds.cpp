@@ -241,12 +241,13 @@ void UpdateVehicleSound(uint32_t train, TVehicle& vehicle, uint8_t event, float 
       if (!(SoundChannels[ch].OwnerA == kReservedSoundOwner && soundOn)) ReleaseChannel(ch);
     return;
   }
-  TVector camera{}, d;
+  TVector camera{};
   if (LocalPlayer >= 1 && LocalPlayer <= 10) {
     const TPlacement& cam = Players[LocalPlayer].Camera;
     camera = {cam.X, cam.Y, cam.Z};
   }
-  VecSub(PositionOf(vehicle), camera, d);
+  const TVector at = PositionOf(vehicle);
+  const TVector d{at.x - camera.x, at.y - camera.y, at.z - camera.z};  // as VecSub forms it
   const float d2 = static_cast<float>(LD(d.x) * d.x + LD(d.y) * d.y + LD(d.z) * d.z);
   if (d2 > kHearingDistanceSquared) {
     for (int32_t ch = 1; ch <= MaxSoundChannel; ++ch) {
