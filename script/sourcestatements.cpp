@@ -13,22 +13,28 @@ using namespace source_text;
 
 // ---- Expressions, assignments and calls
 
+namespace {
+
+// The bracket that closes the one opened at Open, outside quoted text; npos when none does.
+size_t MatchingClose(const std::string& E, size_t open, char opening, char closing) {
+  int32_t depth = 0;
+  bool quote = false;
+  for (size_t j = open; j < E.size(); ++j) {
+    if (E[j] == '\'') quote = !quote;
+    if (quote) continue;
+    if (E[j] == opening) ++depth;
+    else if (E[j] == closing && --depth == 0) return j;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
 void TSourceCompiler::ConvertArrayReads(std::string& E) {
   for (;;) {
     const size_t open = E.find('[');
     if (open == std::string::npos) return;
-    size_t close = std::string::npos;
-    int32_t depth = 0;
-    bool quote = false;
-    for (size_t j = open; j < E.size(); ++j) {
-      if (E[j] == '\'') quote = !quote;
-      if (quote) continue;
-      if (E[j] == '[') ++depth;
-      else if (E[j] == ']' && --depth == 0) {
-        close = j;
-        break;
-      }
-    }
+    const size_t close = MatchingClose(E, open, '[', ']');
     if (close == std::string::npos) {
       Fail("H-014 : ERROR : End of array not found!");
       return;
@@ -75,18 +81,7 @@ bool TSourceCompiler::ExtractCalls(std::string& E, std::vector<Call>& Calls) {
       continue;
     }
     // The ")" that closes the call, or the end of the expression.
-    size_t close = std::string::npos;
-    int32_t depth = 0;
-    bool q = false;
-    for (size_t j = i; j < E.size(); ++j) {
-      if (E[j] == '\'') q = !q;
-      if (q) continue;
-      if (E[j] == '(') ++depth;
-      else if (E[j] == ')' && --depth == 0) {
-        close = j;
-        break;
-      }
-    }
+    const size_t close = MatchingClose(E, i, '(', ')');
     size_t start = i;
     while (start > 0 && !IsCalcChar(E[start - 1]) && E[start - 1] != '(') --start;
     if (static_cast<int32_t>(Calls.size()) >= kSourceCallsPerExpression) {
