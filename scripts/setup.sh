@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian 12), when it is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang ccache pkg-config
+packages=(cmake ninja-build g++ clang lld ccache pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libopenal-dev xvfb xauth x11-apps fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev liblua5.4-dev
