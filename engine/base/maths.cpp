@@ -143,10 +143,6 @@ void MakeVector(TVector& V, float X, float Y, float Z) { V = {X, Y, Z}; }
 
 void VecAdd(const TVector& A, const TVector& B, TVector& Out) { Out = {A.x + B.x, A.y + B.y, A.z + B.z}; }
 
-void VecSub(const TVector& A, const TVector& B, TVector& Out) { Out = {A.x - B.x, A.y - B.y, A.z - B.z}; }
-
-void VecSubXZ(const TVector& A, const TVector& B, TVector& Out) { Out = {A.x - B.x, 0.0f, A.z - B.z}; }
-
 void VecScale(const TVector& V, TVector& Out, float F) { Out = {V.x * F, V.y * F, V.z * F}; }
 
 void VecScaleSelf(TVector& V, float F) { VecScale(V, V, F); }

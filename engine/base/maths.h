@@ -52,8 +52,9 @@ bool RangesOverlap(const float (&R)[4]);
 // ---- Vector routines
 void MakeVector(TVector& V, float X, float Y, float Z);
 void VecAdd(const TVector& A, const TVector& B, TVector& Out);
-void VecSub(const TVector& A, const TVector& B, TVector& Out);
-void VecSubXZ(const TVector& A, const TVector& B, TVector& Out);  // (A.x - B.x, 0, A.z - B.z)
+// Inline: the vehicles' placement and sounds form differences on every tick.
+inline void VecSub(const TVector& A, const TVector& B, TVector& Out) { Out = {A.x - B.x, A.y - B.y, A.z - B.z}; }
+inline void VecSubXZ(const TVector& A, const TVector& B, TVector& Out) { Out = {A.x - B.x, 0.0f, A.z - B.z}; }  // (A.x - B.x, 0, A.z - B.z)
 void VecScale(const TVector& V, TVector& Out, float F);
 void VecScaleSelf(TVector& V, float F);
 void VecNegate(const TVector& V, TVector& Out);

@@ -216,8 +216,8 @@ bool NodeCursorBackward(const TVector& p, TVector& out, uint32_t train, float st
 }
 
 void OrientationFromPoints(TPlacement& pose, const TVector& front, const TVector& rear) {
-  // The difference as VecSub forms it, in place.
-  const TVector d{front.x - rear.x, front.y - rear.y, front.z - rear.z};
+  TVector d;
+  VecSub(front, rear, d);
   pose.X = front.x;
   pose.Y = front.y;
   pose.Z = front.z;

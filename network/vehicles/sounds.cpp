@@ -247,7 +247,8 @@ void UpdateVehicleSound(uint32_t train, TVehicle& vehicle, uint8_t event, float 
     camera = {cam.X, cam.Y, cam.Z};
   }
   const TVector at = PositionOf(vehicle);
-  const TVector d{at.x - camera.x, at.y - camera.y, at.z - camera.z};  // as VecSub forms it
+  TVector d;
+  VecSub(at, camera, d);
   const float d2 = static_cast<float>(LD(d.x) * d.x + LD(d.y) * d.y + LD(d.z) * d.z);
   if (d2 > kHearingDistanceSquared) {
     for (int32_t ch = 1; ch <= MaxSoundChannel; ++ch) {
