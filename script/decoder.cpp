@@ -5,6 +5,7 @@
 
 #include "script/calcevaluator.h"
 #include "script/instructions.h"
+#include "script/loops.h"
 
 namespace vm {
 
@@ -19,6 +20,7 @@ void ResetFastCode() {
   FastAt.assign(size_t(CodeSize) + 16, nullptr);
   FastConstants.clear();
   FastNames.clear();
+  ResetLoopPlans();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "script/calcevaluator.h"
 #include "script/instructions.h"
+#include "script/loops.h"
 #include "script/procedures.h"
 
 namespace vm {
@@ -368,7 +369,8 @@ PushPointer: {
   if (ScriptErrorFlag) return;
   FAST_NEXT();
 }
-CountLoop: {
+CountLoop:
+Loop: {
   // The SME, the IF and, while the SME holds, the JUMP after the INC or DEC.
   FAST_RUN(kFCountLoop);
   TSVariable& v = BoundSlot(ip->A, ip->Offset + 3);
@@ -385,6 +387,32 @@ CountLoop: {
     FAST_GO(ip->Exit, ExitIns, ExitCost);
   }
   FAST_TAKEN(kFCountLoop);
+  if (ip->Loop != nullptr) {
+    // The passes of a Loop, from its JUMP back.
+    TFastIns* at = ip;
+    switch (RunCountingLoop(*ip->Loop, budget, at)) {
+      case TLoopEnd::Ended:
+        budget -= RunExtraSteps(kFCountLoop) - 1;  // the IF skips the JUMP
+        FAST_GO(ip->Exit, ExitIns, ExitCost);
+      case TLoopEnd::Left:
+        ip = at;
+        goto* ip->Handler;
+      case TLoopEnd::Refused:
+        ip->Loop = nullptr;
+        ip->Op = kFCountLoop;
+        ip->Handler = kHandlers[kFCountLoop];
+        break;
+      case TLoopEnd::Stopped: break;
+    }
+  } else if (!ip->LoopTried) {
+    bool retry = false;
+    if (TLoopPlan* plan = PlanCountingLoop(*ip, retry)) {
+      ip->Loop = plan;
+      ip->Op = kFLoop;
+      ip->Handler = kHandlers[kFLoop];
+    }
+    ip->LoopTried = !retry;
+  }
   FAST_GO(ip->Target, TargetIns, TargetCost);
 }
 // The pairs of instructions taken in one step, each else its first instruction alone.

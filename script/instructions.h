@@ -23,6 +23,7 @@
 namespace vm {
 
 struct TDecodedCalc;
+struct TLoopPlan;
 
 // One row per instruction or run: X(Name, Cost, Alone, Takes).
 //   Name   the code kF<Name> and the handler <Name> in the dispatch;
@@ -34,7 +35,8 @@ struct TDecodedCalc;
 //          instruction alone (the run's own code for a single instruction);
 //   Takes  the instructions it stands for, in code order.
 // A run after whose end an IF or IFNT follows (Test) goes on where the test's skip lands
-// (TFastIns::Target) or after it; a run ending in CALL opens the call of procedure A.
+// (TFastIns::Target) or after it; a run ending in CALL opens the call of procedure A. A CountLoop
+// becomes a Loop at run time, once its JUMP has been taken and its body's runs have run whole.
 #define QUILLON_INSTRUCTIONS(X)                                                                         \
   X(Bytes, 1, Bytes, "any instruction the decoder cannot resolve, read from the code")                  \
   X(End, 0, End, "the end of the code")                                                                 \
@@ -87,7 +89,11 @@ struct TDecodedCalc;
   X(MovdBuffc, 2, Movd, "MOVD A B; BUFFC")                                                              \
   X(CalcUnset, 2, Calc, "CALC; nops; UNSET of A names")                                                 \
   X(PushVPopRet, 4, PushV, "PUSHV A; POP; nops; then the UNSET and RET of UnsetRet")                    \
-  X(BuffcCalc, 2, Buffc, "BUFFC; CALC")
+  X(BuffcCalc, 2, Buffc, "BUFFC; CALC")                                                                  \
+  X(Loop, 4, Inc,                                                                                       \
+    "a CountLoop whose body after the JUMP's landing is CALC; MOVR +A; BUFFC, BUFFC; CALC and MOVR +A; "  \
+    "BUFFC runs: then its passes, each the runs of the body and the CountLoop, while the budget holds "    \
+    "one (loops.h)")
 
 enum TFastOp : uint8_t {
 #define QUILLON_ENUM(Name, Cost, Alone, Takes) kF##Name,
@@ -126,6 +132,8 @@ struct TFastIns {
   int32_t Steps = 0;      // runs passing nops: the steps after the first, those nops included
   TScriptRoutine Routine = nullptr;
   const TDecodedCalc* Calc = nullptr;
+  TLoopPlan* Loop = nullptr;      // Loop: its plan
+  bool LoopTried = false;         // CountLoop: found not to be a Loop
   const void* Handler = nullptr;  // the code of Op in Execute
   // The first instruction from Next (Target) on that does something, once found, and the
   // instructions that do nothing passed on the way (which still count as steps). For a CALL
