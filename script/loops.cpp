@@ -3,7 +3,6 @@
 #include "script/loops.h"
 
 #include <deque>
-#include <type_traits>
 #include <vector>
 
 #include "script/calcevaluator.h"
@@ -39,12 +38,29 @@ struct TLoopRun {
   uint8_t Op = kFBytes;
   const TSNLink* Store = nullptr;  // the variable A stored into
   std::vector<TLoopStep> Steps;    // the CALC's
-  std::vector<uint16_t> Reads;     // the temporaries the CALC reads
   int64_t Before = 0;              // steps from the JUMP back to entering its handler
   // Set where the loop is entered: the kind of the CALC's values and result (of the accumulator
-  // for a MOVR alone), and the value of the variable stored into.
+  // for a MOVR alone), the value of the variable stored into, the temporaries in use before the
+  // run (the same in every pass) and the one its CALC keeps its result in.
   uint8_t Kind = kVarInteger;
   void* StoreAt = nullptr;
+  int32_t TempsBefore = 0;
+  TQzVariant* Kept = nullptr;
+};
+
+// One operation of a pass as RunCountingLoop runs it, the body's runs one after the other:
+// a step of a CALC (X and Y read, null for the result of the step before; after the last, the
+// CALC's end: its result to the accumulator, to Kept and to Store, each if there), a MOVR of the
+// accumulator into Store, or the INC or DEC and SME at the end.
+struct TLoopCode {
+  const void* Handler = nullptr;
+  uint8_t Op = 0;
+  bool Done = false;  // the CALC's last step: its end follows in the same operation
+  uint16_t Run = 0;  // the run of the body it belongs to
+  const void* X = nullptr;
+  const void* Y = nullptr;
+  TQzVariant* Kept = nullptr;
+  void* Store = nullptr;
 };
 
 }  // namespace
@@ -57,6 +73,7 @@ struct TLoopPlan {
   bool Up = true;
   int64_t Pass = 0;  // steps from the JUMP back to the next JUMP back
   std::vector<TLoopRun> Body;
+  std::vector<TLoopCode> Code;  // one pass, made where the loop is entered
   int32_t* CounterAt = nullptr;
   const int32_t* LeftAt = nullptr;
   const int32_t* RightAt = nullptr;
@@ -177,6 +194,45 @@ const void* OperandAt(TLoopOperand& X, uint8_t Kind) {
   return Kind == kVarInteger ? static_cast<const void*>(&X.Integer) : static_cast<const void*>(&X.Float);
 }
 
+// Whether a run's CALC keeps its result in a temporary, and whether the run ends in a BUFFC.
+bool Keeps(uint8_t Op) { return Op == kFCalc || Op == kFCalcStore || Op == kFBuffcCalc; }
+bool EndsInBuffc(uint8_t Op) { return Op == kFCalcStoreBuffc || Op == kFStoreBuffc || Op == kFBuffc; }
+
+// The temporaries through two passes from those in use now: every CALC has one free for its
+// result, every temporary it reads is in use and of its kind, and the second pass begins with
+// as many in use as the first, so that every pass after it goes as the second. Notes each run's
+// TempsBefore and Kept; false when that does not hold.
+bool PlanTemporaries(TLoopPlan& P) {
+  std::vector<std::pair<int32_t, uint8_t>> written;  // the temporaries the passes set, newest last
+  const auto kindOf = [&written](int32_t t) {
+    for (auto w = written.rbegin(); w != written.rend(); ++w)
+      if (w->first == t) return w->second;
+    return Temporaries[t].Kind;
+  };
+  int32_t temps = TempCount;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int32_t start = temps;
+    for (TLoopRun& r : P.Body) {
+      r.TempsBefore = temps;
+      if (r.Op == kFBuffcCalc) temps = 0;
+      if (!r.Steps.empty()) {
+        if (temps >= kScriptPoolSize) return false;
+        for (const TLoopStep& st : r.Steps)
+          for (const TLoopOperand* x : {&st.X, &st.Y})
+            if (x->Temporary != 0 && (x->Temporary > temps || kindOf(x->Temporary) != r.Kind)) return false;
+      }
+      if (Keeps(r.Op)) {
+        ++temps;
+        written.emplace_back(temps, r.Kind);
+        r.Kept = &Temporaries[temps];
+      }
+      if (EndsInBuffc(r.Op)) temps = 0;
+    }
+    if (temps != start) return false;
+  }
+  return true;
+}
+
 // On entering the loop: every variable it reads or writes an own number of the kind the plan
 // needs, their values' places noted; false when one is not.
 bool EnterLoop(TLoopPlan& P) {
@@ -205,84 +261,7 @@ bool EnterLoop(TLoopPlan& P) {
       r.StoreAt = ValueAt(*s);
     }
   }
-  return true;
-}
-
-// The CALC of a run on plain numbers of one kind, as RunPlainCalc computes it; false, having
-// changed nothing, where the plain path would not take it: no temporary free for the result
-// (Temps, the temporaries in use then), a temporary it reads not in use or of another kind, an
-// operation that would report an error (a division by zero).
-template <typename T>
-[[gnu::always_inline]] inline bool RunSteps(const TLoopRun& R, int32_t Temps, T& Result) {
-  if (Temps >= kScriptPoolSize) return false;
-  constexpr uint8_t kKind = std::is_same_v<T, int32_t> ? kVarInteger : kVarFloat;
-  for (const uint16_t t : R.Reads)
-    if (t > Temps || Temporaries[t].Kind != kKind) return false;
-  T r = 0;
-  for (const TLoopStep& st : R.Steps) {
-    const T x = st.XAt == nullptr ? r : *static_cast<const T*>(st.XAt);
-    const T y = st.YAt == nullptr ? r : *static_cast<const T*>(st.YAt);
-    if constexpr (std::is_same_v<T, int32_t>) {
-      if (!OperateIntegers(st.Op, x, y, r)) return false;
-    } else {
-      if (!OperateFloats(st.Op, x, y, r)) return false;
-    }
-  }
-  Result = r;
-  return true;
-}
-
-template <typename T>
-[[gnu::always_inline]] inline void SetPlain(TQzVariant& V, T X) {
-  if constexpr (std::is_same_v<T, int32_t>) {
-    V.IntValue = X;
-    V.Kind = kVarInteger;
-  } else {
-    V.FloatValue = X;
-    V.Kind = kVarFloat;
-  }
-}
-
-template <typename T>
-[[gnu::always_inline]] inline T PlainValue(const TQzVariant& V) {
-  if constexpr (std::is_same_v<T, int32_t>) return V.IntValue;
-  else return V.FloatValue;
-}
-
-// One run of the body of kind T as its handler's plain path does it; false, having changed
-// nothing, when the handler would not take its plain path.
-template <typename T>
-[[gnu::always_inline]] inline bool RunBodyRun(const TLoopRun& R) {
-  T v;
-  switch (R.Op) {
-    case kFCalc:
-    case kFCalcStore:
-      if (!RunSteps(R, TempCount, v)) return false;
-      SetPlain(Accumulator, v);
-      SetPlain(Temporaries[++TempCount], v);
-      if (R.Op == kFCalcStore) *static_cast<T*>(R.StoreAt) = v;
-      return true;
-    case kFCalcStoreBuffc:
-      if (!RunSteps(R, TempCount, v)) return false;
-      SetPlain(Accumulator, v);
-      *static_cast<T*>(R.StoreAt) = v;
-      TempCount = 0;
-      return true;
-    case kFBuffcCalc:
-      if (!RunSteps(R, 0, v)) return false;
-      SetPlain(Accumulator, v);
-      SetPlain(Temporaries[1], v);
-      TempCount = 1;
-      return true;
-    case kFStore:
-    case kFStoreBuffc:
-      *static_cast<T*>(R.StoreAt) = PlainValue<T>(Accumulator);
-      if (R.Op == kFStoreBuffc) TempCount = 0;
-      return true;
-    default:  // kFBuffc
-      TempCount = 0;
-      return true;
-  }
+  return PlanTemporaries(P);
 }
 
 // The runs a body may hold: those that go on after their last instruction (Exit), and the
@@ -315,9 +294,6 @@ TLoopPlan* PlanCountingLoop(TFastIns& I, bool& Retry) {
     r.Op = at->Op;
     r.Before = plan.Pass;
     if (at->Calc != nullptr && !ReadCalc(*at->Calc, r.Steps)) return nullptr;
-    for (const TLoopStep& st : r.Steps)
-      for (const TLoopOperand* x : {&st.X, &st.Y})
-        if (x->Temporary != 0) r.Reads.push_back(x->Temporary);
     if (r.Op != kFBuffcCalc && r.Op != kFCalc && r.Op != kFBuffc) r.Store = &VarLinks[at->A];
     plan.Pass += RunExtraSteps(TFastOp(r.Op)) + (run ? at->ExitCost : at->NextCost);
     plan.Body.push_back(std::move(r));
@@ -334,29 +310,156 @@ TLoopPlan* PlanCountingLoop(TFastIns& I, bool& Retry) {
 
 TLoopEnd RunCountingLoop(TLoopPlan& P, int64_t& Budget, TFastIns*& At) {
   if (!EnterLoop(P)) return TLoopEnd::Refused;
+  enum : uint8_t { kAdd, kSub, kMul, kDiv, kMod, kOther, kFloatAdd, kFloatSub, kFloatMul, kFloatDiv,
+                   kIntStore, kFloatStore, kCount };
+  static const void* const kHandlers[] = {&&Add,      &&Sub,      &&Mul,      &&Div,      &&Mod,
+                                          &&Other,    &&FloatAdd, &&FloatSub, &&FloatMul, &&FloatDiv,
+                                          &&IntStore, &&FloatStore, &&Count};
+  // The pass as one list of operations.
+  std::vector<TLoopCode>& code = P.Code;
+  code.clear();
+  for (size_t k = 0; k < P.Body.size(); ++k) {
+    const TLoopRun& r = P.Body[k];
+    const bool integer = r.Kind == kVarInteger;
+    TLoopCode c;
+    c.Run = static_cast<uint16_t>(k);
+    c.Kept = r.Kept;
+    c.Store = r.StoreAt;
+    for (const TLoopStep& st : r.Steps) {
+      c.Op = st.Op;
+      c.X = st.XAt;
+      c.Y = st.YAt;
+      c.Done = &st == &r.Steps.back();
+      if (integer) c.Handler = kHandlers[st.Op >= 1 && st.Op <= 5 ? st.Op - 1 : kOther];
+      else c.Handler = kHandlers[kFloatAdd + st.Op - 1];
+      code.push_back(c);
+    }
+    if (r.Steps.empty() && r.StoreAt != nullptr) {
+      c.Handler = kHandlers[integer ? kIntStore : kFloatStore];
+      code.push_back(c);
+    }
+    // (a BUFFC alone: the temporaries in use are known)
+  }
+  code.push_back({kHandlers[kCount]});
   int32_t* const counter = P.CounterAt;
   const int32_t* const left = P.LeftAt;
   const int32_t* const right = P.RightAt;
-  const TLoopRun* const begin = P.Body.data();
-  const TLoopRun* const end = begin + P.Body.size();
-  for (;;) {
-    if (Budget < P.Pass) return TLoopEnd::Stopped;
-    for (const TLoopRun* r = begin; r != end; ++r) {
-      if (r->Kind == kVarInteger ? RunBodyRun<int32_t>(*r) : RunBodyRun<float>(*r)) continue;
-      Budget -= r->Before;
-      At = r->Ins;
-      return TLoopEnd::Left;
-    }
-    const uint32_t x = static_cast<uint32_t>(*counter);
-    *counter = static_cast<int32_t>(P.Up ? x + P.Amount : x - P.Amount);
-    const bool holds = *left <= *right;
-    PlainSetInteger(Accumulator, holds ? 1 : 0);
-    if (!holds) {
-      Budget -= P.Pass - RunExtraSteps(kFCountLoop);
-      return TLoopEnd::Ended;
-    }
-    Budget -= P.Pass;
+  const TLoopCode* c;
+  int32_t r = 0;  // the result of the CALC's step before
+  float f = 0;
+#define LOOP_NEXT() goto*(++c)->Handler
+// After the CALC's last step, its result where the run puts it.
+#define LOOP_INTEGER_DONE()                                                  \
+  do {                                                                       \
+    if (c->Done) {                                                           \
+      PlainSetInteger(Accumulator, r);                                       \
+      if (c->Kept != nullptr) PlainSetInteger(*c->Kept, r);                  \
+      if (c->Store != nullptr) *static_cast<int32_t*>(c->Store) = r;         \
+    }                                                                        \
+    LOOP_NEXT();                                                             \
+  } while (0)
+#define LOOP_FLOAT_DONE()                                                    \
+  do {                                                                       \
+    if (c->Done) {                                                           \
+      Accumulator.FloatValue = f;                                            \
+      Accumulator.Kind = kVarFloat;                                          \
+      if (c->Kept != nullptr) {                                              \
+        c->Kept->FloatValue = f;                                             \
+        c->Kept->Kind = kVarFloat;                                           \
+      }                                                                      \
+      if (c->Store != nullptr) *static_cast<float*>(c->Store) = f;           \
+    }                                                                        \
+    LOOP_NEXT();                                                             \
+  } while (0)
+#define LOOP_OPERANDS(T, Last)                                       \
+  const T x = c->X == nullptr ? Last : *static_cast<const T*>(c->X); \
+  const T y = c->Y == nullptr ? Last : *static_cast<const T*>(c->Y)
+Pass:
+  if (Budget < P.Pass) return TLoopEnd::Stopped;
+  c = code.data();
+  goto* c->Handler;
+Add: {
+  LOOP_OPERANDS(int32_t, r);
+  r = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y));
+  LOOP_INTEGER_DONE();
+}
+Sub: {
+  LOOP_OPERANDS(int32_t, r);
+  r = static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y));
+  LOOP_INTEGER_DONE();
+}
+Mul: {
+  LOOP_OPERANDS(int32_t, r);
+  r = static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(y));
+  LOOP_INTEGER_DONE();
+}
+Div: {
+  LOOP_OPERANDS(int32_t, r);
+  if (y == 0) goto Fail;
+  r = y == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : x / y;
+  LOOP_INTEGER_DONE();
+}
+Mod: {
+  LOOP_OPERANDS(int32_t, r);
+  if (y == 0) goto Fail;
+  r = y == -1 ? 0 : x % y;
+  LOOP_INTEGER_DONE();
+}
+Other: {
+  LOOP_OPERANDS(int32_t, r);
+  if (!OperateIntegers(c->Op, x, y, r)) goto Fail;
+  LOOP_INTEGER_DONE();
+}
+FloatAdd: {
+  LOOP_OPERANDS(float, f);
+  f = static_cast<float>(static_cast<double>(x) + static_cast<double>(y));
+  LOOP_FLOAT_DONE();
+}
+FloatSub: {
+  LOOP_OPERANDS(float, f);
+  f = static_cast<float>(static_cast<double>(x) - static_cast<double>(y));
+  LOOP_FLOAT_DONE();
+}
+FloatMul: {
+  LOOP_OPERANDS(float, f);
+  f = static_cast<float>(static_cast<double>(x) * static_cast<double>(y));
+  LOOP_FLOAT_DONE();
+}
+FloatDiv: {
+  LOOP_OPERANDS(float, f);
+  if (!OperateFloats(4, x, y, f)) goto Fail;
+  LOOP_FLOAT_DONE();
+}
+IntStore:
+  *static_cast<int32_t*>(c->Store) = Accumulator.IntValue;
+  LOOP_NEXT();
+FloatStore:
+  *static_cast<float*>(c->Store) = Accumulator.FloatValue;
+  LOOP_NEXT();
+Count: {
+  const uint32_t x = static_cast<uint32_t>(*counter);
+  *counter = static_cast<int32_t>(P.Up ? x + P.Amount : x - P.Amount);
+  const bool holds = *left <= *right;
+  PlainSetInteger(Accumulator, holds ? 1 : 0);
+  if (!holds) {
+    Budget -= P.Pass - RunExtraSteps(kFCountLoop);
+    return TLoopEnd::Ended;
   }
+  Budget -= P.Pass;
+  goto Pass;
+}
+Fail: {
+  // The run's CALC would report an error: the dispatch runs it from its start.
+  const TLoopRun& run = P.Body[c->Run];
+  Budget -= run.Before;
+  TempCount = run.TempsBefore;
+  At = run.Ins;
+  return TLoopEnd::Left;
+}
+#undef LOOP_OPERANDS
+#undef LOOP_INTEGER_DONE
+#undef LOOP_FLOAT_DONE
+#undef LOOP_NEXT
 }
 
 void ResetLoopPlans() { Plans.clear(); }
