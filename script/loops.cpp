@@ -246,13 +246,8 @@ bool EnterLoop(TLoopPlan& P) {
   uint8_t accumulator = kVarInteger;  // the SME's result
   for (TLoopRun& r : P.Body) {
     if (!r.Steps.empty()) {
-      const uint8_t kind = CalcKind(r.Steps, accumulator);
-      if (kind == kNoKind) return false;
-      for (TLoopStep& st : r.Steps) {
-        st.XAt = OperandAt(st.X, kind);
-        st.YAt = OperandAt(st.Y, kind);
-      }
-      accumulator = kind;
+      accumulator = CalcKind(r.Steps, accumulator);
+      if (accumulator == kNoKind) return false;
     }
     r.Kind = accumulator;
     if (r.Store != nullptr) {
@@ -261,7 +256,14 @@ bool EnterLoop(TLoopPlan& P) {
       r.StoreAt = ValueAt(*s);
     }
   }
-  return PlanTemporaries(P);
+  // The temporaries the CALCs read are in use (so within the pool) before their places are taken.
+  if (!PlanTemporaries(P)) return false;
+  for (TLoopRun& r : P.Body)
+    for (TLoopStep& st : r.Steps) {
+      st.XAt = OperandAt(st.X, r.Kind);
+      st.YAt = OperandAt(st.Y, r.Kind);
+    }
+  return true;
 }
 
 // The runs a body may hold: those that go on after their last instruction (Exit), and the
