@@ -152,7 +152,7 @@ constexpr uint8_t kNoKind = 255;
 // The kind of a CALC's values as the variables hold them now: kVarInteger or kVarFloat when
 // every variable and constant is an own number of one kind that all its steps take, else
 // kNoKind. A CALC of temporaries alone is taken to be of the kind of the accumulator before it;
-// the temporaries' kinds are checked as it runs.
+// PlanTemporaries checks the temporaries' kinds.
 uint8_t CalcKind(const std::vector<TLoopStep>& Steps, uint8_t Accumulator) {
   uint8_t kind = kNoKind;
   for (const TLoopStep& st : Steps)
