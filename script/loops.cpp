@@ -376,62 +376,40 @@ TLoopEnd RunCountingLoop(TLoopPlan& P, int64_t& Budget, TFastIns*& At) {
 #define LOOP_OPERANDS(T, Last)                                       \
   const T x = c->X == nullptr ? Last : *static_cast<const T*>(c->X); \
   const T y = c->Y == nullptr ? Last : *static_cast<const T*>(c->Y)
+// A step: its operands, the operation (a division by zero leaves the loop), and its result.
+#define LOOP_STEP(T, Result, Operate, Done, Op)       \
+  do {                                                \
+    LOOP_OPERANDS(T, Result);                         \
+    if (!Operate(Op, x, y, Result)) goto Fail;        \
+    Done();                                           \
+  } while (0)
+#define LOOP_INTEGER_STEP(Op) LOOP_STEP(int32_t, r, OperateIntegers, LOOP_INTEGER_DONE, Op)
+#define LOOP_FLOAT_STEP(Op) LOOP_STEP(float, f, OperateFloats, LOOP_FLOAT_DONE, Op)
 Pass:
   if (Budget < P.Pass) return TLoopEnd::Stopped;
   c = code.data();
   goto* c->Handler;
-Add: {
-  LOOP_OPERANDS(int32_t, r);
-  r = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y));
-  LOOP_INTEGER_DONE();
-}
-Sub: {
-  LOOP_OPERANDS(int32_t, r);
-  r = static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y));
-  LOOP_INTEGER_DONE();
-}
-Mul: {
-  LOOP_OPERANDS(int32_t, r);
-  r = static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(y));
-  LOOP_INTEGER_DONE();
-}
-Div: {
-  LOOP_OPERANDS(int32_t, r);
-  if (y == 0) goto Fail;
-  r = y == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : x / y;
-  LOOP_INTEGER_DONE();
-}
-Mod: {
-  LOOP_OPERANDS(int32_t, r);
-  if (y == 0) goto Fail;
-  r = y == -1 ? 0 : x % y;
-  LOOP_INTEGER_DONE();
-}
-Other: {
-  LOOP_OPERANDS(int32_t, r);
-  if (!OperateIntegers(c->Op, x, y, r)) goto Fail;
-  LOOP_INTEGER_DONE();
-}
-FloatAdd: {
-  LOOP_OPERANDS(float, f);
-  f = static_cast<float>(static_cast<double>(x) + static_cast<double>(y));
-  LOOP_FLOAT_DONE();
-}
-FloatSub: {
-  LOOP_OPERANDS(float, f);
-  f = static_cast<float>(static_cast<double>(x) - static_cast<double>(y));
-  LOOP_FLOAT_DONE();
-}
-FloatMul: {
-  LOOP_OPERANDS(float, f);
-  f = static_cast<float>(static_cast<double>(x) * static_cast<double>(y));
-  LOOP_FLOAT_DONE();
-}
-FloatDiv: {
-  LOOP_OPERANDS(float, f);
-  if (!OperateFloats(4, x, y, f)) goto Fail;
-  LOOP_FLOAT_DONE();
-}
+// Each step by OperateIntegers and OperateFloats, their operator known here but in Other.
+Add:
+  LOOP_INTEGER_STEP(1);
+Sub:
+  LOOP_INTEGER_STEP(2);
+Mul:
+  LOOP_INTEGER_STEP(3);
+Div:
+  LOOP_INTEGER_STEP(4);
+Mod:
+  LOOP_INTEGER_STEP(5);
+Other:
+  LOOP_INTEGER_STEP(c->Op);
+FloatAdd:
+  LOOP_FLOAT_STEP(1);
+FloatSub:
+  LOOP_FLOAT_STEP(2);
+FloatMul:
+  LOOP_FLOAT_STEP(3);
+FloatDiv:
+  LOOP_FLOAT_STEP(4);
 IntStore:
   *static_cast<int32_t*>(c->Store) = Accumulator.IntValue;
   LOOP_NEXT();
@@ -461,6 +439,9 @@ Fail: {
 #undef LOOP_OPERANDS
 #undef LOOP_INTEGER_DONE
 #undef LOOP_FLOAT_DONE
+#undef LOOP_INTEGER_STEP
+#undef LOOP_FLOAT_STEP
+#undef LOOP_STEP
 #undef LOOP_NEXT
 }
 
