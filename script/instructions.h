@@ -91,9 +91,9 @@ struct TLoopPlan;
   X(PushVPopRet, 4, PushV, "PUSHV A; POP; nops; then the UNSET and RET of UnsetRet")                    \
   X(BuffcCalc, 2, Buffc, "BUFFC; CALC")                                                                  \
   X(Loop, 4, Inc,                                                                                       \
-    "a CountLoop whose body after the JUMP's landing is CALC; MOVR +A; BUFFC, BUFFC; CALC and MOVR +A; "  \
-    "BUFFC runs: then its passes, each the runs of the body and the CountLoop, while the budget holds "    \
-    "one (loops.h)")
+    "a CountLoop whose body, from where its JUMP lands, is runs of the rows Calc, CalcStore, "            \
+    "CalcStoreBuffc, BuffcCalc, Store, StoreBuffc and Buffc only; then, from the JUMP, whole passes of "  \
+    "the body and the CountLoop, each counted at once, while the budget holds one (loops.h)")
 
 enum TFastOp : uint8_t {
 #define QUILLON_ENUM(Name, Cost, Alone, Takes) kF##Name,

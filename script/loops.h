@@ -1,8 +1,9 @@
-// Counting loops run whole: a loop the compilers write as LABEL, a body of CALC-and-store runs,
-// and INC or DEC; SME; IF; JUMP back (the instruction table's CountLoop) runs its passes here in
-// one C++ loop, the row Loop of the table, instead of one dispatch per run. Each pass does what
-// the dispatch's handlers do on their plain paths, with the variables' slots and kinds checked
-// once when the loop is entered, and counts the same steps. Internal to the interpreter's files.
+// Counting loops run whole: a loop the compilers write as LABEL, a body of CALC and store runs,
+// and INC or DEC; SME; IF; JUMP back (the instruction table's CountLoop) runs its passes here,
+// the row Loop of the table: each pass one list of operations on typed values, with the
+// variables' slots, kinds and the temporaries checked once when the loop is entered. A pass does
+// what the dispatch's handlers do on their plain paths and counts the same steps, at once.
+// Internal to the interpreter's files.
 #pragma once
 
 #include <cstdint>
