@@ -74,6 +74,7 @@ struct TLoopPlan {
   int64_t Pass = 0;  // steps from the JUMP back to the next JUMP back
   std::vector<TLoopRun> Body;
   std::vector<TLoopCode> Code;  // one pass, made where the loop is entered
+  std::vector<std::pair<int32_t, uint8_t>> Written;  // PlanTemporaries': the temporaries set, newest last
   int32_t* CounterAt = nullptr;
   const int32_t* LeftAt = nullptr;
   const int32_t* RightAt = nullptr;
@@ -203,7 +204,8 @@ bool EndsInBuffc(uint8_t Op) { return Op == kFCalcStoreBuffc || Op == kFStoreBuf
 // as many in use as the first, so that every pass after it goes as the second. Notes each run's
 // TempsBefore and Kept; false when that does not hold.
 bool PlanTemporaries(TLoopPlan& P) {
-  std::vector<std::pair<int32_t, uint8_t>> written;  // the temporaries the passes set, newest last
+  std::vector<std::pair<int32_t, uint8_t>>& written = P.Written;
+  written.clear();
   const auto kindOf = [&written](int32_t t) {
     for (auto w = written.rbegin(); w != written.rend(); ++w)
       if (w->first == t) return w->second;

@@ -23,7 +23,7 @@ enum class TLoopEnd : uint8_t {
 };
 
 // The plan of the counting loop I (a kFCountLoop whose JUMP has been taken once, so that the
-// instructions of its body are known), or null when its body holds anything but CALC-and-store
+// instructions of its body are known), or null when its body holds anything but CALC and store
 // runs or when a run of it has not run whole yet (Retry then says to ask again later).
 TLoopPlan* PlanCountingLoop(TFastIns& I, bool& Retry);
 
