@@ -322,6 +322,11 @@ TLoopEnd RunCountingLoop(TLoopPlan& P, int64_t& Budget, TFastIns*& At) {
   // The pass as one list of operations.
   std::vector<TLoopCode>& code = P.Code;
   code.clear();
+  // Where the CALC just before put its result, while it is the operation just before: its
+  // first step reads those as the result of the step before, which is still at hand.
+  const void* justKept = nullptr;
+  const void* justStored = nullptr;
+  const auto atHand = [&](const void* At) { return At == justKept || At == justStored ? nullptr : At; };
   for (size_t k = 0; k < P.Body.size(); ++k) {
     const TLoopRun& r = P.Body[k];
     const bool integer = r.Kind == kVarInteger;
@@ -331,14 +336,18 @@ TLoopEnd RunCountingLoop(TLoopPlan& P, int64_t& Budget, TFastIns*& At) {
     c.Store = r.StoreAt;
     for (const TLoopStep& st : r.Steps) {
       c.Op = st.Op;
-      c.X = st.XAt;
-      c.Y = st.YAt;
+      c.X = &st == &r.Steps.front() ? atHand(st.XAt) : st.XAt;
+      c.Y = &st == &r.Steps.front() ? atHand(st.YAt) : st.YAt;
       c.Done = &st == &r.Steps.back();
       if (integer) c.Handler = kHandlers[st.Op >= 1 && st.Op <= 5 ? st.Op - 1 : kOther];
       else c.Handler = kHandlers[kFloatAdd + st.Op - 1];
       code.push_back(c);
     }
-    if (r.Steps.empty() && r.StoreAt != nullptr) {
+    justKept = justStored = nullptr;
+    if (!r.Steps.empty()) {
+      if (r.Kept != nullptr) justKept = integer ? static_cast<const void*>(&r.Kept->IntValue) : &r.Kept->FloatValue;
+      justStored = r.StoreAt;
+    } else if (r.StoreAt != nullptr) {
       c.Handler = kHandlers[integer ? kIntStore : kFloatStore];
       code.push_back(c);
     }
@@ -348,6 +357,10 @@ TLoopEnd RunCountingLoop(TLoopPlan& P, int64_t& Budget, TFastIns*& At) {
   int32_t* const counter = P.CounterAt;
   const int32_t* const left = P.LeftAt;
   const int32_t* const right = P.RightAt;
+  const uint32_t step = P.Up ? P.Amount : 0u - P.Amount;  // of INC or DEC, in two's complement
+  const int64_t pass = P.Pass;
+  const TLoopCode* const first = code.data();
+  int64_t budget = Budget;
   const TLoopCode* c;
   int32_t r = 0;  // the result of the CALC's step before
   float f = 0;
@@ -388,8 +401,11 @@ TLoopEnd RunCountingLoop(TLoopPlan& P, int64_t& Budget, TFastIns*& At) {
 #define LOOP_INTEGER_STEP(Op) LOOP_STEP(int32_t, r, OperateIntegers, LOOP_INTEGER_DONE, Op)
 #define LOOP_FLOAT_STEP(Op) LOOP_STEP(float, f, OperateFloats, LOOP_FLOAT_DONE, Op)
 Pass:
-  if (Budget < P.Pass) return TLoopEnd::Stopped;
-  c = code.data();
+  if (budget < pass) {
+    Budget = budget;
+    return TLoopEnd::Stopped;
+  }
+  c = first;
   goto* c->Handler;
 // Each step by OperateIntegers and OperateFloats, their operator known here but in Other.
 Add:
@@ -419,21 +435,20 @@ FloatStore:
   *static_cast<float*>(c->Store) = Accumulator.FloatValue;
   LOOP_NEXT();
 Count: {
-  const uint32_t x = static_cast<uint32_t>(*counter);
-  *counter = static_cast<int32_t>(P.Up ? x + P.Amount : x - P.Amount);
+  *counter = static_cast<int32_t>(static_cast<uint32_t>(*counter) + step);
   const bool holds = *left <= *right;
   PlainSetInteger(Accumulator, holds ? 1 : 0);
   if (!holds) {
-    Budget -= P.Pass - RunExtraSteps(kFCountLoop);
+    Budget = budget - (pass - RunExtraSteps(kFCountLoop));
     return TLoopEnd::Ended;
   }
-  Budget -= P.Pass;
+  budget -= pass;
   goto Pass;
 }
 Fail: {
   // The run's CALC would report an error: the dispatch runs it from its start.
   const TLoopRun& run = P.Body[c->Run];
-  Budget -= run.Before;
+  Budget = budget - run.Before;
   TempCount = run.TempsBefore;
   At = run.Ins;
   return TLoopEnd::Left;
