@@ -52,7 +52,7 @@ namespace {
 
 // The floating-point modes that can change a library result: the x87 control word (precision and
 // rounding) and the SSE control register's rounding bits.
-uint32_t FloatModes() {
+uint32_t ReadFloatModes() {
 #if defined(__x86_64__) || defined(__i386__)
   uint16_t cw = 0;
   uint32_t csr = 0;
@@ -63,6 +63,15 @@ uint32_t FloatModes() {
   return static_cast<uint32_t>(std::fegetround());
 #endif
 }
+
+// The modes held by HoldFloatModes, and whether they are.
+struct HeldModes {
+  bool On = false;
+  uint32_t Modes = 0;
+};
+thread_local HeldModes heldModes;
+
+uint32_t FloatModes() { return heldModes.On ? heldModes.Modes : ReadFloatModes(); }
 
 uint32_t Bits(float f) {
   uint32_t b;
@@ -92,6 +101,11 @@ thread_local ArcTanMemo arcTanMemo[1 << kMemoBits];
 thread_local SinCosMemo sinCosMemo[1 << kMemoBits];
 
 }  // namespace
+
+void HoldFloatModes(bool on) {
+  heldModes.On = on;
+  heldModes.Modes = on ? ReadFloatModes() : 0;
+}
 
 long double ArcTan2(float Y, float X) {
   const uint32_t y = Bits(Y), x = Bits(X), modes = FloatModes();

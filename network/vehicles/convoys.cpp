@@ -68,13 +68,19 @@ bool Back(TVector& out, const TVector& from, uint32_t train, float step) {
   return NodeCursorBackward(p, out, train, step);
 }
 
-// The cursor's link lengths are remembered while one lives: the placing's own stretches of track
-// arithmetic, between which the sounds and the smoke run.
-struct RememberedLinkLengths {
-  RememberedLinkLengths() { RememberLinkLengths(true); }
-  ~RememberedLinkLengths() { RememberLinkLengths(false); }
-  RememberedLinkLengths(const RememberedLinkLengths&) = delete;
-  RememberedLinkLengths& operator=(const RememberedLinkLengths&) = delete;
+// The placing's own stretches of track arithmetic, between which the sounds and the smoke run:
+// there the floating-point modes stay as they are, so the cursor's link lengths are remembered and
+// the angles take the modes read once (on), and neither is outside them (off).
+void TrackArithmetic(bool on) {
+  RememberLinkLengths(on);
+  HoldFloatModes(on);
+}
+// Track arithmetic is on while one lives.
+struct TrackArithmeticScope {
+  TrackArithmeticScope() { TrackArithmetic(true); }
+  ~TrackArithmeticScope() { TrackArithmetic(false); }
+  TrackArithmeticScope(const TrackArithmeticScope&) = delete;
+  TrackArithmeticScope& operator=(const TrackArithmeticScope&) = delete;
 };
 
 // Places one vehicle whose front point is the cursor's: its rear point lies Axle further back.
@@ -95,7 +101,7 @@ bool PlaceVehicle(TTrain& t, TVehicle& v, const TVehicleTypeDriving& d, uint8_t 
   }
   v.Placement = pose;
   if (mode == 0) {
-    RememberLinkLengths(false);
+    TrackArithmetic(false);
     UpdateVehicleSound(t.Index, v, 0, t.Speed2, t.Speed);
     if (GameOptions[kSmokeOption] != 0 && d.Smoking != 0) {
       TVector at = d.SmokePosition;
@@ -104,7 +110,7 @@ bool PlaceVehicle(TTrain& t, TVehicle& v, const TVehicleTypeDriving& d, uint8_t 
       RotateVectorDeg(at, pose);
       if (d.SmokeKind == 0) EmitSmoke(0, at, t.Speed, kSmokeReference);
     }
-    RememberLinkLengths(true);
+    TrackArithmetic(true);
   }
   v.BackNode = c.PrevNode;
   v.BackDistance = c.Dist;
@@ -265,7 +271,7 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
     return;
   }
   TNodeCursor& c = NodeCursor;
-  std::optional<RememberedLinkLengths> remembered(std::in_place);
+  std::optional<TrackArithmeticScope> arithmetic(std::in_place);
   c.PrevNode = t.CurrentNode;
   c.CurNode = t.NextNode;
   c.Dist = t.DistanceOnLink;
@@ -300,7 +306,7 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
       placed = Back(c.FrontPoint, c.RearPoint, t.Index, gap);
     }
   }
-  remembered.reset();
+  arithmetic.reset();
   store();
   if (!placed) return;
   MoveTail(t, c.PrevNode);
