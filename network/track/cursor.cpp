@@ -1,5 +1,6 @@
 #include "network/track/cursor.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -40,12 +41,9 @@ struct LastLength {
 thread_local LastLength lastLength;
 
 // The same point to the bit (so also -0 apart from 0, and a NaN only as itself).
-bool SameBits(const TVector& p, const TVector& q) {
-  static_assert(sizeof(TVector) == 3 * sizeof(float));
-  uint32_t a[3], b[3];
-  std::memcpy(a, &p, sizeof a);
-  std::memcpy(b, &q, sizeof b);
-  return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
+inline bool SameBits(const TVector& p, const TVector& q) {
+  const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  return ((bits(p.x) ^ bits(q.x)) | (bits(p.y) ^ bits(q.y)) | (bits(p.z) ^ bits(q.z))) == 0;
 }
 
 LD Distance(const TVector& b, const TVector& a) {
