@@ -223,6 +223,34 @@ struct ColouredCorner {
   float x, y, z, r, g, b;
 };
 
+// A growing array of corners, kept from block to block so that a frame does not allocate; Append
+// hands out room for n more at its end.
+template <typename T>
+class CornerBuffer {
+ public:
+  T* Append(size_t n) {
+    if (size_ + n > capacity_) Grow(size_ + n);
+    T* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void Clear() { size_ = 0; }
+  bool Empty() const { return size_ == 0; }
+  int32_t Size() const { return static_cast<int32_t>(size_); }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  void Grow(size_t needed) {
+    const size_t capacity = std::max(needed, 2 * capacity_ + 1024);
+    auto data = std::make_unique_for_overwrite<T[]>(capacity);
+    std::copy(data_.get(), data_.get() + size_, data.get());
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<T[]> data_;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 class RunDrawer {
  public:
   RunDrawer(const TMeshBlock& block, const float (&colour)[3], uint8_t frame)
@@ -246,9 +274,10 @@ class RunDrawer {
         return;
       }
       std::copy(v, v + 3, run_.colour);
+      ColouredCorner* out = coloured_.Append(kCorners<N>);
       AddCorners<N>([&](int k) {
         const TVector& p = CornerOf(block_, corners[k]);
-        coloured_.push_back({p.x, p.y, p.z, v[0], v[1], v[2]});
+        *out++ = {p.x, p.y, p.z, v[0], v[1], v[2]};
       });
       return;
     }
@@ -263,9 +292,10 @@ class RunDrawer {
       run_.slot = slot;
       open_ = true;
     }
+    TexturedCorner* out = textured_.Append(kCorners<N>);
     AddCorners<N>([&](int k) {
       const TVector& p = CornerOf(block_, corners[k]);
-      textured_.push_back({p.x, p.y, p.z, u[k], v[k]});
+      *out++ = {p.x, p.y, p.z, u[k], v[k]};
     });
     if (TexturingOn) {
       lastU_ = u[N - 1];
@@ -295,6 +325,8 @@ class RunDrawer {
 
   // The corners of a polygon of N in the order of its triangles: a polygon of four as the
   // triangles (2, 3, 1) and (3, 4, 1), the order GL gives them.
+  template <size_t N>
+  static constexpr size_t kCorners = N == 4 ? 6 : 3;
   template <size_t N, typename Add>
   static void AddCorners(const Add& add) {
     static constexpr int kTriangle[] = {0, 1, 2};
@@ -308,11 +340,11 @@ class RunDrawer {
 
   // Draws the open run, if any.
   void Flush() {
-    const bool any = open_ && !(run_.colourPolygons ? coloured_.empty() : textured_.empty());
+    const bool any = open_ && !(run_.colourPolygons ? coloured_.Empty() : textured_.Empty());
     open_ = false;
     if (!any) {
-      textured_.clear();
-      coloured_.clear();
+      textured_.Clear();
+      coloured_.Clear();
       return;
     }
     if (!arraysUsed_) {
@@ -328,7 +360,7 @@ class RunDrawer {
       GraGL.glEnableClientState(glk::COLOR_ARRAY);
       GraGL.glVertexPointer(3, glk::FLOAT, stride, &coloured_[0].x);
       GraGL.glColorPointer(3, glk::FLOAT, stride, &coloured_[0].r);
-      count = static_cast<int32_t>(coloured_.size());
+      count = coloured_.Size();
     } else {
       const int32_t stride = sizeof(TexturedCorner);
       GraGL.glVertexPointer(3, glk::FLOAT, stride, &textured_[0].x);
@@ -338,7 +370,7 @@ class RunDrawer {
       } else {
         GraGL.glDisableClientState(glk::TEXTURE_COORD_ARRAY);
       }
-      count = static_cast<int32_t>(textured_.size());
+      count = textured_.Size();
     }
     std::fesetenv(FE_DFL_ENV);
     GraGL.glDrawArrays(glk::TRIANGLES, 0, count);
@@ -348,8 +380,8 @@ class RunDrawer {
       GraGL.glDisableClientState(glk::COLOR_ARRAY);
       GraGL.glColor3f(run_.colour[0], run_.colour[1], run_.colour[2]);
     }
-    textured_.clear();
-    coloured_.clear();
+    textured_.Clear();
+    coloured_.Clear();
   }
 
   static constexpr uint32_t kArrays[3] = {glk::VERTEX_ARRAY, glk::COLOR_ARRAY, glk::TEXTURE_COORD_ARRAY};
@@ -360,9 +392,16 @@ class RunDrawer {
   bool open_ = false, arraysUsed_ = false, texCoordSet_ = false;
   bool wasOn_[3] = {};
   float lastU_ = 0, lastV_ = 0;
-  // Kept from block to block, so that a frame does not allocate.
-  static inline thread_local std::vector<TexturedCorner> textured_;
-  static inline thread_local std::vector<ColouredCorner> coloured_;
+  static CornerBuffer<TexturedCorner>& TexturedCorners() {
+    static thread_local CornerBuffer<TexturedCorner> corners;
+    return corners;
+  }
+  static CornerBuffer<ColouredCorner>& ColouredCorners() {
+    static thread_local CornerBuffer<ColouredCorner> corners;
+    return corners;
+  }
+  CornerBuffer<TexturedCorner>& textured_ = TexturedCorners();
+  CornerBuffer<ColouredCorner>& coloured_ = ColouredCorners();
 };
 
 }  // namespace
