@@ -107,13 +107,26 @@ void HoldFloatModes(bool on) {
   heldModes.Modes = on ? ReadFloatModes() : 0;
 }
 
+namespace {
+// The library calls on a miss, out of line so that a hit needs no room for them.
+[[gnu::noinline]] LD ArcTan2Call(ArcTanMemo& m, uint32_t y, uint32_t x, uint32_t modes, float Y, float X) {
+  const LD r = std::atan2(LD(Y), LD(X));
+  m = {y, x, modes, true, r};
+  return r;
+}
+[[gnu::noinline]] void SinCosCall(SinCosMemo& m, uint32_t bits, uint32_t modes, float& S, float& C, float A) {
+  const LD a = A;
+  S = F(std::sin(a));
+  C = F(std::cos(a));
+  m = {bits, modes, true, S, C};
+}
+}  // namespace
+
 long double ArcTan2(float Y, float X) {
   const uint32_t y = Bits(Y), x = Bits(X), modes = FloatModes();
   ArcTanMemo& m = arcTanMemo[MemoSlot(y, x)];
   if (m.used && m.y == y && m.x == x && m.modes == modes) return m.result;
-  const LD r = std::atan2(LD(Y), LD(X));
-  m = {y, x, modes, true, r};
-  return r;
+  return ArcTan2Call(m, y, x, modes, Y, X);
 }
 
 float ArcCos(float X) {
@@ -138,10 +151,7 @@ void SinCos(float& S, float& C, float A) {
     C = m.c;
     return;
   }
-  const LD a = A;
-  S = F(std::sin(a));
-  C = F(std::cos(a));
-  m = {bits, modes, true, S, C};
+  SinCosCall(m, bits, modes, S, C, A);
 }
 
 float Power(float Base, float Exponent) { return F(std::exp(LD(Exponent) * std::log(LD(Base)))); }
