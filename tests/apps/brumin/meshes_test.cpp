@@ -42,6 +42,21 @@ class BruminMeshes : public brumin_test::BruminBase {
     const auto* bytes = reinterpret_cast<const uint8_t*>(block_.get());
     return std::all_of(bytes, bytes + sizeof(TMeshBlock), [](uint8_t b) { return b == 0; });
   }
+  // The block as the unit square's four corners with texture a.bmp (GL name 3) at position 1 and
+  // no polygons yet.
+  void UnitSquareBlock() {
+    WriteBmp("gfx/a.bmp", 4);
+    ASSERT_EQ(brumin::LoadTextureByName("a.bmp", false), 1);
+    TMeshBlock& b = *block_;
+    std::memset(&b, 0, sizeof(b));
+    b.VertexCount = 4;
+    b.Vertices[0] = {0, 0, 0};
+    b.Vertices[1] = {1, 0, 0};
+    b.Vertices[2] = {1, 1, 0};
+    b.Vertices[3] = {0, 1, 0};
+    b.TextureSlotCount = 1;
+    b.TextureSlots[0] = 1;
+  }
   std::unique_ptr<TMeshBlock> block_;
   std::unique_ptr<brumin::TMesh2> staging_;
 };
@@ -389,17 +404,8 @@ TEST_F(BruminMeshes, MissingMsh2ReadsNoMeshAndWithoutItTooGivesAnEmptyBlock) {
 // immediate mode; the state calls are those of each run's first polygon, the arrays are switched
 // back as they were found and the last texture coordinate is set again.
 TEST_F(BruminMeshes, DrawMeshSendsTexturedAndColourPolygonsInOrder) {
-  WriteBmp("gfx/a.bmp", 4);
-  ASSERT_EQ(brumin::LoadTextureByName("a.bmp", false), 1);  // GL name 3
+  ASSERT_NO_FATAL_FAILURE(UnitSquareBlock());
   TMeshBlock& b = *block_;
-  std::memset(&b, 0, sizeof(b));
-  b.VertexCount = 4;
-  b.Vertices[0] = {0, 0, 0};
-  b.Vertices[1] = {1, 0, 0};
-  b.Vertices[2] = {1, 1, 0};
-  b.Vertices[3] = {0, 1, 0};
-  b.TextureSlotCount = 1;
-  b.TextureSlots[0] = 1;
   b.TriangleCount = 2;
   b.Triangles[0] = {{0.5f, 1, 0}, {0, 0, 1}, {1, 2, 3}, 1, 0};
   b.Triangles[1] = {{100, 7, 7}, {0.5f, 0.5f, 0.5f}, {1, 3, 4}, 1, 0};  // grey, untextured
@@ -491,17 +497,8 @@ TEST_F(BruminMeshes, DrawMeshSendsTexturedAndColourPolygonsInOrder) {
 // polygon's colour; after that draw the colour array is off and the current colour is the last
 // polygon's, as immediate mode left it.
 TEST_F(BruminMeshes, DrawMeshSendsTheColourPolygonsAfterTheFirstOfAStretchAsOneArray) {
-  WriteBmp("gfx/a.bmp", 4);
-  ASSERT_EQ(brumin::LoadTextureByName("a.bmp", false), 1);  // GL name 3
+  ASSERT_NO_FATAL_FAILURE(UnitSquareBlock());
   TMeshBlock& b = *block_;
-  std::memset(&b, 0, sizeof(b));
-  b.VertexCount = 4;
-  b.Vertices[0] = {0, 0, 0};
-  b.Vertices[1] = {1, 0, 0};
-  b.Vertices[2] = {1, 1, 0};
-  b.Vertices[3] = {0, 1, 0};
-  b.TextureSlotCount = 1;
-  b.TextureSlots[0] = 1;
   b.TriangleCount = 2;
   b.Triangles[0] = {{100, 0, 0}, {0.1f, 0.2f, 0.3f}, {1, 2, 3}, 1, 0};
   b.Triangles[1] = {{100, 0, 0}, {0.4f, 0.5f, 0.6f}, {1, 3, 4}, 1, 0};
