@@ -3,9 +3,10 @@
 // textures, with a strip of 126 colour triangles), placed in two rows by the model-view matrix as
 // the view places its preview meshes.
 //
-// Ours (building_frame/ours) is the program's own drawing: brumin::DrawMesh per block, one begin and end
-// per polygon, the texture bound through the program's texture table (which skips a binding that
-// does not change).
+// Ours (building_frame/ours) is the program's own drawing: brumin::DrawMesh per block, which sends
+// the polygons in their order as vertex arrays in runs of one binding (the first colour polygon of
+// a stretch in immediate mode), the texture bound through the program's texture table (which
+// skips a binding that does not change).
 //
 // The reference (building_frame/vs_vertex_arrays) draws the same scene from client-side vertex
 // arrays that it builds anew in every frame from the same meshes (no geometry is retained between

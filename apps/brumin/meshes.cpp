@@ -194,22 +194,61 @@ void DrawPolygon(const TMeshBlock& block, const float (&u)[N], const float (&v)[
 
 // The drawing of one block. Drawn one glBegin/glEnd per polygon, with the floating-point
 // environment reset after every vertex, a block of 40,000 polygons costs several times what GL
-// needs to draw it. So the textured polygons are gathered, in their order, into runs that share
-// the colour and the binding, and each run goes to GL as one array of triangles: a triangle as it
-// is, a quad (a GL polygon) as the two triangles that GL makes of a polygon, in the corner order it
-// gives them; the colour of a textured polygon is the caller's, 0 or full intensity in every
-// channel, the current colour of the whole run. The state calls of a run are those its first
-// polygon made (a quad sets its colour before its texture, a triangle after);
-// the environment is at its default whenever GL draws and after the block, as it was when every
-// vertex left it so. Colour polygons stay in immediate mode, one at a time with every vertex
-// through Vertex3f: drawn from an array, the edges between neighbouring colour polygons came out a
-// colour level apart in a few pixels, and they are few beside the textured ones. Without the
-// library's vertex arrays (GraphicsCaps.VertexArrays) every polygon is drawn so. Afterwards the
-// arrays are switched as they were found (the engine keeps its own switched on), and the texture
-// coordinate the last corner set is set again, so that GL's state after the block is what
-// immediate mode left.
-struct ArrayCorner {
+// needs to draw it. So the polygons are gathered, in their order, into runs, and each run goes to
+// GL as one array of triangles: a triangle as it is, a quad (a GL polygon) as the two triangles
+// that GL makes of a polygon, in the corner order it gives them. The environment is at its default
+// whenever GL draws and after the block, as it was when every vertex left it so. Without the
+// library's vertex arrays (GraphicsCaps.VertexArrays) every polygon is drawn one at a time.
+//
+// Textured polygons: a run shares the binding; the colour of a textured polygon is the caller's,
+// 0 or full intensity in every channel, the current colour of the whole run. The state calls of a
+// run are those its first polygon made (a quad sets its colour before its texture, a triangle
+// after).
+//
+// Colour polygons: a run is a stretch of them one after the other, each corner with its polygon's
+// colour. The first of a run is drawn on its own as before, with every vertex through Vertex3f:
+// in immediate mode the calls before a polygon decide whether GL takes its colour per vertex or
+// as one current colour (after the call that turns texturing off, Mesa starts a new batch without
+// a colour per vertex), and the two are a colour level apart in a few pixels. The ones after it
+// followed their own colour call with no change of state, so GL took their colours per vertex, as
+// the colour array gives them. After the run the current colour is the last polygon's.
+//
+// Afterwards the arrays are switched as they were found (the engine keeps its own switched on),
+// and the texture coordinate the last corner set is set again, so that GL's state after the block
+// is what immediate mode left.
+struct TexturedCorner {
   float x, y, z, u, v;
+};
+struct ColouredCorner {
+  float x, y, z, r, g, b;
+};
+
+// A growing array of corners, kept from block to block so that a frame does not allocate; Append
+// hands out room for n more at its end.
+template <typename T>
+class CornerBuffer {
+ public:
+  T* Append(size_t n) {
+    if (size_ + n > capacity_) Grow(size_ + n);
+    T* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void Clear() { size_ = 0; }
+  bool Empty() const { return size_ == 0; }
+  int32_t Size() const { return static_cast<int32_t>(size_); }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  void Grow(size_t needed) {
+    const size_t capacity = std::max(needed, 2 * capacity_ + 1024);
+    auto data = std::make_unique_for_overwrite<T[]>(capacity);
+    std::copy(data_.get(), data_.get() + size_, data.get());
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<T[]> data_;
+  size_t size_ = 0, capacity_ = 0;
 };
 
 class RunDrawer {
@@ -220,35 +259,44 @@ class RunDrawer {
   template <size_t N>
   void Add(const float (&u)[N], const float (&v)[N], const uint16_t (&corners)[N], uint8_t texture) {
     constexpr bool quad = N == 4;
-    if (u[0] == kColourPolygon || GraphicsCaps.VertexArrays == 0) {
-      Flush();
+    const bool colourPolygon = u[0] == kColourPolygon;
+    if (GraphicsCaps.VertexArrays == 0) {
       DrawPolygon(block_, u, v, corners, texture, colour_, frame_, quad ? kGlPolygon : glk::TRIANGLES);
       return;
     }
-    RunState state;
-    state.slot = block_.SlotAt(texture);
-    std::copy(colour_, colour_ + 3, state.colour);
-    if (!open_ || state.slot != run_.slot) {
+    if (colourPolygon) {
+      if (!open_ || !run_.colourPolygons) {
+        Flush();
+        DrawPolygon(block_, u, v, corners, texture, colour_, frame_, quad ? kGlPolygon : glk::TRIANGLES);
+        run_ = {};
+        run_.colourPolygons = true;
+        open_ = true;
+        return;
+      }
+      std::copy(v, v + 3, run_.colour);
+      ColouredCorner* out = coloured_.Append(kCorners<N>);
+      AddCorners<N>([&](int k) {
+        const TVector& p = CornerOf(block_, corners[k]);
+        *out++ = {p.x, p.y, p.z, v[0], v[1], v[2]};
+      });
+      return;
+    }
+    const uint16_t slot = block_.SlotAt(texture);
+    if (!open_ || run_.colourPolygons || slot != run_.slot) {
       Flush();
       // The calls the polygon makes in immediate mode.
       if (quad) GraGL.glColor3f(colour_[0], colour_[1], colour_[2]);
-      BindTexture(state.slot, frame_);
+      BindTexture(slot, frame_);
       if (!quad) GraGL.glColor3f(colour_[0], colour_[1], colour_[2]);
-      run_ = state;
+      run_ = {};
+      run_.slot = slot;
       open_ = true;
     }
-    // A polygon of four as the triangles (2, 3, 1) and (3, 4, 1), the order GL gives them.
-    static constexpr int kTriangle[] = {0, 1, 2};
-    static constexpr int kQuad[] = {1, 2, 0, 2, 3, 0};
-    const auto add = [&](int k) {
+    TexturedCorner* out = textured_.Append(kCorners<N>);
+    AddCorners<N>([&](int k) {
       const TVector& p = CornerOf(block_, corners[k]);
-      corners_.push_back({p.x, p.y, p.z, u[k], v[k]});
-    };
-    if constexpr (quad) {
-      for (int k : kQuad) add(k);
-    } else {
-      for (int k : kTriangle) add(k);
-    }
+      *out++ = {p.x, p.y, p.z, u[k], v[k]};
+    });
     if (TexturingOn) {
       lastU_ = u[N - 1];
       lastV_ = v[N - 1];
@@ -270,16 +318,33 @@ class RunDrawer {
 
  private:
   struct RunState {
-    uint16_t slot = 0;
-    float colour[3] = {};
+    bool colourPolygons = false;
+    uint16_t slot = 0;       // of a run of textured polygons
+    float colour[3] = {};    // of a run of colour polygons: its last polygon's colour
   };
+
+  // The corners of a polygon of N in the order of its triangles: a polygon of four as the
+  // triangles (2, 3, 1) and (3, 4, 1), the order GL gives them.
+  template <size_t N>
+  static constexpr size_t kCorners = N == 4 ? 6 : 3;
+  template <size_t N, typename Add>
+  static void AddCorners(const Add& add) {
+    static constexpr int kTriangle[] = {0, 1, 2};
+    static constexpr int kQuad[] = {1, 2, 0, 2, 3, 0};
+    if constexpr (N == 4) {
+      for (int k : kQuad) add(k);
+    } else {
+      for (int k : kTriangle) add(k);
+    }
+  }
 
   // Draws the open run, if any.
   void Flush() {
-    const bool any = open_ && !corners_.empty();
+    const bool any = open_ && !(run_.colourPolygons ? coloured_.Empty() : textured_.Empty());
     open_ = false;
     if (!any) {
-      corners_.clear();
+      textured_.Clear();
+      coloured_.Clear();
       return;
     }
     if (!arraysUsed_) {
@@ -288,18 +353,35 @@ class RunDrawer {
       GraGL.glDisableClientState(glk::COLOR_ARRAY);
       arraysUsed_ = true;
     }
-    const int32_t stride = sizeof(ArrayCorner);
-    GraGL.glVertexPointer(3, glk::FLOAT, stride, &corners_[0].x);
-    if (TexturingOn) {
-      GraGL.glEnableClientState(glk::TEXTURE_COORD_ARRAY);
-      GraGL.glTexCoordPointer(2, glk::FLOAT, stride, &corners_[0].u);
-    } else {
+    int32_t count = 0;
+    if (run_.colourPolygons) {
+      const int32_t stride = sizeof(ColouredCorner);
       GraGL.glDisableClientState(glk::TEXTURE_COORD_ARRAY);
+      GraGL.glEnableClientState(glk::COLOR_ARRAY);
+      GraGL.glVertexPointer(3, glk::FLOAT, stride, &coloured_[0].x);
+      GraGL.glColorPointer(3, glk::FLOAT, stride, &coloured_[0].r);
+      count = coloured_.Size();
+    } else {
+      const int32_t stride = sizeof(TexturedCorner);
+      GraGL.glVertexPointer(3, glk::FLOAT, stride, &textured_[0].x);
+      if (TexturingOn) {
+        GraGL.glEnableClientState(glk::TEXTURE_COORD_ARRAY);
+        GraGL.glTexCoordPointer(2, glk::FLOAT, stride, &textured_[0].u);
+      } else {
+        GraGL.glDisableClientState(glk::TEXTURE_COORD_ARRAY);
+      }
+      count = textured_.Size();
     }
     std::fesetenv(FE_DFL_ENV);
-    GraGL.glDrawArrays(glk::TRIANGLES, 0, static_cast<int32_t>(corners_.size()));
+    GraGL.glDrawArrays(glk::TRIANGLES, 0, count);
     std::fesetenv(FE_DFL_ENV);
-    corners_.clear();
+    if (run_.colourPolygons) {
+      // GL leaves the current colour undefined after drawing with a colour array.
+      GraGL.glDisableClientState(glk::COLOR_ARRAY);
+      GraGL.glColor3f(run_.colour[0], run_.colour[1], run_.colour[2]);
+    }
+    textured_.Clear();
+    coloured_.Clear();
   }
 
   static constexpr uint32_t kArrays[3] = {glk::VERTEX_ARRAY, glk::COLOR_ARRAY, glk::TEXTURE_COORD_ARRAY};
@@ -310,8 +392,16 @@ class RunDrawer {
   bool open_ = false, arraysUsed_ = false, texCoordSet_ = false;
   bool wasOn_[3] = {};
   float lastU_ = 0, lastV_ = 0;
-  // Kept from block to block, so that a frame does not allocate.
-  static inline thread_local std::vector<ArrayCorner> corners_;
+  static CornerBuffer<TexturedCorner>& TexturedCorners() {
+    static thread_local CornerBuffer<TexturedCorner> corners;
+    return corners;
+  }
+  static CornerBuffer<ColouredCorner>& ColouredCorners() {
+    static thread_local CornerBuffer<ColouredCorner> corners;
+    return corners;
+  }
+  CornerBuffer<TexturedCorner>& textured_ = TexturedCorners();
+  CornerBuffer<ColouredCorner>& coloured_ = ColouredCorners();
 };
 
 }  // namespace

@@ -52,7 +52,7 @@ namespace {
 
 // The floating-point modes that can change a library result: the x87 control word (precision and
 // rounding) and the SSE control register's rounding bits.
-uint32_t FloatModes() {
+uint32_t ReadFloatModes() {
 #if defined(__x86_64__) || defined(__i386__)
   uint16_t cw = 0;
   uint32_t csr = 0;
@@ -63,6 +63,15 @@ uint32_t FloatModes() {
   return static_cast<uint32_t>(std::fegetround());
 #endif
 }
+
+// The modes held by HoldFloatModes, and whether they are.
+struct HeldModes {
+  bool On = false;
+  uint32_t Modes = 0;
+};
+thread_local HeldModes heldModes;
+
+uint32_t FloatModes() { return heldModes.On ? heldModes.Modes : ReadFloatModes(); }
 
 uint32_t Bits(float f) {
   uint32_t b;
@@ -93,13 +102,31 @@ thread_local SinCosMemo sinCosMemo[1 << kMemoBits];
 
 }  // namespace
 
+void HoldFloatModes(bool on) {
+  heldModes.On = on;
+  heldModes.Modes = on ? ReadFloatModes() : 0;
+}
+
+namespace {
+// The library calls on a miss, out of line so that a hit needs no room for them.
+[[gnu::noinline]] LD ArcTan2Call(ArcTanMemo& m, uint32_t y, uint32_t x, uint32_t modes, float Y, float X) {
+  const LD r = std::atan2(LD(Y), LD(X));
+  m = {y, x, modes, true, r};
+  return r;
+}
+[[gnu::noinline]] void SinCosCall(SinCosMemo& m, uint32_t bits, uint32_t modes, float& S, float& C, float A) {
+  const LD a = A;
+  S = F(std::sin(a));
+  C = F(std::cos(a));
+  m = {bits, modes, true, S, C};
+}
+}  // namespace
+
 long double ArcTan2(float Y, float X) {
   const uint32_t y = Bits(Y), x = Bits(X), modes = FloatModes();
   ArcTanMemo& m = arcTanMemo[MemoSlot(y, x)];
   if (m.used && m.y == y && m.x == x && m.modes == modes) return m.result;
-  const LD r = std::atan2(LD(Y), LD(X));
-  m = {y, x, modes, true, r};
-  return r;
+  return ArcTan2Call(m, y, x, modes, Y, X);
 }
 
 float ArcCos(float X) {
@@ -124,10 +151,7 @@ void SinCos(float& S, float& C, float A) {
     C = m.c;
     return;
   }
-  const LD a = A;
-  S = F(std::sin(a));
-  C = F(std::cos(a));
-  m = {bits, modes, true, S, C};
+  SinCosCall(m, bits, modes, S, C, A);
 }
 
 float Power(float Base, float Exponent) { return F(std::exp(LD(Exponent) * std::log(LD(Base)))); }

@@ -44,6 +44,11 @@ float ArcCos(float X);                     // X just beyond +-1 gives 0 or pi
 float ArcSin(float X);
 long double Tan(float X);
 void SinCos(float& S, float& C, float A);
+// On: ArcTan2 and SinCos take the floating-point modes as they are now, instead of reading them on
+// every call (the reading costs most of a repeated call). Off: they read them on every call again.
+// Turn it on only over code that leaves the modes alone (no scripts, sounds or drivers in between),
+// and off after.
+void HoldFloatModes(bool on);
 float Power(float Base, float Exponent);   // exp(Exponent * ln Base)
 void Smooth2(float& A, float& B, float X); // A := 0.75A + 0.25X, then B := 0.75B + 0.25A
 // Two height intervals stored high, low: R[0] > R[3] and R[1] < R[2].

@@ -21,8 +21,6 @@ void InfoScreenBeginTick(TInfoScreenData& info) { info.CounterBank = 2; }
 
 void InfoScreenEndTick(TInfoScreenData& info) { info.CounterBank = 3; }
 
-void AddToCounter(TInfoScreenData&, uint32_t& counter, uint32_t amount) { counter += amount; }
-
 void ClearInfoCounters(TInfoScreenData& info) { std::memset(info.CallCounters, 0, sizeof(info.CallCounters)); }
 
 void AddMemoryBlock(TInfoScreenData& info, void* p, int32_t size, const std::string& name) {

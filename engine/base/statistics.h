@@ -30,7 +30,7 @@ extern TInfoScreenData InfoScreenData;
 
 void InfoScreenBeginTick(TInfoScreenData& info);
 void InfoScreenEndTick(TInfoScreenData& info);
-void AddToCounter(TInfoScreenData& info, uint32_t& counter, uint32_t amount);
+inline void AddToCounter(TInfoScreenData&, uint32_t& counter, uint32_t amount) { counter += amount; }
 void ClearInfoCounters(TInfoScreenData& info);
 void AddMemoryBlock(TInfoScreenData& info, void* p, int32_t size, const std::string& name);
 void RemoveMemoryBlock(TInfoScreenData& info, void* p);

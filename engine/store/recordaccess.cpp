@@ -195,10 +195,20 @@ const RecordList* CopyOver(const RecordDesc& d, const uint8_t* rec, uint8_t* pay
   return nullptr;
 }
 
-void IndexChecks(const RecordDesc& d, const TArrayerArray& a, uint32_t index, const char* invalidOp, const char* op) {
+[[gnu::noinline, gnu::cold]] void IndexFailure(const RecordDesc& d, const TArrayerArray& a, uint32_t index,
+                                               const char* invalidOp, const char* op) {
   if (index >= kArrayerInvalidIndex) SYS_BREAKPROGRAM(Text(d, "Ung\xFCltiger Index", invalidOp));
   if (index >= a.TableTop) SYS_BREAKPROGRAM(Text(d, "Index is too High", op));
   if (index == 0) SYS_BREAKPROGRAM(Text(d, "\xDC" "bergebener Index war 0", op));
+}
+
+// An index from 1 to below the table top (and below the invalid ones) passes every check; the rest
+// stops in the order of the checks.
+inline void IndexChecks(const RecordDesc& d, const TArrayerArray& a, uint32_t index, const char* invalidOp,
+                        const char* op) {
+  if (index != 0 && index < a.TableTop && index < kArrayerInvalidIndex) [[likely]]
+    return;
+  IndexFailure(d, a, index, invalidOp, op);
 }
 
 void StoreRecord(const RecordDesc& d, uint8_t* rec, uint32_t cell, uint32_t bytes) {

@@ -225,15 +225,6 @@ namespace arrayer_test {
 void FailAllocation(int n) { g_failAllocationIn = n; }
 }  // namespace arrayer_test
 
-uint32_t& ArrayerCounterOf(uint32_t bank, uint32_t row, uint32_t column) {
-  return InfoScreenData.CallCounters[bank & 3][row * kArrayerRowWidth + column];
-}
-
-void ArrayerCount(uint32_t row, uint32_t column, uint32_t amount, bool inBank) {
-  AddToCounter(InfoScreenData, ArrayerCounterOf(0, row, column), amount);
-  if (inBank) AddToCounter(InfoScreenData, ArrayerCounterOf(InfoScreenData.CounterBank, row, column), amount);
-}
-
 bool ArrayerInit() {
   if (AnythingAllocated()) ArrayerFree();  // a second start begins from nothing
   ArrayerOverflow = 0;

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/statistics.h"
+
 // Array flags: the high half of a record kind's ARType and of a search mask.
 constexpr uint32_t kArrayerBWFlag = 0x10000;
 constexpr uint32_t kArrayerOAFlag = 0x20000;
@@ -111,9 +113,15 @@ constexpr uint32_t kArrayerRowWidth = 7;
 constexpr uint32_t kArrayerSearchRow = 23;
 constexpr uint32_t kArrayerPoolWalkRow = 24;
 // The counter of row and column in a bank (0 totals, 2 inside the simulation step, 3 outside it).
-uint32_t& ArrayerCounterOf(uint32_t bank, uint32_t row, uint32_t column);
+// Inline, as every record access counts itself.
+inline uint32_t& ArrayerCounterOf(uint32_t bank, uint32_t row, uint32_t column) {
+  return InfoScreenData.CallCounters[bank & 3][row * kArrayerRowWidth + column];
+}
 // Adds amount to a counter in the totals and, when inBank, in the current bank.
-void ArrayerCount(uint32_t row, uint32_t column, uint32_t amount = 1, bool inBank = true);
+inline void ArrayerCount(uint32_t row, uint32_t column, uint32_t amount = 1, bool inBank = true) {
+  AddToCounter(InfoScreenData, ArrayerCounterOf(0, row, column), amount);
+  if (inBank) AddToCounter(InfoScreenData, ArrayerCounterOf(InfoScreenData.CounterBank, row, column), amount);
+}
 
 // The store's own services for its units (compaction, the accessor family, the mesh records).
 namespace arrayer_internal {

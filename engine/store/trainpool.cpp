@@ -70,6 +70,3 @@ uint32_t FindNextTrain(uint32_t start) {
   return 0;
 }
 
-bool IsTrainUsed(uint32_t index) {
-  return index >= 1 && index <= TraindataArrayCount && TrainByIndex(index).VBT_Type != kTrainFree;
-}

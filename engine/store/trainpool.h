@@ -88,4 +88,7 @@ uint32_t TraindataArrayFindFree();
 
 uint32_t NewTrain();
 uint32_t FindNextTrain(uint32_t start);
-bool IsTrainUsed(uint32_t index);  // false also for an index outside the pool
+// False also for an index outside the pool.
+inline bool IsTrainUsed(uint32_t index) {
+  return index >= 1 && index <= TraindataArrayCount && TrainByIndex(index).VBT_Type != kTrainFree;
+}

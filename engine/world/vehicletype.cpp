@@ -40,49 +40,12 @@ void VehicleInfoToType(const TVehicleInfo& info, const TVehicleTypeSpecials& spe
   }
 }
 
-namespace {
-
 static_assert(kVehicleTypeVolumeCapacityOffset + 4 <= kVehicleTypeSpecialFloatsOffset);
 static_assert(kVehicleTypeSmokingOffset >= kVehicleTypeSpecialIntsOffset + 4 * kVehicleTypeSpecialValues &&
               kVehicleTypeSmokePositionOffset + sizeof(TVector) <= kVehicleTypeSoundsOffset);
 
-// Every field of the driving values with its offset, read or written by one walk.
-template <class Vt, class D, class Op>
-void EachDrivingField(Vt& t, D& d, Op op) {
-  op(t, kVehicleTypeCopLengthOffset, d.FrontLength);
-  op(t, kVehicleTypeAxLengthOffset, d.AxleDistance);
-  op(t, kVehicleTypeCopLength2Offset, d.RearLength);
-  op(t, kVehicleTypeHorsepowerOffset, d.Power);
-  op(t, kVehicleTypePowerScaleOffset, d.PowerScale);
-  op(t, kVehicleTypeMaxSpeedOffset, d.MaxSpeed);
-  op(t, kVehicleTypeWeightOffset, d.Weight);
-  op(t, kVehicleTypePriceOffset, d.Price);
-  op(t, kVehicleTypeCostsPerYearOffset, d.YearlyCost);
-  op(t, kVehicleTypeRunningCostOffset, d.RunningCost);
-  op(t, kVehicleTypeCapacityOffset, d.PassengerCapacity);
-  op(t, kVehicleTypeWeightCapacityOffset, d.WeightCapacity);
-  op(t, kVehicleTypeVolumeCapacityOffset, d.VolumeCapacity);
-  op(t, kVehicleTypeSmokingOffset, d.Smoking);
-  op(t, kVehicleTypeSmokeKindOffset, d.SmokeKind);
-  op(t, kVehicleTypeSmokePositionOffset, d.SmokePosition);
-}
-
-}  // namespace
-
-TVehicleTypeDriving VehicleTypeDrivingOf(uint16_t type) {
-  return type >= 1 && type <= 255 ? VehicleTypeDriving(VehicleTypes[type]) : TVehicleTypeDriving{};
-}
-
-TVehicleTypeDriving VehicleTypeDriving(const TVehicleType& t) {
-  TVehicleTypeDriving d;
-  EachDrivingField(t, d, [](const TVehicleType& vt, size_t at, auto& field) {
-    field = VehicleTypeField<std::remove_reference_t<decltype(field)>>(vt, at);
-  });
-  return d;
-}
-
 void SetVehicleTypeDriving(TVehicleType& t, const TVehicleTypeDriving& d) {
-  EachDrivingField(t, d, [](TVehicleType& vt, size_t at, const auto& field) { SetVehicleTypeField(vt, at, field); });
+  vehicletype_internal::EachDrivingField(t, d, [](TVehicleType& vt, size_t at, const auto& field) { SetVehicleTypeField(vt, at, field); });
 }
 
 float VehicleTypeAxLength(const TVehicleType& t) { return VehicleTypeField<float>(t, kVehicleTypeAxLengthOffset); }

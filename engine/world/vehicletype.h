@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/base/worldstate.h"
 #include "engine/files/vehiclefile.h"
@@ -68,9 +69,42 @@ struct TVehicleTypeDriving {
   // The three lengths end to end.
   float Length() const { return FrontLength + AxleDistance + RearLength; }
 };
-TVehicleTypeDriving VehicleTypeDriving(const TVehicleType& t);
+namespace vehicletype_internal {
+// Every field of the driving values with its offset, read or written by one walk.
+template <class Vt, class D, class Op>
+void EachDrivingField(Vt& t, D& d, Op op) {
+  op(t, kVehicleTypeCopLengthOffset, d.FrontLength);
+  op(t, kVehicleTypeAxLengthOffset, d.AxleDistance);
+  op(t, kVehicleTypeCopLength2Offset, d.RearLength);
+  op(t, kVehicleTypeHorsepowerOffset, d.Power);
+  op(t, kVehicleTypePowerScaleOffset, d.PowerScale);
+  op(t, kVehicleTypeMaxSpeedOffset, d.MaxSpeed);
+  op(t, kVehicleTypeWeightOffset, d.Weight);
+  op(t, kVehicleTypePriceOffset, d.Price);
+  op(t, kVehicleTypeCostsPerYearOffset, d.YearlyCost);
+  op(t, kVehicleTypeRunningCostOffset, d.RunningCost);
+  op(t, kVehicleTypeCapacityOffset, d.PassengerCapacity);
+  op(t, kVehicleTypeWeightCapacityOffset, d.WeightCapacity);
+  op(t, kVehicleTypeVolumeCapacityOffset, d.VolumeCapacity);
+  op(t, kVehicleTypeSmokingOffset, d.Smoking);
+  op(t, kVehicleTypeSmokeKindOffset, d.SmokeKind);
+  op(t, kVehicleTypeSmokePositionOffset, d.SmokePosition);
+}
+}  // namespace vehicletype_internal
+
+// Inline: the train step reads a few of these fields of every vehicle on every tick, and the
+// compiler then reads only those.
+inline TVehicleTypeDriving VehicleTypeDriving(const TVehicleType& t) {
+  TVehicleTypeDriving d;
+  vehicletype_internal::EachDrivingField(t, d, [](const TVehicleType& vt, size_t at, auto& field) {
+    field = VehicleTypeField<std::remove_reference_t<decltype(field)>>(vt, at);
+  });
+  return d;
+}
 // The same of vehicle type 1..255 of VehicleTypes; a number that names no type gives all zero.
-TVehicleTypeDriving VehicleTypeDrivingOf(uint16_t type);
+inline TVehicleTypeDriving VehicleTypeDrivingOf(uint16_t type) {
+  return type >= 1 && type <= 255 ? VehicleTypeDriving(VehicleTypes[type]) : TVehicleTypeDriving{};
+}
 void SetVehicleTypeDriving(TVehicleType& t, const TVehicleTypeDriving& d);
 
 // Writes the document's fields and the special values into the vehicle type: the name of the

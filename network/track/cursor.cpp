@@ -1,5 +1,6 @@
 #include "network/track/cursor.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -34,21 +35,24 @@ float F(LD x) { return static_cast<float>(x); }
 struct LastLength {
   bool On = false;
   bool Used = false;
-  uint32_t Points[6] = {};
+  TVector B{}, A{};
   LD Length = 0;
 };
 thread_local LastLength lastLength;
 
+// The same point to the bit (so also -0 apart from 0, and a NaN only as itself).
+inline bool SameBits(const TVector& p, const TVector& q) {
+  const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  return ((bits(p.x) ^ bits(q.x)) | (bits(p.y) ^ bits(q.y)) | (bits(p.z) ^ bits(q.z))) == 0;
+}
+
 LD Distance(const TVector& b, const TVector& a) {
   LastLength& m = lastLength;
   if (!m.On) return VecDistance(b, a);
-  uint32_t points[6];
-  static_assert(sizeof(TVector) == 3 * sizeof(float));
-  std::memcpy(points, &b, sizeof(TVector));
-  std::memcpy(points + 3, &a, sizeof(TVector));
-  if (m.Used && std::memcmp(m.Points, points, sizeof points) == 0) return m.Length;
+  if (m.Used && SameBits(m.B, b) && SameBits(m.A, a)) return m.Length;
   m.Length = VecDistance(b, a);
-  std::memcpy(m.Points, points, sizeof points);
+  m.B = b;
+  m.A = a;
   m.Used = true;
   return m.Length;
 }

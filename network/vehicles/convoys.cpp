@@ -68,17 +68,24 @@ bool Back(TVector& out, const TVector& from, uint32_t train, float step) {
   return NodeCursorBackward(p, out, train, step);
 }
 
-// The cursor's link lengths are remembered while one lives: the placing's own stretches of track
-// arithmetic, between which the sounds and the smoke run.
-struct RememberedLinkLengths {
-  RememberedLinkLengths() { RememberLinkLengths(true); }
-  ~RememberedLinkLengths() { RememberLinkLengths(false); }
-  RememberedLinkLengths(const RememberedLinkLengths&) = delete;
-  RememberedLinkLengths& operator=(const RememberedLinkLengths&) = delete;
+// While one lives, the placing runs its own track arithmetic only (no scripts, sounds or drivers
+// in between), so the floating-point modes stay as they are: the cursor's link lengths are
+// remembered and the angles take the modes read once.
+struct TrackArithmeticScope {
+  TrackArithmeticScope() {
+    RememberLinkLengths(true);
+    HoldFloatModes(true);
+  }
+  ~TrackArithmeticScope() {
+    RememberLinkLengths(false);
+    HoldFloatModes(false);
+  }
+  TrackArithmeticScope(const TrackArithmeticScope&) = delete;
+  TrackArithmeticScope& operator=(const TrackArithmeticScope&) = delete;
 };
 
 // Places one vehicle whose front point is the cursor's: its rear point lies Axle further back.
-bool PlaceVehicle(TTrain& t, TVehicle& v, const TVehicleTypeDriving& d, uint8_t mode) {
+bool PlaceVehicle(TTrain& t, TVehicle& v, const TVehicleTypeDriving& d) {
   TNodeCursor& c = NodeCursor;
   v.FrontNode = c.PrevNode;
   v.FrontDistance = c.Dist;
@@ -94,18 +101,6 @@ bool PlaceVehicle(TTrain& t, TVehicle& v, const TVehicleTypeDriving& d, uint8_t 
     OrientationFromPoints(pose, c.FrontPoint, c.RearPoint);
   }
   v.Placement = pose;
-  if (mode == 0) {
-    RememberLinkLengths(false);
-    UpdateVehicleSound(t.Index, v, 0, t.Speed2, t.Speed);
-    if (GameOptions[kSmokeOption] != 0 && d.Smoking != 0) {
-      TVector at = d.SmokePosition;
-      at.x = 0.0f;
-      at.y -= kSmokeDrop;
-      RotateVectorDeg(at, pose);
-      if (d.SmokeKind == 0) EmitSmoke(0, at, t.Speed, kSmokeReference);
-    }
-    RememberLinkLengths(true);
-  }
   v.BackNode = c.PrevNode;
   v.BackDistance = c.Dist;
   if (t.Reversed != 0) {
@@ -265,7 +260,7 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
     return;
   }
   TNodeCursor& c = NodeCursor;
-  std::optional<RememberedLinkLengths> remembered(std::in_place);
+  std::optional<TrackArithmeticScope> arithmetic(std::in_place);
   c.PrevNode = t.CurrentNode;
   c.CurNode = t.NextNode;
   c.Dist = t.DistanceOnLink;
@@ -283,10 +278,19 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
   // placing (placing one vehicle changes neither the types nor the next vehicle's type).
   TVehicleTypeDriving d = count > 0 ? VehicleTypeDrivingOf(vehicleAt(0).VehicleType) : TVehicleTypeDriving{};
   bool placed = count > 0 && Back(c.FrontPoint, c.FrontPoint, t.Index, leading(d));
+  // The vehicles placed, in the order they were, with what their smoke needs.
+  struct Placed {
+    TVehicle* vehicle;
+    uint8_t smoking, smokeKind;
+    TVector smokePosition;
+  };
+  Placed placedVehicles[kTrainMaxVehicles];
+  int placedCount = 0;
   for (int k = 0; placed && k < count; ++k) {
     TVehicle& v = vehicleAt(k);
-    placed = PlaceVehicle(t, v, d, mode);
+    placed = PlaceVehicle(t, v, d);
     if (!placed) break;
+    placedVehicles[placedCount++] = {&v, d.Smoking, d.SmokeKind, d.SmokePosition};
     if (reversed) {
       v.RunDistance = static_cast<float>(LD(v.RunDistance) - t.Speed);
     } else {
@@ -300,7 +304,23 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
       placed = Back(c.FrontPoint, c.RearPoint, t.Index, gap);
     }
   }
-  remembered.reset();
+  arithmetic.reset();
+  // Each placed vehicle's sound and smoke, in the order they were placed. They run after all the
+  // placing rather than after each vehicle's: they read only the vehicle's own placement and the
+  // train's record, and the placing reads nothing they write, so every result is the same, and
+  // the placing runs as one stretch of track arithmetic.
+  for (int k = 0; mode == 0 && k < placedCount; ++k) {
+    const Placed& p = placedVehicles[k];
+    UpdateVehicleSound(t.Index, *p.vehicle, 0, t.Speed2, t.Speed);
+    if (GameOptions[kSmokeOption] != 0 && p.smoking != 0) {
+      TVector at = p.smokePosition;
+      at.x = 0.0f;
+      at.y -= kSmokeDrop;
+      const TPlacement pose = p.vehicle->Placement;
+      RotateVectorDeg(at, pose);
+      if (p.smokeKind == 0) EmitSmoke(0, at, t.Speed, kSmokeReference);
+    }
+  }
   store();
   if (!placed) return;
   MoveTail(t, c.PrevNode);

@@ -102,6 +102,16 @@ bool IsNextLink(const TNode& n, uint32_t node) {
 }
 LD LinkLength(uint32_t a, uint32_t b) { return VecDistance(NodeByIndex(b).Position, NodeByIndex(a).Position); }
 
+// The link a driving convoy's Advance stopped on and its length, when nothing but reading ran after
+// the measuring: the curve limit right after it measures the same two nodes again, and with no node
+// moved and the floating-point modes untouched in between, gets the very same length.
+struct MeasuredLink {
+  bool Valid = false;
+  uint32_t A = 0, B = 0;
+  LD Length = 0;
+};
+MeasuredLink g_measured;
+
 // Timer is due: set and passed.
 bool Due(uint32_t timer) { return timer != 0 && GameTimeReached(static_cast<int64_t>(timer) + 1); }
 uint32_t In(uint32_t ticks) { return GameTime + ticks; }
@@ -235,7 +245,10 @@ void CurveLimit(TTrain& t) {
   if (!NodeInPool(t.CurrentNode) || !NodeInPool(t.NextNode)) return;
   const TNode next = NodeAt(t.NextNode);
   const float c = std::max(CurveValue(next, 0), CurveValue(next, 1));
-  BrakeForStop(t, static_cast<float>(LinkLength(t.CurrentNode, t.NextNode) - t.DistanceOnLink), c);
+  const MeasuredLink m = g_measured;
+  g_measured.Valid = false;
+  const LD length = m.Valid && m.A == t.CurrentNode && m.B == t.NextNode ? m.Length : LinkLength(t.CurrentNode, t.NextNode);
+  BrakeForStop(t, static_cast<float>(length - t.DistanceOnLink), c);
 }
 
 bool Driving(TTrain& t) {
@@ -258,12 +271,17 @@ bool Driving(TTrain& t) {
   t.DistanceSinceStop = static_cast<float>(LD(t.DistanceSinceStop) + t.Speed);
   if (t.Owner != 0) BookDistanceCosts(t, creep);
   t.Timer = 0;
+  g_measured.Valid = false;
   Advance(t);
   if (!IsTrainUsed(train)) return false;
   if (t.State == kTrainDriving || t.State == kTrainToHalt) {
-    if (t.VBT_Type == kTrainRoad) movement_hooks::KeepDistance(t);
+    if (t.VBT_Type == kTrainRoad) {
+      movement_hooks::KeepDistance(t);
+      g_measured.Valid = false;
+    }
     CurveLimit(t);
   }
+  g_measured.Valid = false;
   return true;
 }
 
@@ -408,8 +426,11 @@ bool Advance(TTrain& t) {
       t.TargetSpeed = NormalTargetSpeed(t);
       const TNode next = NodeAt(t.NextNode);
       if ((next.Flags & kNodeFlagReverse) != 0) t.TargetSpeed = kReverseNodeSpeed;
-      if (t.State == kTrainToHalt || (next.Signal != 0 && BlockStateAtNode(t.NextNode) != 0))
+      if (t.State == kTrainToHalt || (next.Signal != 0 && BlockStateAtNode(t.NextNode) != 0)) {
         BrakeForStop(t, static_cast<float>(length - t.DistanceOnLink), kSignalApproach);
+      } else {
+        g_measured = {true, t.CurrentNode, t.NextNode, length};
+      }
       return true;
     }
     const uint8_t r = TrainHeadBeforeNode(t, t.NextNode);

@@ -47,10 +47,11 @@ inline std::vector<Upload>& Uploads() {
 inline void Record(const char* name, std::vector<float> args) { Calls().push_back({name, std::move(args)}); }
 // The client arrays as the recorders last saw them switched and pointed.
 struct ArrayState {
-  bool vertexOn = false, texOn = false;
+  bool vertexOn = false, texOn = false, colourOn = false;
   const uint8_t* vertex = nullptr;
   const uint8_t* tex = nullptr;
-  int32_t vertexStride = 0, texStride = 0;
+  const uint8_t* colour = nullptr;
+  int32_t vertexStride = 0, texStride = 0, colourStride = 0;
 };
 inline ArrayState& ClientArrays() {
   static ArrayState state;
@@ -82,21 +83,27 @@ inline void InstallRecorders() {
   GraGL.glVertex3f = [](float x, float y, float z) { Record("glVertex3f", {x, y, z}); };
   GraGL.glVertex3fv = [](const float* v) { Record("glVertex3f", {v[0], v[1], v[2]}); };
   // Client arrays: the switches are recorded; a draw is recorded with its mode and count, then
-  // every corner it hands GL as the texture coordinate (when that array is on) and the vertex.
+  // every corner it hands GL as the colour and the texture coordinate (when their arrays are on)
+  // and the vertex.
   ClientArrays() = {};
   GraGL.glIsEnabled = [](uint32_t cap) -> uint8_t {
     const ArrayState& a = ClientArrays();
-    return cap == glk::VERTEX_ARRAY ? a.vertexOn : cap == glk::TEXTURE_COORD_ARRAY ? a.texOn : 0;
+    return cap == glk::VERTEX_ARRAY          ? a.vertexOn
+           : cap == glk::TEXTURE_COORD_ARRAY ? a.texOn
+           : cap == glk::COLOR_ARRAY         ? a.colourOn
+                                             : 0;
   };
   GraGL.glEnableClientState = [](uint32_t cap) {
     Record("glEnableClientState", {float(cap)});
     if (cap == glk::VERTEX_ARRAY) ClientArrays().vertexOn = true;
     if (cap == glk::TEXTURE_COORD_ARRAY) ClientArrays().texOn = true;
+    if (cap == glk::COLOR_ARRAY) ClientArrays().colourOn = true;
   };
   GraGL.glDisableClientState = [](uint32_t cap) {
     Record("glDisableClientState", {float(cap)});
     if (cap == glk::VERTEX_ARRAY) ClientArrays().vertexOn = false;
     if (cap == glk::TEXTURE_COORD_ARRAY) ClientArrays().texOn = false;
+    if (cap == glk::COLOR_ARRAY) ClientArrays().colourOn = false;
   };
   GraGL.glVertexPointer = [](int32_t, uint32_t, int32_t stride, const void* p) {
     ClientArrays().vertex = static_cast<const uint8_t*>(p);
@@ -106,10 +113,18 @@ inline void InstallRecorders() {
     ClientArrays().tex = static_cast<const uint8_t*>(p);
     ClientArrays().texStride = stride;
   };
+  GraGL.glColorPointer = [](int32_t, uint32_t, int32_t stride, const void* p) {
+    ClientArrays().colour = static_cast<const uint8_t*>(p);
+    ClientArrays().colourStride = stride;
+  };
   GraGL.glDrawArrays = [](uint32_t mode, int32_t first, int32_t count) {
     Record("glDrawArrays", {float(mode), float(count)});
     const ArrayState& a = ClientArrays();
     for (int32_t i = first; i < first + count; ++i) {
+      if (a.colourOn) {
+        const float* c = reinterpret_cast<const float*>(a.colour + static_cast<ptrdiff_t>(i) * a.colourStride);
+        Record("glColor3f", {c[0], c[1], c[2]});
+      }
       if (a.texOn) {
         const float* t = reinterpret_cast<const float*>(a.tex + static_cast<ptrdiff_t>(i) * a.texStride);
         Record("glTexCoord2f", {t[0], t[1]});

@@ -42,6 +42,21 @@ class BruminMeshes : public brumin_test::BruminBase {
     const auto* bytes = reinterpret_cast<const uint8_t*>(block_.get());
     return std::all_of(bytes, bytes + sizeof(TMeshBlock), [](uint8_t b) { return b == 0; });
   }
+  // The block as the unit square's four corners with texture a.bmp (GL name 3) at position 1 and
+  // no polygons yet.
+  void UnitSquareBlock() {
+    WriteBmp("gfx/a.bmp", 4);
+    ASSERT_EQ(brumin::LoadTextureByName("a.bmp", false), 1);
+    TMeshBlock& b = *block_;
+    std::memset(&b, 0, sizeof(b));
+    b.VertexCount = 4;
+    b.Vertices[0] = {0, 0, 0};
+    b.Vertices[1] = {1, 0, 0};
+    b.Vertices[2] = {1, 1, 0};
+    b.Vertices[3] = {0, 1, 0};
+    b.TextureSlotCount = 1;
+    b.TextureSlots[0] = 1;
+  }
   std::unique_ptr<TMeshBlock> block_;
   std::unique_ptr<brumin::TMesh2> staging_;
 };
@@ -385,21 +400,12 @@ TEST_F(BruminMeshes, MissingMsh2ReadsNoMeshAndWithoutItTooGivesAnEmptyBlock) {
 // ---- Drawing ----
 
 // The textured polygons go to GL as arrays of triangles, in runs of one binding (a quad as the
-// triangles 2-3-1 and 3-4-1 that GL makes of a polygon), the colour polygons one by one in
+// triangles 2-3-1 and 3-4-1 that GL makes of a polygon), a colour polygon after a textured one in
 // immediate mode; the state calls are those of each run's first polygon, the arrays are switched
 // back as they were found and the last texture coordinate is set again.
 TEST_F(BruminMeshes, DrawMeshSendsTexturedAndColourPolygonsInOrder) {
-  WriteBmp("gfx/a.bmp", 4);
-  ASSERT_EQ(brumin::LoadTextureByName("a.bmp", false), 1);  // GL name 3
+  ASSERT_NO_FATAL_FAILURE(UnitSquareBlock());
   TMeshBlock& b = *block_;
-  std::memset(&b, 0, sizeof(b));
-  b.VertexCount = 4;
-  b.Vertices[0] = {0, 0, 0};
-  b.Vertices[1] = {1, 0, 0};
-  b.Vertices[2] = {1, 1, 0};
-  b.Vertices[3] = {0, 1, 0};
-  b.TextureSlotCount = 1;
-  b.TextureSlots[0] = 1;
   b.TriangleCount = 2;
   b.Triangles[0] = {{0.5f, 1, 0}, {0, 0, 1}, {1, 2, 3}, 1, 0};
   b.Triangles[1] = {{100, 7, 7}, {0.5f, 0.5f, 0.5f}, {1, 3, 4}, 1, 0};  // grey, untextured
@@ -478,6 +484,68 @@ TEST_F(BruminMeshes, DrawMeshSendsTexturedAndColourPolygonsInOrder) {
       {"glVertex3f", {1, 1, 0}},
       {"glVertex3f", {0, 1, 0}},
       {"glVertex3f", {0, 0, 0}},
+      {"glDisableClientState", {vertexArray}},
+      {"glDisableClientState", {colourArray}},
+      {"glDisableClientState", {texArray}},
+      {"glTexCoord2f", {0, 1}},
+  };
+  EXPECT_EQ(brumin_test::Calls(), expected);
+}
+
+// A stretch of colour polygons (here across the triangles into the quads): the first is drawn on its
+// own in immediate mode, the ones after it go as one array of triangles with each corner in its
+// polygon's colour; after that draw the colour array is off and the current colour is the last
+// polygon's, as immediate mode left it.
+TEST_F(BruminMeshes, DrawMeshSendsTheColourPolygonsAfterTheFirstOfAStretchAsOneArray) {
+  ASSERT_NO_FATAL_FAILURE(UnitSquareBlock());
+  TMeshBlock& b = *block_;
+  b.TriangleCount = 2;
+  b.Triangles[0] = {{100, 0, 0}, {0.1f, 0.2f, 0.3f}, {1, 2, 3}, 1, 0};
+  b.Triangles[1] = {{100, 0, 0}, {0.4f, 0.5f, 0.6f}, {1, 3, 4}, 1, 0};
+  b.QuadCount = 2;
+  b.Quads[0] = {{100, 0, 0, 0}, {0.7f, 0.8f, 0.9f, 0}, {1, 2, 3, 4}, 1, {0, 0, 0}};
+  b.Quads[1] = {{0, 1, 1, 0}, {0, 0, 1, 1}, {1, 2, 3, 4}, 1, {0, 0, 0}};
+  brumin_test::Calls().clear();
+  const uint8_t arrays = GraphicsCaps.VertexArrays;
+  GraphicsCaps.VertexArrays = 1;
+  brumin::DrawMesh(b, 1, 1, 1, 1);
+  GraphicsCaps.VertexArrays = arrays;
+  const float tex2d = float(glk::TEXTURE_2D), triangles = float(glk::TRIANGLES);
+  const float vertexArray = float(glk::VERTEX_ARRAY), colourArray = float(glk::COLOR_ARRAY),
+              texArray = float(glk::TEXTURE_COORD_ARRAY);
+  const GlCall v1{"glVertex3f", {0, 0, 0}}, v2{"glVertex3f", {1, 0, 0}}, v3{"glVertex3f", {1, 1, 0}},
+      v4{"glVertex3f", {0, 1, 0}};
+  const GlCall second{"glColor3f", {0.4f, 0.5f, 0.6f}}, third{"glColor3f", {0.7f, 0.8f, 0.9f}};
+  const std::vector<GlCall> expected = {
+      {"glTexEnvf", {float(glk::TEXTURE_ENV_MODE), float(glk::MODULATE)}},
+      // The first colour polygon as before.
+      {"glColor3f", {0.1f, 0.2f, 0.3f}},
+      {"glDisable", {tex2d}},
+      {"glBegin", {triangles}},
+      v1, v2, v3,
+      {"glEnd", {}},
+      // The other two in one draw: the triangle 1-3-4, the quad as 2-3-1 and 3-4-1.
+      {"glEnableClientState", {vertexArray}},
+      {"glDisableClientState", {colourArray}},
+      {"glDisableClientState", {texArray}},
+      {"glEnableClientState", {colourArray}},
+      {"glDrawArrays", {triangles, 9}},
+      second, v1, second, v3, second, v4,
+      third, v2, third, v3, third, v1, third, v3, third, v4, third, v1,
+      {"glDisableClientState", {colourArray}},
+      {"glColor3f", {0.7f, 0.8f, 0.9f}},
+      // The textured quad's run.
+      {"glColor3f", {1, 1, 1}},
+      {"glEnable", {tex2d}},
+      {"glBindTexture", {3}},
+      {"glEnableClientState", {texArray}},
+      {"glDrawArrays", {triangles, 6}},
+      {"glTexCoord2f", {1, 0}}, v2,
+      {"glTexCoord2f", {1, 1}}, v3,
+      {"glTexCoord2f", {0, 0}}, v1,
+      {"glTexCoord2f", {1, 1}}, v3,
+      {"glTexCoord2f", {0, 1}}, v4,
+      {"glTexCoord2f", {0, 0}}, v1,
       {"glDisableClientState", {vertexArray}},
       {"glDisableClientState", {colourArray}},
       {"glDisableClientState", {texArray}},
