@@ -267,17 +267,18 @@ void FreeInterpreter() {
   ScriptRunning = false;
 }
 
-void RunScript(const uint8_t* Image, size_t Length, bool /*Flag*/, std::string& Result) {
-  if (ScriptRunning) {
-    Result = "running already";
-    return;
-  }
+namespace {
+
+// How a run ended, for the result's text.
+enum class TRunEnd { RunningAlready, NoData, Refused, CalcError, Ended };
+
+TRunEnd RunImage(const uint8_t* Image, size_t Length) {
+  if (ScriptRunning) return TRunEnd::RunningAlready;
   ScriptRunning = true;
   AllocatedCount = 0;
   if (Image != nullptr && Length >= 4 && LoadU32(Image) == 0) {
     ScriptRunning = false;
-    Result = "NO DATA";
-    return;
+    return TRunEnd::NoData;
   }
   const bool linked = LinkedAlready(Image, Length);
   const std::string refused = linked ? std::string() : CheckImage(Image, Length);
@@ -285,8 +286,7 @@ void RunScript(const uint8_t* Image, size_t Length, bool /*Flag*/, std::string& 
     ScriptRunning = false;
     ProgramCounter = 0;
     ScriptError("I-012 : ERROR : Invalid script image (" + refused + ")");
-    Result = "0";
-    return;
+    return TRunEnd::Refused;
   }
   CodeSize = static_cast<int32_t>(LoadU32(Image));
   StackDepth = std::clamp(ScriptStackBase, 0, kScriptPoolSize);
@@ -311,8 +311,22 @@ void RunScript(const uint8_t* Image, size_t Length, bool /*Flag*/, std::string& 
     throw;
   }
   EndOfRun();
-  Result = calcError ? std::string("0") : Accumulator.GetString();
+  return calcError ? TRunEnd::CalcError : TRunEnd::Ended;
 }
+
+}  // namespace
+
+void RunScript(const uint8_t* Image, size_t Length, bool /*Flag*/, std::string& Result) {
+  switch (RunImage(Image, Length)) {
+    case TRunEnd::RunningAlready: Result = "running already"; break;
+    case TRunEnd::NoData: Result = "NO DATA"; break;
+    case TRunEnd::Refused:
+    case TRunEnd::CalcError: Result = "0"; break;
+    case TRunEnd::Ended: Result = Accumulator.GetString(); break;
+  }
+}
+
+void RunScriptForEffect(const uint8_t* Image, size_t Length) { RunImage(Image, Length); }
 
 std::string RunScript(const std::vector<uint8_t>& Image) {
   std::string result;

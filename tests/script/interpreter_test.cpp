@@ -51,6 +51,64 @@ TEST_F(Interpreter, ResultIsTheAccumulatorAsText) {
   EXPECT_EQ(Run({"CALC 40+2", "QUIT", "CALC 1"}), "42");  // QUIT ends the run
 }
 
+// A run for its effect alone leaves what a run for its result leaves: the accumulator, the
+// reports with their positions, the error flag, host variables, and refuses a run inside a run.
+int32_t g_hostValue = 0;
+void RunNestedForEffect() { RunScriptForEffect(FromHex("00 00 00 00").data(), 4); }
+
+TEST_F(Interpreter, RunForEffectLeavesWhatRunScriptLeaves) {
+  AddExtVar("hostvalue", 0, &g_hostValue);
+  AddExtProc("nested", RunNestedForEffect, "", 0, 0);
+  const std::vector<std::vector<uint8_t>> images = {
+      Assemble({"PUSHVA 2.5", "POP", "QUIT"}),
+      Assemble({"^HOSTVALUE", "MOV HOSTVALUE 41", "INC HOSTVALUE 1", "MOVR HOSTVALUE", "QUIT"}),
+      Assemble({"POP", "CALC 1"}),                     // I-009, then the run ends
+      Assemble({"SET A INTEGER", "MOV A 0", "CALC 5/A"}),  // an error inside CALC: the result "0"
+      Assemble({"@NESTED", "CALLEXT NESTED", "CALC 7", "QUIT"}),
+      FromHex("00 00 00 00 63"),               // no data
+      FromHex("10 00 00 00 63 00 00 00 00"),  // refused: shorter than its size
+  };
+  for (size_t n = 0; n < images.size(); ++n) {
+    struct Outcome {
+      TQzVariant Accumulator;
+      std::vector<std::string> Reports;
+      std::vector<std::string> Titles;  // with the position
+      bool Flag;
+      int32_t HostValue;
+    };
+    const auto run = [&](bool ForEffect) {
+      Reports().clear();
+      ScriptErrorFlag = false;
+      ScriptRunning = false;
+      Accumulator = TQzVariant();
+      g_hostValue = 0;
+      if (ForEffect) RunScriptForEffect(images[n].data(), images[n].size());
+      else RunScript(images[n]);
+      Outcome o{Accumulator, {}, {}, ScriptErrorFlag, g_hostValue};
+      for (const TScriptErrorReport& r : Reports()) {
+        o.Reports.push_back(r.Message);
+        o.Titles.push_back(r.Title);
+      }
+      EXPECT_FALSE(ScriptRunning) << n;
+      return o;
+    };
+    const Outcome a = run(false), b = run(true);
+    EXPECT_EQ(a.Accumulator.Kind, b.Accumulator.Kind) << n;
+    EXPECT_EQ(a.Accumulator.GetString(), b.Accumulator.GetString()) << n;
+    EXPECT_EQ(a.Reports, b.Reports) << n;
+    EXPECT_EQ(a.Titles, b.Titles) << n;
+    EXPECT_EQ(a.Flag, b.Flag) << n;
+    EXPECT_EQ(a.HostValue, b.HostValue) << n;
+  }
+  // The cases do what they are there for.
+  ScriptErrorFlag = false;
+  EXPECT_EQ(RunScript(images[1]), "42");
+  ScriptErrorFlag = false;
+  EXPECT_EQ(RunScript(images[3]), "0");
+  ScriptErrorFlag = false;
+  EXPECT_EQ(RunScript(images[4]), "7");
+}
+
 // IF skips when the accumulator holds 0, IFNT when it holds exactly 1; each skips CALL and
 // CALLEXT by their 2-byte operand, JUMP by its 4-byte operand and BLOCK to its end.
 TEST_F(Interpreter, IfAndIfntSkipWidths) {
