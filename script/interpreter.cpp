@@ -73,6 +73,23 @@ struct TLinkCache {
 };
 TLinkCache LinkCache;
 
+// The host variables' slots (slot k for host variable k) stay bound between runs of the image
+// linked last while every one of them is left as linking bound it: KeptHostSlots of them are
+// then still in use, bound to their host variables and named as linked, and the next run gives
+// them only their new allocations. HostSlotsOfRun: the host slots the current run has set up.
+int32_t KeptHostSlots = 0;
+int32_t HostSlotsOfRun = 0;
+
+// Frees the kept host variables' slots.
+void ReleaseKeptHostSlots() {
+  for (int32_t k = 0; k < KeptHostSlots; ++k) {
+    TSVariable& s = VariableSlots[k];
+    s.Value = &s.Own;
+    s.InUse = false;
+  }
+  KeptHostSlots = 0;
+}
+
 // The image is the one in the code buffer whose linking is kept.
 bool LinkedAlready(const uint8_t* Image, size_t Length) {
   return LinkCache.Valid && LinkCache.Version == ScriptRegistryVersion && Image != nullptr && Length >= 4 &&
@@ -120,6 +137,7 @@ std::string CheckImage(const uint8_t* Image, size_t Length) {
 // Every name of the image becomes a link; host variables take their slots, in registration
 // order, and each binds to the first link of its name; host routines go into the routine table.
 void LinkNames() {
+  ReleaseKeptHostSlots();
   LinkCache.Valid = false;
   ResetCalcs();
   ResetFastCode();
@@ -149,6 +167,7 @@ void LinkNames() {
     s.NameIndex = 0;
     Registry.Bound[size_t(k)] = 0;
   }
+  HostSlotsOfRun = hosts;
   for (int32_t i = 1; i <= VarLinkCount && hosts > 0; ++i) {
     const auto found = Registry.Variables.find(VarLinks[i].Name);
     if (found == Registry.Variables.end()) continue;
@@ -183,17 +202,24 @@ void Relink() {
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
   if (hosts > kScriptPoolSize) FaultVariablesFull(ProgramCounter);
   const uint32_t generation = AllocationCounter;
-  for (int32_t k = 0; k < hosts; ++k) {
-    TSVariable& s = VariableSlots[k];
-    s.InUse = true;
-    s.Generation = generation + static_cast<uint32_t>(k) + 1;
-    s.Value = Registry.HostVariables[size_t(k)];
-    s.NameIndex = 0;
-    Allocated[k] = {k, 0};
+  if (KeptHostSlots == hosts) {
+    // Still bound, and still first in the allocated list as the last run left them.
+    for (int32_t k = 0; k < hosts; ++k) VariableSlots[k].Generation = generation + static_cast<uint32_t>(k) + 1;
+  } else {
+    ReleaseKeptHostSlots();
+    for (int32_t k = 0; k < hosts; ++k) {
+      TSVariable& s = VariableSlots[k];
+      s.InUse = true;
+      s.Generation = generation + static_cast<uint32_t>(k) + 1;
+      s.Value = Registry.HostVariables[size_t(k)];
+      s.NameIndex = 0;
+      Allocated[k] = {k, 0};
+    }
   }
   AllocationCounter = generation + static_cast<uint32_t>(hosts);
   AllocatedCount = hosts;
   FreeSlotHint = hosts;
+  HostSlotsOfRun = hosts;
   for (const auto& [k, i] : LinkCache.HostBindings) {
     TSVariable& s = VariableSlots[k];
     s.NameIndex = i;
@@ -204,11 +230,20 @@ void Relink() {
 void EndOfRun() {
   TempCount = 0;
   ProcedureCount = 0;
-  for (int32_t k = 0; k < AllocatedCount; ++k) {
+  // A host slot that was freed has its own value again (and went from the head of the list,
+  // where the slots of the host variables stand first).
+  const int32_t hosts = HostSlotsOfRun;
+  bool freed = hosts == 0 || AllocatedCount < hosts;
+  for (int32_t k = 0; k < hosts; ++k) freed |= IsPlainSlot(VariableSlots[k]);
+  const bool keep = !freed;
+  if (!keep) ReleaseKeptHostSlots();
+  for (int32_t k = keep ? hosts : 0; k < AllocatedCount; ++k) {
     TSVariable& s = VariableSlots[Allocated[k].Slot];
     s.Value = &s.Own;
     s.InUse = false;
   }
+  KeptHostSlots = keep ? hosts : 0;
+  HostSlotsOfRun = 0;
   AllocatedCount = 0;
   FreeSlotHint = 0;
   OpenCalls = 0;
@@ -226,6 +261,7 @@ std::string CheckScriptImage(const uint8_t* Image, size_t Length) { return Check
 
 void InitInterpreter() {
   LinkCache.Valid = false;
+  KeptHostSlots = HostSlotsOfRun = 0;
   for (TSVariable& s : VariableSlots) {
     s.NameIndex = 0;
     s.Own = TQzVariant();

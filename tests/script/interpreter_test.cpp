@@ -400,6 +400,46 @@ TEST_F(Interpreter, RetReleasesExactlyTheVariablesAllocatedSinceItsCall) {
   EXPECT_TRUE(Reports().empty()) << script_testing::ScriptTest::LastMessage();
 }
 
+// Each run gives the host variables' slots new allocations, slot k for host variable k, and a run
+// that frees one of them (UNSET of its name) leaves the next run binding it as linking does: the
+// handles PUSHPOINTER makes count every allocation of every run, and each run reads and writes the
+// host variable through its name.
+std::vector<int32_t> g_taken;
+void Take() { g_taken.push_back(PopInt()); }
+
+TEST_F(Interpreter, HostVariableSlotsAreAllocatedAnewByEveryRun) {
+  static int32_t host = 0;
+  AddExtProc("take", Take, "", 1, 0);
+  const int32_t k = AddExtVar("hostvalue", 0, &host);
+  const auto hosts = static_cast<uint32_t>(ExtVarCount());
+  // Frees the host variable's slot and takes it for X: two allocations after the hosts'.
+  const std::vector<uint8_t> frees = Assemble({"@TAKE", "^HOSTVALUE", "PUSHPOINTER HOSTVALUE", "CALLEXT TAKE",
+                                               "MOVR HOSTVALUE", "PUSH", "CALLEXT TAKE", "UNSET HOSTVALUE",
+                                               "SET X INTEGER", "PUSHPOINTER X", "CALLEXT TAKE", "QUIT"});
+  // Leaves the host slots as they were: one allocation after the hosts'.
+  const std::vector<uint8_t> keeps = Assemble({"@TAKE", "^HOSTVALUE", "PUSHPOINTER HOSTVALUE", "CALLEXT TAKE",
+                                               "MOVR HOSTVALUE", "PUSH", "CALLEXT TAKE", "INC HOSTVALUE 1",
+                                               "SET Y INTEGER", "PUSHPOINTER Y", "CALLEXT TAKE", "QUIT"});
+  const auto handle = [](uint32_t generation, int32_t slot) {
+    return static_cast<int32_t>(0x40000000u | ((generation & 0x7FFFFu) << 11) | uint32_t(slot));
+  };
+  interpreter_test::ResetPointerGenerations();
+  uint32_t counted = 0;
+  for (const bool freeing : {true, true, false, false, false, true, false}) {
+    g_taken.clear();
+    host = 40;
+    ScriptErrorFlag = false;
+    RunScript(freeing ? frees : keeps);
+    EXPECT_TRUE(Reports().empty()) << LastMessage();
+    const int32_t local = freeing ? k : static_cast<int32_t>(hosts);  // the lowest free slot
+    EXPECT_EQ(g_taken, (std::vector<int32_t>{handle(counted + uint32_t(k) + 1, k), 40,
+                                             handle(counted + hosts + 1, local)}))
+        << freeing;
+    EXPECT_EQ(host, freeing ? 40 : 41);
+    counted += hosts + 1;
+  }
+}
+
 TEST_F(Interpreter, RecursiveProceduresKeepTheirOwnLocals) {
   const std::vector<std::string> fib = {
       "PROC FIB N/INTEGER", "SET N INTEGER", "POPV N",        "CALC N<2",   "BUFFC",   "IF",    "BLOCK",
