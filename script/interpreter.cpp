@@ -76,9 +76,8 @@ TLinkCache LinkCache;
 // The host variables' slots (slot k for host variable k) stay bound between runs of the image
 // linked last while every one of them is left as linking bound it: KeptHostSlots of them are
 // then still in use, bound to their host variables and named as linked, and the next run gives
-// them only their new allocations. HostSlotsOfRun: the host slots the current run has set up.
+// them only their new allocations (see HostSlots).
 int32_t KeptHostSlots = 0;
-int32_t HostSlotsOfRun = 0;
 
 // Frees the kept host variables' slots.
 void ReleaseKeptHostSlots() {
@@ -161,13 +160,14 @@ void LinkNames() {
     HostRoutineTable[i - 1] = found != Registry.Routines.end() ? found->second : nullptr;
   }
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
+  HostGenerationBase = AllocationCounter;
   for (int32_t k = 0; k < hosts; ++k) {
     TSVariable& s = AllocateSlot(ProgramCounter);
     s.Value = Registry.HostVariables[size_t(k)];
     s.NameIndex = 0;
     Registry.Bound[size_t(k)] = 0;
   }
-  HostSlotsOfRun = hosts;
+  HostSlots = hosts;
   for (int32_t i = 1; i <= VarLinkCount && hosts > 0; ++i) {
     const auto found = Registry.Variables.find(VarLinks[i].Name);
     if (found == Registry.Variables.end()) continue;
@@ -202,24 +202,22 @@ void Relink() {
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
   if (hosts > kScriptPoolSize) FaultVariablesFull(ProgramCounter);
   const uint32_t generation = AllocationCounter;
-  if (KeptHostSlots == hosts) {
-    // Still bound, and still first in the allocated list as the last run left them.
-    for (int32_t k = 0; k < hosts; ++k) VariableSlots[k].Generation = generation + static_cast<uint32_t>(k) + 1;
-  } else {
+  // Kept slots are still bound, and still first in the allocated list as the last run left them.
+  if (KeptHostSlots != hosts) {
     ReleaseKeptHostSlots();
     for (int32_t k = 0; k < hosts; ++k) {
       TSVariable& s = VariableSlots[k];
       s.InUse = true;
-      s.Generation = generation + static_cast<uint32_t>(k) + 1;
       s.Value = Registry.HostVariables[size_t(k)];
       s.NameIndex = 0;
       Allocated[k] = {k, 0};
     }
   }
+  HostGenerationBase = generation;
   AllocationCounter = generation + static_cast<uint32_t>(hosts);
   AllocatedCount = hosts;
   FreeSlotHint = hosts;
-  HostSlotsOfRun = hosts;
+  HostSlots = hosts;
   for (const auto& [k, i] : LinkCache.HostBindings) {
     TSVariable& s = VariableSlots[k];
     s.NameIndex = i;
@@ -232,7 +230,7 @@ void EndOfRun() {
   ProcedureCount = 0;
   // A host slot that was freed has its own value again (and went from the head of the list,
   // where the slots of the host variables stand first).
-  const int32_t hosts = HostSlotsOfRun;
+  const int32_t hosts = HostSlots;
   bool freed = hosts == 0 || AllocatedCount < hosts;
   for (int32_t k = 0; k < hosts; ++k) freed |= IsPlainSlot(VariableSlots[k]);
   const bool keep = !freed;
@@ -243,7 +241,7 @@ void EndOfRun() {
     s.InUse = false;
   }
   KeptHostSlots = keep ? hosts : 0;
-  HostSlotsOfRun = 0;
+  HostSlots = 0;
   AllocatedCount = 0;
   FreeSlotHint = 0;
   OpenCalls = 0;
@@ -261,7 +259,7 @@ std::string CheckScriptImage(const uint8_t* Image, size_t Length) { return Check
 
 void InitInterpreter() {
   LinkCache.Valid = false;
-  KeptHostSlots = HostSlotsOfRun = 0;
+  KeptHostSlots = HostSlots = 0;
   for (TSVariable& s : VariableSlots) {
     s.NameIndex = 0;
     s.Own = TQzVariant();

@@ -18,6 +18,8 @@ namespace {
 TAllocation Allocated[kScriptPoolSize];
 int32_t AllocatedCount = 0;
 uint32_t AllocationCounter = 0;
+int32_t HostSlots = 0;
+uint32_t HostGenerationBase = 0;
 
 // Takes the slot out of the allocated list, wherever it stands.
 [[gnu::noinline]] void DropAllocated(int32_t Number) {
@@ -106,7 +108,7 @@ constexpr int32_t kPointerTag = 0x40000000;
 constexpr uint32_t kPointerGenerationMask = 0x7FFFF;
 
 int32_t PointerHandle(int32_t Slot) {
-  const uint32_t gen = VariableSlots[Slot].Generation & kPointerGenerationMask;
+  const uint32_t gen = SlotGeneration(Slot) & kPointerGenerationMask;
   return kPointerTag | static_cast<int32_t>(gen << 11) | Slot;
 }
 
@@ -115,7 +117,7 @@ TSVariable* PointerSlot(int32_t Handle) {
     const int32_t slot = Handle & 0x7FF;
     const uint32_t gen = (static_cast<uint32_t>(Handle) >> 11) & kPointerGenerationMask;
     if (slot < kScriptPoolSize && VariableSlots[slot].InUse &&
-        (VariableSlots[slot].Generation & kPointerGenerationMask) == gen)
+        (SlotGeneration(slot) & kPointerGenerationMask) == gen)
       return &VariableSlots[slot];
   }
   ScriptError("I-021 : ERROR : Invalid pointer (" + IntToStrShort(Handle) + ")");
