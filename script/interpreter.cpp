@@ -370,8 +370,27 @@ std::string RunScript(const std::vector<uint8_t>& Image) {
 
 const TQzVariant& ValueStackEntry(int32_t N) { return ValueStack[std::clamp(N, 0, kScriptPoolSize)]; }
 
-int32_t PopInt() { return PopToAccumulator() ? PlainInteger(Accumulator) : 0; }
+// The pops of the value kind asked for, while no error is flagged, as PopToAccumulator leaves
+// them: the value goes through the accumulator.
+int32_t PopInt() {
+  const int32_t d = StackDepth;
+  if (d > 0 && ValueStack[d].Kind == kVarInteger && !ScriptErrorFlag) [[likely]] {
+    const int32_t n = ValueStack[d].IntValue;
+    PlainSetInteger(Accumulator, n);
+    StackDepth = d - 1;
+    return n;
+  }
+  return PopToAccumulator() ? PlainInteger(Accumulator) : 0;
+}
 float PopFloat() {
+  const int32_t d = StackDepth;
+  if (d > 0 && ValueStack[d].Kind == kVarFloat && !ScriptErrorFlag) [[likely]] {
+    const float x = ValueStack[d].FloatValue;
+    Accumulator.FloatValue = x;
+    Accumulator.Kind = kVarFloat;
+    StackDepth = d - 1;
+    return x;
+  }
   if (!PopToAccumulator()) return 0.0f;
   if (Accumulator.Kind == kVarFloat) return Accumulator.FloatValue;
   return Accumulator.TQzVariant::GetFloat();
