@@ -190,14 +190,7 @@ void LinkNames() {
 void Relink() {
   // Most links were never bound by the last run: only the bound ones need emptying.
   for (int32_t i = 1; i <= VarLinkCount; ++i) VarLinks[i].Current = nullptr;
-  // Procedure names are bound only by PROC.
-  if (ProcedureLinksBound) {
-    for (int32_t i = 1; i <= ProcLinkCount; ++i) {
-      ProcLinks[i].Current = nullptr;
-      ProcLinks[i].Bindings.Count = 0;
-    }
-    ProcedureLinksBound = false;
-  }
+  // Procedure names are bound only by PROC, and the end of the last run emptied them.
   // Every slot is free when a run starts: host variable k takes slot k, as AllocateSlot gives.
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
   if (hosts > kScriptPoolSize) FaultVariablesFull(ProgramCounter);
@@ -227,6 +220,12 @@ void Relink() {
 
 void EndOfRun() {
   TempCount = 0;
+  // The procedure names bound now are those of the procedures still defined.
+  for (int32_t k = 0; k < ProcedureCount; ++k) {
+    TSNLink& link = ProcLinks[Procedures[k].NameIndex];
+    link.Current = nullptr;
+    link.Bindings.Count = 0;
+  }
   ProcedureCount = 0;
   // A host slot that was freed has its own value again (and went from the head of the list,
   // where the slots of the host variables stand first).

@@ -440,6 +440,22 @@ TEST_F(Interpreter, HostVariableSlotsAreAllocatedAnewByEveryRun) {
   }
 }
 
+// A procedure a run defined is unknown to the next run of the same image until its PROC runs.
+TEST_F(Interpreter, ProceduresOfARunEndWithIt) {
+  static int32_t flag = 0;
+  AddExtVar("flag", 0, &flag);
+  const std::vector<uint8_t> image =
+      Assemble({"^FLAG", "MOVR FLAG", "IFNT", "BLOCK", "PROC P", "CALC 7", "RET", "ENDBLOCK", "CALL P", "QUIT"});
+  ASSERT_FALSE(ScriptErrorFlag) << LastMessage();
+  for (const int32_t f : {0, 1, 0, 1}) {
+    flag = f;
+    Reports().clear();
+    ScriptErrorFlag = false;
+    EXPECT_EQ(RunScript(image), f == 0 ? "7" : "1") << f;
+    EXPECT_EQ(LastMessage(), f == 0 ? "" : "I-015 : ERROR : Unknown procedure called (\"P\")") << f;
+  }
+}
+
 TEST_F(Interpreter, RecursiveProceduresKeepTheirOwnLocals) {
   const std::vector<std::string> fib = {
       "PROC FIB N/INTEGER", "SET N INTEGER", "POPV N",        "CALC N<2",   "BUFFC",   "IF",    "BLOCK",
