@@ -73,12 +73,7 @@ void StoreValue(const TQzVariant& Src, TQzVariant& Var) {
 void MoveConstant(TQzVariant& Var, uint8_t TypeCode, const TQzVariant& C) {
   const uint8_t vk = Var.Kind;
   if (TypeCode == 1) {
-    const int32_t n = C.IntValue;
-    if (vk == kVarInteger) Var.SetInteger(n);
-    else if (vk == kVarFloat) Var.SetFloat(static_cast<float>(n));
-    else if (vk == kVarRecord) Var.SetRecord(n);
-    else if (vk == kVarString)
-      ScriptError("I-011 : ERROR-006 : Can't set a string to an integer-value! (" + IntToStrUnderscore(n) + ")");
+    MoveIntegerConstant(Var, C.IntValue);
   } else if (TypeCode == 2) {
     const float f = C.FloatValue;
     if (vk == kVarInteger) Var.SetInteger(RoundToInt(f));
@@ -96,9 +91,12 @@ void MoveConstant(TQzVariant& Var, uint8_t TypeCode, const TQzVariant& C) {
 }
 
 void MoveIntegerConstant(TQzVariant& Var, int32_t N) {
-  TQzVariant c;
-  c.IntValue = N;
-  MoveConstant(Var, 1, c);
+  const uint8_t vk = Var.Kind;
+  if (vk == kVarInteger) Var.SetInteger(N);
+  else if (vk == kVarFloat) Var.SetFloat(static_cast<float>(N));
+  else if (vk == kVarRecord) Var.SetRecord(N);
+  else if (vk == kVarString)
+    ScriptError("I-011 : ERROR-006 : Can't set a string to an integer-value! (" + IntToStrUnderscore(N) + ")");
 }
 
 
