@@ -244,7 +244,6 @@ Proc: {
   p.CallDepth = OpenCalls;
   p.EntryCode = nullptr;
   Bind(ProcLinks[ip->A], &p);
-  ProcedureLinksBound = true;
   FAST_GO(ip->Target, TargetIns, TargetCost);
 }
 Push:

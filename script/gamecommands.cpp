@@ -237,9 +237,11 @@ void GetProducity() {
 }  // namespace
 
 void BindBuildingVars(int32_t* vars) {
+  // Twice for every building run: the registry's entries are read straight from its list.
+  const int32_t count = ExtVarCount();
   for (int i = 1; i <= 4; ++i) {
-    if (BvarIndices[i] < 0 || BvarIndices[i] >= ExtVarCount()) continue;
-    ExtVar(BvarIndices[i])->HostPtr = vars ? &vars[i - 1] : &BvarStorage[i];
+    if (BvarIndices[i] < 0 || BvarIndices[i] >= count) continue;
+    static_cast<TQzVariantP*>(ExtVariables->Items[BvarIndices[i]])->HostPtr = vars ? &vars[i - 1] : &BvarStorage[i];
   }
 }
 

@@ -73,6 +73,22 @@ struct TLinkCache {
 };
 TLinkCache LinkCache;
 
+// The host variables' slots (slot k for host variable k) stay bound between runs of the image
+// linked last while every one of them is left as linking bound it: KeptHostSlots of them are
+// then still in use, bound to their host variables and named as linked, and the next run gives
+// them only their new allocations (see HostSlots).
+int32_t KeptHostSlots = 0;
+
+// Frees the kept host variables' slots.
+void ReleaseKeptHostSlots() {
+  for (int32_t k = 0; k < KeptHostSlots; ++k) {
+    TSVariable& s = VariableSlots[k];
+    s.Value = &s.Own;
+    s.InUse = false;
+  }
+  KeptHostSlots = 0;
+}
+
 // The image is the one in the code buffer whose linking is kept.
 bool LinkedAlready(const uint8_t* Image, size_t Length) {
   return LinkCache.Valid && LinkCache.Version == ScriptRegistryVersion && Image != nullptr && Length >= 4 &&
@@ -120,6 +136,7 @@ std::string CheckImage(const uint8_t* Image, size_t Length) {
 // Every name of the image becomes a link; host variables take their slots, in registration
 // order, and each binds to the first link of its name; host routines go into the routine table.
 void LinkNames() {
+  ReleaseKeptHostSlots();
   LinkCache.Valid = false;
   ResetCalcs();
   ResetFastCode();
@@ -143,12 +160,14 @@ void LinkNames() {
     HostRoutineTable[i - 1] = found != Registry.Routines.end() ? found->second : nullptr;
   }
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
+  HostGenerationBase = AllocationCounter;
   for (int32_t k = 0; k < hosts; ++k) {
     TSVariable& s = AllocateSlot(ProgramCounter);
     s.Value = Registry.HostVariables[size_t(k)];
     s.NameIndex = 0;
     Registry.Bound[size_t(k)] = 0;
   }
+  HostSlots = hosts;
   for (int32_t i = 1; i <= VarLinkCount && hosts > 0; ++i) {
     const auto found = Registry.Variables.find(VarLinks[i].Name);
     if (found == Registry.Variables.end()) continue;
@@ -171,29 +190,27 @@ void LinkNames() {
 void Relink() {
   // Most links were never bound by the last run: only the bound ones need emptying.
   for (int32_t i = 1; i <= VarLinkCount; ++i) VarLinks[i].Current = nullptr;
-  // Procedure names are bound only by PROC.
-  if (ProcedureLinksBound) {
-    for (int32_t i = 1; i <= ProcLinkCount; ++i) {
-      ProcLinks[i].Current = nullptr;
-      ProcLinks[i].Bindings.Count = 0;
-    }
-    ProcedureLinksBound = false;
-  }
+  // Procedure names are bound only by PROC, and the end of the last run emptied them.
   // Every slot is free when a run starts: host variable k takes slot k, as AllocateSlot gives.
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
   if (hosts > kScriptPoolSize) FaultVariablesFull(ProgramCounter);
   const uint32_t generation = AllocationCounter;
-  for (int32_t k = 0; k < hosts; ++k) {
-    TSVariable& s = VariableSlots[k];
-    s.InUse = true;
-    s.Generation = generation + static_cast<uint32_t>(k) + 1;
-    s.Value = Registry.HostVariables[size_t(k)];
-    s.NameIndex = 0;
-    Allocated[k] = {k, 0};
+  // Kept slots are still bound, and still first in the allocated list as the last run left them.
+  if (KeptHostSlots != hosts) {
+    ReleaseKeptHostSlots();
+    for (int32_t k = 0; k < hosts; ++k) {
+      TSVariable& s = VariableSlots[k];
+      s.InUse = true;
+      s.Value = Registry.HostVariables[size_t(k)];
+      s.NameIndex = 0;
+      Allocated[k] = {k, 0};
+    }
   }
+  HostGenerationBase = generation;
   AllocationCounter = generation + static_cast<uint32_t>(hosts);
   AllocatedCount = hosts;
   FreeSlotHint = hosts;
+  HostSlots = hosts;
   for (const auto& [k, i] : LinkCache.HostBindings) {
     TSVariable& s = VariableSlots[k];
     s.NameIndex = i;
@@ -203,12 +220,27 @@ void Relink() {
 
 void EndOfRun() {
   TempCount = 0;
+  // The procedure names bound now are those of the procedures still defined.
+  for (int32_t k = 0; k < ProcedureCount; ++k) {
+    TSNLink& link = ProcLinks[Procedures[k].NameIndex];
+    link.Current = nullptr;
+    link.Bindings.Count = 0;
+  }
   ProcedureCount = 0;
-  for (int32_t k = 0; k < AllocatedCount; ++k) {
+  // A host slot that was freed has its own value again (and went from the head of the list,
+  // where the slots of the host variables stand first).
+  const int32_t hosts = HostSlots;
+  bool freed = hosts == 0 || AllocatedCount < hosts;
+  for (int32_t k = 0; k < hosts; ++k) freed |= IsPlainSlot(VariableSlots[k]);
+  const bool keep = !freed;
+  if (!keep) ReleaseKeptHostSlots();
+  for (int32_t k = keep ? hosts : 0; k < AllocatedCount; ++k) {
     TSVariable& s = VariableSlots[Allocated[k].Slot];
     s.Value = &s.Own;
     s.InUse = false;
   }
+  KeptHostSlots = keep ? hosts : 0;
+  HostSlots = 0;
   AllocatedCount = 0;
   FreeSlotHint = 0;
   OpenCalls = 0;
@@ -226,6 +258,7 @@ std::string CheckScriptImage(const uint8_t* Image, size_t Length) { return Check
 
 void InitInterpreter() {
   LinkCache.Valid = false;
+  KeptHostSlots = HostSlots = 0;
   for (TSVariable& s : VariableSlots) {
     s.NameIndex = 0;
     s.Own = TQzVariant();
@@ -267,17 +300,18 @@ void FreeInterpreter() {
   ScriptRunning = false;
 }
 
-void RunScript(const uint8_t* Image, size_t Length, bool /*Flag*/, std::string& Result) {
-  if (ScriptRunning) {
-    Result = "running already";
-    return;
-  }
+namespace {
+
+// How a run ended, for the result's text.
+enum class TRunEnd { RunningAlready, NoData, Refused, CalcError, Ended };
+
+TRunEnd RunImage(const uint8_t* Image, size_t Length) {
+  if (ScriptRunning) return TRunEnd::RunningAlready;
   ScriptRunning = true;
   AllocatedCount = 0;
   if (Image != nullptr && Length >= 4 && LoadU32(Image) == 0) {
     ScriptRunning = false;
-    Result = "NO DATA";
-    return;
+    return TRunEnd::NoData;
   }
   const bool linked = LinkedAlready(Image, Length);
   const std::string refused = linked ? std::string() : CheckImage(Image, Length);
@@ -285,8 +319,7 @@ void RunScript(const uint8_t* Image, size_t Length, bool /*Flag*/, std::string& 
     ScriptRunning = false;
     ProgramCounter = 0;
     ScriptError("I-012 : ERROR : Invalid script image (" + refused + ")");
-    Result = "0";
-    return;
+    return TRunEnd::Refused;
   }
   CodeSize = static_cast<int32_t>(LoadU32(Image));
   StackDepth = std::clamp(ScriptStackBase, 0, kScriptPoolSize);
@@ -311,8 +344,22 @@ void RunScript(const uint8_t* Image, size_t Length, bool /*Flag*/, std::string& 
     throw;
   }
   EndOfRun();
-  Result = calcError ? std::string("0") : Accumulator.GetString();
+  return calcError ? TRunEnd::CalcError : TRunEnd::Ended;
 }
+
+}  // namespace
+
+void RunScript(const uint8_t* Image, size_t Length, bool /*Flag*/, std::string& Result) {
+  switch (RunImage(Image, Length)) {
+    case TRunEnd::RunningAlready: Result = "running already"; break;
+    case TRunEnd::NoData: Result = "NO DATA"; break;
+    case TRunEnd::Refused:
+    case TRunEnd::CalcError: Result = "0"; break;
+    case TRunEnd::Ended: Result = Accumulator.GetString(); break;
+  }
+}
+
+void RunScriptForEffect(const uint8_t* Image, size_t Length) { RunImage(Image, Length); }
 
 std::string RunScript(const std::vector<uint8_t>& Image) {
   std::string result;
@@ -322,8 +369,27 @@ std::string RunScript(const std::vector<uint8_t>& Image) {
 
 const TQzVariant& ValueStackEntry(int32_t N) { return ValueStack[std::clamp(N, 0, kScriptPoolSize)]; }
 
-int32_t PopInt() { return PopToAccumulator() ? PlainInteger(Accumulator) : 0; }
+// The pops of the value kind asked for, while no error is flagged, as PopToAccumulator leaves
+// them: the value goes through the accumulator.
+int32_t PopInt() {
+  const int32_t d = StackDepth;
+  if (d > 0 && ValueStack[d].Kind == kVarInteger && !ScriptErrorFlag) [[likely]] {
+    const int32_t n = ValueStack[d].IntValue;
+    PlainSetInteger(Accumulator, n);
+    StackDepth = d - 1;
+    return n;
+  }
+  return PopToAccumulator() ? PlainInteger(Accumulator) : 0;
+}
 float PopFloat() {
+  const int32_t d = StackDepth;
+  if (d > 0 && ValueStack[d].Kind == kVarFloat && !ScriptErrorFlag) [[likely]] {
+    const float x = ValueStack[d].FloatValue;
+    Accumulator.FloatValue = x;
+    Accumulator.Kind = kVarFloat;
+    StackDepth = d - 1;
+    return x;
+  }
   if (!PopToAccumulator()) return 0.0f;
   if (Accumulator.Kind == kVarFloat) return Accumulator.FloatValue;
   return Accumulator.TQzVariant::GetFloat();

@@ -93,6 +93,9 @@ void FreeInterpreter();
 // image. Flag is accepted for the callers' sake and changes nothing.
 void RunScript(const uint8_t* Image, size_t Length, bool Flag, std::string& Result);
 std::string RunScript(const std::vector<uint8_t>& Image);
+// RunScript for a caller that does not read the result (the game's runners): the same run with
+// the same state after it, without making the result's text.
+void RunScriptForEffect(const uint8_t* Image, size_t Length);
 // Why RunScript would refuse the image of Length bytes, or "" when it takes it: its size word,
 // its trailer and its names must lie within the bytes given, the size within the code buffer.
 std::string CheckScriptImage(const uint8_t* Image, size_t Length);

@@ -13,7 +13,6 @@ namespace vm {
 
 TSProcedure Procedures[kScriptPoolSize];
 int32_t ProcedureCount = 0;
-bool ProcedureLinksBound = false;
 int32_t ReturnOffsets[kScriptMaxCallDepth];
 TFastIns* ReturnCode[kScriptMaxCallDepth];
 int32_t OpenCalls = 0;
@@ -32,7 +31,6 @@ void DefineProcedure() {
   p.CallDepth = OpenCalls;
   p.EntryCode = nullptr;
   Bind(ProcLinks[name], &p);
-  ProcedureLinksBound = true;
   ProgramCounter = target;
 }
 

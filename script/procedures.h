@@ -13,7 +13,6 @@ namespace vm {
 
 extern TSProcedure Procedures[kScriptPoolSize];  // a stack; ProcedureCount are defined
 extern int32_t ProcedureCount;
-extern bool ProcedureLinksBound;                 // a PROC ran since the links were last emptied
 extern int32_t ReturnOffsets[kScriptMaxCallDepth];  // of the open CALLs, OpenCalls of them
 extern TFastIns* ReturnCode[kScriptMaxCallDepth];   // the decoded instruction at each, or null
 

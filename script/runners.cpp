@@ -253,8 +253,7 @@ const std::vector<uint8_t>* ScriptOfType(uint16_t type, int32_t& number) {
 void RunBound(const std::vector<uint8_t>& image, TBuilding& b) {
   BindBuildingVars(b.ScriptVars);
   ScriptRunning = false;
-  std::string result;
-  RunScript(image.data(), image.size(), true, result);
+  RunScriptForEffect(image.data(), image.size());
   BindBuildingVars(nullptr);
   CurrentBuilding = nullptr;
   CurrentDepot = nullptr;

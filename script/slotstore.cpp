@@ -18,6 +18,8 @@ namespace {
 TAllocation Allocated[kScriptPoolSize];
 int32_t AllocatedCount = 0;
 uint32_t AllocationCounter = 0;
+int32_t HostSlots = 0;
+uint32_t HostGenerationBase = 0;
 
 // Takes the slot out of the allocated list, wherever it stands.
 [[gnu::noinline]] void DropAllocated(int32_t Number) {
@@ -71,12 +73,7 @@ void StoreValue(const TQzVariant& Src, TQzVariant& Var) {
 void MoveConstant(TQzVariant& Var, uint8_t TypeCode, const TQzVariant& C) {
   const uint8_t vk = Var.Kind;
   if (TypeCode == 1) {
-    const int32_t n = C.IntValue;
-    if (vk == kVarInteger) Var.SetInteger(n);
-    else if (vk == kVarFloat) Var.SetFloat(static_cast<float>(n));
-    else if (vk == kVarRecord) Var.SetRecord(n);
-    else if (vk == kVarString)
-      ScriptError("I-011 : ERROR-006 : Can't set a string to an integer-value! (" + IntToStrUnderscore(n) + ")");
+    MoveIntegerConstant(Var, C.IntValue);
   } else if (TypeCode == 2) {
     const float f = C.FloatValue;
     if (vk == kVarInteger) Var.SetInteger(RoundToInt(f));
@@ -94,9 +91,12 @@ void MoveConstant(TQzVariant& Var, uint8_t TypeCode, const TQzVariant& C) {
 }
 
 void MoveIntegerConstant(TQzVariant& Var, int32_t N) {
-  TQzVariant c;
-  c.IntValue = N;
-  MoveConstant(Var, 1, c);
+  const uint8_t vk = Var.Kind;
+  if (vk == kVarInteger) Var.SetInteger(N);
+  else if (vk == kVarFloat) Var.SetFloat(static_cast<float>(N));
+  else if (vk == kVarRecord) Var.SetRecord(N);
+  else if (vk == kVarString)
+    ScriptError("I-011 : ERROR-006 : Can't set a string to an integer-value! (" + IntToStrUnderscore(N) + ")");
 }
 
 
@@ -106,7 +106,7 @@ constexpr int32_t kPointerTag = 0x40000000;
 constexpr uint32_t kPointerGenerationMask = 0x7FFFF;
 
 int32_t PointerHandle(int32_t Slot) {
-  const uint32_t gen = VariableSlots[Slot].Generation & kPointerGenerationMask;
+  const uint32_t gen = SlotGeneration(Slot) & kPointerGenerationMask;
   return kPointerTag | static_cast<int32_t>(gen << 11) | Slot;
 }
 
@@ -115,7 +115,7 @@ TSVariable* PointerSlot(int32_t Handle) {
     const int32_t slot = Handle & 0x7FF;
     const uint32_t gen = (static_cast<uint32_t>(Handle) >> 11) & kPointerGenerationMask;
     if (slot < kScriptPoolSize && VariableSlots[slot].InUse &&
-        (VariableSlots[slot].Generation & kPointerGenerationMask) == gen)
+        (SlotGeneration(slot) & kPointerGenerationMask) == gen)
       return &VariableSlots[slot];
   }
   ScriptError("I-021 : ERROR : Invalid pointer (" + IntToStrShort(Handle) + ")");

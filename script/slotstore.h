@@ -22,6 +22,11 @@ extern int32_t FreeSlotHint;                       // no free slot lies below it
 extern TAllocation Allocated[kScriptPoolSize];
 extern int32_t AllocatedCount;
 extern uint32_t AllocationCounter;  // counts allocations: each slot's Generation
+// The host variables' slots of the run: slots 0 to HostSlots - 1, taken at the run's start with
+// the allocations after HostGenerationBase, in slot order. While such a slot is still bound to
+// its host variable, that allocation is its generation (its Generation field is not kept up).
+extern int32_t HostSlots;
+extern uint32_t HostGenerationBase;
 
 // A variable name's bindings are its slots, each hiding the one bound before it. A slot is
 // released only while it is its name's newest binding: UNSET takes the newest, and RET releases
@@ -49,6 +54,13 @@ inline TQzVariant& ValueOf(uint16_t N) { return *VariableOf(N).Value; }
 
 // A slot's value is plain while it is the slot's own (no host variable stands in for it).
 inline bool IsPlainSlot(const TSVariable& S) { return S.Value == &S.Own; }
+
+// The allocation that slot Number's present binding is (its generation).
+inline uint32_t SlotGeneration(int32_t Number) {
+  const TSVariable& s = VariableSlots[Number];
+  if (Number < HostSlots && !IsPlainSlot(s)) return HostGenerationBase + static_cast<uint32_t>(Number) + 1;
+  return s.Generation;
+}
 
 inline int32_t SlotInteger(const TSVariable& S) {
   if (IsPlainSlot(S)) [[likely]] return PlainInteger(S.Own);

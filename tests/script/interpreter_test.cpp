@@ -51,6 +51,64 @@ TEST_F(Interpreter, ResultIsTheAccumulatorAsText) {
   EXPECT_EQ(Run({"CALC 40+2", "QUIT", "CALC 1"}), "42");  // QUIT ends the run
 }
 
+// A run for its effect alone leaves what a run for its result leaves: the accumulator, the
+// reports with their positions, the error flag, host variables, and refuses a run inside a run.
+int32_t g_hostValue = 0;
+void RunNestedForEffect() { RunScriptForEffect(FromHex("00 00 00 00").data(), 4); }
+
+TEST_F(Interpreter, RunForEffectLeavesWhatRunScriptLeaves) {
+  AddExtVar("hostvalue", 0, &g_hostValue);
+  AddExtProc("nested", RunNestedForEffect, "", 0, 0);
+  const std::vector<std::vector<uint8_t>> images = {
+      Assemble({"PUSHVA 2.5", "POP", "QUIT"}),
+      Assemble({"^HOSTVALUE", "MOV HOSTVALUE 41", "INC HOSTVALUE 1", "MOVR HOSTVALUE", "QUIT"}),
+      Assemble({"POP", "CALC 1"}),                     // I-009, then the run ends
+      Assemble({"SET A INTEGER", "MOV A 0", "CALC 5/A"}),  // an error inside CALC: the result "0"
+      Assemble({"@NESTED", "CALLEXT NESTED", "CALC 7", "QUIT"}),
+      FromHex("00 00 00 00 63"),               // no data
+      FromHex("10 00 00 00 63 00 00 00 00"),  // refused: shorter than its size
+  };
+  for (size_t n = 0; n < images.size(); ++n) {
+    struct Outcome {
+      TQzVariant Accumulator;
+      std::vector<std::string> Reports;
+      std::vector<std::string> Titles;  // with the position
+      bool Flag;
+      int32_t HostValue;
+    };
+    const auto run = [&](bool ForEffect) {
+      Reports().clear();
+      ScriptErrorFlag = false;
+      ScriptRunning = false;
+      Accumulator = TQzVariant();
+      g_hostValue = 0;
+      if (ForEffect) RunScriptForEffect(images[n].data(), images[n].size());
+      else RunScript(images[n]);
+      Outcome o{Accumulator, {}, {}, ScriptErrorFlag, g_hostValue};
+      for (const TScriptErrorReport& r : Reports()) {
+        o.Reports.push_back(r.Message);
+        o.Titles.push_back(r.Title);
+      }
+      EXPECT_FALSE(ScriptRunning) << n;
+      return o;
+    };
+    const Outcome a = run(false), b = run(true);
+    EXPECT_EQ(a.Accumulator.Kind, b.Accumulator.Kind) << n;
+    EXPECT_EQ(a.Accumulator.GetString(), b.Accumulator.GetString()) << n;
+    EXPECT_EQ(a.Reports, b.Reports) << n;
+    EXPECT_EQ(a.Titles, b.Titles) << n;
+    EXPECT_EQ(a.Flag, b.Flag) << n;
+    EXPECT_EQ(a.HostValue, b.HostValue) << n;
+  }
+  // The cases do what they are there for.
+  ScriptErrorFlag = false;
+  EXPECT_EQ(RunScript(images[1]), "42");
+  ScriptErrorFlag = false;
+  EXPECT_EQ(RunScript(images[3]), "0");
+  ScriptErrorFlag = false;
+  EXPECT_EQ(RunScript(images[4]), "7");
+}
+
 // IF skips when the accumulator holds 0, IFNT when it holds exactly 1; each skips CALL and
 // CALLEXT by their 2-byte operand, JUMP by its 4-byte operand and BLOCK to its end.
 TEST_F(Interpreter, IfAndIfntSkipWidths) {
@@ -340,6 +398,62 @@ TEST_F(Interpreter, RetReleasesExactlyTheVariablesAllocatedSinceItsCall) {
   Reports().clear();
   EXPECT_EQ(RunScript(b.Finish()), "5");
   EXPECT_TRUE(Reports().empty()) << script_testing::ScriptTest::LastMessage();
+}
+
+// Each run gives the host variables' slots new allocations, slot k for host variable k, and a run
+// that frees one of them (UNSET of its name) leaves the next run binding it as linking does: the
+// handles PUSHPOINTER makes count every allocation of every run, and each run reads and writes the
+// host variable through its name.
+std::vector<int32_t> g_taken;
+void Take() { g_taken.push_back(PopInt()); }
+
+TEST_F(Interpreter, HostVariableSlotsAreAllocatedAnewByEveryRun) {
+  static int32_t host = 0;
+  AddExtProc("take", Take, "", 1, 0);
+  const int32_t k = AddExtVar("hostvalue", 0, &host);
+  const auto hosts = static_cast<uint32_t>(ExtVarCount());
+  // Frees the host variable's slot and takes it for X: two allocations after the hosts'.
+  const std::vector<uint8_t> frees = Assemble({"@TAKE", "^HOSTVALUE", "PUSHPOINTER HOSTVALUE", "CALLEXT TAKE",
+                                               "MOVR HOSTVALUE", "PUSH", "CALLEXT TAKE", "UNSET HOSTVALUE",
+                                               "SET X INTEGER", "PUSHPOINTER X", "CALLEXT TAKE", "QUIT"});
+  // Leaves the host slots as they were: one allocation after the hosts'.
+  const std::vector<uint8_t> keeps = Assemble({"@TAKE", "^HOSTVALUE", "PUSHPOINTER HOSTVALUE", "CALLEXT TAKE",
+                                               "MOVR HOSTVALUE", "PUSH", "CALLEXT TAKE", "INC HOSTVALUE 1",
+                                               "SET Y INTEGER", "PUSHPOINTER Y", "CALLEXT TAKE", "QUIT"});
+  const auto handle = [](uint32_t generation, int32_t slot) {
+    return static_cast<int32_t>(0x40000000u | ((generation & 0x7FFFFu) << 11) | uint32_t(slot));
+  };
+  interpreter_test::ResetPointerGenerations();
+  uint32_t counted = 0;
+  for (const bool freeing : {true, true, false, false, false, true, false}) {
+    g_taken.clear();
+    host = 40;
+    ScriptErrorFlag = false;
+    RunScript(freeing ? frees : keeps);
+    EXPECT_TRUE(Reports().empty()) << LastMessage();
+    const int32_t local = freeing ? k : static_cast<int32_t>(hosts);  // the lowest free slot
+    EXPECT_EQ(g_taken, (std::vector<int32_t>{handle(counted + uint32_t(k) + 1, k), 40,
+                                             handle(counted + hosts + 1, local)}))
+        << freeing;
+    EXPECT_EQ(host, freeing ? 40 : 41);
+    counted += hosts + 1;
+  }
+}
+
+// A procedure a run defined is unknown to the next run of the same image until its PROC runs.
+TEST_F(Interpreter, ProceduresOfARunEndWithIt) {
+  static int32_t flag = 0;
+  AddExtVar("flag", 0, &flag);
+  const std::vector<uint8_t> image =
+      Assemble({"^FLAG", "MOVR FLAG", "IFNT", "BLOCK", "PROC P", "CALC 7", "RET", "ENDBLOCK", "CALL P", "QUIT"});
+  ASSERT_FALSE(ScriptErrorFlag) << LastMessage();
+  for (const int32_t f : {0, 1, 0, 1}) {
+    flag = f;
+    Reports().clear();
+    ScriptErrorFlag = false;
+    EXPECT_EQ(RunScript(image), f == 0 ? "7" : "1") << f;
+    EXPECT_EQ(LastMessage(), f == 0 ? "" : "I-015 : ERROR : Unknown procedure called (\"P\")") << f;
+  }
 }
 
 TEST_F(Interpreter, RecursiveProceduresKeepTheirOwnLocals) {
