@@ -2,6 +2,7 @@
 // expression compiler that writes CALC instructions (calccompiler.cpp). Internal to them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +21,12 @@ std::string Quoted(std::string_view S);
 bool InvalidNumber(std::string_view Word);
 bool TooLong(const std::string& What);
 // One of the characters of the calculation operators.
-bool IsCalcChar(char C);
+inline constexpr std::array<bool, 256> kCalcChars = [] {
+  std::array<bool, 256> t{};
+  for (const char c : std::string_view("+-*/%^=!&|<>")) t[static_cast<uint8_t>(c)] = true;
+  return t;
+}();
+inline bool IsCalcChar(char C) { return kCalcChars[static_cast<uint8_t>(C)]; }
 
 // Writes the CALC of the expression (parenthesised parts first, each a CALC of its own) and
 // gives the number of the temporary that holds its value, or 255 when it failed.

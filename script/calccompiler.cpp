@@ -12,8 +12,6 @@ using namespace assembly;
 
 namespace {
 
-TScriptStream& Out() { return *AssemblyStream(); }
-
 // ---- The expression compiler
 
 constexpr int32_t kMaxOperands = 255;
@@ -57,7 +55,7 @@ void SortByPrecedence(TExpD* List, int32_t n) {
 // group of operands already combined keeps its current value in one slot; a step reads the
 // slots that hold its two groups' current values, writes D and copies into E, both slots of the
 // merged group.
-void EmitCalcOps(TExpD* List, int32_t n) {
+void EmitCalcOps(TScriptStream& Out, TExpD* List, int32_t n) {
   int32_t parent[kMaxOperands], groupSlot[kMaxOperands], groupValue[kMaxOperands], slotValue[kMaxOperands];
   for (int32_t k = 0; k < n; ++k) parent[k] = groupSlot[k] = groupValue[k] = slotValue[k] = k;
   int32_t nextValue = n;
@@ -93,11 +91,11 @@ void EmitCalcOps(TExpD* List, int32_t n) {
     slotValue[d] = value;
     if (find(e) != gr) e = d;  // never overwrite a value another group still needs
     slotValue[e] = value;
-    Out().WriteByte(static_cast<uint8_t>(a));
-    Out().WriteByte(static_cast<uint8_t>(b));
-    Out().WriteByte(N.Op);
-    Out().WriteByte(static_cast<uint8_t>(d));
-    Out().WriteByte(static_cast<uint8_t>(e));
+    Out.WriteByte(static_cast<uint8_t>(a));
+    Out.WriteByte(static_cast<uint8_t>(b));
+    Out.WriteByte(N.Op);
+    Out.WriteByte(static_cast<uint8_t>(d));
+    Out.WriteByte(static_cast<uint8_t>(e));
   }
 }
 
@@ -225,7 +223,7 @@ uint8_t CompileCalcText(std::string_view Expression) {
     Fail("C-023 : ERROR : Too many calculations without BUFFC (more than 254)");
     return 255;
   }
-  TScriptStream& out = Out();
+  TScriptStream& out = *AssemblyStream();
   out.WriteByte(ScriptInstructions[kMnCalc].Opcode);
   out.WriteByte(static_cast<uint8_t>(count));
   uint8_t types = 0;
@@ -281,7 +279,7 @@ uint8_t CompileCalcText(std::string_view Expression) {
   }
   ++CalcTempCount;
   const uint8_t result = static_cast<uint8_t>(CalcTempCount & 255);
-  if (count > 1) EmitCalcOps(list, count);
+  if (count > 1) EmitCalcOps(out, list, count);
   out.WriteByte(255);
   LastCalcTypes = types;
   if ((types & kCalcTypeString) != 0 && (types & (kCalcTypeInteger | kCalcTypeFloat)) != 0)

@@ -36,14 +36,6 @@ void TScriptStream::WriteBytes(const void* Data, size_t N) {
   Position += N;
 }
 
-void TScriptStream::WriteWord(uint16_t W) {
-  const uint8_t b[2] = {uint8_t(W), uint8_t(W >> 8)};
-  WriteBytes(b, 2);
-}
-void TScriptStream::WriteDWord(uint32_t D) {
-  const uint8_t b[4] = {uint8_t(D), uint8_t(D >> 8), uint8_t(D >> 16), uint8_t(D >> 24)};
-  WriteBytes(b, 4);
-}
 void TScriptStream::WriteSingle(float X) {
   uint32_t bits;
   std::memcpy(&bits, &X, 4);
@@ -66,15 +58,6 @@ constexpr size_t kNameLength = 25;
 
 char UpperByte(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
-// Name upper-cased into Buffer as the key the tables compare with; false when the name is too
-// long to equal any stored name.
-bool NameKey(std::string_view Name, char (&Buffer)[kNameLength], std::string_view& Key) {
-  if (Name.size() > kNameLength) return false;
-  for (size_t i = 0; i < Name.size(); ++i) Buffer[i] = UpperByte(Name[i]);
-  Key = std::string_view(Buffer, Name.size());
-  return true;
-}
-
 uint32_t HashName(std::string_view S) {
   uint32_t h = 2166136261u;
   for (const char c : S) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
@@ -92,9 +75,14 @@ class TNameHash {
 
   template <class NameOf>
   int32_t Find(std::string_view Key, const NameOf& Name) const {
+    return Find(Key, HashName(Key), Name);
+  }
+  // Find with the key's HashName already known.
+  template <class NameOf>
+  int32_t Find(std::string_view Key, uint32_t Hash, const NameOf& Name) const {
     if (slots_.empty()) return 0;
     const size_t mask = slots_.size() - 1;
-    for (size_t i = HashName(Key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Hash & mask;; i = (i + 1) & mask) {
       const int32_t e = slots_[i];
       if (e == 0) return 0;
       if (Name(e) == Key) return e;
@@ -250,12 +238,19 @@ int32_t AddName(TSNLink* Table, int32_t& Count, uint16_t Index, std::string_view
 }
 
 uint16_t FindName(const TSNLink* Table, int32_t Count, std::string_view Name) {
+  // The key and its hash in one pass.
+  if (Name.size() > kNameLength) return 0;
   char buffer[kNameLength];
-  std::string_view key;
-  if (!NameKey(Name, buffer, key)) return 0;
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < Name.size(); ++i) {
+    const char c = UpperByte(Name[i]);
+    buffer[i] = c;
+    hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  }
+  const std::string_view key(buffer, Name.size());
   TTableIndex& index = IndexOf(Table);
-  SyncIndex(Table, Count, index);
-  return static_cast<uint16_t>(index.Hash.Find(key, TTableName{Table}));
+  if (index.Covered != Count) SyncIndex(Table, Count, index);
+  return static_cast<uint16_t>(index.Hash.Find(key, hash, TTableName{Table}));
 }
 
 TQzVariantP* LastExtVar(const std::string& Name) {
@@ -437,18 +432,45 @@ int32_t FindMnemonic(std::string_view Word) {
   }();
   constexpr size_t kLongest = 11;  // PUSHPOINTER
   if (Word.size() > kLongest) return -1;
-  char upper[kLongest];
-  for (size_t i = 0; i < Word.size(); ++i) upper[i] = UpperByte(Word[i]);
-  const TPackedWord key = Pack(std::string_view(upper, Word.size()));
+  // Pack(Word upper-cased).
+  TPackedWord key;
+  key.Size = Word.size();
+  for (size_t i = 0; i < Word.size(); ++i) {
+    const uint64_t byte = static_cast<uint8_t>(UpperByte(Word[i]));
+    if (i < 8) key.Low |= byte << (8 * i);
+    else key.High |= byte << (8 * (i - 8));
+  }
   for (size_t k = PackedSlot(key, kSlots - 1);; k = (k + 1) & (kSlots - 1)) {
     if (kTable[k].Row < 0) return -1;
     if (kTable[k].Word == key) return kTable[k].Row;
   }
 }
 
+// SplitWords(Line, Words, 3): the words of a line (split at blanks outside quotes, read from its
+// first 255 characters) and their number. A line without quotes of at most 255 characters, the
+// usual kind, is split here in one plain pass.
+int32_t LineWords(std::string_view Line, std::string_view (&Words)[3]) {
+  if (Line.empty() || Line.size() > 255) return SplitWords(Line, Words, 3);
+  int32_t count = 1;
+  size_t start = 0;
+  for (size_t i = 0; i < Line.size(); ++i) {
+    const char c = Line[i];
+    if (c == ' ') {
+      if (count <= 3) Words[count - 1] = Line.substr(start, i - start);
+      ++count;
+      start = i + 1;
+    } else if (c == '\'') {
+      return SplitWords(Line, Words, 3);
+    }
+  }
+  if (count <= 3) Words[count - 1] = Line.substr(start);
+  for (int32_t k = count; k < 3; ++k) Words[k] = Line;
+  return count;
+}
+
 void AssembleLine(std::string_view Line) {
   std::string_view words[3];
-  const int32_t wordCount = SplitWords(Line, words, 3);
+  const int32_t wordCount = LineWords(Line, words);
   const std::string_view word = words[0];
   const int32_t m = FindMnemonic(word);
   if (m < 0) {
@@ -676,14 +698,6 @@ bool Fail(const std::string& Message) {
   return false;
 }
 
-constexpr std::array<bool, 256> kCalcChars = [] {
-  std::array<bool, 256> t{};
-  for (const char c : std::string_view("+-*/%^=!&|<>")) t[static_cast<uint8_t>(c)] = true;
-  return t;
-}();
-
-bool IsCalcChar(char C) { return kCalcChars[static_cast<uint8_t>(C)]; }
-
 bool InvalidNumber(std::string_view Word) {
   return Fail("C-021 : ERROR : Invalid number : " + Quoted(Word) + "!");
 }
@@ -739,8 +753,14 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code) 
   Code.WriteDWord(0);
   for (const std::string& raw : Lines) {
     if (ScriptErrorFlag) break;
-    const size_t start = raw.find_first_not_of(' ');
-    if (start == std::string::npos) continue;
+    // The indentation: eight blanks at a time, then one by one.
+    size_t start = 0;
+    for (uint64_t eight; start + 8 <= raw.size(); start += 8) {
+      std::memcpy(&eight, raw.data() + start, 8);
+      if (eight != 0x2020202020202020ull) break;
+    }
+    while (start < raw.size() && raw[start] == ' ') ++start;
+    if (start == raw.size()) continue;
     const std::string_view line = std::string_view(raw).substr(start);
     if (line[0] == '^') LinkHostVariable(UpperShort(line.substr(1)));
     else if (line[0] == '@') LinkHostProcedure(UpperShort(line.substr(1)));

@@ -61,6 +61,8 @@ void TSourceCompiler::CompilePrepared(const std::string& Text) {
   Consts.clear();
   Scanners.clear();
   if (Text.empty()) return;
+  // The listing has about a line for every two characters of the prepared text.
+  Out.reserve(std::min<size_t>(Text.size() / 2, size_t(1) << 20));
   ScanStatements(Text);
   if (!ScriptErrorFlag) {
     NextLine() = "BUFFC";
@@ -197,8 +199,27 @@ std::string& TSourceCompiler::NextLine() {
 }
 
 void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::string_view C, std::string_view D) {
+  const size_t size = Indent.size() + A.size() + B.size() + C.size() + D.size();
+  // Put together first, so that the line is made (and allocated) once.
+  constexpr size_t kShortLine = 256;
+  if (size <= kShortLine) {
+    char buffer[kShortLine];
+    char* p = buffer;
+    for (const std::string_view part : {std::string_view(Indent), A, B, C, D}) {
+      if (part.empty()) continue;
+      std::memcpy(p, part.data(), part.size());
+      p += part.size();
+    }
+    if (Lines == Out.size()) {
+      Out.emplace_back(buffer, size);
+      ++Lines;
+    } else {
+      Out[Lines++].assign(buffer, size);
+    }
+    return;
+  }
   std::string& line = NextLine();
-  line.reserve(Indent.size() + A.size() + B.size() + C.size() + D.size());
+  line.reserve(size);
   line += Indent;
   line += A;
   line += B;

@@ -62,7 +62,13 @@ constexpr size_t kSourceExpressionLimit = 65536;
 // ---- Text routines of the preparation (whole texts, no length limit)
 
 // One of the 12 operator characters "+-*/%^=!&|<>".
-bool IsCalcChar(char C);
+inline bool IsCalcChar(char C) {
+  switch (C) {
+    case '+': case '-': case '*': case '/': case '%': case '^': case '=': case '!': case '&': case '|': case '<':
+    case '>': return true;
+    default: return false;
+  }
+}
 // An operator character outside single quotes.
 bool HasCalcChar(const std::string& S);
 // The source lines joined, each followed by CR LF.
