@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -412,8 +413,26 @@ constexpr size_t PackedSlot(const TPackedWord& W, size_t Mask) {
   return static_cast<size_t>(((W.Low ^ (W.High * 31) ^ W.Size) * 0x9E3779B97F4A7C15ull) >> 40) & Mask;
 }
 
-// The row of the last mnemonic equal to Word upper-cased; -1 for none.
-int32_t FindMnemonic(std::string_view Word) {
+// The eight bytes of X with the letters a to z upper-cased.
+constexpr uint64_t UpperBytes(uint64_t X) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t seven = X & (kOnes * 0x7F);
+  const uint64_t fromA = seven + kOnes * (0x80 - 'a');      // high bit: at least 'a'
+  const uint64_t pastZ = seven + kOnes * (0x80 - 'z' - 1);  // high bit: past 'z'
+  const uint64_t lower = fromA & ~pastZ & ~X & (kOnes * 0x80);
+  return X - (lower >> 2);
+}
+static_assert([] {
+  for (uint32_t c = 0; c < 256; ++c) {
+    const uint64_t upper = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+    if (UpperBytes(c * 0x0101010101010101ull) != upper * 0x0101010101010101ull) return false;
+  }
+  return true;
+}());
+
+// The row of the last mnemonic equal to the first Size characters of Line upper-cased; -1 for
+// none.
+int32_t FindMnemonic(std::string_view Line, size_t Size) {
   // Rows by packed mnemonic, open addressing; a later row of an equal mnemonic takes the slot.
   constexpr size_t kSlots = 64;
   struct TSlot {
@@ -431,14 +450,31 @@ int32_t FindMnemonic(std::string_view Word) {
     return t;
   }();
   constexpr size_t kLongest = 11;  // PUSHPOINTER
-  if (Word.size() > kLongest) return -1;
-  // Pack(Word upper-cased).
+  if (Size > kLongest) return -1;
+  // Pack(the word upper-cased), the word read in at most four loads that may overlap.
   TPackedWord key;
-  key.Size = Word.size();
-  for (size_t i = 0; i < Word.size(); ++i) {
-    const uint64_t byte = static_cast<uint8_t>(UpperByte(Word[i]));
-    if (i < 8) key.Low |= byte << (8 * i);
-    else key.High |= byte << (8 * (i - 8));
+  key.Size = Size;
+  const char* const w = Line.data();
+  const auto load = [w](size_t At, auto Bytes) {
+    decltype(Bytes) v;
+    std::memcpy(&v, w + At, sizeof v);
+    return static_cast<uint64_t>(v);
+  };
+  if (std::endian::native == std::endian::little && Size >= 4) {
+    if (Size >= 8) {
+      key.Low = load(0, uint64_t());
+      if (Size > 8) key.High = load(Size - 8, uint64_t()) >> (8 * (16 - Size));
+    } else {
+      key.Low = load(0, uint32_t()) | (load(Size - 4, uint32_t()) << (8 * (Size - 4)));
+    }
+    key.Low = UpperBytes(key.Low);
+    key.High = UpperBytes(key.High);
+  } else {
+    for (size_t i = 0; i < Size; ++i) {
+      const uint64_t byte = static_cast<uint8_t>(UpperByte(w[i]));
+      if (i < 8) key.Low |= byte << (8 * i);
+      else key.High |= byte << (8 * (i - 8));
+    }
   }
   for (size_t k = PackedSlot(key, kSlots - 1);; k = (k + 1) & (kSlots - 1)) {
     if (kTable[k].Row < 0) return -1;
@@ -471,8 +507,8 @@ int32_t LineWords(std::string_view Line, std::string_view (&Words)[3]) {
 void AssembleLine(std::string_view Line) {
   std::string_view words[3];
   const int32_t wordCount = LineWords(Line, words);
-  const std::string_view word = words[0];
-  const int32_t m = FindMnemonic(word);
+  const std::string_view word = words[0];  // the line's start
+  const int32_t m = FindMnemonic(Line, word.size());
   if (m < 0) {
     Fail("C-005 : ERROR : Unknown command (" + Quoted(UpperShort(word)) + ")");
     return;
@@ -753,11 +789,14 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code) 
   Code.WriteDWord(0);
   for (const std::string& raw : Lines) {
     if (ScriptErrorFlag) break;
-    // The indentation: eight blanks at a time, then one by one.
+    // The indentation, read eight characters at a time where the line is long enough.
     size_t start = 0;
     for (uint64_t eight; start + 8 <= raw.size(); start += 8) {
       std::memcpy(&eight, raw.data() + start, 8);
-      if (eight != 0x2020202020202020ull) break;
+      if (eight == 0x2020202020202020ull) continue;
+      if constexpr (std::endian::native == std::endian::little)
+        start += static_cast<size_t>(std::countr_zero(eight ^ 0x2020202020202020ull)) / 8;
+      break;
     }
     while (start < raw.size() && raw[start] == ' ') ++start;
     if (start == raw.size()) continue;
