@@ -199,34 +199,25 @@ std::string& TSourceCompiler::NextLine() {
 }
 
 void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::string_view C, std::string_view D) {
+  // The line is made blank at its full length, which writes the indentation (blanks only), and
+  // the parts are copied in after it: one allocation and no other copy of the line.
   const size_t size = Indent.size() + A.size() + B.size() + C.size() + D.size();
-  // Put together first, so that the line is made (and allocated) once.
-  constexpr size_t kShortLine = 256;
-  if (size <= kShortLine) {
-    char buffer[kShortLine];
-    char* p = buffer;
-    for (const std::string_view part : {std::string_view(Indent), A, B, C, D}) {
-      if (part.empty()) continue;
-      std::memcpy(p, part.data(), part.size());
-      p += part.size();
-    }
-    if (Lines == Out.size()) {
-      Out.emplace_back(buffer, size);
-      ++Lines;
-    } else {
-      Out[Lines++].assign(buffer, size);
-    }
-    return;
+  std::string* line;
+  if (Lines == Out.size()) {
+    line = &Out.emplace_back(size, ' ');
+  } else {
+    line = &Out[Lines];
+    line->assign(size, ' ');
   }
-  std::string& line = NextLine();
-  line.reserve(size);
-  line += Indent;
-  line += A;
-  line += B;
-  line += C;
-  line += D;
+  ++Lines;
+  char* p = line->data() + Indent.size();
+  for (const std::string_view part : {A, B, C, D}) {
+    if (part.empty()) continue;
+    std::memcpy(p, part.data(), part.size());
+    p += part.size();
+  }
 }
-void TSourceCompiler::IndentIn() { Indent += "   "; }
+void TSourceCompiler::IndentIn() { Indent += "   "; }  // blanks only, as EmitLine expects
 void TSourceCompiler::IndentOut() { Indent.erase(0, std::min<size_t>(3, Indent.size())); }
 
 // ---- Scanner and dispatch
@@ -235,11 +226,23 @@ void TSourceCompiler::ScanStatements(std::string Text) {
   NestingGuard guard(Depth);
   if (!guard.Entered()) return;
   Scanners.push_back(Scanner{std::move(Text), 0, std::string(), 0});
+  // The characters that can end a keyword (" ", "(" and ">") or mark a statement in the head.
+  static constexpr std::array<bool, 256> kHeadEnds = [] {
+    std::array<bool, 256> t{};
+    for (const char c : std::string_view(" (>;[=")) t[static_cast<uint8_t>(c)] = true;
+    return t;
+  }();
   while (!RestEmpty() && !ScriptErrorFlag) {
     {
+      // The head grows by a character at a time, and nothing below happens for one that can
+      // neither end a keyword nor mark a statement: such characters join it together, up to and
+      // with the next one that can.
       Scanner& s = Top();
-      s.Head += s.Text[s.Pos];
-      ++s.Pos;
+      size_t to = s.Pos;
+      while (to < s.Text.size() && !kHeadEnds[static_cast<uint8_t>(s.Text[to])]) ++to;
+      if (to < s.Text.size()) ++to;
+      s.Head.append(s.Text, s.Pos, to - s.Pos);
+      s.Pos = to;
     }
     if (CompileStatement()) continue;
     {

@@ -289,10 +289,15 @@ int32_t BlockEnd(std::string_view Text, std::string_view Close, std::string_view
   for (const std::string_view w : {Close, Open1, Open2})
     if (!w.empty()) marks[static_cast<uint8_t>(w[0])] = true;
   bool quote = false;
-  for (size_t i = 0; i + Close.size() <= Text.size(); ++i) {
+  if (Text.size() < Close.size()) return -1;
+  const size_t limit = Text.size() - Close.size() + 1;  // where Close still fits
+  for (size_t i = 0; i < limit; ++i) {
     const char c = Text[i];
     if (!marks[static_cast<uint8_t>(c)]) {
       if (Depth == 0 && !quote) return static_cast<int32_t>(i) + 1;
+      // Only a mark changes the depth or the quote: the characters up to the next one are
+      // passed over together.
+      while (i + 1 < limit && !marks[static_cast<uint8_t>(Text[i + 1])]) ++i;
       continue;
     }
     if (c == '\'') quote = !quote;
