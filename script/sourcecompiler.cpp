@@ -528,9 +528,10 @@ void TSourceCompiler::CompileProcedure(const std::string& ResultType) {
     }
   }
   std::string body;
-  if (!TakeBlock("RET;", "PROCEDURE", "", "H-006 : ERROR : End of procedure (" + Quoted(header) + ") couldn't be found!",
-                 body))
+  if (!TakeBlock("RET;", "PROCEDURE", "", body)) {
+    Fail("H-006 : ERROR : End of procedure (" + Quoted(header) + ") couldn't be found!");
     return;
+  }
   body += "END;";
   EmitLine("");
   IndentIn();
@@ -625,7 +626,10 @@ void TSourceCompiler::CompileFunction() {
 
 void TSourceCompiler::CompileResult() {
   std::string e;
-  if (!TakeBlock(";", "", "", "H-008 : ERROR : End of result-command couldn't be found!", e)) return;
+  if (!TakeBlock(";", "", "", e)) {
+    Fail("H-008 : ERROR : End of result-command couldn't be found!");
+    return;
+  }
   if (!e.empty() && e.back() == ')') e.pop_back();
   PushExpression(e);
   if (ScriptErrorFlag) return;

@@ -204,7 +204,10 @@ void TSourceCompiler::PushExpression(std::string E) {
 
 void TSourceCompiler::CompileAssignment(const std::string& Target) {
   std::string e;
-  if (!TakeBlock(";", "", "", "H-005 : ERROR : End of variable-declaration not found!", e)) return;
+  if (!TakeBlock(";", "", "", e)) {
+    Fail("H-005 : ERROR : End of variable-declaration not found!");
+    return;
+  }
   if (!SubstituteConstants(e)) return;
   const bool outerReplaced = ConstantsReplaced;
   ConstantsReplaced = true;
@@ -381,7 +384,10 @@ void TSourceCompiler::CompileStackPop() { PopVariable(); }
 
 void TSourceCompiler::CompileArraySet(const std::string& Name) {
   std::string statement;
-  if (!TakeBlock(";", "", "", "H-013 : ERROR : End of array-set not found!", statement)) return;
+  if (!TakeBlock(";", "", "", statement)) {
+    Fail("H-013 : ERROR : End of array-set not found!");
+    return;
+  }
   size_t assign = std::string::npos;
   bool quote = false;
   for (size_t i = 0; i + 1 < statement.size(); ++i) {
@@ -456,13 +462,9 @@ void TSourceCompiler::CompileStatementHead(const std::string& Head, bool ForLoop
   EmitResultPops(name);
 }
 
-bool TSourceCompiler::TakeBlock(const char* EndWord, const char* Open, const char* Other, const std::string& Missing,
-                                std::string& Body) {
+bool TSourceCompiler::TakeBlock(const char* EndWord, const char* Open, const char* Other, std::string& Body) {
   const int32_t end = BlockEnd(Rest(), EndWord, Open, Other, 1);
-  if (end < 0) {
-    Fail(Missing);
-    return false;
-  }
+  if (end < 0) return false;
   Body = std::string(Rest().substr(0, size_t(end - 1)));
   Consume(size_t(end - 1) + std::strlen(EndWord));
   return true;
@@ -472,7 +474,10 @@ void TSourceCompiler::CompileBegin() {
   EmitLine("BLOCK");
   IndentIn();
   std::string body;
-  if (!TakeBlock("END;", "BEGIN", "ASM", "H-004 : ERROR : \"End;\" couldn't be found!", body)) return;
+  if (!TakeBlock("END;", "BEGIN", "ASM", body)) {
+    Fail("H-004 : ERROR : \"End;\" couldn't be found!");
+    return;
+  }
   ScanStatements(std::move(body));
   if (ScriptErrorFlag) return;
   IndentOut();
@@ -481,7 +486,10 @@ void TSourceCompiler::CompileBegin() {
 
 void TSourceCompiler::CompileAsm() {
   std::string block;
-  if (!TakeBlock("END;", "ASM", "BEGIN", "H-007 : ERROR : End of assembler-part couldn't be found!", block)) return;
+  if (!TakeBlock("END;", "ASM", "BEGIN", block)) {
+    Fail("H-007 : ERROR : End of assembler-part couldn't be found!");
+    return;
+  }
   // Each line is a quoted text followed by ";".
   const std::vector<std::string> pieces = SplitOutsideQuotes(block, ';');
   for (size_t i = 0; i + 1 < pieces.size(); ++i)
@@ -582,7 +590,10 @@ void TSourceCompiler::CompileFor() {
 
 void TSourceCompiler::CompileRepeat() {
   std::string body;
-  if (!TakeBlock("UNTIL", "REPEAT", "", "H-009 : ERROR : End of repeat-loop couldn't be found!", body)) return;
+  if (!TakeBlock("UNTIL", "REPEAT", "", body)) {
+    Fail("H-009 : ERROR : End of repeat-loop couldn't be found!");
+    return;
+  }
   bool found = false;
   const std::string condition = TakeUpTo(';', found);
   EmitLine("BLOCK");
@@ -610,7 +621,10 @@ void TSourceCompiler::CompileWhile() {
   }
   Consume(6);
   std::string body;
-  if (!TakeBlock("END;", "BEGIN", "ASM", "H-010 : ERROR : End of while-loop couldn't be found!", body)) return;
+  if (!TakeBlock("END;", "BEGIN", "ASM", body)) {
+    Fail("H-010 : ERROR : End of while-loop couldn't be found!");
+    return;
+  }
   EmitLine("BLOCK");
   IndentIn();
   const std::string label = "__$" + std::to_string(++LabelCounter) + "__";
