@@ -212,7 +212,7 @@ class TSourceCompiler {
 };
 
 // The statement heads that end the single statement of IF, ELSE and FOR.
-bool IsStatementKeyword(const std::string& Head);
+bool IsStatementKeyword(std::string_view Head);
 
 // Compiles Source into Output (assembler text). Success is ScriptErrorFlag being false
 // afterwards; an empty source, or one of comments and blanks only, leaves Output empty.

@@ -410,16 +410,25 @@ void TSourceCompiler::CompileArraySet(const std::string& Name) {
 // ---- Blocks and control flow
 
 std::string TSourceCompiler::ReadStatementHead() {
-  std::string head;
+  // Read a character at a time; only a quote or a character that can end the head or a
+  // statement keyword (each ends in a blank, "(" or ">") changes anything.
+  static constexpr std::array<bool, 256> kEnds = [] {
+    std::array<bool, 256> t{};
+    for (const char c : std::string_view("' ;(>")) t[static_cast<uint8_t>(c)] = true;
+    return t;
+  }();
+  const std::string_view rest = Rest();
   bool quote = false;
-  while (!RestEmpty()) {
-    const char c = Rest()[0];
-    Consume(1);
-    head += c;
+  size_t n = 0;
+  while (n < rest.size()) {
+    const char c = rest[n++];
+    if (!kEnds[static_cast<uint8_t>(c)]) continue;
     if (c == '\'') quote = !quote;
     if (!quote && (c == ';' || c == '(' || c == ' ')) break;
-    if (IsStatementKeyword(head)) break;
+    if (IsStatementKeyword(rest.substr(0, n))) break;
   }
+  std::string head(rest.substr(0, n));
+  Consume(n);
   return head;
 }
 

@@ -327,7 +327,7 @@ std::string GetArg(const std::string& Args, int32_t K) {
   return K >= 1 && K <= static_cast<int32_t>(args.size()) ? args[size_t(K - 1)] : std::string();
 }
 
-bool IsStatementKeyword(const std::string& Head) {
+bool IsStatementKeyword(std::string_view Head) {
   if (!MayEndKeyword(Head)) return false;
   for (const std::string_view k : kStatementKeywords)
     if (Head == k) return true;
