@@ -247,15 +247,23 @@ std::string SplitStatements(const std::string& Text) {
   char* const o = out.data();
   size_t n = 0;
   bool quote = false;
+  static constexpr std::array<char, 256> kUpper = [] {
+    std::array<char, 256> t{};
+    for (size_t c = 0; c < 256; ++c) t[c] = UpperChar(static_cast<char>(c));
+    return t;
+  }();
   for (size_t i = 0; i < size; ++i) {
     const char c = text[i];
-    if (!quote && !kSpecial[static_cast<uint8_t>(c)]) {  // plain text
-      o[n++] = UpperChar(c);
+    if (!quote && !kSpecial[static_cast<uint8_t>(c)]) {  // plain text, up to the next special
+      o[n++] = kUpper[static_cast<uint8_t>(c)];
+      while (i + 1 < size && !kSpecial[static_cast<uint8_t>(text[i + 1])])
+        o[n++] = kUpper[static_cast<uint8_t>(text[++i])];
       continue;
     }
     if (c == '\'') quote = !quote;
-    if (quote) {
+    if (quote) {  // quoted text, kept as it is up to the closing quote
       o[n++] = c;
+      while (i + 1 < size && text[i + 1] != '\'') o[n++] = text[++i];
       continue;
     }
     if (c == ' ') {

@@ -25,7 +25,7 @@ enum : int32_t {
 inline constexpr std::string_view kStatementKeywords[] = {"BEGIN ", "IF ",      "IFNOT ", "FOR ",  "REPEAT ", "WHILE ", "CASE ",
                                           "WITH ",  "ASM ",     "RESULT(", "INC(", "DEC(",    "-->"};
 
-inline char UpperChar(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+inline constexpr char UpperChar(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 std::string Upper(std::string_view S);
 inline bool SameNoCase(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
