@@ -59,6 +59,14 @@ constexpr size_t kNameLength = 25;
 
 char UpperByte(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
+// A == B; compared here, as names are short.
+bool SameName(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (A[i] != B[i]) return false;
+  return true;
+}
+
 uint32_t HashName(std::string_view S) {
   uint32_t h = 2166136261u;
   for (const char c : S) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
@@ -86,7 +94,7 @@ class TNameHash {
     for (size_t i = Hash & mask;; i = (i + 1) & mask) {
       const int32_t e = slots_[i];
       if (e == 0) return 0;
-      if (Name(e) == Key) return e;
+      if (SameName(Name(e), Key)) return e;
     }
   }
 
@@ -111,7 +119,7 @@ class TNameHash {
         ++used_;
         return;
       }
-      if (Name(e) == key) {  // the later entry of an equal name wins
+      if (SameName(Name(e), key)) {  // the later entry of an equal name wins
         e = Entry;
         return;
       }

@@ -298,7 +298,7 @@ bool TSourceCompiler::CompileStatement() {
   if (head.size() > 11 || !MayEndKeyword(head)) return false;
   int32_t keyword = -1;
   for (int32_t i = kKeywordCount - 1; i >= 0 && keyword < 0; --i)
-    if (head == kKeywords[i]) keyword = i;
+    if (SameText(head, kKeywords[i])) keyword = i;
   if (keyword < 0) return false;
   {
     NestingGuard guard(Depth);

@@ -338,7 +338,7 @@ std::string GetArg(const std::string& Args, int32_t K) {
 bool IsStatementKeyword(std::string_view Head) {
   if (!MayEndKeyword(Head)) return false;
   for (const std::string_view k : kStatementKeywords)
-    if (Head == k) return true;
+    if (SameText(Head, k)) return true;
   return false;
 }
 

@@ -33,10 +33,18 @@ inline bool SameNoCase(std::string_view A, std::string_view B) {
     if (UpperChar(A[i]) != UpperChar(B[i])) return false;
   return true;
 }
+// The N characters at A and B are equal; compared here, as the texts compared are short.
+inline bool SameChars(const char* A, const char* B, size_t N) {
+  for (size_t i = 0; i < N; ++i)
+    if (A[i] != B[i]) return false;
+  return true;
+}
+inline bool SameText(std::string_view A, std::string_view B) {
+  return A.size() == B.size() && SameChars(A.data(), B.data(), A.size());
+}
 // Word stands in Text at I.
 inline bool StartsAt(std::string_view Text, size_t I, std::string_view Word) {
-  return !Word.empty() && I + Word.size() <= Text.size() && Text[I] == Word[0] &&
-         Text.compare(I, Word.size(), Word) == 0;
+  return !Word.empty() && I + Word.size() <= Text.size() && SameChars(Text.data() + I, Word.data(), Word.size());
 }
 // Every keyword and statement head ends in a blank, "(" or ">".
 inline bool MayEndKeyword(std::string_view Head) {
@@ -58,7 +66,7 @@ std::string Quoted(const std::string& S);
 bool Fail(const std::string& Message);
 // A == B, the last characters compared first: names in the tables often differ only there.
 inline bool SameName(const std::string& A, const std::string& B) {
-  return A.size() == B.size() && (A.empty() || A.back() == B.back()) && A == B;
+  return A.size() == B.size() && (A.empty() || A.back() == B.back()) && SameChars(A.data(), B.data(), A.size());
 }
 int32_t Find1(const std::vector<TSVEnt>& Table, const std::string& Upper);
 // The 1-based position in Text where the Depth open blocks have closed (each Close closes one,
