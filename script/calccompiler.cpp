@@ -2,6 +2,7 @@
 // operands ordered and its steps laid out by the precedence of the operators.
 #include <algorithm>
 #include <array>
+#include <deque>
 
 #include "engine/base/text.h"
 #include "script/assembly.h"
@@ -150,7 +151,19 @@ namespace assembly {
 
 uint8_t CompileCalcText(std::string_view Expression) {
   if (AssemblyStream() == nullptr) return 255;
-  std::string owned;
+  // The text rewritten below, in a buffer of this level of nesting that is kept for the next
+  // expression, so that its space is reused.
+  static std::deque<std::string> buffers;  // a deque: a level added leaves the others in place
+  static size_t level = 0;
+  struct TLevel {
+    TLevel() {
+      if (++level > buffers.size()) buffers.emplace_back();
+    }
+    ~TLevel() { --level; }
+    TLevel(const TLevel&) = delete;
+    TLevel& operator=(const TLevel&) = delete;
+  } const nesting;
+  std::string& owned = buffers[level - 1];
   std::string_view expr = Expression;
   const bool negative = !expr.empty() && expr[0] == '-';
   if (negative || expr.find('(') != std::string_view::npos) {

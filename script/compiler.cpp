@@ -187,6 +187,11 @@ struct TAssembly {
   TNameHash LabelIndex;  // entry k is Labels[k - 1]
   std::vector<TSPrStackEntry> Scopes;
   std::vector<size_t> Blocks;  // stream positions of the end offsets of open BLOCKs
+  // The type word of the SET assembled last (upper case) and its family: most SET lines name the
+  // type of the one before.
+  std::string SetType;
+  int32_t SetFamily = -1;
+  bool SetTypeKnown = false;
 };
 
 TAssembly* Current = nullptr;
@@ -549,7 +554,13 @@ void AssembleLine(std::string_view Line) {
     }
     case kMnSet: {
       const std::string type = UpperShort(w3);
-      const int32_t family = FindTypeFamily(type);
+      TAssembly& a = *Current;
+      if (!a.SetTypeKnown || type != a.SetType) {
+        a.SetType = type;
+        a.SetFamily = FindTypeFamily(type);
+        a.SetTypeKnown = true;
+      }
+      const int32_t family = a.SetFamily;
       if (family < 0) {
         Fail("C-16 : ERROR : Unknown class-type (" + Quoted(type) + ")");
         break;
