@@ -500,17 +500,19 @@ int32_t FindMnemonic(std::string_view Line, size_t Size) {
 // usual kind, is split here in one plain pass.
 int32_t LineWords(std::string_view Line, std::string_view (&Words)[3]) {
   if (Line.empty() || Line.size() > 255) return SplitWords(Line, Words, 3);
+  static constexpr std::array<bool, 256> kBlankOrQuote = [] {
+    std::array<bool, 256> t{};
+    t[static_cast<uint8_t>(' ')] = t[static_cast<uint8_t>('\'')] = true;
+    return t;
+  }();
   int32_t count = 1;
   size_t start = 0;
   for (size_t i = 0; i < Line.size(); ++i) {
-    const char c = Line[i];
-    if (c == ' ') {
-      if (count <= 3) Words[count - 1] = Line.substr(start, i - start);
-      ++count;
-      start = i + 1;
-    } else if (c == '\'') {
-      return SplitWords(Line, Words, 3);
-    }
+    if (!kBlankOrQuote[static_cast<uint8_t>(Line[i])]) continue;
+    if (Line[i] == '\'') return SplitWords(Line, Words, 3);
+    if (count <= 3) Words[count - 1] = Line.substr(start, i - start);
+    ++count;
+    start = i + 1;
   }
   if (count <= 3) Words[count - 1] = Line.substr(start);
   for (int32_t k = count; k < 3; ++k) Words[k] = Line;
