@@ -78,14 +78,26 @@ int32_t TSourceCompiler::FindConst(const std::string& Name) const {
   return -1;
 }
 
+namespace {
+// Names in the prepared text are upper case already: only a name with a lower-case letter is
+// copied to be upper-cased.
+bool HasLower(const std::string& S) {
+  for (const char c : S)
+    if (c >= 'a' && c <= 'z') return true;
+  return false;
+}
+}  // namespace
+
 int32_t TSourceCompiler::FindProc(const std::string& Name) const {
-  const std::string upper = Upper(Name);
+  if (HasLower(Name)) return FindProc(Upper(Name));
   for (size_t i = 0; i < Procs.size(); ++i)
-    if (SameName(Procs[i].Name, upper)) return static_cast<int32_t>(i) + 1;
+    if (SameName(Procs[i].Name, Name)) return static_cast<int32_t>(i) + 1;
   return -1;
 }
 
-int32_t TSourceCompiler::FindVar(const std::string& Name) const { return Find1(Vars, Upper(Name)); }
+int32_t TSourceCompiler::FindVar(const std::string& Name) const {
+  return HasLower(Name) ? Find1(Vars, Upper(Name)) : Find1(Vars, Name);
+}
 
 bool TSourceCompiler::CheckVariable(const std::string& Name) {
   if (FindVar(Name) > 0) return true;
