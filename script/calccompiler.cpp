@@ -114,32 +114,16 @@ uint8_t TypeBit(uint8_t Kind) {
   }
 }
 
-constexpr size_t OperatorSlot(const TPackedWord& W, size_t Mask) {
-  return static_cast<size_t>(((W.Low ^ W.Size) * 0x9E3779B97F4A7C15ull) >> 40) & Mask;
-}
-
 uint8_t OperatorIndex(std::string_view Op) {
-  // Operators by packed symbol, open addressing; a later operator of an equal symbol takes the
-  // slot.
-  constexpr size_t kSlots = 64;
-  struct TSlot {
-    TPackedWord Symbol;
-    int32_t Index = -1;
-  };
-  static constexpr std::array<TSlot, kSlots> kTable = [] {
-    std::array<TSlot, kSlots> t{};
-    for (int32_t i = 0; i < kCalcOperatorCount; ++i) {
-      const TPackedWord w = Pack(CalcOperators[i].Symbol);
-      size_t k = OperatorSlot(w, kSlots - 1);
-      while (t[k].Index >= 0 && !(t[k].Symbol == w)) k = (k + 1) & (kSlots - 1);
-      t[k] = {w, i};
-    }
+  // Operators by packed symbol; a later operator of an equal symbol is found.
+  static constexpr TPackedTable<64> kTable = [] {
+    TPackedTable<64> t;
+    for (int32_t i = 0; i < kCalcOperatorCount; ++i) t.Put(Pack(CalcOperators[i].Symbol), i);
     return t;
   }();
   if (Op.size() <= 3) {  // the longest operator
-    const TPackedWord key = Pack(Op);
-    for (size_t k = OperatorSlot(key, kSlots - 1); kTable[k].Index >= 0; k = (k + 1) & (kSlots - 1))
-      if (kTable[k].Symbol == key) return static_cast<uint8_t>(kTable[k].Index);
+    const int32_t i = kTable.Find(Pack(Op));
+    if (i >= 0) return static_cast<uint8_t>(i);
   }
   Fail("C-001 : ERROR : Unknown calculation-type (" + Quoted(Op) + ")");
   return 0;

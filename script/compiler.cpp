@@ -422,10 +422,6 @@ void AssembleIncDec(std::string_view Line, int32_t Operands, bool Inc) {
   Out().WriteDWord(static_cast<uint32_t>(amount));
 }
 
-constexpr size_t PackedSlot(const TPackedWord& W, size_t Mask) {
-  return static_cast<size_t>(((W.Low ^ (W.High * 31) ^ W.Size) * 0x9E3779B97F4A7C15ull) >> 40) & Mask;
-}
-
 // The eight bytes of X with the letters a to z upper-cased.
 constexpr uint64_t UpperBytes(uint64_t X) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -446,20 +442,10 @@ static_assert([] {
 // The row of the last mnemonic equal to the first Size characters of Line upper-cased; -1 for
 // none.
 int32_t FindMnemonic(std::string_view Line, size_t Size) {
-  // Rows by packed mnemonic, open addressing; a later row of an equal mnemonic takes the slot.
-  constexpr size_t kSlots = 64;
-  struct TSlot {
-    TPackedWord Word;
-    int32_t Row = -1;
-  };
-  static constexpr std::array<TSlot, kSlots> kTable = [] {
-    std::array<TSlot, kSlots> t{};
-    for (int32_t i = 0; i < kInstructionCount; ++i) {
-      const TPackedWord w = Pack(ScriptInstructions[i].Mnemonic);
-      size_t k = PackedSlot(w, kSlots - 1);
-      while (t[k].Row >= 0 && !(t[k].Word == w)) k = (k + 1) & (kSlots - 1);
-      t[k] = {w, i};
-    }
+  // Rows by packed mnemonic; a later row of an equal mnemonic is found.
+  static constexpr TPackedTable<64> kTable = [] {
+    TPackedTable<64> t;
+    for (int32_t i = 0; i < kInstructionCount; ++i) t.Put(Pack(ScriptInstructions[i].Mnemonic), i);
     return t;
   }();
   constexpr size_t kLongest = 11;  // PUSHPOINTER
@@ -489,10 +475,7 @@ int32_t FindMnemonic(std::string_view Line, size_t Size) {
       else key.High |= byte << (8 * (i - 8));
     }
   }
-  for (size_t k = PackedSlot(key, kSlots - 1);; k = (k + 1) & (kSlots - 1)) {
-    if (kTable[k].Row < 0) return -1;
-    if (kTable[k].Word == key) return kTable[k].Row;
-  }
+  return kTable.Find(key);
 }
 
 // SplitWords(Line, Words, 3): the words of a line (split at blanks outside quotes, read from its

@@ -62,7 +62,7 @@ void TSourceCompiler::CompilePrepared(const std::string& Text) {
   Scanners.clear();
   if (Text.empty()) return;
   // The listing has about a line for every two characters of the prepared text.
-  Out.reserve(std::min<size_t>(Text.size() / 2, size_t(1) << 20));
+  Out.reserve(std::min<size_t>(Text.size() / 2, size_t(1) << 16));
   ScanStatements(Text);
   if (!ScriptErrorFlag) {
     NextLine() = "BUFFC";
