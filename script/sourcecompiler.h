@@ -145,7 +145,7 @@ class TSourceCompiler {
   void Consume(size_t N);
   // The text up to the end word that closes the block at this level (Open and Other nest), taken
   // and consumed with its end word; false when there is none (the caller reports it).
-  bool TakeBlock(const char* EndWord, const char* Open, const char* Other, std::string& Body);
+  bool TakeBlock(std::string_view EndWord, std::string_view Open, std::string_view Other, std::string& Body);
   void PutBack(const std::string& S);
   std::string TakeUpTo(char C, bool& Found);
   std::string TakeWord();

@@ -471,11 +471,12 @@ void TSourceCompiler::CompileStatementHead(const std::string& Head, bool ForLoop
   EmitResultPops(name);
 }
 
-bool TSourceCompiler::TakeBlock(const char* EndWord, const char* Open, const char* Other, std::string& Body) {
+bool TSourceCompiler::TakeBlock(std::string_view EndWord, std::string_view Open, std::string_view Other,
+                                std::string& Body) {
   const int32_t end = BlockEnd(Rest(), EndWord, Open, Other, 1);
   if (end < 0) return false;
-  Body = std::string(Rest().substr(0, size_t(end - 1)));
-  Consume(size_t(end - 1) + std::strlen(EndWord));
+  Body.assign(Rest().substr(0, size_t(end - 1)));
+  Consume(size_t(end - 1) + EndWord.size());
   return true;
 }
 

@@ -291,6 +291,17 @@ namespace source_text {
 int32_t BlockEnd(std::string_view Text, std::string_view Close, std::string_view Open1, std::string_view Open2,
                  int32_t Depth) {
   if (Text.empty() || Close.empty()) return -1;
+  if (Open1.empty() && Open2.empty() && Close.size() == 1 && Close[0] != '\'' && Depth >= 1) {
+    // The end of a statement: only quotes and the one closing character count, and the depth
+    // reaches 0 only at a closing character.
+    bool quote = false;
+    for (size_t i = 0; i < Text.size(); ++i) {
+      const char c = Text[i];
+      if (c == '\'') quote = !quote;
+      else if (!quote && c == Close[0] && --Depth == 0) return static_cast<int32_t>(i) + 1;
+    }
+    return -1;
+  }
   // Only a quote or the first character of a word can change the depth.
   std::array<bool, 256> marks{};
   marks[static_cast<uint8_t>('\'')] = true;
