@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "script/sdatabase.h"
 #include "script/sourcetext.h"
@@ -643,7 +644,7 @@ void TSourceCompiler::CompileResult() {
     return;
   }
   if (!e.empty() && e.back() == ')') e.pop_back();
-  PushExpression(e);
+  PushExpression(std::move(e));
   if (ScriptErrorFlag) return;
   EmitLine("POP");
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "script/sdatabase.h"
 #include "script/sourcetext.h"
@@ -175,7 +176,7 @@ void TSourceCompiler::PushExpression(std::string E) {
   ConvertArrayReads(E);
   if (ScriptErrorFlag) return;
   if (HasCalcChar(E)) {
-    CompileExpression(E);
+    CompileExpression(std::move(E));
     if (ScriptErrorFlag) return;
     EmitLine("PUSH");
   } else if (IsLiteralStart(E)) {
@@ -211,7 +212,7 @@ void TSourceCompiler::CompileAssignment(const std::string& Target) {
   if (!SubstituteConstants(e)) return;
   const bool outerReplaced = ConstantsReplaced;
   ConstantsReplaced = true;
-  CompileAssignedValue(Target, e);
+  CompileAssignedValue(Target, std::move(e));
   ConstantsReplaced = outerReplaced;
 }
 
@@ -219,7 +220,7 @@ void TSourceCompiler::CompileAssignedValue(const std::string& Target, std::strin
   ConvertArrayReads(e);
   if (ScriptErrorFlag) return;
   if (std::any_of(e.begin(), e.end(), IsCalcChar)) {
-    CompileExpression(e);
+    CompileExpression(std::move(e));
     if (ScriptErrorFlag || !CheckVariable(Target)) return;
     EmitLine("MOVR +", Target);
   } else if (IsLiteralStart(e)) {
@@ -517,7 +518,7 @@ void TSourceCompiler::CompileIf(bool Positive, bool IsElse) {
   IndentIn();
   size_t pushLine = std::string::npos;
   if (!IsElse) {
-    CompileExpression(condition);
+    CompileExpression(std::move(condition));
     if (ScriptErrorFlag) return;
     pushLine = Lines;
     EmitLine("PUSH");  // kept for an ELSE part, which takes the condition back
