@@ -224,11 +224,15 @@ void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::stri
   }
   ++Lines;
   char* p = line->data() + Indent.size();
-  for (const std::string_view part : {A, B, C, D}) {
-    if (part.empty()) continue;
-    std::memcpy(p, part.data(), part.size());
-    p += part.size();
-  }
+  const auto put = [&p](std::string_view Part) {
+    if (Part.empty()) return;
+    std::memcpy(p, Part.data(), Part.size());
+    p += Part.size();
+  };
+  put(A);
+  put(B);
+  put(C);
+  put(D);
 }
 void TSourceCompiler::IndentIn() { Indent += "   "; }  // blanks only, as EmitLine expects
 void TSourceCompiler::IndentOut() { Indent.erase(0, std::min<size_t>(3, Indent.size())); }
