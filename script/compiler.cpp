@@ -479,8 +479,8 @@ int32_t FindMnemonic(std::string_view Line, size_t Size) {
 }
 
 // SplitWords(Line, Words, 3): the words of a line (split at blanks outside quotes, read from its
-// first 255 characters) and their number. A line without quotes of at most 255 characters, the
-// usual kind, is split here in one plain pass.
+// first 255 characters) and their number; only the words below that number are read. A line
+// without quotes of at most 255 characters, the usual kind, is split here in one plain pass.
 int32_t LineWords(std::string_view Line, std::string_view (&Words)[3]) {
   if (Line.empty() || Line.size() > 255) return SplitWords(Line, Words, 3);
   static constexpr std::array<bool, 256> kBlankOrQuote = [] {
@@ -498,7 +498,6 @@ int32_t LineWords(std::string_view Line, std::string_view (&Words)[3]) {
     start = i + 1;
   }
   if (count <= 3) Words[count - 1] = Line.substr(start);
-  for (int32_t k = count; k < 3; ++k) Words[k] = Line;
   return count;
 }
 
