@@ -2,8 +2,10 @@
 // conditionals and calls of them) against the Lua 5.4 compiler (luaL_loadbuffer) on the same
 // program written in Lua, in the same process. Both programs are run once first and must give
 // the same result. Timed: the first stage alone (source to assembler text), both stages (source
-// to image, the case compared with Lua), and Lua's load of the source into a function. The end of
-// the run prints the ratios.
+// to image, the case compared with Lua), and Lua's load of the source into a function. Each
+// iteration compiles into a new assembler listing and image, as the editors do (and as Lua's load
+// builds a new function); the last image must equal the one that was run. The end of the run
+// prints the ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -76,24 +78,29 @@ const Programs& Source() {
   return programs;
 }
 
-std::vector<std::string> g_assembler;
-
-void CompileFirstStage() {
-  CompileSource(Source().script, g_assembler);
+std::vector<std::string> CompileFirstStage() {
+  std::vector<std::string> assembler;
+  CompileSource(Source().script, assembler);
   if (ScriptErrorFlag) {
     std::fprintf(stderr, "compile: %s\n", LastScriptError.Message.c_str());
     std::exit(1);
   }
+  return assembler;
 }
 
 std::vector<uint8_t> CompileBothStages() {
+  std::vector<std::string> assembler;
   TScriptStream code;
-  if (!CompileScript(Source().script, g_assembler, code)) {
+  if (!CompileScript(Source().script, assembler, code)) {
     std::fprintf(stderr, "compile: %s\n", LastScriptError.Message.c_str());
     std::exit(1);
   }
-  return code.Bytes;
+  return std::move(code.Bytes);
 }
+
+// The image of the program, as compiled once before timing.
+std::vector<uint8_t> g_image;
+size_t g_assemblerLines = 0;
 
 void LuaLoad(lua_State* L) {
   const std::string& text = Source().lua;
@@ -115,7 +122,9 @@ lua_State* Lua() {
 // Both programs run once and agree.
 void Prepare() {
   InitScriptUnits();
-  const std::vector<uint8_t> image = CompileBothStages();
+  g_assemblerLines = CompileFirstStage().size();
+  g_image = CompileBothStages();
+  const std::vector<uint8_t>& image = g_image;
   ScriptRunning = false;
   ScriptErrorFlag = false;
   const std::string script = RunScript(image);
@@ -134,19 +143,21 @@ void Prepare() {
   size_t sourceBytes = 0;
   for (const std::string& line : Source().script) sourceBytes += line.size() + 2;
   std::printf("script: %zu lines, %zu bytes, %zu assembler lines, %zu image bytes; Lua: %zu bytes\n",
-              Source().script.size(), sourceBytes, g_assembler.size(), image.size(), Source().lua.size());
+              Source().script.size(), sourceBytes, g_assemblerLines, image.size(), Source().lua.size());
   std::printf("result: script %s, Lua %lld\n\n", script.c_str(), lua);
   if (std::stoll(script) != lua) std::exit(1);
 }
 
 void BM_FirstStage(benchmark::State& state) {
-  for (auto _ : state) {
-    CompileFirstStage();
-    benchmark::DoNotOptimize(g_assembler.data());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(CompileFirstStage());
 }
 void BM_BothStages(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(CompileBothStages());
+  std::vector<uint8_t> image;
+  for (auto _ : state) {
+    image = CompileBothStages();
+    benchmark::DoNotOptimize(image.data());
+  }
+  if (image != g_image) state.SkipWithError("the image differs from the first compilation's");
 }
 void BM_LuaLoad(benchmark::State& state) {
   lua_State* L = Lua();

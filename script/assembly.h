@@ -2,6 +2,7 @@
 // expression compiler that writes CALC instructions (calccompiler.cpp). Internal to them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +21,12 @@ std::string Quoted(std::string_view S);
 bool InvalidNumber(std::string_view Word);
 bool TooLong(const std::string& What);
 // One of the characters of the calculation operators.
-bool IsCalcChar(char C);
+inline constexpr std::array<bool, 256> kCalcChars = [] {
+  std::array<bool, 256> t{};
+  for (const char c : std::string_view("+-*/%^=!&|<>")) t[static_cast<uint8_t>(c)] = true;
+  return t;
+}();
+inline bool IsCalcChar(char C) { return kCalcChars[static_cast<uint8_t>(C)]; }
 
 // Writes the CALC of the expression (parenthesised parts first, each a CALC of its own) and
 // gives the number of the temporary that holds its value, or 255 when it failed.
@@ -44,5 +50,35 @@ constexpr TPackedWord Pack(std::string_view Word) {
   }
   return p;
 }
+
+// Words packed by Pack, each with a number, found by hash with open addressing in Slots (a power
+// of two above the number of words); of equal words the one put in last is found.
+template <size_t Slots>
+class TPackedTable {
+ public:
+  constexpr void Put(const TPackedWord& Word, int32_t Entry) {
+    size_t k = Slot(Word);
+    while (slots_[k].Entry >= 0 && !(slots_[k].Word == Word)) k = (k + 1) & (Slots - 1);
+    slots_[k] = {Word, Entry};
+  }
+  // The number of Word; -1 when it is not in the table.
+  constexpr int32_t Find(const TPackedWord& Word) const {
+    for (size_t k = Slot(Word);; k = (k + 1) & (Slots - 1)) {
+      if (slots_[k].Entry < 0) return -1;
+      if (slots_[k].Word == Word) return slots_[k].Entry;
+    }
+  }
+
+ private:
+  struct TSlot {
+    TPackedWord Word;
+    int32_t Entry = -1;
+  };
+  std::array<TSlot, Slots> slots_{};
+
+  static constexpr size_t Slot(const TPackedWord& W) {
+    return static_cast<size_t>(((W.Low ^ (W.High * 31) ^ W.Size) * 0x9E3779B97F4A7C15ull) >> 40) & (Slots - 1);
+  }
+};
 
 }  // namespace assembly

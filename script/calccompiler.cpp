@@ -2,6 +2,7 @@
 // operands ordered and its steps laid out by the precedence of the operators.
 #include <algorithm>
 #include <array>
+#include <deque>
 
 #include "engine/base/text.h"
 #include "script/assembly.h"
@@ -11,8 +12,6 @@
 using namespace assembly;
 
 namespace {
-
-TScriptStream& Out() { return *AssemblyStream(); }
 
 // ---- The expression compiler
 
@@ -57,7 +56,7 @@ void SortByPrecedence(TExpD* List, int32_t n) {
 // group of operands already combined keeps its current value in one slot; a step reads the
 // slots that hold its two groups' current values, writes D and copies into E, both slots of the
 // merged group.
-void EmitCalcOps(TExpD* List, int32_t n) {
+void EmitCalcOps(TScriptStream& Out, TExpD* List, int32_t n) {
   int32_t parent[kMaxOperands], groupSlot[kMaxOperands], groupValue[kMaxOperands], slotValue[kMaxOperands];
   for (int32_t k = 0; k < n; ++k) parent[k] = groupSlot[k] = groupValue[k] = slotValue[k] = k;
   int32_t nextValue = n;
@@ -93,11 +92,11 @@ void EmitCalcOps(TExpD* List, int32_t n) {
     slotValue[d] = value;
     if (find(e) != gr) e = d;  // never overwrite a value another group still needs
     slotValue[e] = value;
-    Out().WriteByte(static_cast<uint8_t>(a));
-    Out().WriteByte(static_cast<uint8_t>(b));
-    Out().WriteByte(N.Op);
-    Out().WriteByte(static_cast<uint8_t>(d));
-    Out().WriteByte(static_cast<uint8_t>(e));
+    Out.WriteByte(static_cast<uint8_t>(a));
+    Out.WriteByte(static_cast<uint8_t>(b));
+    Out.WriteByte(N.Op);
+    Out.WriteByte(static_cast<uint8_t>(d));
+    Out.WriteByte(static_cast<uint8_t>(e));
   }
 }
 
@@ -116,15 +115,15 @@ uint8_t TypeBit(uint8_t Kind) {
 }
 
 uint8_t OperatorIndex(std::string_view Op) {
-  static constexpr std::array<TPackedWord, kCalcOperatorCount> kSymbols = [] {
-    std::array<TPackedWord, kCalcOperatorCount> s{};
-    for (int32_t i = 0; i < kCalcOperatorCount; ++i) s[size_t(i)] = Pack(CalcOperators[i].Symbol);
-    return s;
+  // Operators by packed symbol; a later operator of an equal symbol is found.
+  static constexpr TPackedTable<64> kTable = [] {
+    TPackedTable<64> t;
+    for (int32_t i = 0; i < kCalcOperatorCount; ++i) t.Put(Pack(CalcOperators[i].Symbol), i);
+    return t;
   }();
   if (Op.size() <= 3) {  // the longest operator
-    const TPackedWord key = Pack(Op);
-    for (int32_t i = kCalcOperatorCount - 1; i >= 0; --i)
-      if (kSymbols[size_t(i)] == key) return static_cast<uint8_t>(i);
+    const int32_t i = kTable.Find(Pack(Op));
+    if (i >= 0) return static_cast<uint8_t>(i);
   }
   Fail("C-001 : ERROR : Unknown calculation-type (" + Quoted(Op) + ")");
   return 0;
@@ -136,7 +135,19 @@ namespace assembly {
 
 uint8_t CompileCalcText(std::string_view Expression) {
   if (AssemblyStream() == nullptr) return 255;
-  std::string owned;
+  // The text rewritten below, in a buffer of this level of nesting that is kept for the next
+  // expression, so that its space is reused.
+  static std::deque<std::string> buffers;  // a deque: a level added leaves the others in place
+  static size_t level = 0;
+  struct TLevel {
+    TLevel() {
+      if (++level > buffers.size()) buffers.emplace_back();
+    }
+    ~TLevel() { --level; }
+    TLevel(const TLevel&) = delete;
+    TLevel& operator=(const TLevel&) = delete;
+  } const nesting;
+  std::string& owned = buffers[level - 1];
   std::string_view expr = Expression;
   const bool negative = !expr.empty() && expr[0] == '-';
   if (negative || expr.find('(') != std::string_view::npos) {
@@ -225,7 +236,7 @@ uint8_t CompileCalcText(std::string_view Expression) {
     Fail("C-023 : ERROR : Too many calculations without BUFFC (more than 254)");
     return 255;
   }
-  TScriptStream& out = Out();
+  TScriptStream& out = *AssemblyStream();
   out.WriteByte(ScriptInstructions[kMnCalc].Opcode);
   out.WriteByte(static_cast<uint8_t>(count));
   uint8_t types = 0;
@@ -281,7 +292,7 @@ uint8_t CompileCalcText(std::string_view Expression) {
   }
   ++CalcTempCount;
   const uint8_t result = static_cast<uint8_t>(CalcTempCount & 255);
-  if (count > 1) EmitCalcOps(list, count);
+  if (count > 1) EmitCalcOps(out, list, count);
   out.WriteByte(255);
   LastCalcTypes = types;
   if ((types & kCalcTypeString) != 0 && (types & (kCalcTypeInteger | kCalcTypeFloat)) != 0)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -36,14 +37,6 @@ void TScriptStream::WriteBytes(const void* Data, size_t N) {
   Position += N;
 }
 
-void TScriptStream::WriteWord(uint16_t W) {
-  const uint8_t b[2] = {uint8_t(W), uint8_t(W >> 8)};
-  WriteBytes(b, 2);
-}
-void TScriptStream::WriteDWord(uint32_t D) {
-  const uint8_t b[4] = {uint8_t(D), uint8_t(D >> 8), uint8_t(D >> 16), uint8_t(D >> 24)};
-  WriteBytes(b, 4);
-}
 void TScriptStream::WriteSingle(float X) {
   uint32_t bits;
   std::memcpy(&bits, &X, 4);
@@ -66,12 +59,11 @@ constexpr size_t kNameLength = 25;
 
 char UpperByte(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
-// Name upper-cased into Buffer as the key the tables compare with; false when the name is too
-// long to equal any stored name.
-bool NameKey(std::string_view Name, char (&Buffer)[kNameLength], std::string_view& Key) {
-  if (Name.size() > kNameLength) return false;
-  for (size_t i = 0; i < Name.size(); ++i) Buffer[i] = UpperByte(Name[i]);
-  Key = std::string_view(Buffer, Name.size());
+// A == B; compared here, as names are short.
+bool SameName(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (A[i] != B[i]) return false;
   return true;
 }
 
@@ -92,12 +84,17 @@ class TNameHash {
 
   template <class NameOf>
   int32_t Find(std::string_view Key, const NameOf& Name) const {
+    return Find(Key, HashName(Key), Name);
+  }
+  // Find with the key's HashName already known.
+  template <class NameOf>
+  int32_t Find(std::string_view Key, uint32_t Hash, const NameOf& Name) const {
     if (slots_.empty()) return 0;
     const size_t mask = slots_.size() - 1;
-    for (size_t i = HashName(Key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Hash & mask;; i = (i + 1) & mask) {
       const int32_t e = slots_[i];
       if (e == 0) return 0;
-      if (Name(e) == Key) return e;
+      if (SameName(Name(e), Key)) return e;
     }
   }
 
@@ -122,7 +119,7 @@ class TNameHash {
         ++used_;
         return;
       }
-      if (Name(e) == key) {  // the later entry of an equal name wins
+      if (SameName(Name(e), key)) {  // the later entry of an equal name wins
         e = Entry;
         return;
       }
@@ -190,6 +187,11 @@ struct TAssembly {
   TNameHash LabelIndex;  // entry k is Labels[k - 1]
   std::vector<TSPrStackEntry> Scopes;
   std::vector<size_t> Blocks;  // stream positions of the end offsets of open BLOCKs
+  // The type word of the SET assembled last (upper case) and its family: most SET lines name the
+  // type of the one before.
+  std::string SetType;
+  int32_t SetFamily = -1;
+  bool SetTypeKnown = false;
 };
 
 TAssembly* Current = nullptr;
@@ -250,12 +252,19 @@ int32_t AddName(TSNLink* Table, int32_t& Count, uint16_t Index, std::string_view
 }
 
 uint16_t FindName(const TSNLink* Table, int32_t Count, std::string_view Name) {
+  // The key and its hash in one pass.
+  if (Name.size() > kNameLength) return 0;
   char buffer[kNameLength];
-  std::string_view key;
-  if (!NameKey(Name, buffer, key)) return 0;
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < Name.size(); ++i) {
+    const char c = UpperByte(Name[i]);
+    buffer[i] = c;
+    hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  }
+  const std::string_view key(buffer, Name.size());
   TTableIndex& index = IndexOf(Table);
-  SyncIndex(Table, Count, index);
-  return static_cast<uint16_t>(index.Hash.Find(key, TTableName{Table}));
+  if (index.Covered != Count) SyncIndex(Table, Count, index);
+  return static_cast<uint16_t>(index.Hash.Find(key, hash, TTableName{Table}));
 }
 
 TQzVariantP* LastExtVar(const std::string& Name) {
@@ -413,44 +422,90 @@ void AssembleIncDec(std::string_view Line, int32_t Operands, bool Inc) {
   Out().WriteDWord(static_cast<uint32_t>(amount));
 }
 
-constexpr size_t PackedSlot(const TPackedWord& W, size_t Mask) {
-  return static_cast<size_t>(((W.Low ^ (W.High * 31) ^ W.Size) * 0x9E3779B97F4A7C15ull) >> 40) & Mask;
+// The eight bytes of X with the letters a to z upper-cased.
+constexpr uint64_t UpperBytes(uint64_t X) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t seven = X & (kOnes * 0x7F);
+  const uint64_t fromA = seven + kOnes * (0x80 - 'a');      // high bit: at least 'a'
+  const uint64_t pastZ = seven + kOnes * (0x80 - 'z' - 1);  // high bit: past 'z'
+  const uint64_t lower = fromA & ~pastZ & ~X & (kOnes * 0x80);
+  return X - (lower >> 2);
 }
+static_assert([] {
+  for (uint32_t c = 0; c < 256; ++c) {
+    const uint64_t upper = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+    if (UpperBytes(c * 0x0101010101010101ull) != upper * 0x0101010101010101ull) return false;
+  }
+  return true;
+}());
 
-// The row of the last mnemonic equal to Word upper-cased; -1 for none.
-int32_t FindMnemonic(std::string_view Word) {
-  // Rows by packed mnemonic, open addressing; a later row of an equal mnemonic takes the slot.
-  constexpr size_t kSlots = 64;
-  struct TSlot {
-    TPackedWord Word;
-    int32_t Row = -1;
-  };
-  static constexpr std::array<TSlot, kSlots> kTable = [] {
-    std::array<TSlot, kSlots> t{};
-    for (int32_t i = 0; i < kInstructionCount; ++i) {
-      const TPackedWord w = Pack(ScriptInstructions[i].Mnemonic);
-      size_t k = PackedSlot(w, kSlots - 1);
-      while (t[k].Row >= 0 && !(t[k].Word == w)) k = (k + 1) & (kSlots - 1);
-      t[k] = {w, i};
-    }
+// The row of the last mnemonic equal to the first Size characters of Line upper-cased; -1 for
+// none.
+int32_t FindMnemonic(std::string_view Line, size_t Size) {
+  // Rows by packed mnemonic; a later row of an equal mnemonic is found.
+  static constexpr TPackedTable<64> kTable = [] {
+    TPackedTable<64> t;
+    for (int32_t i = 0; i < kInstructionCount; ++i) t.Put(Pack(ScriptInstructions[i].Mnemonic), i);
     return t;
   }();
   constexpr size_t kLongest = 11;  // PUSHPOINTER
-  if (Word.size() > kLongest) return -1;
-  char upper[kLongest];
-  for (size_t i = 0; i < Word.size(); ++i) upper[i] = UpperByte(Word[i]);
-  const TPackedWord key = Pack(std::string_view(upper, Word.size()));
-  for (size_t k = PackedSlot(key, kSlots - 1);; k = (k + 1) & (kSlots - 1)) {
-    if (kTable[k].Row < 0) return -1;
-    if (kTable[k].Word == key) return kTable[k].Row;
+  if (Size > kLongest) return -1;
+  // Pack(the word upper-cased), the word read in at most four loads that may overlap.
+  TPackedWord key;
+  key.Size = Size;
+  const char* const w = Line.data();
+  const auto load = [w](size_t At, auto Bytes) {
+    decltype(Bytes) v;
+    std::memcpy(&v, w + At, sizeof v);
+    return static_cast<uint64_t>(v);
+  };
+  if (std::endian::native == std::endian::little && Size >= 4) {
+    if (Size >= 8) {
+      key.Low = load(0, uint64_t());
+      if (Size > 8) key.High = load(Size - 8, uint64_t()) >> (8 * (16 - Size));
+    } else {
+      key.Low = load(0, uint32_t()) | (load(Size - 4, uint32_t()) << (8 * (Size - 4)));
+    }
+    key.Low = UpperBytes(key.Low);
+    key.High = UpperBytes(key.High);
+  } else {
+    for (size_t i = 0; i < Size; ++i) {
+      const uint64_t byte = static_cast<uint8_t>(UpperByte(w[i]));
+      if (i < 8) key.Low |= byte << (8 * i);
+      else key.High |= byte << (8 * (i - 8));
+    }
   }
+  return kTable.Find(key);
+}
+
+// SplitWords(Line, Words, 3): the words of a line (split at blanks outside quotes, read from its
+// first 255 characters) and their number; only the words below that number are read. A line
+// without quotes of at most 255 characters, the usual kind, is split here in one plain pass.
+int32_t LineWords(std::string_view Line, std::string_view (&Words)[3]) {
+  if (Line.empty() || Line.size() > 255) return SplitWords(Line, Words, 3);
+  static constexpr std::array<bool, 256> kBlankOrQuote = [] {
+    std::array<bool, 256> t{};
+    t[static_cast<uint8_t>(' ')] = t[static_cast<uint8_t>('\'')] = true;
+    return t;
+  }();
+  int32_t count = 1;
+  size_t start = 0;
+  for (size_t i = 0; i < Line.size(); ++i) {
+    if (!kBlankOrQuote[static_cast<uint8_t>(Line[i])]) continue;
+    if (Line[i] == '\'') return SplitWords(Line, Words, 3);
+    if (count <= 3) Words[count - 1] = Line.substr(start, i - start);
+    ++count;
+    start = i + 1;
+  }
+  if (count <= 3) Words[count - 1] = Line.substr(start);
+  return count;
 }
 
 void AssembleLine(std::string_view Line) {
   std::string_view words[3];
-  const int32_t wordCount = SplitWords(Line, words, 3);
-  const std::string_view word = words[0];
-  const int32_t m = FindMnemonic(word);
+  const int32_t wordCount = LineWords(Line, words);
+  const std::string_view word = words[0];  // the line's start
+  const int32_t m = FindMnemonic(Line, word.size());
   if (m < 0) {
     Fail("C-005 : ERROR : Unknown command (" + Quoted(UpperShort(word)) + ")");
     return;
@@ -483,7 +538,13 @@ void AssembleLine(std::string_view Line) {
     }
     case kMnSet: {
       const std::string type = UpperShort(w3);
-      const int32_t family = FindTypeFamily(type);
+      TAssembly& a = *Current;
+      if (!a.SetTypeKnown || type != a.SetType) {
+        a.SetType = type;
+        a.SetFamily = FindTypeFamily(type);
+        a.SetTypeKnown = true;
+      }
+      const int32_t family = a.SetFamily;
       if (family < 0) {
         Fail("C-16 : ERROR : Unknown class-type (" + Quoted(type) + ")");
         break;
@@ -676,14 +737,6 @@ bool Fail(const std::string& Message) {
   return false;
 }
 
-constexpr std::array<bool, 256> kCalcChars = [] {
-  std::array<bool, 256> t{};
-  for (const char c : std::string_view("+-*/%^=!&|<>")) t[static_cast<uint8_t>(c)] = true;
-  return t;
-}();
-
-bool IsCalcChar(char C) { return kCalcChars[static_cast<uint8_t>(C)]; }
-
 bool InvalidNumber(std::string_view Word) {
   return Fail("C-021 : ERROR : Invalid number : " + Quoted(Word) + "!");
 }
@@ -739,8 +792,17 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code) 
   Code.WriteDWord(0);
   for (const std::string& raw : Lines) {
     if (ScriptErrorFlag) break;
-    const size_t start = raw.find_first_not_of(' ');
-    if (start == std::string::npos) continue;
+    // The indentation, read eight characters at a time where the line is long enough.
+    size_t start = 0;
+    for (uint64_t eight; start + 8 <= raw.size(); start += 8) {
+      std::memcpy(&eight, raw.data() + start, 8);
+      if (eight == 0x2020202020202020ull) continue;
+      if constexpr (std::endian::native == std::endian::little)
+        start += static_cast<size_t>(std::countr_zero(eight ^ 0x2020202020202020ull)) / 8;
+      break;
+    }
+    while (start < raw.size() && raw[start] == ' ') ++start;
+    if (start == raw.size()) continue;
     const std::string_view line = std::string_view(raw).substr(start);
     if (line[0] == '^') LinkHostVariable(UpperShort(line.substr(1)));
     else if (line[0] == '@') LinkHostProcedure(UpperShort(line.substr(1)));

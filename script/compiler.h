@@ -34,11 +34,28 @@ class TScriptStream {
       WriteBytes(&B, 1);
     }
   }
-  void WriteWord(uint16_t W);
-  void WriteDWord(uint32_t D);
+  void WriteWord(uint16_t W) {
+    const uint8_t b[2] = {uint8_t(W), uint8_t(W >> 8)};
+    WriteSmall(b, 2);
+  }
+  void WriteDWord(uint32_t D) {
+    const uint8_t b[4] = {uint8_t(D), uint8_t(D >> 8), uint8_t(D >> 16), uint8_t(D >> 24)};
+    WriteSmall(b, 4);
+  }
   void WriteSingle(float X);
   void WriteString(const std::string& S);  // a length byte, then at most 255 characters
   void WriteBytes(const void* Data, size_t N);
+
+ private:
+  // A few bytes; appended one by one, the usual case.
+  void WriteSmall(const uint8_t* B, size_t N) {
+    if (Position == Bytes.size()) {
+      for (size_t i = 0; i < N; ++i) Bytes.push_back(B[i]);
+      Position += N;
+    } else {
+      WriteBytes(B, N);
+    }
+  }
 };
 
 // ---- The assembler's name tables: entries 1 to 2,001 (entry 0 is never used)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "script/sdatabase.h"
 #include "script/sourcetext.h"
@@ -61,6 +62,8 @@ void TSourceCompiler::CompilePrepared(const std::string& Text) {
   Consts.clear();
   Scanners.clear();
   if (Text.empty()) return;
+  // The listing has about a line for every two characters of the prepared text.
+  Out.reserve(std::min<size_t>(Text.size() / 2, size_t(1) << 16));
   ScanStatements(Text);
   if (!ScriptErrorFlag) {
     NextLine() = "BUFFC";
@@ -76,14 +79,26 @@ int32_t TSourceCompiler::FindConst(const std::string& Name) const {
   return -1;
 }
 
+namespace {
+// Names in the prepared text are upper case already: only a name with a lower-case letter is
+// copied to be upper-cased.
+bool HasLower(const std::string& S) {
+  for (const char c : S)
+    if (c >= 'a' && c <= 'z') return true;
+  return false;
+}
+}  // namespace
+
 int32_t TSourceCompiler::FindProc(const std::string& Name) const {
-  const std::string upper = Upper(Name);
+  if (HasLower(Name)) return FindProc(Upper(Name));
   for (size_t i = 0; i < Procs.size(); ++i)
-    if (SameName(Procs[i].Name, upper)) return static_cast<int32_t>(i) + 1;
+    if (SameName(Procs[i].Name, Name)) return static_cast<int32_t>(i) + 1;
   return -1;
 }
 
-int32_t TSourceCompiler::FindVar(const std::string& Name) const { return Find1(Vars, Upper(Name)); }
+int32_t TSourceCompiler::FindVar(const std::string& Name) const {
+  return HasLower(Name) ? Find1(Vars, Upper(Name)) : Find1(Vars, Name);
+}
 
 bool TSourceCompiler::CheckVariable(const std::string& Name) {
   if (FindVar(Name) > 0) return true;
@@ -197,15 +212,29 @@ std::string& TSourceCompiler::NextLine() {
 }
 
 void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::string_view C, std::string_view D) {
-  std::string& line = NextLine();
-  line.reserve(Indent.size() + A.size() + B.size() + C.size() + D.size());
-  line += Indent;
-  line += A;
-  line += B;
-  line += C;
-  line += D;
+  // The line is made blank at its full length, which writes the indentation (blanks only), and
+  // the parts are copied in after it: one allocation and no other copy of the line.
+  const size_t size = Indent.size() + A.size() + B.size() + C.size() + D.size();
+  std::string* line;
+  if (Lines == Out.size()) {
+    line = &Out.emplace_back(size, ' ');
+  } else {
+    line = &Out[Lines];
+    line->assign(size, ' ');
+  }
+  ++Lines;
+  char* p = line->data() + Indent.size();
+  const auto put = [&p](std::string_view Part) {
+    if (Part.empty()) return;
+    std::memcpy(p, Part.data(), Part.size());
+    p += Part.size();
+  };
+  put(A);
+  put(B);
+  put(C);
+  put(D);
 }
-void TSourceCompiler::IndentIn() { Indent += "   "; }
+void TSourceCompiler::IndentIn() { Indent += "   "; }  // blanks only, as EmitLine expects
 void TSourceCompiler::IndentOut() { Indent.erase(0, std::min<size_t>(3, Indent.size())); }
 
 // ---- Scanner and dispatch
@@ -214,11 +243,23 @@ void TSourceCompiler::ScanStatements(std::string Text) {
   NestingGuard guard(Depth);
   if (!guard.Entered()) return;
   Scanners.push_back(Scanner{std::move(Text), 0, std::string(), 0});
+  // The characters that can end a keyword (" ", "(" and ">") or mark a statement in the head.
+  static constexpr std::array<bool, 256> kHeadEnds = [] {
+    std::array<bool, 256> t{};
+    for (const char c : std::string_view(" (>;[=")) t[static_cast<uint8_t>(c)] = true;
+    return t;
+  }();
   while (!RestEmpty() && !ScriptErrorFlag) {
     {
+      // The head grows by a character at a time, and nothing below happens for one that can
+      // neither end a keyword nor mark a statement: such characters join it together, up to and
+      // with the next one that can.
       Scanner& s = Top();
-      s.Head += s.Text[s.Pos];
-      ++s.Pos;
+      size_t to = s.Pos;
+      while (to < s.Text.size() && !kHeadEnds[static_cast<uint8_t>(s.Text[to])]) ++to;
+      if (to < s.Text.size()) ++to;
+      s.Head.append(s.Text, s.Pos, to - s.Pos);
+      s.Pos = to;
     }
     if (CompileStatement()) continue;
     {
@@ -274,7 +315,7 @@ bool TSourceCompiler::CompileStatement() {
   if (head.size() > 11 || !MayEndKeyword(head)) return false;
   int32_t keyword = -1;
   for (int32_t i = kKeywordCount - 1; i >= 0 && keyword < 0; --i)
-    if (head == kKeywords[i]) keyword = i;
+    if (SameText(head, kKeywords[i])) keyword = i;
   if (keyword < 0) return false;
   {
     NestingGuard guard(Depth);
@@ -504,9 +545,10 @@ void TSourceCompiler::CompileProcedure(const std::string& ResultType) {
     }
   }
   std::string body;
-  if (!TakeBlock("RET;", "PROCEDURE", "", "H-006 : ERROR : End of procedure (" + Quoted(header) + ") couldn't be found!",
-                 body))
+  if (!TakeBlock("RET;", "PROCEDURE", "", body)) {
+    Fail("H-006 : ERROR : End of procedure (" + Quoted(header) + ") couldn't be found!");
     return;
+  }
   body += "END;";
   EmitLine("");
   IndentIn();
@@ -601,9 +643,12 @@ void TSourceCompiler::CompileFunction() {
 
 void TSourceCompiler::CompileResult() {
   std::string e;
-  if (!TakeBlock(";", "", "", "H-008 : ERROR : End of result-command couldn't be found!", e)) return;
+  if (!TakeBlock(";", "", "", e)) {
+    Fail("H-008 : ERROR : End of result-command couldn't be found!");
+    return;
+  }
   if (!e.empty() && e.back() == ')') e.pop_back();
-  PushExpression(e);
+  PushExpression(std::move(e));
   if (ScriptErrorFlag) return;
   EmitLine("POP");
 }

@@ -62,7 +62,13 @@ constexpr size_t kSourceExpressionLimit = 65536;
 // ---- Text routines of the preparation (whole texts, no length limit)
 
 // One of the 12 operator characters "+-*/%^=!&|<>".
-bool IsCalcChar(char C);
+inline bool IsCalcChar(char C) {
+  switch (C) {
+    case '+': case '-': case '*': case '/': case '%': case '^': case '=': case '!': case '&': case '|': case '<':
+    case '>': return true;
+    default: return false;
+  }
+}
 // An operator character outside single quotes.
 bool HasCalcChar(const std::string& S);
 // The source lines joined, each followed by CR LF.
@@ -138,9 +144,8 @@ class TSourceCompiler {
   bool RestEmpty() const;
   void Consume(size_t N);
   // The text up to the end word that closes the block at this level (Open and Other nest), taken
-  // and consumed with its end word; false after reporting Missing when there is none.
-  bool TakeBlock(const char* EndWord, const char* Open, const char* Other, const std::string& Missing,
-                 std::string& Body);
+  // and consumed with its end word; false when there is none (the caller reports it).
+  bool TakeBlock(std::string_view EndWord, std::string_view Open, std::string_view Other, std::string& Body);
   void PutBack(const std::string& S);
   std::string TakeUpTo(char C, bool& Found);
   std::string TakeWord();
@@ -207,7 +212,7 @@ class TSourceCompiler {
 };
 
 // The statement heads that end the single statement of IF, ELSE and FOR.
-bool IsStatementKeyword(const std::string& Head);
+bool IsStatementKeyword(std::string_view Head);
 
 // Compiles Source into Output (assembler text). Success is ScriptErrorFlag being false
 // afterwards; an empty source, or one of comments and blanks only, leaves Output empty.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "script/sdatabase.h"
 #include "script/sourcetext.h"
@@ -175,7 +176,7 @@ void TSourceCompiler::PushExpression(std::string E) {
   ConvertArrayReads(E);
   if (ScriptErrorFlag) return;
   if (HasCalcChar(E)) {
-    CompileExpression(E);
+    CompileExpression(std::move(E));
     if (ScriptErrorFlag) return;
     EmitLine("PUSH");
   } else if (IsLiteralStart(E)) {
@@ -204,11 +205,14 @@ void TSourceCompiler::PushExpression(std::string E) {
 
 void TSourceCompiler::CompileAssignment(const std::string& Target) {
   std::string e;
-  if (!TakeBlock(";", "", "", "H-005 : ERROR : End of variable-declaration not found!", e)) return;
+  if (!TakeBlock(";", "", "", e)) {
+    Fail("H-005 : ERROR : End of variable-declaration not found!");
+    return;
+  }
   if (!SubstituteConstants(e)) return;
   const bool outerReplaced = ConstantsReplaced;
   ConstantsReplaced = true;
-  CompileAssignedValue(Target, e);
+  CompileAssignedValue(Target, std::move(e));
   ConstantsReplaced = outerReplaced;
 }
 
@@ -216,7 +220,7 @@ void TSourceCompiler::CompileAssignedValue(const std::string& Target, std::strin
   ConvertArrayReads(e);
   if (ScriptErrorFlag) return;
   if (std::any_of(e.begin(), e.end(), IsCalcChar)) {
-    CompileExpression(e);
+    CompileExpression(std::move(e));
     if (ScriptErrorFlag || !CheckVariable(Target)) return;
     EmitLine("MOVR +", Target);
   } else if (IsLiteralStart(e)) {
@@ -381,7 +385,10 @@ void TSourceCompiler::CompileStackPop() { PopVariable(); }
 
 void TSourceCompiler::CompileArraySet(const std::string& Name) {
   std::string statement;
-  if (!TakeBlock(";", "", "", "H-013 : ERROR : End of array-set not found!", statement)) return;
+  if (!TakeBlock(";", "", "", statement)) {
+    Fail("H-013 : ERROR : End of array-set not found!");
+    return;
+  }
   size_t assign = std::string::npos;
   bool quote = false;
   for (size_t i = 0; i + 1 < statement.size(); ++i) {
@@ -404,16 +411,25 @@ void TSourceCompiler::CompileArraySet(const std::string& Name) {
 // ---- Blocks and control flow
 
 std::string TSourceCompiler::ReadStatementHead() {
-  std::string head;
+  // Read a character at a time; only a quote or a character that can end the head or a
+  // statement keyword (each ends in a blank, "(" or ">") changes anything.
+  static constexpr std::array<bool, 256> kEnds = [] {
+    std::array<bool, 256> t{};
+    for (const char c : std::string_view("' ;(>")) t[static_cast<uint8_t>(c)] = true;
+    return t;
+  }();
+  const std::string_view rest = Rest();
   bool quote = false;
-  while (!RestEmpty()) {
-    const char c = Rest()[0];
-    Consume(1);
-    head += c;
+  size_t n = 0;
+  while (n < rest.size()) {
+    const char c = rest[n++];
+    if (!kEnds[static_cast<uint8_t>(c)]) continue;
     if (c == '\'') quote = !quote;
     if (!quote && (c == ';' || c == '(' || c == ' ')) break;
-    if (IsStatementKeyword(head)) break;
+    if (IsStatementKeyword(rest.substr(0, n))) break;
   }
+  std::string head(rest.substr(0, n));
+  Consume(n);
   return head;
 }
 
@@ -456,15 +472,12 @@ void TSourceCompiler::CompileStatementHead(const std::string& Head, bool ForLoop
   EmitResultPops(name);
 }
 
-bool TSourceCompiler::TakeBlock(const char* EndWord, const char* Open, const char* Other, const std::string& Missing,
+bool TSourceCompiler::TakeBlock(std::string_view EndWord, std::string_view Open, std::string_view Other,
                                 std::string& Body) {
   const int32_t end = BlockEnd(Rest(), EndWord, Open, Other, 1);
-  if (end < 0) {
-    Fail(Missing);
-    return false;
-  }
-  Body = std::string(Rest().substr(0, size_t(end - 1)));
-  Consume(size_t(end - 1) + std::strlen(EndWord));
+  if (end < 0) return false;
+  Body.assign(Rest().substr(0, size_t(end - 1)));
+  Consume(size_t(end - 1) + EndWord.size());
   return true;
 }
 
@@ -472,7 +485,10 @@ void TSourceCompiler::CompileBegin() {
   EmitLine("BLOCK");
   IndentIn();
   std::string body;
-  if (!TakeBlock("END;", "BEGIN", "ASM", "H-004 : ERROR : \"End;\" couldn't be found!", body)) return;
+  if (!TakeBlock("END;", "BEGIN", "ASM", body)) {
+    Fail("H-004 : ERROR : \"End;\" couldn't be found!");
+    return;
+  }
   ScanStatements(std::move(body));
   if (ScriptErrorFlag) return;
   IndentOut();
@@ -481,7 +497,10 @@ void TSourceCompiler::CompileBegin() {
 
 void TSourceCompiler::CompileAsm() {
   std::string block;
-  if (!TakeBlock("END;", "ASM", "BEGIN", "H-007 : ERROR : End of assembler-part couldn't be found!", block)) return;
+  if (!TakeBlock("END;", "ASM", "BEGIN", block)) {
+    Fail("H-007 : ERROR : End of assembler-part couldn't be found!");
+    return;
+  }
   // Each line is a quoted text followed by ";".
   const std::vector<std::string> pieces = SplitOutsideQuotes(block, ';');
   for (size_t i = 0; i + 1 < pieces.size(); ++i)
@@ -499,7 +518,7 @@ void TSourceCompiler::CompileIf(bool Positive, bool IsElse) {
   IndentIn();
   size_t pushLine = std::string::npos;
   if (!IsElse) {
-    CompileExpression(condition);
+    CompileExpression(std::move(condition));
     if (ScriptErrorFlag) return;
     pushLine = Lines;
     EmitLine("PUSH");  // kept for an ELSE part, which takes the condition back
@@ -582,7 +601,10 @@ void TSourceCompiler::CompileFor() {
 
 void TSourceCompiler::CompileRepeat() {
   std::string body;
-  if (!TakeBlock("UNTIL", "REPEAT", "", "H-009 : ERROR : End of repeat-loop couldn't be found!", body)) return;
+  if (!TakeBlock("UNTIL", "REPEAT", "", body)) {
+    Fail("H-009 : ERROR : End of repeat-loop couldn't be found!");
+    return;
+  }
   bool found = false;
   const std::string condition = TakeUpTo(';', found);
   EmitLine("BLOCK");
@@ -610,7 +632,10 @@ void TSourceCompiler::CompileWhile() {
   }
   Consume(6);
   std::string body;
-  if (!TakeBlock("END;", "BEGIN", "ASM", "H-010 : ERROR : End of while-loop couldn't be found!", body)) return;
+  if (!TakeBlock("END;", "BEGIN", "ASM", body)) {
+    Fail("H-010 : ERROR : End of while-loop couldn't be found!");
+    return;
+  }
   EmitLine("BLOCK");
   IndentIn();
   const std::string label = "__$" + std::to_string(++LabelCounter) + "__";

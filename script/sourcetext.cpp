@@ -11,37 +11,10 @@
 
 namespace source_text {
 
-char UpperChar(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
-
 std::string Upper(std::string_view S) {
   std::string out(S);
   for (char& c : out) c = UpperChar(c);
   return out;
-}
-
-bool SameNoCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i)
-    if (UpperChar(A[i]) != UpperChar(B[i])) return false;
-  return true;
-}
-
-bool StartsAt(std::string_view Text, size_t I, std::string_view Word) {
-  return !Word.empty() && I + Word.size() <= Text.size() && Text[I] == Word[0] &&
-         Text.compare(I, Word.size(), Word) == 0;
-}
-
-// Every keyword and statement head ends in a blank, "(" or ">".
-bool MayEndKeyword(const std::string& Head) {
-  if (Head.empty()) return false;
-  const char c = Head.back();
-  return c == ' ' || c == '(' || c == '>';
-}
-
-bool StartsWith(std::string_view Text, std::string_view Word) { return Text.substr(0, Word.size()) == Word; }
-
-bool IsNameChar(char C) {
-  return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
 }
 
 // A literal: it starts with a single quote, a digit, "+" or "-".
@@ -125,11 +98,6 @@ bool Fail(const std::string& Message) {
   return false;
 }
 
-// A == B, the last characters compared first: names in the tables often differ only there.
-bool SameName(const std::string& A, const std::string& B) {
-  return A.size() == B.size() && (A.empty() || A.back() == B.back()) && A == B;
-}
-
 int32_t Find1(const std::vector<TSVEnt>& Table, const std::string& Upper) {
   for (size_t i = 0; i < Table.size(); ++i)
     if (SameName(Table[i].Name, Upper)) return static_cast<int32_t>(i) + 1;
@@ -144,8 +112,6 @@ using namespace source_text;
 
 // ---- Text routines
 
-bool IsCalcChar(char C) { return C != '\0' && std::strchr("+-*/%^=!&|<>", C) != nullptr; }
-
 bool HasCalcChar(const std::string& S) {
   bool quote = false;
   for (const char c : S) {
@@ -156,7 +122,10 @@ bool HasCalcChar(const std::string& S) {
 }
 
 std::string JoinSourceLines(const std::vector<std::string>& Lines) {
+  size_t size = 0;
+  for (const std::string& line : Lines) size += line.size() + 2;
   std::string text;
+  text.reserve(size);
   for (const std::string& line : Lines) {
     text += line;
     text += "\r\n";
@@ -164,23 +133,38 @@ std::string JoinSourceLines(const std::vector<std::string>& Lines) {
   return text;
 }
 
+namespace {
+// A table of the characters in Marks.
+constexpr std::array<bool, 256> CharSet(std::string_view Marks) {
+  std::array<bool, 256> t{};
+  for (const char c : Marks) t[static_cast<uint8_t>(c)] = true;
+  return t;
+}
+}  // namespace
+
 std::string StripComments(const std::string& Text) {
   enum State { kNone, kQuote, kLine, kSlashStar, kParenStar, kBrace };
+  // The characters that may open a quote or a comment.
+  static constexpr std::array<bool, 256> kOpeners = CharSet("'(/{");
+  const char* const t = Text.data();
+  const size_t size = Text.size();
   // Every character is kept at most once, so the result fits in the text's size.
-  std::string out(Text.size(), '\0');
+  std::string out(size, '\0');
+  char* const o = out.data();
   size_t n = 0;
   State state = kNone;
   size_t start = 0;  // where the open comment began
   size_t i = 0;
   // The last character (the line feed of the final line break) is never examined itself.
-  while (i + 1 < Text.size()) {
-    const char c = Text[i];
-    const char next = Text[i + 1];
+  while (i + 1 < size) {
+    const char c = t[i];
+    const char next = t[i + 1];
     switch (state) {
       case kNone:
-        if (c != '\'' && c != '(' && c != '/' && c != '{') {  // plain text
-          out[n++] = c;
+        if (!kOpeners[static_cast<uint8_t>(c)]) {  // plain text, copied up to the next opener
+          o[n++] = c;
           ++i;
+          while (i + 1 < size && !kOpeners[static_cast<uint8_t>(t[i])]) o[n++] = t[i++];
           break;
         }
         if (c == '\'') state = kQuote;
@@ -188,13 +172,13 @@ std::string StripComments(const std::string& Text) {
         else if (c == '/' && next == '/') state = kLine;
         else if (c == '/' && next == '*') state = kSlashStar;
         else if (c == '{') state = kBrace;
-        if (state == kNone || state == kQuote) out[n++] = c;
+        if (state == kNone || state == kQuote) o[n++] = c;
         else start = i;
         ++i;  // the opener's "*" may also close the comment: "/*/" and "(*)" are whole
         break;
       case kQuote:
         if (c == '\'') state = kNone;
-        out[n++] = c;
+        o[n++] = c;
         ++i;
         break;
       case kLine:
@@ -221,9 +205,9 @@ std::string StripComments(const std::string& Text) {
     }
   }
   // A comment still open stays.
-  const size_t from = (state == kNone || state == kQuote) ? std::min(i, Text.size()) : start;
-  Text.copy(out.data() + n, Text.size() - from, from);
-  out.resize(n + (Text.size() - from));
+  const size_t from = (state == kNone || state == kQuote) ? std::min(i, size) : start;
+  Text.copy(o + n, size - from, from);
+  out.resize(n + (size - from));
   return out;
 }
 
@@ -234,43 +218,69 @@ std::string SplitStatements(const std::string& Text) {
   const auto before = [t](size_t I, std::string_view W) {
     return I >= W.size() && UpperChar(t[I - 1]) == W.back() && SameNoCase(t.substr(I - W.size(), W.size()), W);
   };
+  // Whether one of the words after which a blank or a line end stays ends before I: DO, TO, IF,
+  // IFNOT, SCRIPT, VAR, CONST, TYPE, BEGIN, FOR, WHILE, REPEAT, DEFINEPROC, DEFINEVAR, PROCEDURE,
+  // FUNCTION, ASM, THEN and ELSE, each tried only when its last letter stands before I.
+  const auto afterKeyword = [&before, t](size_t I) {
+    if (I == 0) return false;
+    switch (UpperChar(t[I - 1])) {
+      case 'O': return before(I, "DO") || before(I, "TO");
+      case 'F': return before(I, "IF");
+      case 'T': return before(I, "IFNOT") || before(I, "SCRIPT") || before(I, "CONST") || before(I, "REPEAT");
+      case 'R': return before(I, "VAR") || before(I, "FOR") || before(I, "DEFINEVAR");
+      case 'E': return before(I, "TYPE") || before(I, "WHILE") || before(I, "PROCEDURE") || before(I, "ELSE");
+      case 'N': return before(I, "BEGIN") || before(I, "FUNCTION") || before(I, "THEN");
+      case 'C': return before(I, "DEFINEPROC");
+      case 'M': return before(I, "ASM");
+      default: return false;
+    }
+  };
   const auto after = [t](size_t I, std::string_view W) {
     return I + W.size() < t.size() && UpperChar(t[I + 1]) == W[0] && SameNoCase(t.substr(I + 1, W.size()), W);
   };
+  // Outside quotes, everything but these is plain text, kept upper-cased.
+  static constexpr std::array<bool, 256> kSpecial = CharSet("' \r\n");
+  const char* const text = t.data();
+  const size_t size = t.size();
   // Every character gives at most one, so the result fits in the text's size.
-  std::string out(Text.size(), '\0');
+  std::string out(size, '\0');
+  char* const o = out.data();
   size_t n = 0;
   bool quote = false;
-  for (size_t i = 0; i < t.size(); ++i) {
-    const char c = t[i];
-    if (!quote && c != '\'' && c != ' ' && c != '\r' && c != '\n') {  // plain text
-      out[n++] = UpperChar(c);
+  static constexpr std::array<char, 256> kUpper = [] {
+    std::array<char, 256> t{};
+    for (size_t c = 0; c < 256; ++c) t[c] = UpperChar(static_cast<char>(c));
+    return t;
+  }();
+  for (size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    if (!quote && !kSpecial[static_cast<uint8_t>(c)]) {  // plain text, up to the next special
+      o[n++] = kUpper[static_cast<uint8_t>(c)];
+      while (i + 1 < size && !kSpecial[static_cast<uint8_t>(text[i + 1])])
+        o[n++] = kUpper[static_cast<uint8_t>(text[++i])];
       continue;
     }
     if (c == '\'') quote = !quote;
-    if (quote) {
-      out[n++] = c;
+    if (quote) {  // quoted text, kept as it is up to the closing quote
+      o[n++] = c;
+      while (i + 1 < size && text[i + 1] != '\'') o[n++] = text[++i];
       continue;
     }
     if (c == ' ') {
       // A blank between two characters that no word ends or starts with goes at once.
-      const char prev = i > 0 ? UpperChar(t[i - 1]) : '\0';
-      const char next = i + 1 < t.size() ? UpperChar(t[i + 1]) : '\0';
+      const char prev = i > 0 ? UpperChar(text[i - 1]) : '\0';
+      const char next = i + 1 < size ? UpperChar(text[i + 1]) : '\0';
       if (!(prev >= 'A' && prev <= 'Z') && next != 'D' && next != 'T' && next != 'E') continue;
-      bool keep = before(i, "DO") || after(i, "DO") || before(i, "TO") || after(i, "TO");
-      for (const std::string_view w : kBlankAfterWords) keep = keep || before(i, w);
-      keep = keep || before(i, "THEN") || after(i, "THEN") || before(i, "ELSE");
-      if (keep) out[n++] = ' ';
-      else if (after(i, "ELSE")) out[n++] = ';';
+      const bool keep = afterKeyword(i) || after(i, "DO") || after(i, "TO") || after(i, "THEN");
+      if (keep) o[n++] = ' ';
+      else if (after(i, "ELSE")) o[n++] = ';';
     } else if (c == '\r') {
-      bool blank = false;
-      for (const std::string_view w : kLineEndAfterWords) blank = blank || before(i, w);
-      if (blank) out[n++] = ' ';
+      if (afterKeyword(i)) o[n++] = ' ';
     } else if (c == '\n') {
-      if (after(i, "DO") || after(i, "TO") || after(i, "THEN")) out[n++] = ' ';
-      else if (after(i, "ELSE")) out[n++] = ';';
+      if (after(i, "DO") || after(i, "TO") || after(i, "THEN")) o[n++] = ' ';
+      else if (after(i, "ELSE")) o[n++] = ';';
     } else {
-      out[n++] = UpperChar(c);
+      o[n++] = UpperChar(c);
     }
   }
   out.resize(n);
@@ -281,16 +291,32 @@ namespace source_text {
 int32_t BlockEnd(std::string_view Text, std::string_view Close, std::string_view Open1, std::string_view Open2,
                  int32_t Depth) {
   if (Text.empty() || Close.empty()) return -1;
+  if (Open1.empty() && Open2.empty() && Close.size() == 1 && Close[0] != '\'' && Depth >= 1) {
+    // The end of a statement: only quotes and the one closing character count, and the depth
+    // reaches 0 only at a closing character.
+    bool quote = false;
+    for (size_t i = 0; i < Text.size(); ++i) {
+      const char c = Text[i];
+      if (c == '\'') quote = !quote;
+      else if (!quote && c == Close[0] && --Depth == 0) return static_cast<int32_t>(i) + 1;
+    }
+    return -1;
+  }
   // Only a quote or the first character of a word can change the depth.
   std::array<bool, 256> marks{};
   marks[static_cast<uint8_t>('\'')] = true;
   for (const std::string_view w : {Close, Open1, Open2})
     if (!w.empty()) marks[static_cast<uint8_t>(w[0])] = true;
   bool quote = false;
-  for (size_t i = 0; i + Close.size() <= Text.size(); ++i) {
+  if (Text.size() < Close.size()) return -1;
+  const size_t limit = Text.size() - Close.size() + 1;  // where Close still fits
+  for (size_t i = 0; i < limit; ++i) {
     const char c = Text[i];
     if (!marks[static_cast<uint8_t>(c)]) {
       if (Depth == 0 && !quote) return static_cast<int32_t>(i) + 1;
+      // Only a mark changes the depth or the quote: the characters up to the next one are
+      // passed over together.
+      while (i + 1 < limit && !marks[static_cast<uint8_t>(Text[i + 1])]) ++i;
       continue;
     }
     if (c == '\'') quote = !quote;
@@ -320,10 +346,10 @@ std::string GetArg(const std::string& Args, int32_t K) {
   return K >= 1 && K <= static_cast<int32_t>(args.size()) ? args[size_t(K - 1)] : std::string();
 }
 
-bool IsStatementKeyword(const std::string& Head) {
+bool IsStatementKeyword(std::string_view Head) {
   if (!MayEndKeyword(Head)) return false;
   for (const std::string_view k : kStatementKeywords)
-    if (Head == k) return true;
+    if (SameText(Head, k)) return true;
   return false;
 }
 

@@ -25,21 +25,37 @@ enum : int32_t {
 inline constexpr std::string_view kStatementKeywords[] = {"BEGIN ", "IF ",      "IFNOT ", "FOR ",  "REPEAT ", "WHILE ", "CASE ",
                                           "WITH ",  "ASM ",     "RESULT(", "INC(", "DEC(",    "-->"};
 
-// Words before which a blank is kept, and words after which a line end becomes a blank.
-inline constexpr std::string_view kBlankAfterWords[] = {"IF",  "IFNOT", "SCRIPT", "VAR",        "CONST",     "TYPE",      "BEGIN",   "FOR",
-                                        "WHILE", "REPEAT", "DEFINEPROC", "DEFINEVAR", "PROCEDURE", "FUNCTION", "ASM"};
-inline constexpr std::string_view kLineEndAfterWords[] = {"DO",    "TO",     "IF",         "IFNOT",     "SCRIPT",    "VAR",      "CONST",
-                                          "TYPE",  "BEGIN",  "FOR",        "WHILE",     "REPEAT",    "DEFINEPROC",
-                                          "DEFINEVAR", "PROCEDURE", "FUNCTION", "ASM", "THEN", "ELSE"};
-
-char UpperChar(char C);
+inline constexpr char UpperChar(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 std::string Upper(std::string_view S);
-bool SameNoCase(std::string_view A, std::string_view B);
+inline bool SameNoCase(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (UpperChar(A[i]) != UpperChar(B[i])) return false;
+  return true;
+}
+// The N characters at A and B are equal; compared here, as the texts compared are short.
+inline bool SameChars(const char* A, const char* B, size_t N) {
+  for (size_t i = 0; i < N; ++i)
+    if (A[i] != B[i]) return false;
+  return true;
+}
+inline bool SameText(std::string_view A, std::string_view B) {
+  return A.size() == B.size() && SameChars(A.data(), B.data(), A.size());
+}
 // Word stands in Text at I.
-bool StartsAt(std::string_view Text, size_t I, std::string_view Word);
-bool MayEndKeyword(const std::string& Head);
-bool StartsWith(std::string_view Text, std::string_view Word);
-bool IsNameChar(char C);
+inline bool StartsAt(std::string_view Text, size_t I, std::string_view Word) {
+  return !Word.empty() && I + Word.size() <= Text.size() && SameChars(Text.data() + I, Word.data(), Word.size());
+}
+// Every keyword and statement head ends in a blank, "(" or ">".
+inline bool MayEndKeyword(std::string_view Head) {
+  if (Head.empty()) return false;
+  const char c = Head.back();
+  return c == ' ' || c == '(' || c == '>';
+}
+inline bool StartsWith(std::string_view Text, std::string_view Word) { return Text.substr(0, Word.size()) == Word; }
+inline bool IsNameChar(char C) {
+  return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
+}
 bool IsLiteralStart(const std::string& S);
 std::vector<std::string> SplitOutsideQuotes(std::string_view S, char Sep);
 std::vector<std::string> SplitPlain(std::string_view S, char Sep);
@@ -48,7 +64,10 @@ std::string Join(const std::vector<std::string>& Items, const std::string& Sep);
 std::string Quoted(const std::string& S);
 // Reports a compiler error; false.
 bool Fail(const std::string& Message);
-bool SameName(const std::string& A, const std::string& B);
+// A == B, the last characters compared first: names in the tables often differ only there.
+inline bool SameName(const std::string& A, const std::string& B) {
+  return A.size() == B.size() && (A.empty() || A.back() == B.back()) && SameChars(A.data(), B.data(), A.size());
+}
 int32_t Find1(const std::vector<TSVEnt>& Table, const std::string& Upper);
 // The 1-based position in Text where the Depth open blocks have closed (each Close closes one,
 // Open1 and Open2 open one), quotes passed over; -1 for none.
