@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 namespace platform {
@@ -144,6 +145,36 @@ std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders)
   return names;
 }
 
+namespace {
+
+// The entry of `folder` named `comp` without regard to case, or comp itself when none is.
+// Several names may differ only in case: a folder goes before a file, and among those the first
+// in listing order (ListFolder's), so every machine resolves the same one. One pass over the
+// folder, and only the names that match are asked whether they are folders.
+std::string MatchIgnoringCase(const std::string& folder, const std::string& comp) {
+  DIR* d = opendir(folder.c_str());
+  if (!d) return comp;
+  std::string bestFolder, bestFile;
+  bool haveFolder = false, haveFile = false;
+  while (dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 || strcasecmp(n, comp.c_str()) != 0) continue;
+    // The names that match are equal without regard to case, so listing order among them is
+    // plain byte order.
+    if (IsDir(folder + (folder.back() == '/' ? "" : "/") + n)) {
+      if (!haveFolder || std::strcmp(n, bestFolder.c_str()) < 0) bestFolder = n;
+      haveFolder = true;
+    } else {
+      if (!haveFile || std::strcmp(n, bestFile.c_str()) < 0) bestFile = n;
+      haveFile = true;
+    }
+  }
+  closedir(d);
+  return haveFolder ? bestFolder : haveFile ? bestFile : comp;
+}
+
+}  // namespace
+
 std::string DiskPath(const std::string& name) {
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -161,21 +192,7 @@ std::string DiskPath(const std::string& name) {
     if (!comp.empty() && comp != "." && comp != "..") {
       std::string base = result.empty() ? std::string(".") : result;
       std::string candidate = result + comp;
-      if (access(candidate.c_str(), F_OK) != 0) {
-        // Several names may differ only in case: take the first in listing order, so every
-        // machine resolves the same one.
-        for (bool folders : {true, false}) {
-          bool found = false;
-          for (const auto& entry : ListFolder(base, folders)) {
-            if (strcasecmp(entry.c_str(), comp.c_str()) == 0) {
-              comp = entry;
-              found = true;
-              break;
-            }
-          }
-          if (found) break;
-        }
-      }
+      if (access(candidate.c_str(), F_OK) != 0) comp = MatchIgnoringCase(base, comp);
     }
     result += comp;
     if (next == std::string::npos) break;

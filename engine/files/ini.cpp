@@ -1,5 +1,7 @@
 #include "engine/files/ini.h"
 
+#include <string_view>
+
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
 #include "engine/files/repository.h"
@@ -48,12 +50,14 @@ void LoadIni(TFastIni& ini, const std::string& fileName) {
 int32_t FindKey(TFastIni& ini, const std::string& section, const std::string& key) {
   const std::string s = "[" + UpperShort(section) + "]";
   const std::string k = UpperShort(key);
+  // The kept lines are compared where they stand, without a copy each.
+  const auto line = [&ini](int32_t i) { return std::string_view(ini.Lines[i].data, ini.Lines[i].size()); };
   int32_t start = 0;
-  if (ini.LastSection < ini.Count && ini.LastSection >= 1 && ini.Lines[ini.LastSection].str() == s) {
+  if (ini.LastSection < ini.Count && ini.LastSection >= 1 && line(ini.LastSection) == s) {
     start = ini.LastSection;
   } else {
     for (int32_t i = 1; i <= ini.Count; ++i) {
-      if (ini.Lines[i].str() == s) {
+      if (line(i) == s) {
         start = i;
         break;
       }
@@ -62,11 +66,11 @@ int32_t FindKey(TFastIni& ini, const std::string& section, const std::string& ke
   if (start == 0) return 0;
   ini.LastSection = start;
   for (int32_t i = start + 1; i <= ini.Count; ++i) {
-    const std::string line = ini.Lines[i].str();
-    if (line.find('[') != std::string::npos) return 0;
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    if (line.substr(0, eq) == k) return i;
+    const std::string_view l = line(i);
+    if (l.find('[') != std::string_view::npos) return 0;
+    const size_t eq = l.find('=');
+    if (eq == std::string_view::npos) continue;
+    if (l.substr(0, eq) == k) return i;
   }
   return 0;
 }

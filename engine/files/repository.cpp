@@ -154,8 +154,49 @@ void xBlockReadVar(TRepositoryFile& f, void* buffer, int32_t count, int32_t& rea
   readCount = xBlockRead(f, buffer, count);
 }
 
+namespace {
+
+// xReadLn on a file on disk: the bytes up to the first CR among the next 255, then the byte after
+// the CR skipped, a byte at a time. Bytes and position come out as from the general read of all
+// 255 bytes and a seek back, but without the seek, after which the stream drops its buffer and
+// reads it again from the disk: a seek for every line made a file of many lines cost a system
+// call or more per line.
+void ReadDiskLine(TRepositoryFile& f, std::string& s, size_t maxLen) {
+  if (f.Position == f.Size || !f.FileVar) return;
+  int32_t got = 0;
+  bool cr = false;
+  while (got < 255) {
+    const int c = std::getc(f.FileVar);
+    if (c == EOF) break;
+    ++got;
+    if (c == '\r') {
+      cr = true;
+      break;
+    }
+    if (s.size() < maxLen) s += static_cast<char>(c);
+  }
+  if (std::ferror(f.FileVar)) {
+    SYS_Warning("QZRepository: xBlockRead: read error in " + f.Name.str());
+    std::clearerr(f.FileVar);
+  }
+  if (!cr) {
+    f.Position += static_cast<uint32_t>(got);
+    return;
+  }
+  // Past the CR and the character that follows it (lines end in CR LF), also when that lies past
+  // the end of the file.
+  if (std::getc(f.FileVar) == EOF) std::clearerr(f.FileVar);
+  f.Position += static_cast<uint32_t>(got) + 1;
+}
+
+}  // namespace
+
 void xReadLn(TRepositoryFile& f, std::string& s, size_t maxLen) {
   s.clear();
+  if (f.Opened == 1 && !f.InArchive) {
+    ReadDiskLine(f, s, maxLen);
+    return;
+  }
   char buf[255];
   // A line is read byte by byte whatever the handle's record size, so the read never passes
   // the buffer.

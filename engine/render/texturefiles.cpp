@@ -1,5 +1,6 @@
 #include "engine/render/texturefiles.h"
 
+#include <string_view>
 #include <vector>
 
 #include "engine/base/diagnostics.h"
@@ -13,7 +14,24 @@ namespace {
 // The name as a slot stores it (cut to 20 characters), so a long name finds its slot again.
 std::string SlotName(const std::string& name) { return name.substr(0, 20); }
 
-uint16_t FirstFreeSlot(int from) {
+// The coverage a fuzzing build adds to every comparison is left out of the two slot scans below:
+// they walk up to all 2,500 slots for every texture a frame list names, which costs a fuzzing
+// build a hundred times what the loads themselves do, and a plain name comparison tells the
+// fuzzer nothing about the reader.
+#if defined(__clang__)
+#define TEXTURE_SCAN_WITHOUT_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define TEXTURE_SCAN_WITHOUT_COVERAGE
+#endif
+
+// The lowest slot from `from` to `last` whose name is `key`, or 0.
+TEXTURE_SCAN_WITHOUT_COVERAGE uint16_t NextSlotNamed(int from, int last, std::string_view key) {
+  for (int i = from; i <= last; ++i)
+    if (std::string_view(TextureTable[i].Name.data, TextureTable[i].Name.size()) == key) return static_cast<uint16_t>(i);
+  return 0;
+}
+
+TEXTURE_SCAN_WITHOUT_COVERAGE uint16_t FirstFreeSlot(int from) {
   int slot = from;
   while (slot < kTextureSlots && !TextureTable[slot].Name.empty()) ++slot;
   return static_cast<uint16_t>(slot);
@@ -31,23 +49,22 @@ uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index,
 
   uint16_t slot = 0;
   if (index == 0) {
-    for (int i = 1; i <= TextureCount; ++i) {
-      if (TextureTable[i].Name.str() != key) continue;
+    if (const uint16_t i = NextSlotNamed(1, TextureCount, key)) {
       if (TextureTable[i].State != state) SYS_Warning(name + " already loaded with different state");
-      return static_cast<uint16_t>(i);
+      return i;
     }
     slot = FirstFreeSlot(kFirstGameTextureSlot);
   } else if (index == -1) {
-    for (int i = 1; i <= kUITextureSlots; ++i) {
-      if (TextureTable[i].Name.str() != key) continue;
+    for (int i = NextSlotNamed(1, kUITextureSlots, key); i != 0; i = NextSlotNamed(i + 1, kUITextureSlots, key)) {
       if (TextureTable[i].State == state) return static_cast<uint16_t>(i);
       SYS_Warning(name + " already loaded with different state - load once more");
     }
     slot = FirstFreeSlot(1);
     if (slot > kUITextureSlots) SYS_Warning("Error: Filehandling: LoadTexture: To Much UITextures to Load!");
   } else {
-    for (int i = kFirstGameTextureSlot; i <= TextureCount; ++i) {
-      if (i != index && TextureTable[i].Name.str() == key)
+    for (int i = NextSlotNamed(kFirstGameTextureSlot, TextureCount, key); i != 0;
+         i = NextSlotNamed(i + 1, TextureCount, key)) {
+      if (i != index)
         SYS_Warning("Filehandling.LoadTexture: " + name + " wants fixed index but is already loaded at another position!");
     }
     slot = static_cast<uint16_t>(index);

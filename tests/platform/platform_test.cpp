@@ -40,6 +40,24 @@ TEST(DiskPath, ExactMatchWinsOverOtherCase) {
   EXPECT_EQ(platform::DiskPath(root + "Data.txt"), root + "DATA.TXT");
 }
 
+TEST(DiskPath, AFolderGoesBeforeAFileOfTheSameNameInOtherCase) {
+  const std::string root = testing_support::MakeTempFolder("folderfirst");
+  testing_support::WriteFileBytes(root + "ITEM", "file");
+  std::filesystem::create_directories(root + "item");
+  std::filesystem::create_directories(root + "Item");
+  testing_support::WriteFileBytes(root + "notes.txt", "");
+  testing_support::WriteFileBytes(root + "NOTES.txt", "");
+  // "ITEM" is first in listing order, but a folder is taken before any file.
+  EXPECT_EQ(platform::DiskPath(root + "iTEM"), root + "Item");
+  EXPECT_EQ(platform::DiskPath(root + "ITEM\\x.bmp"), root + "ITEM/x.bmp");
+  EXPECT_EQ(platform::DiskPath(root + "iTeM\\x.bmp"), root + "Item/x.bmp");
+  EXPECT_EQ(platform::DiskPath(root + "Notes.TXT"), root + "NOTES.txt");
+  // A file made after an earlier lookup is found by the next one.
+  EXPECT_EQ(platform::DiskPath(root + "LATER.TXT"), root + "LATER.TXT");
+  testing_support::WriteFileBytes(root + "later.txt", "");
+  EXPECT_EQ(platform::DiskPath(root + "LATER.TXT"), root + "later.txt");
+}
+
 TEST(ListFolder, SortsWithoutRegardToCase) {
   const std::string root = testing_support::MakeTempFolder("list");
   for (const char* n : {"b.vif", "A.vif", "c.VIF"}) testing_support::WriteFileBytes(root + n, "");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -155,6 +156,66 @@ TEST_F(Repository, ReadLnOverCrLfAndLfOnlyFiles) {
   xReadLn(f, shortLine);
   EXPECT_EQ(shortLine.str(), std::string(31, 'k'));
   xClose(f);
+}
+
+// The rule of a line as the archive reads it: the next 255 bytes, cut before the first CR, then the
+// position set past the CR and the byte after it.
+std::string ReferenceLine(TRepositoryFile& f, size_t maxLen) {
+  char buf[255];
+  const int32_t got = xBlockRead(f, buf, 255);
+  if (got <= 0) return std::string();
+  std::string t(buf, static_cast<size_t>(got));
+  const size_t cr = t.find('\r');
+  if (cr != std::string::npos) {
+    t.resize(cr);
+    xSeek(f, xFilePos(f) - (got - static_cast<int32_t>(cr)) + 2);
+  }
+  return t.substr(0, std::min(maxLen, t.size()));
+}
+
+// A file on disk gives the lines and positions of that rule, whatever stands around the CRs, and
+// block reads after a line go on from the position the line left.
+TEST_F(Repository, ReadLnOnDiskFollowsTheRuleOfTheNext255Bytes) {
+  const std::string cases[] = {
+      "",
+      "\r",
+      "\r\r\r",
+      "AB\r\nCD\r\n",
+      "AB\rXCD\rYEF",
+      "no end",
+      std::string(254, 'a') + "\r\nnext\r\n",
+      std::string(255, 'b') + "\r\nnext",
+      std::string(256, 'c') + "\r",
+      std::string(600, 'd') + "\r\n\r\n;x\n\r\n" + std::string(300, 'e'),
+      "last\r",
+  };
+  int n = 0;
+  for (const std::string& content : cases) {
+    const std::string name = "case" + std::to_string(n++) + ".txt";
+    WriteFileBytes(root_ + name, content);
+    for (const size_t maxLen : {size_t{255}, size_t{3}}) {
+      TRepositoryFile f, ref;
+      xAssign(f, name);
+      xReset(f, 1);
+      xAssign(ref, name);
+      xReset(ref, 1);
+      for (int line = 0; line < 12; ++line) {
+        std::string got;
+        xReadLn(f, got, maxLen);
+        EXPECT_EQ(got, ReferenceLine(ref, maxLen)) << name << " line " << line;
+        EXPECT_EQ(xFilePos(f), xFilePos(ref)) << name << " line " << line;
+        EXPECT_EQ(xEof(f), xEof(ref)) << name << " line " << line;
+        if (line == 1) {
+          char a[4] = {}, b[4] = {};
+          const int32_t na = xBlockRead(f, a, 4), nb = xBlockRead(ref, b, 4);
+          ASSERT_EQ(na, nb) << name;
+          EXPECT_EQ(std::string(a, static_cast<size_t>(std::max(na, 0))), std::string(b, static_cast<size_t>(std::max(nb, 0))))
+              << name;
+          EXPECT_EQ(xFilePos(f), xFilePos(ref)) << name;
+        }
+      }
+    }
+  }
 }
 
 // A line is read byte by byte whatever the record size the handle was reset with.
