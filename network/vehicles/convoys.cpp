@@ -311,13 +311,15 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
   for (int k = 0; mode == 0 && k < placedCount; ++k) {
     const Placed& p = placedVehicles[k];
     UpdateVehicleSound(t.Index, *p.vehicle, 0, t.Speed2, t.Speed);
-    if (GameOptions[kSmokeOption] != 0 && p.smoking != 0) {
+    // The smoke's point is turned with the vehicle only where a puff is made of it: for smoke of
+    // kind 0 while particles are on (EmitSmoke does nothing while they are off).
+    if (GameOptions[kSmokeOption] != 0 && p.smoking != 0 && p.smokeKind == 0 && ParticlesOn != 0) {
       TVector at = p.smokePosition;
       at.x = 0.0f;
       at.y -= kSmokeDrop;
       const TPlacement pose = p.vehicle->Placement;
       RotateVectorDeg(at, pose);
-      if (p.smokeKind == 0) EmitSmoke(0, at, t.Speed, kSmokeReference);
+      EmitSmoke(0, at, t.Speed, kSmokeReference);
     }
   }
   store();
