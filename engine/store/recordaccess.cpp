@@ -17,44 +17,10 @@ uint32_t EntryBytesFor(const RecordDesc& d, const uint8_t* rec) {
   return (kArrayerEntryHeader + PayloadBytes(d, rec) + 3u) & ~3u;
 }
 
-// Copies the fixed part and the used part of each list of rec into a payload.
-void CopyOut(const RecordDesc& d, const uint8_t* rec, uint8_t* payload) {
-  uint8_t* p = payload;
-  std::memcpy(p, rec + 4, d.FixedSize - 4);
-  p += d.FixedSize - 4;
-  for (int i = 0; i < d.ListCount; ++i) {
-    const RecordList& l = d.Lists[i];
-    switch (l.Shape) {
-      case ListShape::Plain: {
-        const uint32_t bytes = RecCount(rec, l) * l.ElementSize;
-        std::memcpy(p, rec + l.Offset, bytes);
-        p += bytes;
-        break;
-      }
-      case ListShape::Slots: {
-        const uint32_t n = RecCount(rec, l);
-        for (uint32_t s = 0; s < n; ++s) {
-          const uint8_t* slot = rec + l.Offset + s * l.ElementSize;
-          const uint32_t bytes = 4 + 4 * slot[0];
-          std::memcpy(p, slot, bytes);
-          p += bytes;
-        }
-        break;
-      }
-      case ListShape::Name: {
-        const uint32_t bytes = NameBytes(rec[l.Offset]);
-        std::memcpy(p, rec + l.Offset, bytes);
-        p += bytes;
-        break;
-      }
-    }
-  }
-}
-
 void StoreRecord(const RecordDesc& d, uint8_t* rec, uint32_t cell, uint32_t bytes) {
   TArrayerArray& a = ArrayOf(d.Array);
   uint8_t* e = AppendEntry(a, cell, d.Kind, bytes);
-  CopyOut(d, rec, e + kArrayerEntryHeader);
+  CopyToPayload<false>(d, rec, e + kArrayerEntryHeader);
 }
 
 }  // namespace

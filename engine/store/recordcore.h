@@ -123,10 +123,13 @@ struct CountFault {
   }
 }
 
-// Copies rec over a stored payload of the same counts. Before each slot and before a name its
-// length is compared with the stored one; at the first difference the copy stops and the result
-// is the failing list.
-[[gnu::always_inline]] inline const RecordList* CopyOver(const RecordDesc& d, const uint8_t* rec, uint8_t* payload) {
+// Copies the fixed part and the used part of each list of rec into a payload. Over a stored
+// payload of the same counts (CompareLengths), the length of each slot and of a name is compared
+// with the stored one first; at the first difference the copy stops and the result is the failing
+// list. Without the comparison the result is nullptr.
+template <bool CompareLengths>
+[[gnu::always_inline]] inline const RecordList* CopyToPayload(const RecordDesc& d, const uint8_t* rec,
+                                                              uint8_t* payload) {
   uint8_t* p = payload;
   std::memcpy(p, rec + 4, d.FixedSize - 4);
   p += d.FixedSize - 4;
@@ -143,7 +146,7 @@ struct CountFault {
         const uint32_t n = RecCount(rec, l);
         for (uint32_t s = 0; s < n; ++s) {
           const uint8_t* slot = rec + l.Offset + s * l.ElementSize;
-          if (slot[0] != p[0]) return &l;
+          if (CompareLengths && slot[0] != p[0]) return &l;
           const uint32_t bytes = 4 + 4 * slot[0];
           std::memcpy(p, slot, bytes);
           p += bytes;
@@ -151,7 +154,7 @@ struct CountFault {
         break;
       }
       case ListShape::Name: {
-        if (rec[l.Offset] != p[0]) return &l;
+        if (CompareLengths && rec[l.Offset] != p[0]) return &l;
         const uint32_t bytes = NameBytes(rec[l.Offset]);
         std::memcpy(p, rec + l.Offset, bytes);
         p += bytes;
@@ -178,24 +181,33 @@ struct CountFault {
   IndexFailure(d, a, index, invalidOp, op);
 }
 
+// The entry of an index that passed the index checks, with ArrayerBusy set and ArrayerStatus 2
+// (an entry was there); a free index or an entry of another kind stops the program with status 1
+// or 2 and the store no longer busy.
+[[gnu::always_inline]] inline uint8_t* EntryOfKind(const RecordDesc& d, const TArrayerArray& a, uint32_t index,
+                                                   const char* op) {
+  ArrayerBusy = 1;
+  ArrayerStatus = 1;
+  uint8_t* e = arrayer_internal::EntryOfCell(a, index);
+  if (e == nullptr) [[unlikely]] {
+    ArrayerBusy = 0;
+    Stop(d, "Entry was empty", op);
+  }
+  ArrayerStatus = 2;
+  if (arrayer_internal::EntryKind(e) != d.Kind) [[unlikely]] {
+    ArrayerBusy = 0;
+    Stop(d, "The Type was diffrent", op);
+  }
+  return e;
+}
+
 [[gnu::always_inline]] inline void Read(const RecordDesc& d, uint8_t* rec, uint32_t index) {
   TArrayerArray& a = arrayer_internal::ArrayOf(d.Array);
   arrayer_internal::BusyCheck();
   ArrayerCount(d.Row, kCountRead);
   IndexChecks(d, a, index, "A_Read", "A_Read");
-  ArrayerBusy = 1;
   Store32(rec, index);
-  ArrayerStatus = 1;
-  const uint8_t* e = arrayer_internal::EntryOfCell(a, index);
-  if (e == nullptr) [[unlikely]] {
-    ArrayerBusy = 0;
-    Stop(d, "Entry was empty", "A_Read");
-  }
-  ArrayerStatus = 2;
-  if (arrayer_internal::EntryKind(e) != d.Kind) [[unlikely]] {
-    ArrayerBusy = 0;
-    Stop(d, "The Type was diffrent", "A_Read");
-  }
+  const uint8_t* e = EntryOfKind(d, a, index, "A_Read");
   const uint8_t* payload = e + kArrayerEntryHeader;
   std::memcpy(rec + 4, payload, d.FixedSize - 4);
   // The stored lengths are checked before any list is copied, so a record never receives more
@@ -221,18 +233,7 @@ struct CountFault {
   ArrayerCount(d.Row, kCountOverwrite);
   const uint32_t index = Load32(rec);
   IndexChecks(d, a, index, "A_Overwrite", "A_Overwrite");
-  ArrayerBusy = 1;
-  ArrayerStatus = 1;
-  uint8_t* e = arrayer_internal::EntryOfCell(a, index);
-  if (e == nullptr) [[unlikely]] {
-    ArrayerBusy = 0;
-    Stop(d, "Entry was empty", "Overwrite");
-  }
-  ArrayerStatus = 2;
-  if (arrayer_internal::EntryKind(e) != d.Kind) [[unlikely]] {
-    ArrayerBusy = 0;
-    Stop(d, "The Type was diffrent", "Overwrite");
-  }
+  uint8_t* e = EntryOfKind(d, a, index, "Overwrite");
   ArrayerOverwriteTarget = e + 4;
   ArrayerStatus = 0;
   ArrayerBusy = 0;
@@ -242,7 +243,7 @@ struct CountFault {
       Stop(d, l.Changed, d.CountOp[kOverwriteOp]);
   }
   ArrayerBusy = 1;
-  const RecordList* changed = CopyOver(d, rec, e + kArrayerEntryHeader);
+  const RecordList* changed = CopyToPayload<true>(d, rec, e + kArrayerEntryHeader);
   ArrayerStatus = changed ? kStatusLengthChanged : 0;
   ArrayerBusy = 0;
   if (changed != nullptr) [[unlikely]]
