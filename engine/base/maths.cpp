@@ -269,7 +269,14 @@ float HeadingDifference(const TVector& A, const TVector& B) {
   return F(d);
 }
 
-long double Pitch(const TVector& V) { return ArcTan2(V.y, F(std::sqrt(SqrXZ(V)))); }
+long double Pitch(const TVector& V) {
+  const LD ground = SqrXZ(V);
+  // Without height: the arctangent of a zero over a number not below zero (the root of a sum of
+  // squares, possibly infinite) is that very zero, in every rounding mode, so neither the root nor
+  // the arctangent is needed. A NaN ground goes the long way (its arctangent is a NaN).
+  if (V.y == 0.0f && !std::isnan(ground)) return V.y;
+  return ArcTan2(V.y, F(std::sqrt(ground)));
+}
 
 void RotateX(TVector& V, float CosA, float SinA) {
   const LD y = V.y, z = V.z;
