@@ -31,9 +31,12 @@ LD SqrXZ(const TVector& V) { return LD(V.x) * V.x + LD(V.z) * V.z; }
 
 // The angle of (x, z) measured from +X toward +Z, exact pi; x = 0 handled by the callers.
 LD HeadingNonVertical(float x, float z) {
-  if (x > 0) return ArcTan2(z, std::fabs(x));
-  if (z >= 0) return kPi - ArcTan2(z, std::fabs(x));
-  return -kPi - ArcTan2(z, std::fabs(x));
+  // The arctangent of a zero over a number above zero (x is not 0 here) is that very zero, in
+  // every rounding mode; only a NaN x needs the call.
+  const LD a = z == 0 && !std::isnan(x) ? LD(z) : ArcTan2(z, std::fabs(x));
+  if (x > 0) return a;
+  if (z >= 0) return kPi - a;
+  return -kPi - a;
 }
 }  // namespace
 

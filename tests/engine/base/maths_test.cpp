@@ -303,9 +303,11 @@ TEST(LibMathHeading, PitchOfVerticalAndZeroVectors) {
   EXPECT_NEAR(static_cast<double>(Pitch(V(3, 5, 4))), std::atan2(5.0, 5.0), 1e-7);
 }
 
-// A level vector's pitch is the library's arctangent of its zero height over its ground length, to
-// the bit (the sign of the zero included), in every rounding mode and for infinite and NaN lengths.
-TEST(LibMathHeading, PitchOfLevelVectorsIsTheLibrarysToTheBit) {
+// A level vector's pitch is the library's arctangent of its zero height over its ground length, and
+// the heading of a vector along the x axis the library's arctangent of its zero z over its x (less
+// from pi either way when x is negative), to the bit (the sign of a zero included), in every
+// rounding mode and for infinite and NaN lengths.
+TEST(LibMathHeading, PitchOfLevelAndHeadingOfXAxisVectorsAreTheLibrarysToTheBit) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   const auto bits = [](long double x) {
     unsigned char b[10];
@@ -325,6 +327,15 @@ TEST(LibMathHeading, PitchOfLevelVectorsIsTheLibrarysToTheBit) {
           EXPECT_TRUE(std::isnan(got));
         } else {
           EXPECT_EQ(bits(got), bits(expected));
+        }
+        if (v.x == 0) continue;
+        const TVector along = V(v.x, 0, y);
+        const long double turn = std::atan2(static_cast<long double>(y), std::fabs(static_cast<long double>(v.x)));
+        const long double heading = v.x > 0 ? turn : kPiL - turn;
+        if (std::isnan(heading)) {
+          EXPECT_TRUE(std::isnan(Heading(along)));
+        } else {
+          EXPECT_EQ(bits(Heading(along)), bits(heading));
         }
       }
     }
