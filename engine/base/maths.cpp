@@ -31,9 +31,12 @@ LD SqrXZ(const TVector& V) { return LD(V.x) * V.x + LD(V.z) * V.z; }
 
 // The angle of (x, z) measured from +X toward +Z, exact pi; x = 0 handled by the callers.
 LD HeadingNonVertical(float x, float z) {
-  if (x > 0) return ArcTan2(z, std::fabs(x));
-  if (z >= 0) return kPi - ArcTan2(z, std::fabs(x));
-  return -kPi - ArcTan2(z, std::fabs(x));
+  // The arctangent of a zero over a number above zero (x is not 0 here) is that very zero, in
+  // every rounding mode; only a NaN x needs the call.
+  const LD a = z == 0 && !std::isnan(x) ? LD(z) : ArcTan2(z, std::fabs(x));
+  if (x > 0) return a;
+  if (z >= 0) return kPi - a;
+  return -kPi - a;
 }
 }  // namespace
 
@@ -269,7 +272,14 @@ float HeadingDifference(const TVector& A, const TVector& B) {
   return F(d);
 }
 
-long double Pitch(const TVector& V) { return ArcTan2(V.y, F(std::sqrt(SqrXZ(V)))); }
+long double Pitch(const TVector& V) {
+  const LD ground = SqrXZ(V);
+  // Without height: the arctangent of a zero over a number not below zero (the root of a sum of
+  // squares, possibly infinite) is that very zero, in every rounding mode, so neither the root nor
+  // the arctangent is needed. A NaN ground goes the long way (its arctangent is a NaN).
+  if (V.y == 0.0f && !std::isnan(ground)) return V.y;
+  return ArcTan2(V.y, F(std::sqrt(ground)));
+}
 
 void RotateX(TVector& V, float CosA, float SinA) {
   const LD y = V.y, z = V.z;

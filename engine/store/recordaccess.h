@@ -167,6 +167,12 @@ void RecordOverwrite(const RecordDesc& d, void* rec);
 // list, padding to a multiple of 4. The record's counts must lie within their maxima.
 uint32_t RecordStoredBytes(const RecordDesc& d, const void* rec);
 
+// The same reading and overwriting with the type's own descriptor folded in (recordcore.h).
+template <class T>
+void RecordReadOf(T& record, uint32_t index);
+template <class T>
+void RecordOverwriteOf(T& record);
+
 // The descriptor of a record type: specialised for each type with `static constexpr const
 // RecordDesc& Desc`.
 template <class T>
@@ -180,7 +186,7 @@ struct ArrayerRecord {
   void A_Read(uint32_t index)
     requires((RecordTraits<S>::Desc.Ops & kOpRead) != 0)
   {
-    RecordRead(RecordTraits<Self>::Desc, static_cast<Self*>(this), index);
+    RecordReadOf(*static_cast<Self*>(this), index);
   }
   template <class S = Self>
   void A_Write()
@@ -198,7 +204,7 @@ struct ArrayerRecord {
   void A_Overwrite()
     requires((RecordTraits<S>::Desc.Ops & kOpOverwrite) != 0)
   {
-    RecordOverwrite(RecordTraits<Self>::Desc, static_cast<Self*>(this));
+    RecordOverwriteOf(*static_cast<Self*>(this));
   }
 };
 
@@ -221,3 +227,5 @@ T StoredRecord(uint32_t index) {
   static_assert(sizeof(T) == (SIZE) && k##T##Desc.Size == (SIZE));                            \
   static_assert(std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>);             \
   static_assert(RecordDescProblem(k##T##Desc) == nullptr, "descriptor of " #T " is inconsistent")
+
+#include "engine/store/recordcore.h"  // IWYU pragma: keep (the typed reads and overwrites)

@@ -142,12 +142,9 @@ uint32_t Search(ArrayerId id, const char* routine, uint32_t column, SearchKind k
 
 namespace arrayer_internal {
 
-TArrayerArray& ArrayOf(ArrayerId id) { return *SpecOf(id).array; }
 const char* ArrayName(ArrayerId id) { return SpecOf(id).name; }
 
-void BusyCheck() {
-  if (ArrayerBusy) SYS_BREAKPROGRAM("FATAL ERROR: Arrayer: A function is not terminatet correctly!");
-}
+void BusyFailure() { SYS_BREAKPROGRAM("FATAL ERROR: Arrayer: A function is not terminatet correctly!"); }
 
 void Fail(const std::string& msg) {
   ArrayerBusy = 0;

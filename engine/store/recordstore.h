@@ -126,7 +126,15 @@ inline void ArrayerCount(uint32_t row, uint32_t column, uint32_t amount = 1, boo
 // The store's own services for its units (compaction, the accessor family, the mesh records).
 namespace arrayer_internal {
 
-TArrayerArray& ArrayOf(ArrayerId id);
+// Inline, as every record access starts with it: with a known id it is the array itself.
+inline TArrayerArray& ArrayOf(ArrayerId id) {
+  switch (id) {
+    case ArrayerId::BW: return ArrayerBW;
+    case ArrayerId::OA: return ArrayerOA;
+    case ArrayerId::Rest: return ArrayerRest;
+    default: return ArrayerStatic;
+  }
+}
 const char* ArrayName(ArrayerId id);  // "BW", "OA", "Rest", "Static"
 
 inline uint32_t Load32(const uint8_t* p) {
@@ -155,8 +163,13 @@ inline uint32_t CellRefOf(const TArrayerArray& a, const uint8_t* entry) {
   return static_cast<uint32_t>((entry - a.HeapBase) / 4) + 1;
 }
 
+// The stop of BusyCheck, out of line.
+[[noreturn, gnu::cold]] void BusyFailure();
 // Stops the program when another store operation is under way.
-void BusyCheck();
+inline void BusyCheck() {
+  if (ArrayerBusy != 0) [[unlikely]]
+    BusyFailure();
+}
 // Clears ArrayerBusy and stops the program with msg.
 [[noreturn]] void Fail(const std::string& msg);
 

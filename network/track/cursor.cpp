@@ -143,10 +143,14 @@ bool MovePoolCursor(const TVector& p, TVector& out, uint32_t train, float step) 
     out = PointOnLink(NodeByIndex(c.PrevNode).Position, NodeByIndex(c.CurNode).Position, c.Dist);
     return true;
   }
+  // The point is copied, as Out may be the place it is read from. The step along the link above
+  // reads no point, so only a walk needs the copy (a copy of points just stored stalls).
+  const TVector from = p;
   const History h = HistoryOf(train);
   const TNodeWalk walk{ReadPoolNode, ChooseOnPath, &h};
   TWalkCursor w{{c.PrevNode, NodeByIndex(c.PrevNode)}, {c.CurNode, NodeByIndex(c.CurNode)}, c.AheadNode, c.Dist};
-  const bool moved = Forward ? WalkCursorForward(w, walk, p, out, step) : WalkCursorBackward(w, walk, p, out, step);
+  const bool moved =
+      Forward ? WalkCursorForward(w, walk, from, out, step) : WalkCursorBackward(w, walk, from, out, step);
   c.PrevNode = w.Prev.Index;
   c.CurNode = w.Cur.Index;
   c.AheadNode = w.AheadIndex;

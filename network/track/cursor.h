@@ -82,7 +82,7 @@ uint8_t PrevLinkOnPath(uint32_t node, const uint32_t* list, int high);
 // beyond (at most 6 further links), by Step; Out receives the new point. At a node with two links
 // the second is taken exactly when its node is among the nodes ahead of the train (train 0: never).
 // False when a node has no usable link that way or the sphere of radius Step around P meets none
-// of the links tried.
+// of the links tried. Out may be P itself.
 bool NodeCursorForward(const TVector& p, TVector& out, uint32_t train, float step);
 bool NodeCursorBackward(const TVector& p, TVector& out, uint32_t train, float step);
 

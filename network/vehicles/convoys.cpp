@@ -62,10 +62,9 @@ void BookRunningCost(TTrain& t, int stat, float cost) {
   BookCost(t.Owner, t.VBT_Type, stat, cost);
 }
 
-// The cursor's point: a copy, so that the mover may write over the place it reads from.
+// The cursor's point; the mover may write over the place it reads from (NodeCursorBackward).
 bool Back(TVector& out, const TVector& from, uint32_t train, float step) {
-  const TVector p = from;
-  return NodeCursorBackward(p, out, train, step);
+  return NodeCursorBackward(from, out, train, step);
 }
 
 // While one lives, the placing runs its own track arithmetic only (no scripts, sounds or drivers
@@ -94,13 +93,13 @@ bool PlaceVehicle(TTrain& t, TVehicle& v, const TVehicleTypeDriving& d) {
   c.RearPoint = rear;
   v.Shown = placed ? 1 : 0;
   if (!placed) return false;
-  TPlacement pose{};
+  // Written straight into the record: a copy through a local reads the fields back as one wide
+  // load right after they were stored one by one, which stalls.
   if (t.Reversed != 0) {
-    OrientationFromPoints(pose, c.RearPoint, c.FrontPoint);
+    OrientationFromPoints(v.Placement, c.RearPoint, c.FrontPoint);
   } else {
-    OrientationFromPoints(pose, c.FrontPoint, c.RearPoint);
+    OrientationFromPoints(v.Placement, c.FrontPoint, c.RearPoint);
   }
-  v.Placement = pose;
   v.BackNode = c.PrevNode;
   v.BackDistance = c.Dist;
   if (t.Reversed != 0) {
@@ -312,13 +311,15 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
   for (int k = 0; mode == 0 && k < placedCount; ++k) {
     const Placed& p = placedVehicles[k];
     UpdateVehicleSound(t.Index, *p.vehicle, 0, t.Speed2, t.Speed);
-    if (GameOptions[kSmokeOption] != 0 && p.smoking != 0) {
+    // The smoke's point is turned with the vehicle only where a puff is made of it: for smoke of
+    // kind 0 while particles are on (EmitSmoke does nothing while they are off).
+    if (GameOptions[kSmokeOption] != 0 && p.smoking != 0 && p.smokeKind == 0 && ParticlesOn != 0) {
       TVector at = p.smokePosition;
       at.x = 0.0f;
       at.y -= kSmokeDrop;
       const TPlacement pose = p.vehicle->Placement;
       RotateVectorDeg(at, pose);
-      if (p.smokeKind == 0) EmitSmoke(0, at, t.Speed, kSmokeReference);
+      EmitSmoke(0, at, t.Speed, kSmokeReference);
     }
   }
   store();

@@ -1,6 +1,7 @@
 #include "network/vehicles/movement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <cstring>
@@ -401,10 +402,17 @@ float Acceleration(TTrain& t) {
   // A convoy without weight (no vehicle weighs anything) counts as weighing 1.
   const LD weight = t.TotalWeight != 0 ? LD(t.TotalWeight) : 1.0L;
   const TVector from = NodeByIndex(t.CurrentNode).Position, to = NodeByIndex(t.NextNode).Position;
+  // A level link (both ends at one height, every coordinate finite): the ground distance is a
+  // number (no NaN), so the slope and the grade are zeros, and a drive other than zero less a zero
+  // is the drive itself, in every rounding mode. The same result without the distance's root and
+  // the grade's divisions.
+  const LD drive = (1.0L - t.Speed / (kSpeedMargin + t.MaxSpeed)) * t.PowerRatio;
+  if (from.y == to.y && std::isfinite(from.x) && std::isfinite(from.z) && std::isfinite(to.x) &&
+      std::isfinite(to.z) && drive != 0.0L)
+    return static_cast<float>(drive / weight);
   const float ground = VecDistanceXZ(from, to);
   const LD slope = ground != 0.0f ? (LD(to.y) - from.y) / ground : 0.0L;
   const LD grade = slope * weight / kGradeDivisor;
-  const LD drive = (1.0L - t.Speed / (kSpeedMargin + t.MaxSpeed)) * t.PowerRatio;
   return static_cast<float>((drive - grade) / weight);
 }
 

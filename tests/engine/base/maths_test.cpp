@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_engine_base_maths_test {
@@ -298,6 +301,46 @@ TEST(LibMathHeading, PitchOfVerticalAndZeroVectors) {
   EXPECT_EQ(Pitch(V(0, -2, 0)), -kPiL / 2);
   EXPECT_EQ(Pitch(V(0, 0, 0)), 0.0L);
   EXPECT_NEAR(static_cast<double>(Pitch(V(3, 5, 4))), std::atan2(5.0, 5.0), 1e-7);
+}
+
+// A level vector's pitch is the library's arctangent of its zero height over its ground length, and
+// the heading of a vector along the x axis the library's arctangent of its zero z over its x (less
+// from pi either way when x is negative), to the bit (the sign of a zero included), in every
+// rounding mode and for infinite and NaN lengths.
+TEST(LibMathHeading, PitchOfLevelAndHeadingOfXAxisVectorsAreTheLibrarysToTheBit) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const auto bits = [](long double x) {
+    unsigned char b[10];
+    std::memcpy(b, &x, sizeof b);
+    return std::string(reinterpret_cast<const char*>(b), sizeof b);
+  };
+  for (const int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    for (const float y : {0.0f, -0.0f}) {
+      for (const TVector v : {V(0, y, 0), V(3, y, 4), V(-1e-45f, y, 0), V(3e38f, y, 3e38f), V(inf, y, 0),
+                              V(-inf, y, 1), V(nan, y, 0), V(inf, y, -inf)}) {
+        SCOPED_TRACE(testing::Message() << mode << " " << v.x << " " << v.y << " " << v.z);
+        const long double ground = std::sqrt(static_cast<long double>(v.x) * v.x + static_cast<long double>(v.z) * v.z);
+        const long double expected = std::atan2(static_cast<long double>(y), static_cast<long double>(static_cast<float>(ground)));
+        const long double got = Pitch(v);
+        if (std::isnan(expected)) {
+          EXPECT_TRUE(std::isnan(got));
+        } else {
+          EXPECT_EQ(bits(got), bits(expected));
+        }
+        if (v.x == 0) continue;
+        const TVector along = V(v.x, 0, y);
+        const long double turn = std::atan2(static_cast<long double>(y), std::fabs(static_cast<long double>(v.x)));
+        const long double heading = v.x > 0 ? turn : kPiL - turn;
+        if (std::isnan(heading)) {
+          EXPECT_TRUE(std::isnan(Heading(along)));
+        } else {
+          EXPECT_EQ(bits(Heading(along)), bits(heading));
+        }
+      }
+    }
+  }
+  std::fesetround(FE_TONEAREST);
 }
 
 // ---- Ray and triangle

@@ -4,9 +4,11 @@
 
 #include <memory>
 
+#include "engine/mesh/mesh.h"
 #include "engine/world/vehicletype.h"
 #include "network/track/cursor.h"
 #include "network/track/schedules.h"
+#include "network/world/particles.h"
 #include "tests/network/vehicles/convoy_fixture.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -165,6 +167,46 @@ TEST_F(Convoys, VehiclesStandOneBehindTheOtherWithTheirCouplingsBetween) {
   // From the head: the wagon's rear coupling, its rear point, then its front point where its pose
   // stands.
   EXPECT_NEAR(head.x - rw.X - w.AxleDistance, w.RearLength, 1e-3);
+}
+
+TEST_F(Convoys, ASmokingVehiclePuffsAtItsSmokePointTurnedWithIt) {
+  // A locomotive with smoke of the kind in the case, 10 up and 20 behind its front point.
+  struct Case {
+    const char* name;
+    uint8_t kind, particles, option;
+    bool puffs;
+  };
+  for (const Case c : {Case{"kind 0", 0, 1, 1, true}, Case{"kind 1", 1, 1, 1, false},
+                       Case{"particles off", 0, 0, 1, false}, Case{"smoke option off", 0, 1, 0, false}}) {
+    SCOPED_TRACE(c.name);
+    ResetParticles();
+    ParticlesOn = c.particles;
+    GameOptions[kSmokeOption] = c.option;
+    TVehicleTypeDriving smoky = Type(kShuttleLocomotive);
+    smoky.Smoking = 1;
+    smoky.SmokeKind = c.kind;
+    smoky.SmokePosition = {7.0f, 10.0f, -20.0f};
+    SetVehicleTypeDriving(VehicleTypes[5], smoky);
+    const std::vector<uint32_t> ways = Rail({{1000, 1000 + 100.0f * c.kind + 10.0f * c.particles + c.option},
+                                             {1500, 1000 + 100.0f * c.kind + 10.0f * c.particles + c.option}});
+    const uint32_t t = TrainOn(ways[0], {5}, 200.0f);
+    TTrain& train = TrainByIndex(t);
+    train.State = kTrainDriving;
+    train.Speed = train.TargetSpeed = 3.5f;  // a source of full intensity always puffs
+    Players[LocalPlayer].Camera.X = 1100.0f;
+    Players[LocalPlayer].Camera.Z = 1000.0f;
+    ViewRange = 74;
+    ASSERT_TRUE(Step(t));
+    ASSERT_EQ(HighestParticle, c.puffs ? 1 : 0);
+    if (!c.puffs) continue;
+    // The point without its sideways part, 5 lower, turned and moved with the vehicle.
+    TVector expected{0.0f, 10.0f - 5.0f, -20.0f};
+    RotateVectorDeg(expected, Vehicle(train.Vehicles[0]).Placement);
+    const TVector at = Particles[0].Position;
+    EXPECT_EQ(Value(at.x), expected.x);
+    EXPECT_EQ(Value(at.y), expected.y);
+    EXPECT_EQ(Value(at.z), expected.z);
+  }
 }
 
 TEST_F(Convoys, VehiclesThatDoNotFitOnTheTrackStayUnplaced) {

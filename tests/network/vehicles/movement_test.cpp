@@ -106,18 +106,22 @@ TEST_F(Movement, AConvoyTooWeakForItsSlopeCreepsUpToThreeTenths) {
 
 TEST_F(Movement, AccelerationOfWeightlessAndVerticalLinksAndItsFatalStop) {
   const uint32_t a = NodeAt(0, 0, 0), up = NodeAt(0, 50, 0), far = NodeAt(100, 100, 0);
+  const uint32_t b = NodeAt(0, 0, 10), level = NodeAt(100, 0, 10);
   Link(a, up, 50);
   Link(a, far, 141);
+  Link(b, level, 100);
   struct Case {
-    uint32_t next;
+    uint32_t from, next;
     int32_t weight;
     float expected;
   };
-  // Without weight the convoy counts as weighing 1; a link without ground length is flat.
-  for (const Case c : {Case{up, 0, 10.0f}, Case{up, 1000, 0.01f}, Case{far, 1000, (10.0f - 1.0f * 1000 / 50) / 1000},
-                       Case{a, 1000, 0.005f}}) {
+  // Without weight the convoy counts as weighing 1; a link without ground length is flat, and so
+  // is a level one.
+  for (const Case c : {Case{a, up, 0, 10.0f}, Case{a, up, 1000, 0.01f},
+                       Case{a, far, 1000, (10.0f - 1.0f * 1000 / 50) / 1000}, Case{a, a, 1000, 0.005f},
+                       Case{b, level, 1000, 0.01f}, Case{b, level, 0, 10.0f}}) {
     SCOPED_TRACE(c.next);
-    const uint32_t t = TrainBetween(a, c.next);
+    const uint32_t t = TrainBetween(c.from, c.next);
     BuyVehicleForTrain(TrainByIndex(t), LightType(c.weight, 10.0f));
     EXPECT_FLOAT_EQ(Acceleration(TrainByIndex(t)), c.expected);
   }
