@@ -273,12 +273,12 @@ float HeadingDifference(const TVector& A, const TVector& B) {
 }
 
 long double Pitch(const TVector& V) {
-  const LD ground = SqrXZ(V);
   // Without height: the arctangent of a zero over a number not below zero (the root of a sum of
   // squares, possibly infinite) is that very zero, in every rounding mode, so neither the root nor
-  // the arctangent is needed. A NaN ground goes the long way (its arctangent is a NaN).
-  if (V.y == 0.0f && !std::isnan(ground)) return V.y;
-  return ArcTan2(V.y, F(std::sqrt(ground)));
+  // the arctangent is needed. A NaN ground goes the long way (its arctangent is a NaN); the sum of
+  // the squares is a NaN exactly when x or z is one, so it is not even formed here.
+  if (V.y == 0.0f && !std::isnan(V.x) && !std::isnan(V.z)) return V.y;
+  return ArcTan2(V.y, F(std::sqrt(SqrXZ(V))));
 }
 
 void RotateX(TVector& V, float CosA, float SinA) {

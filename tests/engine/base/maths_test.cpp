@@ -318,7 +318,7 @@ TEST(LibMathHeading, PitchOfLevelAndHeadingOfXAxisVectorsAreTheLibrarysToTheBit)
     std::fesetround(mode);
     for (const float y : {0.0f, -0.0f}) {
       for (const TVector v : {V(0, y, 0), V(3, y, 4), V(-1e-45f, y, 0), V(3e38f, y, 3e38f), V(inf, y, 0),
-                              V(-inf, y, 1), V(nan, y, 0), V(inf, y, -inf)}) {
+                              V(-inf, y, 1), V(nan, y, 0), V(2, y, nan), V(inf, y, -inf)}) {
         SCOPED_TRACE(testing::Message() << mode << " " << v.x << " " << v.y << " " << v.z);
         const long double ground = std::sqrt(static_cast<long double>(v.x) * v.x + static_cast<long double>(v.z) * v.z);
         const long double expected = std::atan2(static_cast<long double>(y), static_cast<long double>(static_cast<float>(ground)));

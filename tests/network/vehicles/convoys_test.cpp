@@ -2,6 +2,10 @@
 // track (partly, reversed), reversing at a reverse node, and the running costs and wear.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 #include "engine/mesh/mesh.h"
@@ -288,6 +292,42 @@ TEST_F(Convoys, MonthlyAndDistanceCostsFollowTheirFormulas) {
   BookMonthlyCosts(train);
   BookDistanceCosts(train, 0.0f);
   EXPECT_TRUE(Bookings().empty());
+}
+
+// Each vehicle's wear after a tick's distance costs is the formula's to the bit, for speeds and
+// creep costs with zeros of either sign, infinities and NaNs, in every rounding mode: a convoy whose
+// vehicles all drive the same distance shares one wear factor, the others have their own.
+TEST_F(Convoys, DistanceWearIsTheFormulasToTheBit) {
+  const std::vector<uint32_t> ways = Rail({{1000, 1000}, {2000, 1000}});
+  const uint32_t t = TrainOn(ways[0], {kShuttleLocomotive, kShuttleWagon, kShuttleWagon}, 200.0f);
+  TTrain& train = TrainByIndex(t);
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const auto bits = [](float f) { uint32_t b; std::memcpy(&b, &f, sizeof b); return b; };
+  for (const int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    for (const float speed : {1.5f, 0.0f, -0.0f, 1e-45f, -2.0f, inf, nan}) {
+      for (const float creep : {0.0f, -0.0f, 3.0f}) {
+        SCOPED_TRACE(testing::Message() << mode << " " << speed << " " << creep);
+        std::fesetround(mode);
+        train.Speed = speed;
+        PrepareTrain(train, t);
+        const float wears[] = {0.5f, 0.75f, 1.0f};
+        for (int i = 0; i < 3; ++i) ConvoyScratch.Vehicles[i].Wear = wears[i];
+        BookDistanceCosts(train, creep);
+        for (int i = 0; i < 3; ++i) {
+          const bool powered = Type(ConvoyScratch.Vehicles[i].VehicleType).Power > 0.0f;
+          const long double driven = powered ? static_cast<long double>(speed) + creep : static_cast<long double>(speed);
+          const float expected = static_cast<float>((0.99999L - driven / 200000.0L) * wears[i]);
+          const float got = ConvoyScratch.Vehicles[i].Wear;
+          if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(got)) << i;
+          } else {
+            EXPECT_EQ(bits(got), bits(expected)) << i;
+          }
+        }
+        std::fesetround(FE_TONEAREST);
+      }
+    }
+  }
 }
 
 }  // namespace
