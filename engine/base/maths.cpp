@@ -110,8 +110,6 @@ void HoldFloatModes(bool on) {
   heldModes.Modes = on ? ReadFloatModes() : 0;
 }
 
-uint32_t CurrentFloatModes() { return FloatModes(); }
-
 namespace {
 // The library calls on a miss, out of line so that a hit needs no room for them.
 [[gnu::noinline]] LD ArcTan2Call(ArcTanMemo& m, uint32_t y, uint32_t x, uint32_t modes, float Y, float X) {

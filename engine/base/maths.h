@@ -49,10 +49,6 @@ void SinCos(float& S, float& C, float A);
 // Turn it on only over code that leaves the modes alone (no scripts, sounds or drivers in between),
 // and off after.
 void HoldFloatModes(bool on);
-// The floating-point modes (the x87 control word and the SSE rounding bits): the held ones while
-// HoldFloatModes is on, else read now. Two equal readings give every extended-precision result
-// of the same operands to the bit.
-uint32_t CurrentFloatModes();
 float Power(float Base, float Exponent);   // exp(Exponent * ln Base)
 void Smooth2(float& A, float& B, float X); // A := 0.75A + 0.25X, then B := 0.75B + 0.25A
 // Two height intervals stored high, low: R[0] > R[3] and R[1] < R[2].

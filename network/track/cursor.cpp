@@ -40,17 +40,6 @@ struct LastLength {
 };
 thread_local LastLength lastLength;
 
-// The length offered by OfferLinkLength and the modes it was measured under. The distance is a
-// function of the points' bits and the modes alone, so a match gives the very length a measuring
-// would, whenever it was offered.
-struct OfferedLength {
-  bool Used = false;
-  uint32_t Modes = 0;
-  TVector B{}, A{};
-  LD Length = 0;
-};
-thread_local OfferedLength offeredLength;
-
 // The same point to the bit (so also -0 apart from 0, and a NaN only as itself).
 inline bool SameBits(const TVector& p, const TVector& q) {
   const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
@@ -61,9 +50,7 @@ LD Distance(const TVector& b, const TVector& a) {
   LastLength& m = lastLength;
   if (!m.On) return VecDistance(b, a);
   if (m.Used && SameBits(m.B, b) && SameBits(m.A, a)) return m.Length;
-  const OfferedLength& o = offeredLength;
-  m.Length = o.Used && SameBits(o.B, b) && SameBits(o.A, a) && o.Modes == CurrentFloatModes() ? o.Length
-                                                                                             : VecDistance(b, a);
+  m.Length = VecDistance(b, a);
   m.B = b;
   m.A = a;
   m.Used = true;
@@ -176,10 +163,6 @@ bool MovePoolCursor(const TVector& p, TVector& out, uint32_t train, float step) 
 void RememberLinkLengths(bool on) {
   lastLength.On = on;
   lastLength.Used = false;
-}
-
-void OfferLinkLength(const TVector& b, const TVector& a, long double length, uint32_t modes) {
-  offeredLength = {true, modes, b, a, length};
 }
 
 void PointBetweenNodes(uint32_t a, uint32_t b, TVector& out, float dist) {

@@ -71,10 +71,6 @@ void PointBetweenNodes(uint32_t a, uint32_t b, TVector& out, float dist);
 // time. Either way what was remembered is forgotten. Turn it on only over code that leaves the
 // floating-point modes alone (no scripts, sounds or drivers in between), and off after.
 void RememberLinkLengths(bool on);
-// A link length measured elsewhere: VecDistance(B, A) as it came out under the floating-point
-// modes Modes (CurrentFloatModes). A remembering move that measures the same two points under the
-// same modes takes it instead of measuring again; it stays offered until the next offer.
-void OfferLinkLength(const TVector& b, const TVector& a, long double length, uint32_t modes);
 
 // Which next (previous) link of the node to take: 0 none (no link, or a count above 2), 1 the only
 // or the first link, 2 the second link when its node stands in list[0..high]. high < 0 searches

@@ -18,7 +18,6 @@
 #include "engine/world/hooks.h"
 #include "engine/world/vehicletype.h"
 #include "network/track/blocks.h"
-#include "network/track/cursor.h"
 #include "network/track/stations.h"
 #include "network/track/trackfields.h"
 #include "network/vehicles/convoys.h"
@@ -429,12 +428,8 @@ bool Advance(TTrain& t) {
     }
     if (!NodeInPool(t.NextNode)) return false;
     Remember(t, t.NextNode);
-    const TVector& to = NodeByIndex(t.NextNode).Position;
-    const TVector& from = NodeByIndex(t.CurrentNode).Position;
-    const LD length = VecDistance(to, from);
+    const LD length = LinkLength(t.CurrentNode, t.NextNode);
     if (t.DistanceOnLink <= length) {
-      // The placing that follows the move measures this link first: it takes this length.
-      OfferLinkLength(to, from, length, CurrentFloatModes());
       t.BrakeDeceleration = 0.0f;
       t.TargetSpeed = NormalTargetSpeed(t);
       const TNode next = NodeAt(t.NextNode);

@@ -8,7 +8,6 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/base/maths.h"
 #include "engine/store/nodepool.h"
 #include "engine/store/trainpool.h"
 #include "engine/world/records.h"
@@ -70,37 +69,6 @@ TEST_F(Cursor, PointBetweenNodesRunsOnBeyondTheLinkAndCoincidentNodesGiveTheFirs
     PointBetweenNodes(k.from, k.to, out, k.dist);
     ExpectPoint(out, k.expected.x, k.expected.y, k.expected.z);
   }
-}
-
-// A remembering move takes an offered link length exactly when it measures the same two points
-// under the same floating-point modes; otherwise it measures. A false length (twice the true one)
-// is offered so that taking it shows in the point.
-TEST_F(Cursor, AnOfferedLinkLengthIsTakenOnlyForTheSamePointsAndModes) {
-  const uint32_t a = Node(10, 0, 5), b = Node(110, 0, 5), c = Node(110, 0, 6);
-  const TVector pa = NodeByIndex(a).Position, pb = NodeByIndex(b).Position;
-  const uint32_t m = CurrentFloatModes();
-  struct Case {
-    const char* what;
-    TVector b, a;
-    uint32_t modes;
-    bool on;
-    float expectedX;  // of the point 50 from A toward B
-  };
-  for (const Case& k : {Case{"taken", pb, pa, m, true, 35}, Case{"other modes", pb, pa, m ^ 0x0C00u, true, 60},
-                        Case{"other end", NodeByIndex(c).Position, pa, m, true, 60},
-                        Case{"ends swapped", pa, pb, m, true, 60}, Case{"not remembering", pb, pa, m, false, 60}}) {
-    SCOPED_TRACE(k.what);
-    OfferLinkLength(k.b, k.a, 200.0L, k.modes);
-    RememberLinkLengths(k.on);
-    HoldFloatModes(k.on);
-    TVector out{};
-    PointBetweenNodes(a, b, out, 50.0f);
-    RememberLinkLengths(false);
-    HoldFloatModes(false);
-    EXPECT_EQ(out.x, k.expectedX);
-    EXPECT_EQ(out.z, 5.0f);
-  }
-  OfferLinkLength({}, {}, 0.0L, 0);
 }
 
 TEST_F(Cursor, LinkChoiceTakesTheSecondLinkOnlyWhenItsNodeIsAmongTheRecentNodes) {
