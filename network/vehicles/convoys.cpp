@@ -371,22 +371,12 @@ void BookMonthlyCosts(TTrain& t) {
 void BookDistanceCosts(TTrain& t, float creep) {
   if (t.Owner == 0) return;
   float sum = 0.0f;
-  // Without a creep cost every vehicle drives the speed's distance: a number other than zero plus
-  // a zero is that number in every rounding mode, so the powered vehicles' distance is the others'.
-  // Then one wear factor serves the whole convoy (one division for all its vehicles).
-  const bool oneDistance = creep == 0.0f && t.Speed == t.Speed && t.Speed != 0.0f;
-  LD wear = 0.0L;
-  bool known = false;
   for (int i = 0; i < CountOf(t); ++i) {
     TVehicle& v = ConvoyScratch.Vehicles[i];
     const TVehicleTypeDriving d = VehicleTypeDrivingOf(v.VehicleType);
     const LD driven = d.Power > 0.0f ? LD(t.Speed) + creep : LD(t.Speed);
     sum += static_cast<float>(driven * d.RunningCost / kRunningCostDistance);
-    if (!known) {
-      wear = kWearPerTick - driven / kWearPerDistance;
-      known = oneDistance;
-    }
-    v.Wear = static_cast<float>(wear * v.Wear);
+    v.Wear = static_cast<float>((kWearPerTick - driven / kWearPerDistance) * v.Wear);
   }
   BookRunningCost(t, kFinanceVehicleDistanceStat, sum);
 }

@@ -295,8 +295,8 @@ TEST_F(Convoys, MonthlyAndDistanceCostsFollowTheirFormulas) {
 }
 
 // Each vehicle's wear after a tick's distance costs is the formula's to the bit, for speeds and
-// creep costs with zeros of either sign, infinities and NaNs, in every rounding mode: a convoy whose
-// vehicles all drive the same distance shares one wear factor, the others have their own.
+// creep costs with zeros of either sign, infinities and NaNs, in every rounding mode: a powered
+// vehicle's distance takes the creep cost, the others' do not.
 TEST_F(Convoys, DistanceWearIsTheFormulasToTheBit) {
   const std::vector<uint32_t> ways = Rail({{1000, 1000}, {2000, 1000}});
   const uint32_t t = TrainOn(ways[0], {kShuttleLocomotive, kShuttleWagon, kShuttleWagon}, 200.0f);
