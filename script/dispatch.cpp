@@ -224,7 +224,7 @@ Ret:
 Return: {
   // Nothing of the returning call left to release: on after the CALL at once.
   const auto depth = OpenCalls;
-  if (depth > 0 && (AllocatedCount == 0 || Allocated[AllocatedCount - 1].Depth < depth) &&
+  if (depth > 0 && Allocated[AllocatedCount - 1].Depth < depth &&
       (ProcedureCount == 0 || Procedures[ProcedureCount - 1].CallDepth < depth)) [[likely]] {
     TFastIns* back = ReturnCode[--OpenCalls];
     ip = back != nullptr ? back : FastInstruction(ReturnOffsets[OpenCalls]);

@@ -15,11 +15,18 @@ namespace {
   return true;
 }();
 }  // namespace
-TAllocation Allocated[kScriptPoolSize];
+TAllocation AllocatedWithGuard[kScriptPoolSize + 1] = {{-1, -1}};
 int32_t AllocatedCount = 0;
 uint32_t AllocationCounter = 0;
 int32_t HostSlots = 0;
 uint32_t HostGenerationBase = 0;
+
+int32_t FindFreeSlot(int32_t From, int32_t At) {
+  int32_t i = From;
+  while (i < kScriptPoolSize && VariableSlots[i].InUse) ++i;
+  if (i >= kScriptPoolSize) [[unlikely]] FaultVariablesFull(At);
+  return i;
+}
 
 // Takes the slot out of the allocated list, wherever it stands.
 [[gnu::noinline]] void DropAllocated(int32_t Number) {

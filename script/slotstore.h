@@ -19,7 +19,10 @@ struct TAllocation {
 
 extern TSVariable VariableSlots[kScriptPoolSize];  // numbered from 0
 extern int32_t FreeSlotHint;                       // no free slot lies below it
-extern TAllocation Allocated[kScriptPoolSize];
+// Allocated[-1] is a guard that names no slot and no call ({-1, -1}), so that the newest entry can
+// be read and compared without asking first whether the list is empty.
+extern TAllocation AllocatedWithGuard[kScriptPoolSize + 1];
+inline constexpr TAllocation* Allocated = AllocatedWithGuard + 1;
 extern int32_t AllocatedCount;
 extern uint32_t AllocationCounter;  // counts allocations: each slot's Generation
 // The host variables' slots of the run: slots 0 to HostSlots - 1, taken at the run's start with
@@ -78,12 +81,15 @@ inline int32_t SlotInteger(const TSVariable& S) {
   Fault("I-020 : ERROR : Capacity exceeded (variables)");
 }
 
+// The lowest-numbered free slot from From on, which is in use; a full pool is reported at At.
+int32_t FindFreeSlot(int32_t From, int32_t At);
+
 // Takes the lowest-numbered free slot and appends it to the allocated list. A free slot's value
-// is its own. A full pool is reported at code offset At.
+// is its own. A full pool is reported at code offset At. Slots are mostly freed newest first, so
+// the hint nearly always names the free slot itself.
 inline TSVariable& AllocateSlot(int32_t At) {
   int32_t i = FreeSlotHint;
-  while (i < kScriptPoolSize && VariableSlots[i].InUse) ++i;
-  if (i >= kScriptPoolSize) [[unlikely]] FaultVariablesFull(At);
+  if (i >= kScriptPoolSize || VariableSlots[i].InUse) [[unlikely]] i = FindFreeSlot(i, At);
   FreeSlotHint = i + 1;
   TSVariable& s = VariableSlots[i];
   s.InUse = true;
@@ -103,9 +109,9 @@ inline void FreeSlot(TSVariable& s) {
   s.Value = &s.Own;
   if (Number < FreeSlotHint) FreeSlotHint = Number;
   // A slot stands in the list once; the one released is nearly always the newest or the one
-  // before it (UNSET A,B).
+  // before it (UNSET A,B). The guard before the list names no slot.
   const int32_t n = AllocatedCount;
-  if (n > 0 && Allocated[n - 1].Slot == Number) {
+  if (Allocated[n - 1].Slot == Number) {
     AllocatedCount = n - 1;
   } else if (n > 1 && Allocated[n - 2].Slot == Number) {
     Allocated[n - 2] = Allocated[n - 1];
