@@ -69,11 +69,10 @@ template <bool Keep>
 }
 
 // The names of a decoded UNSET freed (their numbers were checked when it was read, and freeing
-// reports nothing).
+// reports nothing; name 0 is bound to nothing).
 [[gnu::always_inline]] inline void UnsetNames(const TFastIns& I, int32_t Count) {
   const uint16_t* names = FastNames.data() + I.Imm;
-  for (int32_t k = 0; k < Count; ++k)
-    if (names[k] != 0) UnsetVariable(names[k]);
+  for (int32_t k = 0; k < Count; ++k) UnsetVariable(names[k]);
 }
 
 // POPV into the slot, reporting its errors at code offset At; false on an error.
@@ -208,11 +207,11 @@ Call: {
 }
 Set: {
   const uint16_t* names = FastNames.data() + ip->Imm;
-  for (int32_t k = 0; k < ip->A; ++k) DeclareVariable(names[k], ip->Type, ip->Offset + 5 + 2 * k);
+  for (int32_t k = 0; k < ip->A; ++k) DeclareLikelyInteger(names[k], ip->Type, ip->Offset + 5 + 2 * k);
   FAST_NEXT();
 }
 SetOne:
-  DeclareVariable(ip->B, ip->Type, ip->Offset + 5);
+  DeclareLikelyInteger(ip->B, ip->Type, ip->Offset + 5);
   FAST_NEXT();
 Unset:
   UnsetNames(*ip, ip->A);
@@ -417,9 +416,10 @@ Loop: {
 // The pairs of instructions taken in one step, each else its first instruction alone.
 SetPopV: {
   FAST_RUN(kFSetPopV);
-  TSVariable& v = DeclareVariable(ip->B, ip->Type, ip->Offset + 5);
+  TSVariable& v = DeclareLikelyInteger(ip->B, ip->Type, ip->Offset + 5);
   FAST_TAKEN(kFSetPopV);
-  if (StackDepth > 0 && v.Own.Kind == kVarInteger && ValueStack[StackDepth].Kind == kVarInteger) [[likely]] {
+  // An integer slot (type code 1) takes an integer from the stack as it is.
+  if (StackDepth > 0 && ip->Type == 1 && ValueStack[StackDepth].Kind == kVarInteger) [[likely]] {
     v.Own.IntValue = ValueStack[StackDepth--].IntValue;
     FAST_GO(ip->Exit, ExitIns, ExitCost);
   }
@@ -525,8 +525,8 @@ CallAfterRun: {
 }
 SetSet:
   FAST_RUN_STEPS();
-  DeclareVariable(ip->B, ip->Type, ip->Offset + 5);
-  DeclareVariable(ip->C, static_cast<uint8_t>(ip->Imm), ip->Target);
+  DeclareLikelyInteger(ip->B, ip->Type, ip->Offset + 5);
+  DeclareLikelyInteger(ip->C, static_cast<uint8_t>(ip->Imm), ip->Target);
   budget -= ip->Steps;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 StoreBuffc:

@@ -150,7 +150,14 @@ inline void ReleaseSlot(TSVariable& s) {
   return s;
 }
 
-// Frees the slot the name is bound to now, if any.
+// DeclareVariable with the integer type code, the one nearly every SET gives, folded in.
+[[gnu::always_inline]] inline TSVariable& DeclareLikelyInteger(uint16_t Name, uint8_t Type, int32_t At) {
+  if (Type == 1) [[likely]] return DeclareVariable(Name, 1, At);
+  return DeclareVariable(Name, Type, At);
+}
+
+// Frees the slot the name is bound to now, if any. Name 0 (which an UNSET may give) is bound to
+// nothing, ever.
 inline void UnsetVariable(uint16_t Name) {
   TSNLink& link = VarLinks[Name];
   auto* s = static_cast<TSVariable*>(link.Current);
