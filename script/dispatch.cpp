@@ -388,7 +388,12 @@ Loop: {
   if (ip->Loop != nullptr) {
     // The passes of a Loop, from its JUMP back.
     TFastIns* at = ip;
-    switch (RunCountingLoop(*ip->Loop, budget, at)) {
+    // The budget goes to the loop as a copy, so that its address is never taken and it can stay
+    // in a register through the dispatch.
+    int64_t left = budget;
+    const TLoopEnd end = RunCountingLoop(*ip->Loop, left, at);
+    budget = left;
+    switch (end) {
       case TLoopEnd::Ended:
         budget -= RunExtraSteps(kFCountLoop) - 1;  // the IF skips the JUMP
         FAST_GO(ip->Exit, ExitIns, ExitCost);
