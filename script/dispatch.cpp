@@ -223,8 +223,8 @@ Ret:
 Return: {
   // Nothing of the returning call left to release: on after the CALL at once.
   const auto depth = OpenCalls;
-  if (depth > 0 && Allocated[AllocatedCount - 1].Depth < depth &&
-      (ProcedureCount == 0 || Procedures[ProcedureCount - 1].CallDepth < depth)) [[likely]] {
+  if (depth > 0 && Allocated[AllocatedCount - 1].Depth < depth && ProcedureDepths[ProcedureCount - 1] < depth)
+      [[likely]] {
     TFastIns* back = ReturnCode[--OpenCalls];
     ip = back != nullptr ? back : FastInstruction(ReturnOffsets[OpenCalls]);
     FAST_DISPATCH();
@@ -237,12 +237,7 @@ Return: {
 Proc: {
   ProgramCounter = ip->Next;
   if (ProcedureCount >= kScriptPoolSize) Fault("I-020 : ERROR : Capacity exceeded (procedures)");
-  TSProcedure& p = Procedures[ProcedureCount++];
-  p.NameIndex = ip->A;
-  p.Entry = ip->Next;
-  p.CallDepth = OpenCalls;
-  p.EntryCode = nullptr;
-  Bind(ProcLinks[ip->A], &p);
+  PushProcedure(ip->A, ip->Next);
   FAST_GO(ip->Target, TargetIns, TargetCost);
 }
 Push:

@@ -13,6 +13,7 @@ namespace vm {
 
 TSProcedure Procedures[kScriptPoolSize];
 int32_t ProcedureCount = 0;
+int32_t ProcedureDepthsWithGuard[kScriptPoolSize + 1] = {-1};
 int32_t ReturnOffsets[kScriptMaxCallDepth];
 TFastIns* ReturnCode[kScriptMaxCallDepth];
 int32_t OpenCalls = 0;
@@ -25,12 +26,7 @@ void DefineProcedure() {
   ProgramCounter += int32_t(params) * 8;
   const int32_t target = JumpTarget(end);
   if (ProcedureCount >= kScriptPoolSize) Fault("I-020 : ERROR : Capacity exceeded (procedures)");
-  TSProcedure& p = Procedures[ProcedureCount++];
-  p.NameIndex = name;
-  p.Entry = ProgramCounter;
-  p.CallDepth = OpenCalls;
-  p.EntryCode = nullptr;
-  Bind(ProcLinks[name], &p);
+  PushProcedure(name, ProgramCounter);
   ProgramCounter = target;
 }
 

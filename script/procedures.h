@@ -13,6 +13,10 @@ namespace vm {
 
 extern TSProcedure Procedures[kScriptPoolSize];  // a stack; ProcedureCount are defined
 extern int32_t ProcedureCount;
+// Each defined procedure's CallDepth again, after a guard of -1, so that a return reads the
+// newest one's without asking first whether any is defined.
+extern int32_t ProcedureDepthsWithGuard[kScriptPoolSize + 1];
+inline constexpr int32_t* ProcedureDepths = ProcedureDepthsWithGuard + 1;
 extern int32_t ReturnOffsets[kScriptMaxCallDepth];  // of the open CALLs, OpenCalls of them
 extern TFastIns* ReturnCode[kScriptMaxCallDepth];   // the decoded instruction at each, or null
 
@@ -33,6 +37,18 @@ void CallHostRoutine();
 // Releases what the returning call allocated: its variables and the procedures it defined, and
 // continues after the CALL.
 void ReturnToCaller();
+
+// Puts the procedure of name Name, which begins at code offset Entry, on the procedure stack
+// (which has room), hiding the earlier definition of its name.
+inline void PushProcedure(uint16_t Name, int32_t Entry) {
+  ProcedureDepths[ProcedureCount] = OpenCalls;
+  TSProcedure& p = Procedures[ProcedureCount++];
+  p.NameIndex = Name;
+  p.Entry = Entry;
+  p.CallDepth = OpenCalls;
+  p.EntryCode = nullptr;
+  Bind(ProcLinks[Name], &p);
+}
 
 // Opens a call of procedure P by the CALL or the run ending in a CALL I, which returns to its
 // Exit: the procedure's first instruction.
