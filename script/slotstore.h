@@ -81,7 +81,8 @@ inline int32_t SlotInteger(const TSVariable& S) {
   Fault("I-020 : ERROR : Capacity exceeded (variables)");
 }
 
-// The lowest-numbered free slot from From on, which is in use; a full pool is reported at At.
+// The lowest-numbered free slot from From on (From names a slot in use or the end of the pool);
+// a full pool is reported at code offset At.
 int32_t FindFreeSlot(int32_t From, int32_t At);
 
 // Takes the lowest-numbered free slot and appends it to the allocated list. A free slot's value
