@@ -60,6 +60,10 @@ struct TArrayerArray {
   // The room of the buffers: the limit and its reserve. Nothing is ever written beyond it.
   uint32_t TableRoom;    // cells (0 while not allocated)
   uint8_t* HeapEnd;
+  // The kind bit of each cell's entry, written when the entry is appended, so that a search walks
+  // this dense table rather than every entry's header. A cell whose entry is gone may keep its old
+  // kind: a search confirms every candidate against the entry itself.
+  uint16_t* KindBase;    // TableRoom cells; nullptr while the array is not allocated
 };
 
 extern TArrayerArray ArrayerBW, ArrayerOA, ArrayerRest, ArrayerStatic;
