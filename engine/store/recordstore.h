@@ -213,6 +213,18 @@ uint32_t PoolFindFree(uint32_t& last, uint32_t count, IsFree isFree, Grow grow) 
 
 }  // namespace arrayer_internal
 
+// A hint that the first `bytes` bytes of the entry at index (its header included) are read soon:
+// their cache lines are fetched ahead of the read. It reads the slot table only and changes
+// nothing; an index that holds no entry does nothing.
+inline void PrefetchArrayerEntry(ArrayerId id, uint32_t index, uint32_t bytes) {
+  const TArrayerArray& a = arrayer_internal::ArrayOf(id);
+  if (index == 0 || index >= a.TableTop || bytes == 0) return;
+  const uint8_t* e = arrayer_internal::EntryOfCell(a, index);
+  if (e == nullptr) return;
+  for (uint32_t at = 0; at < bytes; at += 64) __builtin_prefetch(e + at);
+  __builtin_prefetch(e + bytes - 1);
+}
+
 // Calls visit(index, kind, image, bytes) for every live entry of the array in index order; image is
 // the record without its leading index (bytes long, padding to 4 bytes included).
 template <class Visit>

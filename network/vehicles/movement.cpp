@@ -328,7 +328,30 @@ float NormalTargetSpeed(const TTrain& t) { return static_cast<float>(kNormalSpee
 static_assert(offsetof(TVehicle, Goods) == kTVehicleDesc.FixedSize && kTVehicleDesc.ListCount == 1 &&
               sizeof(TVehicle) == offsetof(TVehicle, Goods) + sizeof(TVehicle::Goods));
 
+namespace {
+
+// The trains move in the order of the pool, so the next trains are most likely the next to move.
+// While this one moves, the memory they read first is fetched into the cache: the record of the
+// train two ahead, and of the train one ahead (whose record was fetched so one train ago) its
+// vehicles' stored entries and the nodes of its link. Hints only: nothing is written, and only
+// what lies inside the pools and the slot table is read.
+void PrefetchNextTrains(uint32_t index) {
+  if (index + 2 <= TraindataArrayCount) {
+    const auto* record = reinterpret_cast<const uint8_t*>(&TrainByIndex(index + 2));
+    for (size_t at = 0; at < sizeof(TTrain); at += 64) __builtin_prefetch(record + at);
+    __builtin_prefetch(record + sizeof(TTrain) - 1);
+  }
+  if (!IsTrainUsed(index + 1)) return;
+  const TTrain& next = TrainByIndex(index + 1);
+  for (int i = 0; i < VehicleCount(next); ++i) RecordPrefetchOf<TVehicle>(next.Vehicles[i]);
+  if (NodeInPool(next.CurrentNode)) __builtin_prefetch(&NodeByIndex(next.CurrentNode));
+  if (NodeInPool(next.NextNode)) __builtin_prefetch(&NodeByIndex(next.NextNode));
+}
+
+}  // namespace
+
 void PrepareTrain(TTrain& t, uint32_t index) {
+  PrefetchNextTrains(index);
   TConvoyScratch& s = ConvoyScratch;
   s.NearestStop = kNoStopSeen;
   s.ClassByte = t.VBT_Type == kTrainRoad ? 2 : t.VBT_Type == kTrainRail ? 1 : 0;
