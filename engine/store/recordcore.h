@@ -262,7 +262,7 @@ void RecordOverwriteOf(T& record) {
 }
 // The entry of a record that is read soon: its header and fixed part are fetched into the cache.
 template <class T>
-void RecordPrefetchOf(uint32_t index) {
+[[gnu::always_inline]] inline void RecordPrefetchOf(uint32_t index) {
   constexpr const RecordDesc& d = RecordTraits<T>::Desc;
   PrefetchArrayerEntry(d.Array, index, kArrayerEntryHeader + d.FixedSize - 4);
 }

@@ -335,7 +335,7 @@ namespace {
 // train two ahead, and of the train one ahead (whose record was fetched so one train ago) its
 // vehicles' stored entries and the nodes of its link. Hints only: nothing is written, and only
 // what lies inside the pools and the slot table is read.
-void PrefetchNextTrains(uint32_t index) {
+[[gnu::always_inline]] inline void PrefetchNextTrains(uint32_t index) {
   if (index + 2 <= TraindataArrayCount) {
     const auto* record = reinterpret_cast<const uint8_t*>(&TrainByIndex(index + 2));
     for (size_t at = 0; at < sizeof(TTrain); at += 64) __builtin_prefetch(record + at);

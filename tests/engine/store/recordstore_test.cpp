@@ -2,6 +2,7 @@
 // query, the busy guard, the limits of tables and heaps, and the store's life cycle.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -179,6 +180,25 @@ TEST_F(ArrayerSearch, FindWhatAWalkOverTheLiveEntriesFindsAfterAnyHistory) {
     EXPECT_TRUE(ArrayerCheckArray(ArrayerId::OA, problem)) << problem;
     ArrayerReset();
   }
+}
+
+// The prefetch hint reads the slot table only for an index inside it and changes nothing, whatever
+// the index and whether the store is allocated at all.
+TEST_F(ArrayerSearch, PrefetchHintOfAnyIndexChangesNothing) {
+  const uint32_t tree = WriteTree();
+  const uint32_t gone = WriteTree();
+  ArrayerEntryDestroyOA(gone);
+  const TArrayerArray before = ArrayerOA;
+  for (const uint32_t index : {0u, tree, gone, ArrayerOA.TableTop - 1, ArrayerOA.TableTop, ArrayerOA.TableRoom,
+                               kArrayerInvalidIndex, 0xFFFFFFFFu})
+    for (const uint32_t bytes : {0u, 1u, 36u, 4096u}) PrefetchArrayerEntry(ArrayerId::OA, index, bytes);
+  EXPECT_EQ(std::memcmp(&before, &ArrayerOA, sizeof before), 0);
+  EXPECT_EQ(ArrayerBusy, 0);
+  EXPECT_EQ(FindInArrayerOA(kARTypeTree, 0), tree);
+  ArrayerFree();
+  for (const ArrayerId id : {ArrayerId::BW, ArrayerId::OA, ArrayerId::Rest, ArrayerId::Static})
+    PrefetchArrayerEntry(id, 1, 64);
+  ASSERT_TRUE(ArrayerInit());
 }
 
 TEST_F(ArrayerSearch, MultipelFormsReportTheFoundTypeAndLeaveItOnAMiss) {
