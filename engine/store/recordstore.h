@@ -215,7 +215,9 @@ uint32_t PoolFindFree(uint32_t& last, uint32_t count, IsFree isFree, Grow grow) 
 
 // A hint that the first `bytes` bytes of the entry at index (its header included) are read soon:
 // their cache lines are fetched ahead of the read. It reads the slot table only and changes
-// nothing; an index that holds no entry does nothing.
+// nothing; an index that holds no entry does nothing. Always inlined, as every prefetch helper is:
+// the compiler takes a function that only reads and prefetches for one without any effect and
+// drops the calls of it.
 [[gnu::always_inline]] inline void PrefetchArrayerEntry(ArrayerId id, uint32_t index, uint32_t bytes) {
   const TArrayerArray& a = arrayer_internal::ArrayOf(id);
   if (index == 0 || index >= a.TableTop || bytes == 0) return;
