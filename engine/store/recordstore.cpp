@@ -107,6 +107,14 @@ bool AnythingAllocated() {
 
 enum SearchKind { kPlain, kMultipel, kRange };
 
+// Whether any of the eight cell kinds at `at` has a bit of kinds4 (a kind mask in each 16-bit lane).
+inline bool AnyKindIn8(const uint16_t* at, uint64_t kinds4) {
+  uint64_t low, high;
+  std::memcpy(&low, at, 8);
+  std::memcpy(&high, at + 4, 8);
+  return ((low | high) & kinds4) != 0;
+}
+
 // How far past a hit the search looks for the entry that a walk reads next, in cells.
 constexpr uint32_t kPrefetchCells = 64;
 constexpr uint32_t kPrefetchBytes = 256;
@@ -149,7 +157,11 @@ uint32_t Search(ArrayerId id, const char* routine, uint32_t column, SearchKind k
   const uint32_t top = a.TableTop;
   uint32_t found = 0;
   const uint16_t* cellKinds = a.KindBase;
+  const uint64_t kinds4 = kinds * 0x0001000100010001ull;  // the kinds in each 16-bit lane
   for (uint32_t cell = start + 1; cell < top; ++cell) {
+    // Eight cells at a time while none of them holds a kind asked for.
+    while (top - cell >= 8 && !AnyKindIn8(cellKinds + cell, kinds4)) cell += 8;
+    if (cell == top) break;
     if ((cellKinds[cell] & kinds) == 0) continue;  // no entry of these kinds (see KindBase)
     const uint8_t* e = EntryOfCell(a, cell);
     if (!e) continue;
