@@ -330,17 +330,12 @@ static_assert(offsetof(TVehicle, Goods) == kTVehicleDesc.FixedSize && kTVehicleD
 
 namespace {
 
-// The trains move in the order of the pool, so the next trains are most likely the next to move.
-// While this one moves, the memory they read first is fetched into the cache: the record of the
-// train two ahead, and of the train one ahead (whose record was fetched so one train ago) its
-// vehicles' stored entries and the nodes of its link. Hints only: nothing is written, and only
-// what lies inside the pools and the slot table is read.
-[[gnu::always_inline]] inline void PrefetchNextTrains(uint32_t index) {
-  if (index + 2 <= TraindataArrayCount) {
-    const auto* record = reinterpret_cast<const uint8_t*>(&TrainByIndex(index + 2));
-    for (size_t at = 0; at < sizeof(TTrain); at += 64) __builtin_prefetch(record + at);
-    __builtin_prefetch(record + sizeof(TTrain) - 1);
-  }
+// The trains move in the order of the pool, so the next train there is most likely the next to
+// move. While this one moves, what that one reads first and the hardware does not fetch by itself
+// (the pool is read in order, the store's entries and the nodes are not) is fetched into the cache:
+// its vehicles' stored entries and the nodes of its link. Hints only: nothing is written, and only
+// what lies inside the pools and the slot table is read. Always inlined (see PrefetchArrayerEntry).
+[[gnu::always_inline]] inline void PrefetchNextTrain(uint32_t index) {
   if (!IsTrainUsed(index + 1)) return;
   const TTrain& next = TrainByIndex(index + 1);
   for (int i = 0; i < VehicleCount(next); ++i) RecordPrefetchOf<TVehicle>(next.Vehicles[i]);
@@ -351,7 +346,7 @@ namespace {
 }  // namespace
 
 void PrepareTrain(TTrain& t, uint32_t index) {
-  PrefetchNextTrains(index);
+  PrefetchNextTrain(index);
   TConvoyScratch& s = ConvoyScratch;
   s.NearestStop = kNoStopSeen;
   s.ClassByte = t.VBT_Type == kTrainRoad ? 2 : t.VBT_Type == kTrainRail ? 1 : 0;
