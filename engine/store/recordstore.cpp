@@ -122,8 +122,9 @@ constexpr uint32_t kPrefetchBytes = 256;
 // Hints for a walk over the array, whose caller mostly reads the entry found and then searches on:
 // the rest of the found entry, and the first lines of the next entry of the kinds within
 // kPrefetchCells, are fetched into the cache. Reads only the kind table inside the table top.
-[[gnu::always_inline]] inline void PrefetchAhead(const TArrayerArray& a, const uint16_t* cellKinds, const uint8_t* hit, uint32_t cell,
-                   uint16_t kinds) {
+// Always inlined (see PrefetchArrayerEntry).
+[[gnu::always_inline]] inline void PrefetchAhead(const TArrayerArray& a, const uint16_t* cellKinds,
+                                                 const uint8_t* hit, uint32_t cell, uint16_t kinds) {
   const uint32_t bytes = std::min(EntryBytes(hit), kPrefetchBytes);
   for (uint32_t at = 64; at < bytes; at += 64) __builtin_prefetch(hit + at);
   const uint32_t end = std::min(a.TableTop, cell + 1 + kPrefetchCells);
