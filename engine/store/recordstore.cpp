@@ -1,6 +1,5 @@
 #include "engine/store/recordstore.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -115,29 +114,6 @@ inline bool AnyKindIn8(const uint16_t* at, uint64_t kinds4) {
   return ((low | high) & kinds4) != 0;
 }
 
-// How far past a hit the search looks for the entry that a walk reads next, in cells.
-constexpr uint32_t kPrefetchCells = 64;
-constexpr uint32_t kPrefetchBytes = 256;
-
-// Hints for a walk over the array, whose caller mostly reads the entry found and then searches on:
-// the rest of the found entry, and the first lines of the next entry of the kinds within
-// kPrefetchCells, are fetched into the cache. Reads only the kind table inside the table top.
-// Always inlined (see PrefetchArrayerEntry).
-[[gnu::always_inline]] inline void PrefetchAhead(const TArrayerArray& a, const uint16_t* cellKinds,
-                                                 const uint8_t* hit, uint32_t cell, uint16_t kinds) {
-  const uint32_t bytes = std::min(EntryBytes(hit), kPrefetchBytes);
-  for (uint32_t at = 64; at < bytes; at += 64) __builtin_prefetch(hit + at);
-  const uint32_t end = std::min(a.TableTop, cell + 1 + kPrefetchCells);
-  for (uint32_t c = cell + 1; c < end; ++c) {
-    if ((cellKinds[c] & kinds) == 0) continue;
-    if (const uint8_t* next = EntryOfCell(a, c)) {
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + 64);
-    }
-    return;
-  }
-}
-
 uint32_t Search(ArrayerId id, const char* routine, uint32_t column, SearchKind kind, uint32_t mask, uint32_t start,
                 uint32_t* foundType, float x, float z, float range) {
   TArrayerArray& a = ArrayOf(id);
@@ -160,10 +136,12 @@ uint32_t Search(ArrayerId id, const char* routine, uint32_t column, SearchKind k
   const uint16_t* cellKinds = a.KindBase;
   const uint64_t kinds4 = kinds * 0x0001000100010001ull;  // the kinds in each 16-bit lane
   for (uint32_t cell = start + 1; cell < top; ++cell) {
-    // Eight cells at a time while none of them holds a kind asked for.
-    while (top - cell >= 8 && !AnyKindIn8(cellKinds + cell, kinds4)) cell += 8;
-    if (cell == top) break;
-    if ((cellKinds[cell] & kinds) == 0) continue;  // no entry of these kinds (see KindBase)
+    if ((cellKinds[cell] & kinds) == 0) {  // no entry of these kinds (see KindBase)
+      // The eight cells after it at a time while none of them holds a kind asked for; the loop
+      // then goes on after the last cell passed over.
+      while (top - cell > 8 && !AnyKindIn8(cellKinds + cell + 1, kinds4)) cell += 8;
+      continue;
+    }
     const uint8_t* e = EntryOfCell(a, cell);
     if (!e) continue;
     const uint16_t k = EntryKind(e);
@@ -182,7 +160,6 @@ uint32_t Search(ArrayerId id, const char* routine, uint32_t column, SearchKind k
     }
     found = cell;
     if (foundType) *foundType = flag | k;
-    PrefetchAhead(a, cellKinds, e, cell, kinds);
     break;
   }
   ArrayerBusy = 0;
