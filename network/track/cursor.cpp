@@ -46,15 +46,21 @@ inline bool SameBits(const TVector& p, const TVector& q) {
   return ((bits(p.x) ^ bits(q.x)) | (bits(p.y) ^ bits(q.y)) | (bits(p.z) ^ bits(q.z))) == 0;
 }
 
-LD Distance(const TVector& b, const TVector& a) {
-  LastLength& m = lastLength;
-  if (!m.On) return VecDistance(b, a);
-  if (m.Used && SameBits(m.B, b) && SameBits(m.A, a)) return m.Length;
+// Measures and remembers; out of line, so that the check of the remembered pair stays small
+// enough to be inlined where points are placed.
+[[gnu::noinline]] LD MeasureAndRemember(LastLength& m, const TVector& b, const TVector& a) {
   m.Length = VecDistance(b, a);
   m.B = b;
   m.A = a;
   m.Used = true;
   return m.Length;
+}
+
+inline LD Distance(const TVector& b, const TVector& a) {
+  LastLength& m = lastLength;
+  if (!m.On) return VecDistance(b, a);
+  if (m.Used && SameBits(m.B, b) && SameBits(m.A, a)) return m.Length;
+  return MeasureAndRemember(m, b, a);
 }
 
 LD LinkLength(uint32_t a, uint32_t b) { return Distance(NodeByIndex(b).Position, NodeByIndex(a).Position); }
