@@ -88,10 +88,10 @@ uint8_t LinkOnPath(uint8_t count, uint32_t second, const uint32_t* list, int hig
   }
 }
 
-// Out becomes the point at Dist from A toward B; two nodes at one position give A's position. Each
-// coordinate is rounded as it is stored straight from the extended registers into Out (a point
-// returned by value would pass through memory twice on its way there). Out may be A or B: each
-// coordinate reads only its own coordinates of A and B, and the length is taken before any store.
+// Out becomes the point at Dist from A toward B; two nodes at one position give A's position. The
+// coordinates are rounded and stored into Out directly: a point returned by value passed through
+// memory once more on its way there. Out may be A or B: each coordinate reads only its own
+// coordinates of A and B, and the length is taken before any store.
 void PointOnLink(const TVector& pa, const TVector& pb, float dist, TVector& out, const TNodeWalk* walk = nullptr) {
   const LD len = walk && walk->Distance ? walk->Distance(pb, pa) : Distance(pb, pa);
   if (len == 0) {

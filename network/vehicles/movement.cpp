@@ -331,10 +331,11 @@ static_assert(offsetof(TVehicle, Goods) == kTVehicleDesc.FixedSize && kTVehicleD
 namespace {
 
 // The trains move in the order of the pool, so the next train there is most likely the next to
-// move. While this one moves, what that one reads first and the hardware does not fetch by itself
-// (the pool is read in order, the store's entries and the nodes are not) is fetched into the cache:
-// its vehicles' stored entries and the nodes of its link. Hints only: nothing is written, and only
-// what lies inside the pools and the slot table is read. Always inlined (see PrefetchArrayerEntry).
+// move. While this one moves, what that one reads first and the hardware does not fetch ahead by
+// itself is fetched into the cache: its vehicles' stored entries (which lie among other records of
+// the store) and the nodes of its link (wherever the track was laid). The pool itself is read in
+// order, which the hardware follows. Hints only: nothing is written, and only what lies inside the
+// pools and the slot table is read. Always inlined (see PrefetchArrayerEntry).
 [[gnu::always_inline]] inline void PrefetchNextTrain(uint32_t index) {
   if (!IsTrainUsed(index + 1)) return;
   const TTrain& next = TrainByIndex(index + 1);
