@@ -40,6 +40,7 @@ void EntryDestroy(ArrayerId id, uint32_t index) {
   uint16_t kind = 0;
   if (uint8_t* e = EntryOfCell(a, index)) {
     a.TableBase[index] = 0;
+    a.KindBase[index] = 0;
     Store32(e, 0);
     kind = EntryKind(e);
     ArrayerStatus = 0;

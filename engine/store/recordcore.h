@@ -260,3 +260,9 @@ template <class T>
 void RecordOverwriteOf(T& record) {
   record_core::Overwrite(RecordTraits<T>::Desc, reinterpret_cast<uint8_t*>(&record));
 }
+// The entry of a record that is read soon: its header and fixed part are fetched into the cache.
+template <class T>
+[[gnu::always_inline]] inline void RecordPrefetchOf(uint32_t index) {
+  constexpr const RecordDesc& d = RecordTraits<T>::Desc;
+  PrefetchArrayerEntry(d.Array, index, kArrayerEntryHeader + d.FixedSize - 4);
+}

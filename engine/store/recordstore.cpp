@@ -45,10 +45,21 @@ const ArraySpec kSpecs[4] = {
 
 const ArraySpec& SpecOf(ArrayerId id) { return kSpecs[static_cast<int>(id)]; }
 
+// The cell kinds of the arrays (TArrayerArray::KindBase), as large as their tables' room; static,
+// so that they cost no allocation of the store's own.
+uint16_t g_cellKinds[3][kArrayerTableBytes / 4];
+uint16_t g_staticCellKinds[kArrayerStaticTableBytes / 4];
+uint16_t* CellKindsOf(const ArraySpec& s) {
+  const auto i = &s - kSpecs;
+  return i < 3 ? g_cellKinds[i] : g_staticCellKinds;
+}
+static_assert(kArrayerStaticTableBytes <= kArrayerTableBytes);
+
 // Adds the page of cells from TableTop on; false (nothing changed) when the table has no room.
 bool AddPage(TArrayerArray& a) {
   if (a.TableRoom < kArrayerPageCells || a.TableTop > a.TableRoom - kArrayerPageCells) return false;
   std::memset(a.TableBase + a.TableTop, 0, kArrayerPageCells * 4);
+  std::memset(a.KindBase + a.TableTop, 0, kArrayerPageCells * 2);
   a.TableTop += kArrayerPageCells;
   if (a.TableTop + kArrayerPageCells > a.TableLimit) ArrayerOverflow = 1;
   return true;
@@ -79,6 +90,7 @@ bool AllocArray(const ArraySpec& s) {
   a.TableLimit = s.tableLimitBytes / 4;
   a.HeapLimit = a.HeapBase + s.heapLimitBytes;
   a.TableRoom = s.tableBytes / 4;
+  a.KindBase = CellKindsOf(s);
   a.HeapEnd = a.HeapBase + s.heapBytes;
   EmptyArray(a);
   a.ScanCursor = a.WriteCursor = a.HeapBase;
@@ -93,6 +105,14 @@ bool AnythingAllocated() {
 }
 
 enum SearchKind { kPlain, kMultipel, kRange };
+
+// Whether any of the eight cell kinds at `at` has a bit of kinds4 (a kind mask in each 16-bit lane).
+inline bool AnyKindIn8(const uint16_t* at, uint64_t kinds4) {
+  uint64_t low, high;
+  std::memcpy(&low, at, 8);
+  std::memcpy(&high, at + 4, 8);
+  return ((low | high) & kinds4) != 0;
+}
 
 uint32_t Search(ArrayerId id, const char* routine, uint32_t column, SearchKind kind, uint32_t mask, uint32_t start,
                 uint32_t* foundType, float x, float z, float range) {
@@ -113,7 +133,15 @@ uint32_t Search(ArrayerId id, const char* routine, uint32_t column, SearchKind k
   const uint16_t kinds = static_cast<uint16_t>(mask & 0xFFFF);
   const uint32_t top = a.TableTop;
   uint32_t found = 0;
+  const uint16_t* cellKinds = a.KindBase;
+  const uint64_t kinds4 = kinds * 0x0001000100010001ull;  // the kinds in each 16-bit lane
   for (uint32_t cell = start + 1; cell < top; ++cell) {
+    if ((cellKinds[cell] & kinds) == 0) {  // no entry of these kinds (see KindBase)
+      // The eight cells after it at a time while none of them holds a kind asked for; the loop
+      // then goes on after the last cell passed over.
+      while (top - cell > 8 && !AnyKindIn8(cellKinds + cell + 1, kinds4)) cell += 8;
+      continue;
+    }
     const uint8_t* e = EntryOfCell(a, cell);
     if (!e) continue;
     const uint16_t k = EntryKind(e);
@@ -186,6 +214,7 @@ uint8_t* AppendEntry(TArrayerArray& a, uint32_t cell, uint16_t kind, uint32_t by
   Store16(e + 4, static_cast<uint16_t>(bytes / 4));
   Store16(e + 6, kind);
   a.TableBase[cell] = CellRefOf(a, e);
+  a.KindBase[cell] = kind;
   a.HeapTop = e + bytes;
   if (a.HeapTop > a.HeapLimit) ArrayerOverflow = 1;
   return e;

@@ -60,6 +60,10 @@ struct TArrayerArray {
   // The room of the buffers: the limit and its reserve. Nothing is ever written beyond it.
   uint32_t TableRoom;    // cells (0 while not allocated)
   uint8_t* HeapEnd;
+  // The kind bit of each cell's entry, written when the entry is appended, so that a search walks
+  // this dense table rather than every entry's header. A cell whose entry is gone may keep its old
+  // kind: a search confirms every candidate against the entry itself.
+  uint16_t* KindBase;    // TableRoom cells; nullptr while the array is not allocated
 };
 
 extern TArrayerArray ArrayerBW, ArrayerOA, ArrayerRest, ArrayerStatic;
@@ -208,6 +212,20 @@ uint32_t PoolFindFree(uint32_t& last, uint32_t count, IsFree isFree, Grow grow) 
 }
 
 }  // namespace arrayer_internal
+
+// A hint that the first `bytes` bytes of the entry at index (its header included) are read soon:
+// their cache lines are fetched ahead of the read. It reads the slot table only and changes
+// nothing; an index that holds no entry does nothing. Always inlined, as every prefetch helper is:
+// the compiler takes a function that only reads and prefetches for one without any effect and
+// drops the calls of it.
+[[gnu::always_inline]] inline void PrefetchArrayerEntry(ArrayerId id, uint32_t index, uint32_t bytes) {
+  const TArrayerArray& a = arrayer_internal::ArrayOf(id);
+  if (index == 0 || index >= a.TableTop || bytes == 0) return;
+  const uint8_t* e = arrayer_internal::EntryOfCell(a, index);
+  if (e == nullptr) return;
+  for (uint32_t at = 0; at < bytes; at += 64) __builtin_prefetch(e + at);
+  __builtin_prefetch(e + bytes - 1);
+}
 
 // Calls visit(index, kind, image, bytes) for every live entry of the array in index order; image is
 // the record without its leading index (bytes long, padding to 4 bytes included).

@@ -46,15 +46,21 @@ inline bool SameBits(const TVector& p, const TVector& q) {
   return ((bits(p.x) ^ bits(q.x)) | (bits(p.y) ^ bits(q.y)) | (bits(p.z) ^ bits(q.z))) == 0;
 }
 
-LD Distance(const TVector& b, const TVector& a) {
-  LastLength& m = lastLength;
-  if (!m.On) return VecDistance(b, a);
-  if (m.Used && SameBits(m.B, b) && SameBits(m.A, a)) return m.Length;
+// Measures and remembers; out of line, so that the check of the remembered pair stays small
+// enough to be inlined where points are placed.
+[[gnu::noinline]] LD MeasureAndRemember(LastLength& m, const TVector& b, const TVector& a) {
   m.Length = VecDistance(b, a);
   m.B = b;
   m.A = a;
   m.Used = true;
   return m.Length;
+}
+
+inline LD Distance(const TVector& b, const TVector& a) {
+  LastLength& m = lastLength;
+  if (!m.On) return VecDistance(b, a);
+  if (m.Used && SameBits(m.B, b) && SameBits(m.A, a)) return m.Length;
+  return MeasureAndRemember(m, b, a);
 }
 
 LD LinkLength(uint32_t a, uint32_t b) { return Distance(NodeByIndex(b).Position, NodeByIndex(a).Position); }
@@ -82,12 +88,20 @@ uint8_t LinkOnPath(uint8_t count, uint32_t second, const uint32_t* list, int hig
   }
 }
 
-// The point at Dist from A toward B; two nodes at one position give A's position.
-TVector PointOnLink(const TVector& pa, const TVector& pb, float dist, const TNodeWalk* walk = nullptr) {
+// Out becomes the point at Dist from A toward B; two nodes at one position give A's position. The
+// coordinates are rounded and stored into Out directly: a point returned by value passed through
+// memory once more on its way there. Out may be A or B: each coordinate reads only its own
+// coordinates of A and B, and the length is taken before any store.
+void PointOnLink(const TVector& pa, const TVector& pb, float dist, TVector& out, const TNodeWalk* walk = nullptr) {
   const LD len = walk && walk->Distance ? walk->Distance(pb, pa) : Distance(pb, pa);
-  if (len == 0) return pa;
+  if (len == 0) {
+    out = pa;
+    return;
+  }
   const LD f = LD(dist) / len;
-  return {F(pa.x + (LD(pb.x) - pa.x) * f), F(pa.y + (LD(pb.y) - pa.y) * f), F(pa.z + (LD(pb.z) - pa.z) * f)};
+  out.x = F(pa.x + (LD(pb.x) - pa.x) * f);
+  out.y = F(pa.y + (LD(pb.y) - pa.y) * f);
+  out.z = F(pa.z + (LD(pb.z) - pa.z) * f);
 }
 
 LD CursorLinkLength(const TWalkCursor& c, const TNodeWalk& walk) {
@@ -140,7 +154,7 @@ bool MovePoolCursor(const TVector& p, TVector& out, uint32_t train, float step) 
   // case does; it needs neither the node records copied nor the train's history.
   if (!Forward && step < c.Dist) {
     c.Dist = F(LD(c.Dist) - step);
-    out = PointOnLink(NodeByIndex(c.PrevNode).Position, NodeByIndex(c.CurNode).Position, c.Dist);
+    PointOnLink(NodeByIndex(c.PrevNode).Position, NodeByIndex(c.CurNode).Position, c.Dist, out);
     return true;
   }
   // The point is copied, as Out may be the place it is read from. The step along the link above
@@ -167,7 +181,7 @@ void RememberLinkLengths(bool on) {
 
 void PointBetweenNodes(uint32_t a, uint32_t b, TVector& out, float dist) {
   if (!NodeInPool(a) || !NodeInPool(b)) return;
-  out = PointOnLink(NodeByIndex(a).Position, NodeByIndex(b).Position, dist);
+  PointOnLink(NodeByIndex(a).Position, NodeByIndex(b).Position, dist, out);
 }
 
 uint8_t NextLinkOnPath(uint32_t node, const uint32_t* list, int high) {
@@ -185,7 +199,7 @@ uint8_t PrevLinkOnPath(uint32_t node, const uint32_t* list, int high) {
 bool WalkCursorForward(TWalkCursor& c, const TNodeWalk& walk, const TVector& p, TVector& out, float step) {
   if (step < CursorLinkLength(c, walk) - c.Dist) {
     c.Dist = F(LD(c.Dist) + step);
-    out = PointOnLink(c.Prev.Node.Position, c.Cur.Node.Position, c.Dist, &walk);
+    PointOnLink(c.Prev.Node.Position, c.Cur.Node.Position, c.Dist, out, &walk);
     return true;
   }
   for (int i = 0; i < kForwardSteps; ++i) {
@@ -201,7 +215,7 @@ bool WalkCursorForward(TWalkCursor& c, const TNodeWalk& walk, const TVector& p, 
 bool WalkCursorBackward(TWalkCursor& c, const TNodeWalk& walk, const TVector& p, TVector& out, float step) {
   if (step < c.Dist) {
     c.Dist = F(LD(c.Dist) - step);
-    out = PointOnLink(c.Prev.Node.Position, c.Cur.Node.Position, c.Dist, &walk);
+    PointOnLink(c.Prev.Node.Position, c.Cur.Node.Position, c.Dist, out, &walk);
     return true;
   }
   for (int i = 0; i < kBackwardSteps; ++i) {

@@ -328,7 +328,26 @@ float NormalTargetSpeed(const TTrain& t) { return static_cast<float>(kNormalSpee
 static_assert(offsetof(TVehicle, Goods) == kTVehicleDesc.FixedSize && kTVehicleDesc.ListCount == 1 &&
               sizeof(TVehicle) == offsetof(TVehicle, Goods) + sizeof(TVehicle::Goods));
 
+namespace {
+
+// The trains move in the order of the pool, so the next train there is most likely the next to
+// move. While this one moves, what that one reads first and the hardware does not fetch ahead by
+// itself is fetched into the cache: its vehicles' stored entries (which lie among other records of
+// the store) and the nodes of its link (wherever the track was laid). The pool itself is read in
+// order, which the hardware follows. Hints only: nothing is written, and only what lies inside the
+// pools and the slot table is read. Always inlined (see PrefetchArrayerEntry).
+[[gnu::always_inline]] inline void PrefetchNextTrain(uint32_t index) {
+  if (!IsTrainUsed(index + 1)) return;
+  const TTrain& next = TrainByIndex(index + 1);
+  for (int i = 0; i < VehicleCount(next); ++i) RecordPrefetchOf<TVehicle>(next.Vehicles[i]);
+  if (NodeInPool(next.CurrentNode)) __builtin_prefetch(&NodeByIndex(next.CurrentNode));
+  if (NodeInPool(next.NextNode)) __builtin_prefetch(&NodeByIndex(next.NextNode));
+}
+
+}  // namespace
+
 void PrepareTrain(TTrain& t, uint32_t index) {
+  PrefetchNextTrain(index);
   TConvoyScratch& s = ConvoyScratch;
   s.NearestStop = kNoStopSeen;
   s.ClassByte = t.VBT_Type == kTrainRoad ? 2 : t.VBT_Type == kTrainRail ? 1 : 0;

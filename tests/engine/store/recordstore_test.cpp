@@ -2,10 +2,13 @@
 // query, the busy guard, the limits of tables and heaps, and the store's life cycle.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/statistics.h"
@@ -120,6 +123,82 @@ TEST_F(ArrayerSearch, WalksMatchingKindsFromStart) {
   }
   EXPECT_EQ(seen, (std::set<uint32_t>{depot, s1, tree, s2}));
   EXPECT_EQ(FindInArrayerOA(0x2FFFF, 0), 0u);
+}
+
+// The searches against a walk over the live entries, after a seeded history of writes, rewrites
+// (the entry moves to the heap's top), deletions, compaction steps and a reset (cells that held
+// entries of other kinds before), from every start and for masks of one and of several kinds.
+TEST_F(ArrayerSearch, FindWhatAWalkOverTheLiveEntriesFindsAfterAnyHistory) {
+  const auto expected = [](uint32_t mask, uint32_t start, uint32_t& type) {
+    uint32_t hit = 0;
+    ForEachArrayerEntry(ArrayerId::OA, [&](uint32_t cell, uint16_t kind, const uint8_t*, uint32_t) {
+      if (hit == 0 && cell > start && (kind & mask & 0xFFFF) != 0) {
+        hit = cell;
+        type = kArrayerOAFlag | kind;
+      }
+    });
+    return hit;
+  };
+  const uint32_t masks[] = {kARTypeTree, kARTypeStation, kARTypeDepot, kArrayerOAFlag | kKindStation | kKindTree,
+                            kArrayerOAFlag | 0xFFFF};
+  const auto compareAll = [&](const std::string& when) {
+    for (uint32_t mask : masks) {
+      for (uint32_t start = 0; start < ArrayerOA.TableTop; ++start) {
+        uint32_t want = 7, got = 7;
+        const uint32_t hit = expected(mask, start, want);
+        ASSERT_EQ(FindInArrayerOAMultipel(mask, start, got), hit) << when << " mask " << mask << " start " << start;
+        ASSERT_EQ(got, hit != 0 ? want : 7u) << when;
+        ASSERT_EQ(FindInArrayerOA(mask, start), hit) << when;
+      }
+    }
+  };
+  std::mt19937 random(5);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<uint32_t> live;
+    for (int step = 0; step < 1500; ++step) {
+      const uint32_t pick = random() % 10;
+      if (pick < 5 || live.empty()) {
+        live.push_back(pick % 2 == 0 ? WriteTree() : pick % 3 == 0 ? WriteDepot(0) : WriteStation(1, 2));
+      } else if (pick < 8) {
+        const size_t at = random() % live.size();
+        ArrayerEntryDestroyOA(live[at]);
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+      } else if (pick < 9) {
+        const uint32_t i = live[random() % live.size()];
+        if (GetArrayerType(i) == kARTypeDepot) {
+          TDepot d{};
+          d.A_Read(i);
+          d.A_ReWrite();
+        }
+      } else {
+        for (int k = 0; k < 20; ++k) ArrayerCompactStepOA();
+      }
+      if (step % 500 == 0) compareAll("round " + std::to_string(round) + " step " + std::to_string(step));
+    }
+    compareAll("round " + std::to_string(round) + " end");
+    std::string problem;
+    EXPECT_TRUE(ArrayerCheckArray(ArrayerId::OA, problem)) << problem;
+    ArrayerReset();
+  }
+}
+
+// The prefetch hint reads the slot table only for an index inside it and changes nothing, whatever
+// the index and whether the store is allocated at all.
+TEST_F(ArrayerSearch, PrefetchHintOfAnyIndexChangesNothing) {
+  const uint32_t tree = WriteTree();
+  const uint32_t gone = WriteTree();
+  ArrayerEntryDestroyOA(gone);
+  const TArrayerArray before = ArrayerOA;
+  for (const uint32_t index : {0u, tree, gone, ArrayerOA.TableTop - 1, ArrayerOA.TableTop, ArrayerOA.TableRoom,
+                               kArrayerInvalidIndex, 0xFFFFFFFFu})
+    for (const uint32_t bytes : {0u, 1u, 36u, 4096u}) PrefetchArrayerEntry(ArrayerId::OA, index, bytes);
+  EXPECT_EQ(std::memcmp(&before, &ArrayerOA, sizeof before), 0);
+  EXPECT_EQ(ArrayerBusy, 0);
+  EXPECT_EQ(FindInArrayerOA(kARTypeTree, 0), tree);
+  ArrayerFree();
+  for (const ArrayerId id : {ArrayerId::BW, ArrayerId::OA, ArrayerId::Rest, ArrayerId::Static})
+    PrefetchArrayerEntry(id, 1, 64);
+  ASSERT_TRUE(ArrayerInit());
 }
 
 TEST_F(ArrayerSearch, MultipelFormsReportTheFoundTypeAndLeaveItOnAMiss) {

@@ -71,6 +71,21 @@ TEST_F(Cursor, PointBetweenNodesRunsOnBeyondTheLinkAndCoincidentNodesGiveTheFirs
   }
 }
 
+// The point may be written over either end it is measured between: every coordinate comes from the
+// ends as they were.
+TEST_F(Cursor, PointBetweenNodesWrittenOverOneOfItsEndsIsThePointOfTheEndsAsTheyWere) {
+  for (const bool overFirst : {true, false}) {
+    SCOPED_TRACE(overFirst ? "over the first end" : "over the second end");
+    const uint32_t a = Node(1.5f, -2.25f, 3.125f), b = Node(-7.75f, 9.5f, 11.0f);
+    TVector expected{};
+    PointBetweenNodes(a, b, expected, 6.5f);
+    TVector& out = NodeByIndex(overFirst ? a : b).Position;
+    PointBetweenNodes(a, b, out, 6.5f);
+    EXPECT_EQ(std::memcmp(&out, &expected, sizeof out), 0)
+        << out.x << " " << out.y << " " << out.z << " / " << expected.x << " " << expected.y << " " << expected.z;
+  }
+}
+
 TEST_F(Cursor, LinkChoiceTakesTheSecondLinkOnlyWhenItsNodeIsAmongTheRecentNodes) {
   const uint32_t hub = Node(0, 0, 0), n1 = Node(10, 0, 0), n2 = Node(10, 0, 10), p1 = Node(-10, 0, 0),
                  p2 = Node(-10, 0, 10), lone = Node(50, 0, 0);
