@@ -2,18 +2,65 @@
 // expression compiler that writes CALC instructions (calccompiler.cpp). Internal to them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/compiler.h"
 
 namespace assembly {
 
-// The stream of the assembly under way, or null outside AssembleScript.
-TScriptStream* AssemblyStream();
+// Where the assembler writes an image: the TScriptStream calls on a buffer that only grows, so
+// that a write of a few bytes is a copy and a compare. Position may go back to patch an offset
+// written before; Size is the end of what was written.
+class TCodeWriter {
+ public:
+  size_t Position = 0;
+  size_t Size() const { return size_; }
+  const uint8_t* Data() const { return buffer_.data(); }
+  void Clear() { Position = size_ = 0; }
+
+  void WriteByte(uint8_t B) { Put(&B, 1); }
+  void WriteWord(uint16_t W) {
+    const uint8_t b[2] = {uint8_t(W), uint8_t(W >> 8)};
+    Put(b, 2);
+  }
+  void WriteDWord(uint32_t D) {
+    const uint8_t b[4] = {uint8_t(D), uint8_t(D >> 8), uint8_t(D >> 16), uint8_t(D >> 24)};
+    Put(b, 4);
+  }
+  void WriteSingle(float X) {
+    uint32_t bits;
+    std::memcpy(&bits, &X, 4);
+    WriteDWord(bits);
+  }
+  // A length byte, then at most 255 characters.
+  void WriteString(std::string_view S) {
+    const size_t n = std::min<size_t>(S.size(), 255);
+    WriteByte(static_cast<uint8_t>(n));
+    Put(S.data(), n);
+  }
+
+ private:
+  std::vector<uint8_t> buffer_;  // its size is the room; the bytes past size_ mean nothing
+  size_t size_ = 0;
+
+  void Put(const void* Bytes, size_t N) {
+    if (Position + N > buffer_.size()) Grow(Position + N);
+    if (N != 0) std::memcpy(buffer_.data() + Position, Bytes, N);
+    Position += N;
+    if (Position > size_) size_ = Position;
+  }
+  void Grow(size_t Needed) { buffer_.resize(std::max<size_t>({Needed, buffer_.size() * 2, 4096})); }
+};
+
+// The writer of the assembly under way, or null outside AssembleScript.
+TCodeWriter* AssemblyStream();
 
 // Reports an assembler error; false.
 bool Fail(const std::string& Message);

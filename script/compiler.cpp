@@ -179,7 +179,7 @@ struct TSPrStackEntry {
 };
 
 struct TAssembly {
-  TScriptStream* Code = nullptr;
+  TCodeWriter* Code = nullptr;
   std::vector<std::unique_ptr<TSProcedure>> Procedures;
   std::vector<std::unique_ptr<TSVariable>> Variables;
   std::vector<std::unique_ptr<TSVariable>> HostLinks;  // bound by "^" lines; no RET releases them
@@ -208,7 +208,7 @@ const TSLabel* FindLabel(std::string_view Name) {
   return k == 0 ? nullptr : &Current->Labels[size_t(k - 1)];
 }
 
-TScriptStream& Out() { return *Current->Code; }
+TCodeWriter& Out() { return *Current->Code; }
 
 // Writes the type code and the value of a MOV or PUSHVA value word.
 bool WriteValueOperand(std::string_view V) {
@@ -439,16 +439,37 @@ static_assert([] {
   return true;
 }());
 
-// The row of the last mnemonic equal to the first Size characters of Line upper-cased; -1 for
-// none.
+// The mnemonics by their length, first and last letter: no two share a cell (checked below), so
+// a word needs one look at its cell and one comparison.
+constexpr size_t MnemonicCell(size_t Size, uint8_t First, uint8_t Last) {
+  return (Size + First * 2 + Last * 10) & 255;
+}
+struct TMnemonicCells {
+  std::array<int8_t, 256> Row{};  // -1 for an empty cell
+  std::array<TPackedWord, kInstructionCount> Packed{};
+  bool Distinct = true;
+};
+constexpr TMnemonicCells kMnemonicCells = [] {
+  TMnemonicCells t;
+  for (int8_t& r : t.Row) r = -1;
+  for (int32_t i = 0; i < kInstructionCount; ++i) {
+    const std::string_view m = ScriptInstructions[i].Mnemonic;
+    t.Packed[size_t(i)] = Pack(m);
+    if (m.empty()) continue;  // the unnamed row is found by its length
+    const size_t cell = MnemonicCell(m.size(), static_cast<uint8_t>(m.front()), static_cast<uint8_t>(m.back()));
+    if (t.Row[cell] >= 0) t.Distinct = false;
+    t.Row[cell] = static_cast<int8_t>(i);
+  }
+  return t;
+}();
+static_assert(kMnemonicCells.Distinct, "two mnemonics share a cell: change MnemonicCell");
+static_assert(std::string_view(ScriptInstructions[kMnEmpty].Mnemonic).empty());
+
+// The row of the mnemonic equal to the first Size characters of Line upper-cased; -1 for none.
+// (Every mnemonic stands in one row only.)
 int32_t FindMnemonic(std::string_view Line, size_t Size) {
-  // Rows by packed mnemonic; a later row of an equal mnemonic is found.
-  static constexpr TPackedTable<64> kTable = [] {
-    TPackedTable<64> t;
-    for (int32_t i = 0; i < kInstructionCount; ++i) t.Put(Pack(ScriptInstructions[i].Mnemonic), i);
-    return t;
-  }();
   constexpr size_t kLongest = 11;  // PUSHPOINTER
+  if (Size == 0) return kMnEmpty;
   if (Size > kLongest) return -1;
   // Pack(the word upper-cased), the word read in at most four loads that may overlap.
   TPackedWord key;
@@ -475,27 +496,56 @@ int32_t FindMnemonic(std::string_view Line, size_t Size) {
       else key.High |= byte << (8 * (i - 8));
     }
   }
-  return kTable.Find(key);
+  const uint8_t first = static_cast<uint8_t>(UpperByte(w[0])), last = static_cast<uint8_t>(UpperByte(w[Size - 1]));
+  const int32_t row = kMnemonicCells.Row[MnemonicCell(Size, first, last)];
+  return row >= 0 && kMnemonicCells.Packed[size_t(row)] == key ? row : -1;
+}
+
+// The bytes of X that are 0 have their high bit set, and no other byte has.
+constexpr uint64_t ZeroBytes(uint64_t X) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((X & kLow7) + kLow7) | X | kLow7);
 }
 
 // SplitWords(Line, Words, 3): the words of a line (split at blanks outside quotes, read from its
 // first 255 characters) and their number; only the words below that number are read. A line
-// without quotes of at most 255 characters, the usual kind, is split here in one plain pass.
+// without quotes of at most 255 characters, the usual kind, is split here in one plain pass,
+// eight characters at a time.
 int32_t LineWords(std::string_view Line, std::string_view (&Words)[3]) {
   if (Line.empty() || Line.size() > 255) return SplitWords(Line, Words, 3);
-  static constexpr std::array<bool, 256> kBlankOrQuote = [] {
-    std::array<bool, 256> t{};
-    t[static_cast<uint8_t>(' ')] = t[static_cast<uint8_t>('\'')] = true;
-    return t;
-  }();
+  constexpr uint64_t kBlanks = 0x2020202020202020ull, kQuotes = 0x2727272727272727ull;
+  const char* const p = Line.data();
+  const size_t size = Line.size();
   int32_t count = 1;
   size_t start = 0;
-  for (size_t i = 0; i < Line.size(); ++i) {
-    if (!kBlankOrQuote[static_cast<uint8_t>(Line[i])]) continue;
-    if (Line[i] == '\'') return SplitWords(Line, Words, 3);
+  const auto blankAt = [&](size_t i) {
     if (count <= 3) Words[count - 1] = Line.substr(start, i - start);
     ++count;
     start = i + 1;
+  };
+  size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Whole groups of eight, then the last characters as the end of the last eight.
+    for (; at < size; at += 8) {
+      uint64_t eight;
+      size_t skip = 0;  // characters of the group already read
+      if (at + 8 <= size) {
+        std::memcpy(&eight, p + at, 8);
+      } else if (size >= 8) {
+        std::memcpy(&eight, p + size - 8, 8);
+        skip = at - (size - 8);
+        eight >>= 8 * skip;
+      } else {
+        break;  // a line below eight characters: one at a time
+      }
+      if (ZeroBytes(eight ^ kQuotes) != 0) return SplitWords(Line, Words, 3);
+      for (uint64_t blanks = ZeroBytes(eight ^ kBlanks); blanks != 0; blanks &= blanks - 1)
+        blankAt(at + static_cast<size_t>(std::countr_zero(blanks)) / 8);
+    }
+  }
+  for (; at < size; ++at) {
+    if (p[at] == '\'') return SplitWords(Line, Words, 3);
+    if (p[at] == ' ') blankAt(at);
   }
   if (count <= 3) Words[count - 1] = Line.substr(start);
   return count;
@@ -517,7 +567,7 @@ void AssembleLine(std::string_view Line) {
          std::to_string(ins.MinOperands) + " are needed, maximum is " + std::to_string(ins.MaxOperands) + ".");
     return;
   }
-  TScriptStream& out = Out();
+  TCodeWriter& out = Out();
   const auto op = [&out, &ins] { out.WriteByte(ins.Opcode); };
   const std::string_view w2 = operands >= 1 ? words[1] : std::string_view();
   const std::string_view w3 = operands >= 2 ? words[2] : std::string_view();
@@ -721,7 +771,7 @@ bool TooBig() { return Fail("C-020 : ERROR : Script too long (more than 65536 by
 
 namespace assembly {
 
-TScriptStream* AssemblyStream() { return Current != nullptr ? Current->Code : nullptr; }
+TCodeWriter* AssemblyStream() { return Current != nullptr ? Current->Code : nullptr; }
 
 std::string Quoted(std::string_view S) {
   std::string q;
@@ -778,18 +828,19 @@ void StripQuotes(std::string& S) {
     if (S[i] == '\'') S.erase(i, 1);
 }
 
-void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code) {
+void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output) {
+  // The image is written into a buffer kept from one assembly to the next, and copied out whole.
+  static TCodeWriter code;
+  code.Clear();
   TAssembly assembly;
-  assembly.Code = &Code;
+  assembly.Code = &code;
   Current = &assembly;
   VarNameCount = 0;
   ProcNameCount = 0;
   ScriptErrorFlag = false;
   CalcTempCount = 0;
   LastCalcTypes = 0;
-  Code.Clear();
-  Code.Bytes.reserve(Lines.size() * 8);
-  Code.WriteDWord(0);
+  code.WriteDWord(0);
   for (const std::string& raw : Lines) {
     if (ScriptErrorFlag) break;
     // The indentation, read eight characters at a time where the line is long enough.
@@ -807,17 +858,17 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code) 
     if (line[0] == '^') LinkHostVariable(UpperShort(line.substr(1)));
     else if (line[0] == '@') LinkHostProcedure(UpperShort(line.substr(1)));
     else AssembleLine(line);
-    if (!ScriptErrorFlag && Code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
+    if (!ScriptErrorFlag && code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
   }
   if (!ScriptErrorFlag) {
-    const size_t q = Code.Position;
-    Code.WriteByte(99);
-    Code.WriteWord(static_cast<uint16_t>(VarNameCount));
-    Code.WriteWord(static_cast<uint16_t>(ProcNameCount));
-    for (int32_t i = 1; i <= VarNameCount; ++i) Code.WriteString(VarNameTable[i].Name);
-    for (int32_t i = 1; i <= ProcNameCount; ++i) Code.WriteString(ProcNameTable[i].Name);
-    Code.WriteDWord(static_cast<uint32_t>(q));
-    if (Code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
+    const size_t q = code.Position;
+    code.WriteByte(99);
+    code.WriteWord(static_cast<uint16_t>(VarNameCount));
+    code.WriteWord(static_cast<uint16_t>(ProcNameCount));
+    for (int32_t i = 1; i <= VarNameCount; ++i) code.WriteString(VarNameTable[i].Name);
+    for (int32_t i = 1; i <= ProcNameCount; ++i) code.WriteString(ProcNameTable[i].Name);
+    code.WriteDWord(static_cast<uint32_t>(q));
+    if (code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
   }
   // The bindings named objects of this assembly, which go now; the names stay.
   for (int32_t i = 1; i <= VarNameCount; ++i) {
@@ -829,9 +880,10 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code) 
     ProcNameTable[i].Bindings.SetCount(0);
   }
   Current = nullptr;
-  if (ScriptErrorFlag) Code.Clear();
-  const uint32_t size = static_cast<uint32_t>(Code.Size());
-  Code.Position = 0;
-  Code.WriteDWord(size);
+  if (ScriptErrorFlag) code.Clear();
+  const uint32_t size = static_cast<uint32_t>(std::max<size_t>(code.Size(), 4));
+  code.Position = 0;
+  code.WriteDWord(ScriptErrorFlag ? 0 : size);
+  Output.Bytes.assign(code.Data(), code.Data() + size);
+  Output.Position = 4;
 }
-
