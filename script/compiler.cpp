@@ -15,6 +15,7 @@
 #include "script/interpreter.h"
 #include "script/profile.h"
 #include "script/assembly.h"
+#include "script/bytegroups.h"
 
 TSNLink VarNameTable[kNameTableSize + 1];
 TSNLink ProcNameTable[kNameTableSize + 1];
@@ -49,6 +50,8 @@ void TScriptStream::WriteString(const std::string& S) {
 }
 
 using namespace assembly;
+using bytegroups::UpperBytes;
+using bytegroups::ZeroBytes;
 
 namespace {
 
@@ -422,23 +425,6 @@ void AssembleIncDec(std::string_view Line, int32_t Operands, bool Inc) {
   Out().WriteDWord(static_cast<uint32_t>(amount));
 }
 
-// The eight bytes of X with the letters a to z upper-cased.
-constexpr uint64_t UpperBytes(uint64_t X) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t seven = X & (kOnes * 0x7F);
-  const uint64_t fromA = seven + kOnes * (0x80 - 'a');      // high bit: at least 'a'
-  const uint64_t pastZ = seven + kOnes * (0x80 - 'z' - 1);  // high bit: past 'z'
-  const uint64_t lower = fromA & ~pastZ & ~X & (kOnes * 0x80);
-  return X - (lower >> 2);
-}
-static_assert([] {
-  for (uint32_t c = 0; c < 256; ++c) {
-    const uint64_t upper = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-    if (UpperBytes(c * 0x0101010101010101ull) != upper * 0x0101010101010101ull) return false;
-  }
-  return true;
-}());
-
 // The mnemonics by their length, first and last letter: no two share a cell (checked below), so
 // a word needs one look at its cell and one comparison.
 constexpr size_t MnemonicCell(size_t Size, uint8_t First, uint8_t Last) {
@@ -499,12 +485,6 @@ int32_t FindMnemonic(std::string_view Line, size_t Size) {
   const uint8_t first = static_cast<uint8_t>(UpperByte(w[0])), last = static_cast<uint8_t>(UpperByte(w[Size - 1]));
   const int32_t row = kMnemonicCells.Row[MnemonicCell(Size, first, last)];
   return row >= 0 && kMnemonicCells.Packed[size_t(row)] == key ? row : -1;
-}
-
-// The bytes of X that are 0 have their high bit set, and no other byte has.
-constexpr uint64_t ZeroBytes(uint64_t X) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  return ~(((X & kLow7) + kLow7) | X | kLow7);
 }
 
 // SplitWords(Line, Words, 3): the words of a line (split at blanks outside quotes, read from its

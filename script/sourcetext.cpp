@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "script/bytegroups.h"
 #include "script/sdatabase.h"
 #include "script/sourcetext.h"
 
@@ -108,6 +109,11 @@ int32_t Find1(const std::vector<TSVEnt>& Table, const std::string& Upper) {
 }  // namespace source_text
 
 using namespace source_text;
+using bytegroups::BytesEqual;
+using bytegroups::FirstMarked;
+using bytegroups::Load;
+using bytegroups::Store;
+using bytegroups::UpperBytes;
 
 
 // ---- Text routines
@@ -164,6 +170,18 @@ std::string StripComments(const std::string& Text) {
         if (!kOpeners[static_cast<uint8_t>(c)]) {  // plain text, copied up to the next opener
           o[n++] = c;
           ++i;
+          // Eight at a time while all eight lie before the last character; the output never
+          // runs ahead of the text, so eight bytes always fit at o + n.
+          while (i + 9 <= size) {
+            const uint64_t eight = Load(t + i);
+            const uint64_t openers = BytesEqual(eight, '\'') | BytesEqual(eight, '(') | BytesEqual(eight, '/') |
+                                     BytesEqual(eight, '{');
+            Store(o + n, eight);
+            const size_t plain = openers == 0 ? 8 : FirstMarked(openers);
+            n += plain;
+            i += plain;
+            if (plain < 8) break;
+          }
           while (i + 1 < size && !kOpeners[static_cast<uint8_t>(t[i])]) o[n++] = t[i++];
           break;
         }
@@ -256,6 +274,17 @@ std::string SplitStatements(const std::string& Text) {
     const char c = text[i];
     if (!quote && !kSpecial[static_cast<uint8_t>(c)]) {  // plain text, up to the next special
       o[n++] = kUpper[static_cast<uint8_t>(c)];
+      // Eight at a time; the output never runs ahead of the text, so eight bytes fit at o + n.
+      while (i + 9 <= size) {
+        const uint64_t eight = Load(text + i + 1);
+        const uint64_t specials = BytesEqual(eight, '\'') | BytesEqual(eight, ' ') | BytesEqual(eight, '\r') |
+                                  BytesEqual(eight, '\n');
+        Store(o + n, UpperBytes(eight));
+        const size_t plain = specials == 0 ? 8 : FirstMarked(specials);
+        n += plain;
+        i += plain;
+        if (plain < 8) break;
+      }
       while (i + 1 < size && !kSpecial[static_cast<uint8_t>(text[i + 1])])
         o[n++] = kUpper[static_cast<uint8_t>(text[++i])];
       continue;
