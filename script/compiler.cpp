@@ -452,37 +452,25 @@ static_assert(kMnemonicCells.Distinct, "two mnemonics share a cell: change Mnemo
 static_assert(std::string_view(ScriptInstructions[kMnEmpty].Mnemonic).empty());
 
 // The row of the mnemonic equal to the first Size characters of Line upper-cased; -1 for none.
-// (Every mnemonic stands in one row only.)
-int32_t FindMnemonic(std::string_view Line, size_t Size) {
+// (Every mnemonic stands in one row only.) Head holds the line's first eight characters (fewer
+// in a shorter line, then zeros), the first in its lowest byte.
+int32_t FindMnemonic(std::string_view Line, size_t Size, uint64_t Head) {
   constexpr size_t kLongest = 11;  // PUSHPOINTER
   if (Size == 0) return kMnEmpty;
   if (Size > kLongest) return -1;
-  // Pack(the word upper-cased), the word read in at most four loads that may overlap.
+  // Pack(the word upper-cased): its first eight characters are in Head, the rest in the eight
+  // that end the word.
   TPackedWord key;
   key.Size = Size;
-  const char* const w = Line.data();
-  const auto load = [w](size_t At, auto Bytes) {
-    decltype(Bytes) v;
-    std::memcpy(&v, w + At, sizeof v);
-    return static_cast<uint64_t>(v);
-  };
-  if (std::endian::native == std::endian::little && Size >= 4) {
-    if (Size >= 8) {
-      key.Low = load(0, uint64_t());
-      if (Size > 8) key.High = load(Size - 8, uint64_t()) >> (8 * (16 - Size));
-    } else {
-      key.Low = load(0, uint32_t()) | (load(Size - 4, uint32_t()) << (8 * (Size - 4)));
-    }
-    key.Low = UpperBytes(key.Low);
-    key.High = UpperBytes(key.High);
+  if (Size >= 8) {
+    key.Low = UpperBytes(Head);
+    if (Size > 8) key.High = UpperBytes(bytegroups::Load(Line.data() + Size - 8) >> (8 * (16 - Size)));
   } else {
-    for (size_t i = 0; i < Size; ++i) {
-      const uint64_t byte = static_cast<uint8_t>(UpperByte(w[i]));
-      if (i < 8) key.Low |= byte << (8 * i);
-      else key.High |= byte << (8 * (i - 8));
-    }
+    key.Low = UpperBytes(Head & ((uint64_t(1) << (8 * Size)) - 1));
   }
-  const uint8_t first = static_cast<uint8_t>(UpperByte(w[0])), last = static_cast<uint8_t>(UpperByte(w[Size - 1]));
+  const uint64_t lastBytes = Size > 8 ? key.High : key.Low;
+  const size_t lastAt = Size > 8 ? Size - 9 : Size - 1;
+  const auto first = static_cast<uint8_t>(key.Low), last = static_cast<uint8_t>(lastBytes >> (8 * lastAt));
   const int32_t row = kMnemonicCells.Row[MnemonicCell(Size, first, last)];
   return row >= 0 && kMnemonicCells.Packed[size_t(row)] == key ? row : -1;
 }
@@ -490,52 +478,46 @@ int32_t FindMnemonic(std::string_view Line, size_t Size) {
 // SplitWords(Line, Words, 3): the words of a line (split at blanks outside quotes, read from its
 // first 255 characters) and their number; only the words below that number are read. A line
 // without quotes of at most 255 characters, the usual kind, is split here in one plain pass,
-// eight characters at a time.
-int32_t LineWords(std::string_view Line, std::string_view (&Words)[3]) {
-  if (Line.empty() || Line.size() > 255) return SplitWords(Line, Words, 3);
-  constexpr uint64_t kBlanks = 0x2020202020202020ull, kQuotes = 0x2727272727272727ull;
+// eight characters at a time. Before is how many characters stand before Line in its text (the
+// eight that end Line can be read whenever Before and Line hold eight together). Head becomes
+// Line's first eight characters (as FindMnemonic takes them).
+int32_t LineWords(std::string_view Line, size_t Before, std::string_view (&Words)[3], uint64_t& Head) {
   const char* const p = Line.data();
   const size_t size = Line.size();
+  // The eight characters from At, those past the line as zeros; At lies inside the line.
+  const auto group = [p, size, Before](size_t At) -> uint64_t {
+    if (At + 8 <= size) return bytegroups::Load(p + At);
+    if (size + Before >= 8) return bytegroups::Load(p + size - 8) >> (8 * (At + 8 - size));
+    uint64_t v = 0;
+    for (size_t i = At; i < size; ++i) v |= uint64_t(static_cast<uint8_t>(p[i])) << (8 * (i - At));
+    return v;
+  };
+  Head = size == 0 ? 0 : group(0);
+  if (Line.empty() || Line.size() > 255) return SplitWords(Line, Words, 3);
+  constexpr uint64_t kBlanks = 0x2020202020202020ull, kQuotes = 0x2727272727272727ull;
   int32_t count = 1;
   size_t start = 0;
-  const auto blankAt = [&](size_t i) {
-    if (count <= 3) Words[count - 1] = Line.substr(start, i - start);
-    ++count;
-    start = i + 1;
-  };
-  size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Whole groups of eight, then the last characters as the end of the last eight.
-    for (; at < size; at += 8) {
-      uint64_t eight;
-      size_t skip = 0;  // characters of the group already read
-      if (at + 8 <= size) {
-        std::memcpy(&eight, p + at, 8);
-      } else if (size >= 8) {
-        std::memcpy(&eight, p + size - 8, 8);
-        skip = at - (size - 8);
-        eight >>= 8 * skip;
-      } else {
-        break;  // a line below eight characters: one at a time
-      }
-      if (ZeroBytes(eight ^ kQuotes) != 0) return SplitWords(Line, Words, 3);
-      for (uint64_t blanks = ZeroBytes(eight ^ kBlanks); blanks != 0; blanks &= blanks - 1)
-        blankAt(at + static_cast<size_t>(std::countr_zero(blanks)) / 8);
+  for (size_t at = 0; at < size; at += 8) {
+    const uint64_t eight = at == 0 ? Head : group(at);  // zeros past the line are no marks
+    if (ZeroBytes(eight ^ kQuotes) != 0) return SplitWords(Line, Words, 3);
+    for (uint64_t blanks = ZeroBytes(eight ^ kBlanks); blanks != 0; blanks &= blanks - 1) {
+      const size_t i = at + bytegroups::FirstMarked(blanks);
+      if (count <= 3) Words[count - 1] = Line.substr(start, i - start);
+      ++count;
+      start = i + 1;
     }
-  }
-  for (; at < size; ++at) {
-    if (p[at] == '\'') return SplitWords(Line, Words, 3);
-    if (p[at] == ' ') blankAt(at);
   }
   if (count <= 3) Words[count - 1] = Line.substr(start);
   return count;
 }
 
-void AssembleLine(std::string_view Line) {
+// Assembles Line, which Before characters of its text precede.
+void AssembleLine(std::string_view Line, size_t Before) {
   std::string_view words[3];
-  const int32_t wordCount = LineWords(Line, words);
+  uint64_t head = 0;
+  const int32_t wordCount = LineWords(Line, Before, words, head);
   const std::string_view word = words[0];  // the line's start
-  const int32_t m = FindMnemonic(Line, word.size());
+  const int32_t m = FindMnemonic(Line, word.size(), head);
   if (m < 0) {
     Fail("C-005 : ERROR : Unknown command (" + Quoted(UpperShort(word)) + ")");
     return;
@@ -837,7 +819,7 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output
     const std::string_view line = std::string_view(raw).substr(start);
     if (line[0] == '^') LinkHostVariable(UpperShort(line.substr(1)));
     else if (line[0] == '@') LinkHostProcedure(UpperShort(line.substr(1)));
-    else AssembleLine(line);
+    else AssembleLine(line, start);
     if (!ScriptErrorFlag && code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
   }
   if (!ScriptErrorFlag) {
