@@ -301,8 +301,9 @@ std::string FloatToStrDigits(int32_t Digits, float X) {
         char* const end = digits + sizeof(digits);
         char* p = end;
         const uint64_t u = whole < 0 ? uint64_t(-whole) : uint64_t(whole);
-        uint64_t integer = u / kPowers[precision];
-        uint32_t fraction = static_cast<uint32_t>(u % kPowers[precision]);
+        // The whole part of |X| is u / 10^precision, as |X| is u / 10^precision exactly.
+        uint64_t integer = static_cast<uint64_t>(std::fabs(static_cast<double>(X)));
+        auto fraction = static_cast<uint32_t>(u - integer * kPowers[precision]);
         for (int i = 0; i < precision; ++i, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
         if (precision > 0) *--p = '.';
         for (; integer > 0xFFFFFFFFu; integer /= 10) *--p = static_cast<char>('0' + integer % 10);
