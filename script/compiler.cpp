@@ -475,24 +475,40 @@ int32_t FindMnemonic(std::string_view Line, size_t Size, uint64_t Head) {
   return row >= 0 && kMnemonicCells.Packed[size_t(row)] == key ? row : -1;
 }
 
+// The eight characters of Line from At (inside it), those past its end as zeros. Before is how
+// many characters stand before Line in its text: the eight that end Line can be read whenever
+// Before and Line hold eight together.
+uint64_t LineGroup(std::string_view Line, size_t Before, size_t At) {
+  const char* const p = Line.data();
+  const size_t size = Line.size();
+  if (At + 8 <= size) return bytegroups::Load(p + At);
+  if (size + Before >= 8) return bytegroups::Load(p + size - 8) >> (8 * (At + 8 - size));
+  uint64_t v = 0;
+  for (size_t i = At; i < size; ++i) v |= uint64_t(static_cast<uint8_t>(p[i])) << (8 * (i - At));
+  return v;
+}
+
+// The row of the instruction without operands that the whole of Line names as written (upper
+// case, no blank): the lines the source compiler writes most (BUFFC, BLOCK, ENDBLOCK, IF, PUSH,
+// POP), found without splitting them. -1 for any other line, which goes the general way. Head is
+// LineGroup(Line, ..., 0).
+int32_t BareMnemonic(std::string_view Line, uint64_t Head) {
+  const size_t size = Line.size();
+  if (size == 0 || size > 8) return -1;
+  const auto first = static_cast<uint8_t>(Head), last = static_cast<uint8_t>(Head >> (8 * (size - 1)));
+  const int32_t row = kMnemonicCells.Row[MnemonicCell(size, first, last)];
+  if (row < 0) return -1;
+  const TPackedWord& m = kMnemonicCells.Packed[size_t(row)];
+  return m.Size == size && m.Low == Head && ScriptInstructions[row].MinOperands == 0 ? row : -1;
+}
+
 // SplitWords(Line, Words, 3): the words of a line (split at blanks outside quotes, read from its
 // first 255 characters) and their number; only the words below that number are read. A line
 // without quotes of at most 255 characters, the usual kind, is split here in one plain pass,
-// eight characters at a time. Before is how many characters stand before Line in its text (the
-// eight that end Line can be read whenever Before and Line hold eight together). Head becomes
-// Line's first eight characters (as FindMnemonic takes them).
-int32_t LineWords(std::string_view Line, size_t Before, std::string_view (&Words)[3], uint64_t& Head) {
-  const char* const p = Line.data();
+// eight characters at a time. Before is as LineGroup takes it; Head is LineGroup(Line, Before, 0).
+int32_t LineWords(std::string_view Line, size_t Before, std::string_view (&Words)[3], uint64_t Head) {
   const size_t size = Line.size();
-  // The eight characters from At, those past the line as zeros; At lies inside the line.
-  const auto group = [p, size, Before](size_t At) -> uint64_t {
-    if (At + 8 <= size) return bytegroups::Load(p + At);
-    if (size + Before >= 8) return bytegroups::Load(p + size - 8) >> (8 * (At + 8 - size));
-    uint64_t v = 0;
-    for (size_t i = At; i < size; ++i) v |= uint64_t(static_cast<uint8_t>(p[i])) << (8 * (i - At));
-    return v;
-  };
-  Head = size == 0 ? 0 : group(0);
+  const auto group = [Line, Before](size_t At) { return LineGroup(Line, Before, At); };
   if (Line.empty() || Line.size() > 255) return SplitWords(Line, Words, 3);
   constexpr uint64_t kBlanks = 0x2020202020202020ull, kQuotes = 0x2727272727272727ull;
   int32_t count = 1;
@@ -514,13 +530,19 @@ int32_t LineWords(std::string_view Line, size_t Before, std::string_view (&Words
 // Assembles Line, which Before characters of its text precede.
 void AssembleLine(std::string_view Line, size_t Before) {
   std::string_view words[3];
-  uint64_t head = 0;
-  const int32_t wordCount = LineWords(Line, Before, words, head);
-  const std::string_view word = words[0];  // the line's start
-  const int32_t m = FindMnemonic(Line, word.size(), head);
-  if (m < 0) {
-    Fail("C-005 : ERROR : Unknown command (" + Quoted(UpperShort(word)) + ")");
-    return;
+  int32_t wordCount = 1;
+  const uint64_t head = Line.empty() ? 0 : LineGroup(Line, Before, 0);
+  int32_t m = BareMnemonic(Line, head);
+  if (m >= 0) {
+    words[0] = Line;
+  } else {
+    wordCount = LineWords(Line, Before, words, head);
+    const std::string_view word = words[0];  // the line's start
+    m = FindMnemonic(Line, word.size(), head);
+    if (m < 0) {
+      Fail("C-005 : ERROR : Unknown command (" + Quoted(UpperShort(word)) + ")");
+      return;
+    }
   }
   const TScriptInstruction& ins = ScriptInstructions[m];
   const int32_t operands = wordCount - 1;
