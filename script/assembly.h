@@ -15,15 +15,14 @@
 
 namespace assembly {
 
-// Where the assembler writes an image: the TScriptStream calls on a buffer that only grows, so
-// that a write of a few bytes is a copy and a compare. Position may go back to patch an offset
-// written before; Size is the end of what was written.
+// Where the assembler writes an image: the TScriptStream calls, appending to a buffer that only
+// grows, so that a write of a few bytes is a copy and a compare; an offset written before is
+// filled in by Patch.
 class TCodeWriter {
  public:
-  size_t Position = 0;
-  size_t Size() const { return size_; }
-  const uint8_t* Data() const { return buffer_.data(); }
-  void Clear() { Position = size_ = 0; }
+  size_t Size() const { return size_; }  // also where the next byte goes
+  const uint8_t* Data() const { return data_; }
+  void Clear() { size_ = 0; }
 
   void WriteByte(uint8_t B) { Put(&B, 1); }
   void WriteWord(uint16_t W) {
@@ -45,18 +44,28 @@ class TCodeWriter {
     WriteByte(static_cast<uint8_t>(n));
     Put(S.data(), n);
   }
+  // The four bytes at At, written before, become D.
+  void Patch(size_t At, uint32_t D) {
+    const uint8_t b[4] = {uint8_t(D), uint8_t(D >> 8), uint8_t(D >> 16), uint8_t(D >> 24)};
+    if (At <= size_ && size_ - At >= 4) std::memcpy(data_ + At, b, 4);
+  }
 
  private:
   std::vector<uint8_t> buffer_;  // its size is the room; the bytes past size_ mean nothing
+  uint8_t* data_ = nullptr;      // buffer_'s bytes
+  size_t room_ = 0;              // buffer_'s size
   size_t size_ = 0;
 
   void Put(const void* Bytes, size_t N) {
-    if (Position + N > buffer_.size()) Grow(Position + N);
-    if (N != 0) std::memcpy(buffer_.data() + Position, Bytes, N);
-    Position += N;
-    if (Position > size_) size_ = Position;
+    if (N > room_ - size_) Grow(N);
+    if (N != 0) std::memcpy(data_ + size_, Bytes, N);
+    size_ += N;
   }
-  void Grow(size_t Needed) { buffer_.resize(std::max<size_t>({Needed, buffer_.size() * 2, 4096})); }
+  void Grow(size_t N) {
+    buffer_.resize(std::max<size_t>({size_ + N, buffer_.size() * 2, 4096}));
+    data_ = buffer_.data();
+    room_ = buffer_.size();
+  }
 };
 
 // The writer of the assembly under way, or null outside AssembleScript.

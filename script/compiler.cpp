@@ -334,10 +334,7 @@ void AssembleRet() {
     if (link.Bindings.Count > 0) PopBinding(link);
   }
   a.Variables.resize(std::min(a.Variables.size(), size_t(scope.VarMark)));
-  const size_t here = Out().Position;
-  Out().Position = size_t(a.Procedures.back()->Entry) + 1;
-  Out().WriteDWord(static_cast<uint32_t>(here));
-  Out().Position = here;
+  Out().Patch(size_t(a.Procedures.back()->Entry) + 1, static_cast<uint32_t>(Out().Size()));
 }
 
 void AssembleProc(std::string_view Line, int32_t Operands) {
@@ -374,7 +371,7 @@ void AssembleProc(std::string_view Line, int32_t Operands) {
     if (index == 0) return;
     par->NameIndex = static_cast<uint16_t>(index);
   }
-  p.Entry = static_cast<int32_t>(Out().Position);
+  p.Entry = static_cast<int32_t>(Out().Size());
   Out().WriteByte(ScriptInstructions[kMnProc].Opcode);
   Out().WriteDWord(0);
   Out().WriteWord(static_cast<uint16_t>(n));
@@ -655,7 +652,7 @@ void AssembleLine(std::string_view Line, size_t Before) {
              "!");
         return;
       }
-      Current->Labels.push_back({name.substr(0, kNameLength), static_cast<int32_t>(out.Position)});
+      Current->Labels.push_back({name.substr(0, kNameLength), static_cast<int32_t>(out.Size())});
       Current->LabelIndex.Put(static_cast<int32_t>(Current->Labels.size()), TLabelName{&Current->Labels});
       break;
     }
@@ -716,7 +713,7 @@ void AssembleLine(std::string_view Line, size_t Before) {
       break;
     case kMnBlock:
       op();
-      Current->Blocks.push_back(out.Position);
+      Current->Blocks.push_back(out.Size());
       out.WriteDWord(0);
       break;
     case kMnEndBlock: {
@@ -726,10 +723,7 @@ void AssembleLine(std::string_view Line, size_t Before) {
       }
       const size_t at = Current->Blocks.back();
       Current->Blocks.pop_back();
-      const size_t here = out.Position;
-      out.Position = at;
-      out.WriteDWord(static_cast<uint32_t>(here));
-      out.Position = here;
+      out.Patch(at, static_cast<uint32_t>(out.Size()));
       break;
     }
     case kMnInc:
@@ -845,7 +839,7 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output
     if (!ScriptErrorFlag && code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
   }
   if (!ScriptErrorFlag) {
-    const size_t q = code.Position;
+    const size_t q = code.Size();
     code.WriteByte(99);
     code.WriteWord(static_cast<uint16_t>(VarNameCount));
     code.WriteWord(static_cast<uint16_t>(ProcNameCount));
@@ -864,10 +858,13 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output
     ProcNameTable[i].Bindings.SetCount(0);
   }
   Current = nullptr;
-  if (ScriptErrorFlag) code.Clear();
-  const uint32_t size = static_cast<uint32_t>(std::max<size_t>(code.Size(), 4));
-  code.Position = 0;
-  code.WriteDWord(ScriptErrorFlag ? 0 : size);
-  Output.Bytes.assign(code.Data(), code.Data() + size);
+  // The size word goes first; a failed assembly leaves the empty image, the size 0 alone.
+  if (ScriptErrorFlag) {
+    code.Clear();
+    code.WriteDWord(0);
+  } else {
+    code.Patch(0, static_cast<uint32_t>(code.Size()));
+  }
+  Output.Bytes.assign(code.Data(), code.Data() + code.Size());
   Output.Position = 4;
 }
