@@ -25,14 +25,8 @@ class TCodeWriter {
   void Clear() { size_ = 0; }
 
   void WriteByte(uint8_t B) { Put(&B, 1); }
-  void WriteWord(uint16_t W) {
-    const uint8_t b[2] = {uint8_t(W), uint8_t(W >> 8)};
-    Put(b, 2);
-  }
-  void WriteDWord(uint32_t D) {
-    const uint8_t b[4] = {uint8_t(D), uint8_t(D >> 8), uint8_t(D >> 16), uint8_t(D >> 24)};
-    Put(b, 4);
-  }
+  void WriteWord(uint16_t W) { PutLittleEndian<2>(W); }
+  void WriteDWord(uint32_t D) { PutLittleEndian<4>(D); }
   void WriteSingle(float X) {
     uint32_t bits;
     std::memcpy(&bits, &X, 4);
@@ -46,8 +40,7 @@ class TCodeWriter {
   }
   // The four bytes at At, written before, become D.
   void Patch(size_t At, uint32_t D) {
-    const uint8_t b[4] = {uint8_t(D), uint8_t(D >> 8), uint8_t(D >> 16), uint8_t(D >> 24)};
-    if (At <= size_ && size_ - At >= 4) std::memcpy(data_ + At, b, 4);
+    if (At <= size_ && size_ - At >= 4) LittleEndian<4>(data_ + At, D);
   }
 
  private:
@@ -56,6 +49,17 @@ class TCodeWriter {
   size_t room_ = 0;              // buffer_'s size
   size_t size_ = 0;
 
+  // The N low bytes of V at Target, the lowest first.
+  template <size_t N>
+  static void LittleEndian(uint8_t* Target, uint32_t V) {
+    for (size_t i = 0; i < N; ++i) Target[i] = static_cast<uint8_t>(V >> (8 * i));
+  }
+  template <size_t N>
+  void PutLittleEndian(uint32_t V) {
+    uint8_t b[N];
+    LittleEndian<N>(b, V);
+    Put(b, N);
+  }
   void Put(const void* Bytes, size_t N) {
     if (N > room_ - size_) Grow(N);
     if (N != 0) std::memcpy(data_ + size_, Bytes, N);
