@@ -2,18 +2,78 @@
 // expression compiler that writes CALC instructions (calccompiler.cpp). Internal to them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/compiler.h"
 
 namespace assembly {
 
-// The stream of the assembly under way, or null outside AssembleScript.
-TScriptStream* AssemblyStream();
+// Where the assembler writes an image: the TScriptStream calls, appending to a buffer that only
+// grows, so that a write of a few bytes is a copy and a compare; an offset written before is
+// filled in by Patch.
+class TCodeWriter {
+ public:
+  size_t Size() const { return size_; }  // also where the next byte goes
+  const uint8_t* Data() const { return data_; }
+  void Clear() { size_ = 0; }
+
+  void WriteByte(uint8_t B) { Put(&B, 1); }
+  void WriteWord(uint16_t W) { PutLittleEndian<2>(W); }
+  void WriteDWord(uint32_t D) { PutLittleEndian<4>(D); }
+  void WriteSingle(float X) {
+    uint32_t bits;
+    std::memcpy(&bits, &X, 4);
+    WriteDWord(bits);
+  }
+  // A length byte, then at most 255 characters.
+  void WriteString(std::string_view S) {
+    const size_t n = std::min<size_t>(S.size(), 255);
+    WriteByte(static_cast<uint8_t>(n));
+    Put(S.data(), n);
+  }
+  // The four bytes at At, written before, become D.
+  void Patch(size_t At, uint32_t D) {
+    if (At <= size_ && size_ - At >= 4) LittleEndian<4>(data_ + At, D);
+  }
+
+ private:
+  std::vector<uint8_t> buffer_;  // its size is the room; the bytes past size_ mean nothing
+  uint8_t* data_ = nullptr;      // buffer_'s bytes
+  size_t room_ = 0;              // buffer_'s size
+  size_t size_ = 0;
+
+  // The N low bytes of V at Target, the lowest first.
+  template <size_t N>
+  static void LittleEndian(uint8_t* Target, uint32_t V) {
+    for (size_t i = 0; i < N; ++i) Target[i] = static_cast<uint8_t>(V >> (8 * i));
+  }
+  template <size_t N>
+  void PutLittleEndian(uint32_t V) {
+    uint8_t b[N];
+    LittleEndian<N>(b, V);
+    Put(b, N);
+  }
+  void Put(const void* Bytes, size_t N) {
+    if (N > room_ - size_) Grow(N);
+    if (N != 0) std::memcpy(data_ + size_, Bytes, N);
+    size_ += N;
+  }
+  void Grow(size_t N) {
+    buffer_.resize(std::max<size_t>({size_ + N, buffer_.size() * 2, 4096}));
+    data_ = buffer_.data();
+    room_ = buffer_.size();
+  }
+};
+
+// The writer of the assembly under way, or null outside AssembleScript.
+TCodeWriter* AssemblyStream();
 
 // Reports an assembler error; false.
 bool Fail(const std::string& Message);

@@ -56,7 +56,7 @@ void SortByPrecedence(TExpD* List, int32_t n) {
 // group of operands already combined keeps its current value in one slot; a step reads the
 // slots that hold its two groups' current values, writes D and copies into E, both slots of the
 // merged group.
-void EmitCalcOps(TScriptStream& Out, TExpD* List, int32_t n) {
+void EmitCalcOps(TCodeWriter& Out, TExpD* List, int32_t n) {
   int32_t parent[kMaxOperands], groupSlot[kMaxOperands], groupValue[kMaxOperands], slotValue[kMaxOperands];
   for (int32_t k = 0; k < n; ++k) parent[k] = groupSlot[k] = groupValue[k] = slotValue[k] = k;
   int32_t nextValue = n;
@@ -236,7 +236,7 @@ uint8_t CompileCalcText(std::string_view Expression) {
     Fail("C-023 : ERROR : Too many calculations without BUFFC (more than 254)");
     return 255;
   }
-  TScriptStream& out = *AssemblyStream();
+  TCodeWriter& out = *AssemblyStream();
   out.WriteByte(ScriptInstructions[kMnCalc].Opcode);
   out.WriteByte(static_cast<uint8_t>(count));
   uint8_t types = 0;

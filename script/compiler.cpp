@@ -15,6 +15,7 @@
 #include "script/interpreter.h"
 #include "script/profile.h"
 #include "script/assembly.h"
+#include "script/bytegroups.h"
 
 TSNLink VarNameTable[kNameTableSize + 1];
 TSNLink ProcNameTable[kNameTableSize + 1];
@@ -49,6 +50,8 @@ void TScriptStream::WriteString(const std::string& S) {
 }
 
 using namespace assembly;
+using bytegroups::UpperBytes;
+using bytegroups::ZeroBytes;
 
 namespace {
 
@@ -179,7 +182,7 @@ struct TSPrStackEntry {
 };
 
 struct TAssembly {
-  TScriptStream* Code = nullptr;
+  TCodeWriter* Code = nullptr;
   std::vector<std::unique_ptr<TSProcedure>> Procedures;
   std::vector<std::unique_ptr<TSVariable>> Variables;
   std::vector<std::unique_ptr<TSVariable>> HostLinks;  // bound by "^" lines; no RET releases them
@@ -208,7 +211,7 @@ const TSLabel* FindLabel(std::string_view Name) {
   return k == 0 ? nullptr : &Current->Labels[size_t(k - 1)];
 }
 
-TScriptStream& Out() { return *Current->Code; }
+TCodeWriter& Out() { return *Current->Code; }
 
 // Writes the type code and the value of a MOV or PUSHVA value word.
 bool WriteValueOperand(std::string_view V) {
@@ -331,10 +334,7 @@ void AssembleRet() {
     if (link.Bindings.Count > 0) PopBinding(link);
   }
   a.Variables.resize(std::min(a.Variables.size(), size_t(scope.VarMark)));
-  const size_t here = Out().Position;
-  Out().Position = size_t(a.Procedures.back()->Entry) + 1;
-  Out().WriteDWord(static_cast<uint32_t>(here));
-  Out().Position = here;
+  Out().Patch(size_t(a.Procedures.back()->Entry) + 1, static_cast<uint32_t>(Out().Size()));
 }
 
 void AssembleProc(std::string_view Line, int32_t Operands) {
@@ -371,7 +371,7 @@ void AssembleProc(std::string_view Line, int32_t Operands) {
     if (index == 0) return;
     par->NameIndex = static_cast<uint16_t>(index);
   }
-  p.Entry = static_cast<int32_t>(Out().Position);
+  p.Entry = static_cast<int32_t>(Out().Size());
   Out().WriteByte(ScriptInstructions[kMnProc].Opcode);
   Out().WriteDWord(0);
   Out().WriteWord(static_cast<uint16_t>(n));
@@ -422,93 +422,124 @@ void AssembleIncDec(std::string_view Line, int32_t Operands, bool Inc) {
   Out().WriteDWord(static_cast<uint32_t>(amount));
 }
 
-// The eight bytes of X with the letters a to z upper-cased.
-constexpr uint64_t UpperBytes(uint64_t X) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t seven = X & (kOnes * 0x7F);
-  const uint64_t fromA = seven + kOnes * (0x80 - 'a');      // high bit: at least 'a'
-  const uint64_t pastZ = seven + kOnes * (0x80 - 'z' - 1);  // high bit: past 'z'
-  const uint64_t lower = fromA & ~pastZ & ~X & (kOnes * 0x80);
-  return X - (lower >> 2);
+// The mnemonics by their length, first and last letter: no two share a cell (checked below), so
+// a word needs one look at its cell and one comparison.
+constexpr size_t MnemonicCell(size_t Size, uint8_t First, uint8_t Last) {
+  return (Size + First * 2 + Last * 10) & 255;
 }
-static_assert([] {
-  for (uint32_t c = 0; c < 256; ++c) {
-    const uint64_t upper = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-    if (UpperBytes(c * 0x0101010101010101ull) != upper * 0x0101010101010101ull) return false;
+struct TMnemonicCells {
+  std::array<int8_t, 256> Row{};  // -1 for an empty cell
+  std::array<TPackedWord, kInstructionCount> Packed{};
+  bool Distinct = true;
+};
+constexpr TMnemonicCells kMnemonicCells = [] {
+  TMnemonicCells t;
+  for (int8_t& r : t.Row) r = -1;
+  for (int32_t i = 0; i < kInstructionCount; ++i) {
+    const std::string_view m = ScriptInstructions[i].Mnemonic;
+    t.Packed[size_t(i)] = Pack(m);
+    if (m.empty()) continue;  // the unnamed row is found by its length
+    const size_t cell = MnemonicCell(m.size(), static_cast<uint8_t>(m.front()), static_cast<uint8_t>(m.back()));
+    if (t.Row[cell] >= 0) t.Distinct = false;
+    t.Row[cell] = static_cast<int8_t>(i);
   }
-  return true;
-}());
+  return t;
+}();
+static_assert(kMnemonicCells.Distinct, "two mnemonics share a cell: change MnemonicCell");
+static_assert(std::string_view(ScriptInstructions[kMnEmpty].Mnemonic).empty());
 
-// The row of the last mnemonic equal to the first Size characters of Line upper-cased; -1 for
-// none.
-int32_t FindMnemonic(std::string_view Line, size_t Size) {
-  // Rows by packed mnemonic; a later row of an equal mnemonic is found.
-  static constexpr TPackedTable<64> kTable = [] {
-    TPackedTable<64> t;
-    for (int32_t i = 0; i < kInstructionCount; ++i) t.Put(Pack(ScriptInstructions[i].Mnemonic), i);
-    return t;
-  }();
+// The row of the mnemonic equal to the first Size characters of Line upper-cased; -1 for none.
+// (Every mnemonic stands in one row only.) Head holds the line's first eight characters (fewer
+// in a shorter line, then zeros), the first in its lowest byte.
+int32_t FindMnemonic(std::string_view Line, size_t Size, uint64_t Head) {
   constexpr size_t kLongest = 11;  // PUSHPOINTER
+  if (Size == 0) return kMnEmpty;
   if (Size > kLongest) return -1;
-  // Pack(the word upper-cased), the word read in at most four loads that may overlap.
+  // Pack(the word upper-cased): its first eight characters are in Head, the rest in the eight
+  // that end the word.
   TPackedWord key;
   key.Size = Size;
-  const char* const w = Line.data();
-  const auto load = [w](size_t At, auto Bytes) {
-    decltype(Bytes) v;
-    std::memcpy(&v, w + At, sizeof v);
-    return static_cast<uint64_t>(v);
-  };
-  if (std::endian::native == std::endian::little && Size >= 4) {
-    if (Size >= 8) {
-      key.Low = load(0, uint64_t());
-      if (Size > 8) key.High = load(Size - 8, uint64_t()) >> (8 * (16 - Size));
-    } else {
-      key.Low = load(0, uint32_t()) | (load(Size - 4, uint32_t()) << (8 * (Size - 4)));
-    }
-    key.Low = UpperBytes(key.Low);
-    key.High = UpperBytes(key.High);
+  if (Size >= 8) {
+    key.Low = UpperBytes(Head);
+    if (Size > 8) key.High = UpperBytes(bytegroups::Load(Line.data() + Size - 8) >> (8 * (16 - Size)));
   } else {
-    for (size_t i = 0; i < Size; ++i) {
-      const uint64_t byte = static_cast<uint8_t>(UpperByte(w[i]));
-      if (i < 8) key.Low |= byte << (8 * i);
-      else key.High |= byte << (8 * (i - 8));
-    }
+    key.Low = UpperBytes(Head & ((uint64_t(1) << (8 * Size)) - 1));
   }
-  return kTable.Find(key);
+  const uint64_t lastBytes = Size > 8 ? key.High : key.Low;
+  const size_t lastAt = Size > 8 ? Size - 9 : Size - 1;
+  const auto first = static_cast<uint8_t>(key.Low), last = static_cast<uint8_t>(lastBytes >> (8 * lastAt));
+  const int32_t row = kMnemonicCells.Row[MnemonicCell(Size, first, last)];
+  return row >= 0 && kMnemonicCells.Packed[size_t(row)] == key ? row : -1;
+}
+
+// The eight characters of Line from At (inside it), those past its end as zeros. Before is how
+// many characters stand before Line in its text: the eight that end Line can be read whenever
+// Before and Line hold eight together.
+uint64_t LineGroup(std::string_view Line, size_t Before, size_t At) {
+  const char* const p = Line.data();
+  const size_t size = Line.size();
+  if (At + 8 <= size) return bytegroups::Load(p + At);
+  if (size + Before >= 8) return bytegroups::Load(p + size - 8) >> (8 * (At + 8 - size));
+  uint64_t v = 0;
+  for (size_t i = At; i < size; ++i) v |= uint64_t(static_cast<uint8_t>(p[i])) << (8 * (i - At));
+  return v;
+}
+
+// The row of the instruction without operands that the whole of Line names as written (upper
+// case, no blank): the lines the source compiler writes most (BUFFC, BLOCK, ENDBLOCK, IF, PUSH,
+// POP), found without splitting them. -1 for any other line, which goes the general way. Head is
+// LineGroup(Line, ..., 0).
+int32_t BareMnemonic(std::string_view Line, uint64_t Head) {
+  const size_t size = Line.size();
+  if (size == 0 || size > 8) return -1;
+  const auto first = static_cast<uint8_t>(Head), last = static_cast<uint8_t>(Head >> (8 * (size - 1)));
+  const int32_t row = kMnemonicCells.Row[MnemonicCell(size, first, last)];
+  if (row < 0) return -1;
+  const TPackedWord& m = kMnemonicCells.Packed[size_t(row)];
+  return m.Size == size && m.Low == Head && ScriptInstructions[row].MinOperands == 0 ? row : -1;
 }
 
 // SplitWords(Line, Words, 3): the words of a line (split at blanks outside quotes, read from its
 // first 255 characters) and their number; only the words below that number are read. A line
-// without quotes of at most 255 characters, the usual kind, is split here in one plain pass.
-int32_t LineWords(std::string_view Line, std::string_view (&Words)[3]) {
+// without quotes of at most 255 characters, the usual kind, is split here in one plain pass,
+// eight characters at a time. Before is as LineGroup takes it; Head is LineGroup(Line, Before, 0).
+int32_t LineWords(std::string_view Line, size_t Before, std::string_view (&Words)[3], uint64_t Head) {
+  const size_t size = Line.size();
+  const auto group = [Line, Before](size_t At) { return LineGroup(Line, Before, At); };
   if (Line.empty() || Line.size() > 255) return SplitWords(Line, Words, 3);
-  static constexpr std::array<bool, 256> kBlankOrQuote = [] {
-    std::array<bool, 256> t{};
-    t[static_cast<uint8_t>(' ')] = t[static_cast<uint8_t>('\'')] = true;
-    return t;
-  }();
+  constexpr uint64_t kBlanks = 0x2020202020202020ull, kQuotes = 0x2727272727272727ull;
   int32_t count = 1;
   size_t start = 0;
-  for (size_t i = 0; i < Line.size(); ++i) {
-    if (!kBlankOrQuote[static_cast<uint8_t>(Line[i])]) continue;
-    if (Line[i] == '\'') return SplitWords(Line, Words, 3);
-    if (count <= 3) Words[count - 1] = Line.substr(start, i - start);
-    ++count;
-    start = i + 1;
+  for (size_t at = 0; at < size; at += 8) {
+    const uint64_t eight = at == 0 ? Head : group(at);  // zeros past the line are no marks
+    if (ZeroBytes(eight ^ kQuotes) != 0) return SplitWords(Line, Words, 3);
+    for (uint64_t blanks = ZeroBytes(eight ^ kBlanks); blanks != 0; blanks &= blanks - 1) {
+      const size_t i = at + bytegroups::FirstMarked(blanks);
+      if (count <= 3) Words[count - 1] = Line.substr(start, i - start);
+      ++count;
+      start = i + 1;
+    }
   }
   if (count <= 3) Words[count - 1] = Line.substr(start);
   return count;
 }
 
-void AssembleLine(std::string_view Line) {
+// Assembles Line, which Before characters of its text precede.
+void AssembleLine(std::string_view Line, size_t Before) {
   std::string_view words[3];
-  const int32_t wordCount = LineWords(Line, words);
-  const std::string_view word = words[0];  // the line's start
-  const int32_t m = FindMnemonic(Line, word.size());
-  if (m < 0) {
-    Fail("C-005 : ERROR : Unknown command (" + Quoted(UpperShort(word)) + ")");
-    return;
+  int32_t wordCount = 1;
+  const uint64_t head = Line.empty() ? 0 : LineGroup(Line, Before, 0);
+  int32_t m = BareMnemonic(Line, head);
+  if (m >= 0) {
+    words[0] = Line;
+  } else {
+    wordCount = LineWords(Line, Before, words, head);
+    const std::string_view word = words[0];  // the line's start
+    m = FindMnemonic(Line, word.size(), head);
+    if (m < 0) {
+      Fail("C-005 : ERROR : Unknown command (" + Quoted(UpperShort(word)) + ")");
+      return;
+    }
   }
   const TScriptInstruction& ins = ScriptInstructions[m];
   const int32_t operands = wordCount - 1;
@@ -517,7 +548,7 @@ void AssembleLine(std::string_view Line) {
          std::to_string(ins.MinOperands) + " are needed, maximum is " + std::to_string(ins.MaxOperands) + ".");
     return;
   }
-  TScriptStream& out = Out();
+  TCodeWriter& out = Out();
   const auto op = [&out, &ins] { out.WriteByte(ins.Opcode); };
   const std::string_view w2 = operands >= 1 ? words[1] : std::string_view();
   const std::string_view w3 = operands >= 2 ? words[2] : std::string_view();
@@ -621,7 +652,7 @@ void AssembleLine(std::string_view Line) {
              "!");
         return;
       }
-      Current->Labels.push_back({name.substr(0, kNameLength), static_cast<int32_t>(out.Position)});
+      Current->Labels.push_back({name.substr(0, kNameLength), static_cast<int32_t>(out.Size())});
       Current->LabelIndex.Put(static_cast<int32_t>(Current->Labels.size()), TLabelName{&Current->Labels});
       break;
     }
@@ -682,7 +713,7 @@ void AssembleLine(std::string_view Line) {
       break;
     case kMnBlock:
       op();
-      Current->Blocks.push_back(out.Position);
+      Current->Blocks.push_back(out.Size());
       out.WriteDWord(0);
       break;
     case kMnEndBlock: {
@@ -692,10 +723,7 @@ void AssembleLine(std::string_view Line) {
       }
       const size_t at = Current->Blocks.back();
       Current->Blocks.pop_back();
-      const size_t here = out.Position;
-      out.Position = at;
-      out.WriteDWord(static_cast<uint32_t>(here));
-      out.Position = here;
+      out.Patch(at, static_cast<uint32_t>(out.Size()));
       break;
     }
     case kMnInc:
@@ -721,7 +749,7 @@ bool TooBig() { return Fail("C-020 : ERROR : Script too long (more than 65536 by
 
 namespace assembly {
 
-TScriptStream* AssemblyStream() { return Current != nullptr ? Current->Code : nullptr; }
+TCodeWriter* AssemblyStream() { return Current != nullptr ? Current->Code : nullptr; }
 
 std::string Quoted(std::string_view S) {
   std::string q;
@@ -778,18 +806,19 @@ void StripQuotes(std::string& S) {
     if (S[i] == '\'') S.erase(i, 1);
 }
 
-void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code) {
+void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output) {
+  // The image is written into a buffer kept from one assembly to the next, and copied out whole.
+  static TCodeWriter code;
+  code.Clear();
   TAssembly assembly;
-  assembly.Code = &Code;
+  assembly.Code = &code;
   Current = &assembly;
   VarNameCount = 0;
   ProcNameCount = 0;
   ScriptErrorFlag = false;
   CalcTempCount = 0;
   LastCalcTypes = 0;
-  Code.Clear();
-  Code.Bytes.reserve(Lines.size() * 8);
-  Code.WriteDWord(0);
+  code.WriteDWord(0);
   for (const std::string& raw : Lines) {
     if (ScriptErrorFlag) break;
     // The indentation, read eight characters at a time where the line is long enough.
@@ -806,18 +835,18 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code) 
     const std::string_view line = std::string_view(raw).substr(start);
     if (line[0] == '^') LinkHostVariable(UpperShort(line.substr(1)));
     else if (line[0] == '@') LinkHostProcedure(UpperShort(line.substr(1)));
-    else AssembleLine(line);
-    if (!ScriptErrorFlag && Code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
+    else AssembleLine(line, start);
+    if (!ScriptErrorFlag && code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
   }
   if (!ScriptErrorFlag) {
-    const size_t q = Code.Position;
-    Code.WriteByte(99);
-    Code.WriteWord(static_cast<uint16_t>(VarNameCount));
-    Code.WriteWord(static_cast<uint16_t>(ProcNameCount));
-    for (int32_t i = 1; i <= VarNameCount; ++i) Code.WriteString(VarNameTable[i].Name);
-    for (int32_t i = 1; i <= ProcNameCount; ++i) Code.WriteString(ProcNameTable[i].Name);
-    Code.WriteDWord(static_cast<uint32_t>(q));
-    if (Code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
+    const size_t q = code.Size();
+    code.WriteByte(99);
+    code.WriteWord(static_cast<uint16_t>(VarNameCount));
+    code.WriteWord(static_cast<uint16_t>(ProcNameCount));
+    for (int32_t i = 1; i <= VarNameCount; ++i) code.WriteString(VarNameTable[i].Name);
+    for (int32_t i = 1; i <= ProcNameCount; ++i) code.WriteString(ProcNameTable[i].Name);
+    code.WriteDWord(static_cast<uint32_t>(q));
+    if (code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
   }
   // The bindings named objects of this assembly, which go now; the names stay.
   for (int32_t i = 1; i <= VarNameCount; ++i) {
@@ -829,9 +858,13 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code) 
     ProcNameTable[i].Bindings.SetCount(0);
   }
   Current = nullptr;
-  if (ScriptErrorFlag) Code.Clear();
-  const uint32_t size = static_cast<uint32_t>(Code.Size());
-  Code.Position = 0;
-  Code.WriteDWord(size);
+  // The size word goes first; a failed assembly leaves the empty image, the size 0 alone.
+  if (ScriptErrorFlag) {
+    code.Clear();
+    code.WriteDWord(0);
+  } else {
+    code.Patch(0, static_cast<uint32_t>(code.Size()));
+  }
+  Output.Bytes.assign(code.Data(), code.Data() + code.Size());
+  Output.Position = 4;
 }
-

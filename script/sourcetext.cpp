@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "script/bytegroups.h"
 #include "script/sdatabase.h"
 #include "script/sourcetext.h"
 
@@ -108,6 +109,11 @@ int32_t Find1(const std::vector<TSVEnt>& Table, const std::string& Upper) {
 }  // namespace source_text
 
 using namespace source_text;
+using bytegroups::BytesEqual;
+using bytegroups::FirstMarked;
+using bytegroups::Load;
+using bytegroups::Store;
+using bytegroups::UpperBytes;
 
 
 // ---- Text routines
@@ -164,6 +170,18 @@ std::string StripComments(const std::string& Text) {
         if (!kOpeners[static_cast<uint8_t>(c)]) {  // plain text, copied up to the next opener
           o[n++] = c;
           ++i;
+          // Eight at a time while all eight lie before the last character; the output never
+          // runs ahead of the text, so eight bytes always fit at o + n.
+          while (i + 9 <= size) {
+            const uint64_t eight = Load(t + i);
+            const uint64_t openers = BytesEqual(eight, '\'') | BytesEqual(eight, '(') | BytesEqual(eight, '/') |
+                                     BytesEqual(eight, '{');
+            Store(o + n, eight);
+            const size_t plain = openers == 0 ? 8 : FirstMarked(openers);
+            n += plain;
+            i += plain;
+            if (plain < 8) break;
+          }
           while (i + 1 < size && !kOpeners[static_cast<uint8_t>(t[i])]) o[n++] = t[i++];
           break;
         }
@@ -256,6 +274,17 @@ std::string SplitStatements(const std::string& Text) {
     const char c = text[i];
     if (!quote && !kSpecial[static_cast<uint8_t>(c)]) {  // plain text, up to the next special
       o[n++] = kUpper[static_cast<uint8_t>(c)];
+      // Eight at a time; the output never runs ahead of the text, so eight bytes fit at o + n.
+      while (i + 9 <= size) {
+        const uint64_t eight = Load(text + i + 1);
+        const uint64_t specials = BytesEqual(eight, '\'') | BytesEqual(eight, ' ') | BytesEqual(eight, '\r') |
+                                  BytesEqual(eight, '\n');
+        Store(o + n, UpperBytes(eight));
+        const size_t plain = specials == 0 ? 8 : FirstMarked(specials);
+        n += plain;
+        i += plain;
+        if (plain < 8) break;
+      }
       while (i + 1 < size && !kSpecial[static_cast<uint8_t>(text[i + 1])])
         o[n++] = kUpper[static_cast<uint8_t>(text[++i])];
       continue;
@@ -295,18 +324,35 @@ int32_t BlockEnd(std::string_view Text, std::string_view Close, std::string_view
     // The end of a statement: only quotes and the one closing character count, and the depth
     // reaches 0 only at a closing character.
     bool quote = false;
+    const char close = Close[0];
     for (size_t i = 0; i < Text.size(); ++i) {
+      // Eight at a time up to the next quote or closing character.
+      while (i + 8 <= Text.size()) {
+        const uint64_t eight = Load(Text.data() + i);
+        const uint64_t marks = BytesEqual(eight, '\'') | BytesEqual(eight, close);
+        if (marks != 0) {
+          i += FirstMarked(marks);
+          break;
+        }
+        i += 8;
+      }
+      if (i >= Text.size()) break;
       const char c = Text[i];
       if (c == '\'') quote = !quote;
-      else if (!quote && c == Close[0] && --Depth == 0) return static_cast<int32_t>(i) + 1;
+      else if (!quote && c == close && --Depth == 0) return static_cast<int32_t>(i) + 1;
     }
     return -1;
   }
   // Only a quote or the first character of a word can change the depth.
   std::array<bool, 256> marks{};
   marks[static_cast<uint8_t>('\'')] = true;
-  for (const std::string_view w : {Close, Open1, Open2})
-    if (!w.empty()) marks[static_cast<uint8_t>(w[0])] = true;
+  char markChars[4] = {'\'', '\'', '\'', '\''};  // the same marks, for eight at a time
+  for (size_t k = 0; const std::string_view w : {Close, Open1, Open2}) {
+    ++k;
+    if (w.empty()) continue;
+    marks[static_cast<uint8_t>(w[0])] = true;
+    markChars[k] = w[0];
+  }
   bool quote = false;
   if (Text.size() < Close.size()) return -1;
   const size_t limit = Text.size() - Close.size() + 1;  // where Close still fits
@@ -316,6 +362,16 @@ int32_t BlockEnd(std::string_view Text, std::string_view Close, std::string_view
       if (Depth == 0 && !quote) return static_cast<int32_t>(i) + 1;
       // Only a mark changes the depth or the quote: the characters up to the next one are
       // passed over together.
+      while (i + 9 <= limit) {
+        const uint64_t eight = Load(Text.data() + i + 1);
+        const uint64_t found = BytesEqual(eight, markChars[0]) | BytesEqual(eight, markChars[1]) |
+                               BytesEqual(eight, markChars[2]) | BytesEqual(eight, markChars[3]);
+        if (found != 0) {
+          i += FirstMarked(found);
+          break;
+        }
+        i += 8;
+      }
       while (i + 1 < limit && !marks[static_cast<uint8_t>(Text[i + 1])]) ++i;
       continue;
     }

@@ -285,6 +285,38 @@ std::string FloatToStrDigits(int32_t Digits, float X) {
   if (std::isinf(X)) return X > 0 ? "INF" : "-INF";
   if (X == 0) X = 0.0f;  // no sign on a zero
   const int precision = std::clamp<int32_t>(Digits, 0, int32_t(kShortMax));
+  // A value whose decimals end within the precision is written here digit by digit: a float's
+  // 24 significant bits times 10^9 (at most 21 bits besides its power of two) are exact in a
+  // double, so X * 10^precision is a whole number exactly when the decimals end, and then nothing
+  // rounds. Everything else goes to the full conversion below.
+  if (precision <= 9) {
+    static constexpr double kScale[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scaled = static_cast<double>(X) * kScale[precision];
+    if (scaled > -1e15 && scaled < 1e15) {
+      const auto whole = static_cast<int64_t>(scaled);
+      if (static_cast<double>(whole) == scaled) {
+        static constexpr uint32_t kPowers[10] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+        char digits[24];
+        char* const end = digits + sizeof(digits);
+        char* p = end;
+        const uint64_t u = whole < 0 ? uint64_t(-whole) : uint64_t(whole);
+        // The whole part of |X| is u / 10^precision, as |X| is u / 10^precision exactly.
+        uint64_t integer = static_cast<uint64_t>(std::fabs(static_cast<double>(X)));
+        auto fraction = static_cast<uint32_t>(u - integer * kPowers[precision]);
+        for (int i = 0; i < precision; ++i, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
+        if (precision > 0) *--p = '.';
+        for (; integer > 0xFFFFFFFFu; integer /= 10) *--p = static_cast<char>('0' + integer % 10);
+        auto small = static_cast<uint32_t>(integer);
+        do {
+          *--p = static_cast<char>('0' + small % 10);
+          small /= 10;
+        } while (small != 0);
+        if (X < 0) *--p = '-';
+        return std::string(p, end);
+      }
+    }
+  }
   char buf[64 + kShortMax];
   const auto res = std::to_chars(buf, buf + sizeof(buf), X, std::chars_format::fixed, precision);
   std::string out(buf, res.ptr);

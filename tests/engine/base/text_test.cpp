@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_engine_base_text_test {
@@ -220,6 +223,42 @@ TEST(LibNumberText, FloatsWithFixedDecimalsAndNeverAnExponent) {
   EXPECT_EQ(FloatToStrPoint(-0.5f), "-0.50");
   EXPECT_EQ(FloatToStrPoint(1234.5678f), "1234.57");
   EXPECT_EQ(FloatToStrDigits(300, 1.0f).size(), 255u);  // cut to a short string
+}
+
+// Values whose decimals end within the asked number and values that need rounding, beside them:
+// every one shows as the standard library's fixed notation shows it.
+TEST(LibTextNumber, FloatToStrDigitsShowsWhatFixedNotationShows) {
+  const auto fixed = [](int32_t digits, float x) {
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::fixed, digits);
+    return std::string(buf, res.ptr);
+  };
+  std::vector<float> values;
+  for (int32_t k = -4100; k <= 4100; ++k)
+    for (const float unit : {1.0f, 0.5f, 0.25f, 0.125f, 1.0f / 1024, 0.1f, 0.001f, 1e6f, 1e9f})
+      values.push_back(static_cast<float>(k) * unit);
+  // Around the largest scaled whole number written digit by digit (10^15) and past a float's
+  // 24 bits.
+  for (const float big : {1e5f, 1e6f, 1e7f, 1e9f, 1e12f, 1e14f, 1e15f, 1e16f, 16777216.0f, 16777217.0f})
+    for (const float near : {std::nextafter(big, 0.0f), big, std::nextafter(big, 1e30f)}) {
+      values.push_back(near);
+      values.push_back(-near);
+    }
+  values.push_back(std::numeric_limits<float>::denorm_min());
+  values.push_back(std::numeric_limits<float>::min());
+  values.push_back(std::numeric_limits<float>::max());
+  uint32_t bits = 12345;
+  for (int32_t k = 0; k < 20000; ++k) {
+    bits = bits * 1664525u + 1013904223u;
+    float x;
+    std::memcpy(&x, &bits, 4);
+    if (std::isfinite(x)) values.push_back(x);
+  }
+  for (int32_t digits = 0; digits <= 12; ++digits)
+    for (const float x : values) {
+      // A zero shows without its sign.
+      ASSERT_EQ(FloatToStrDigits(digits, x), fixed(digits, x == 0 ? 0.0f : x)) << digits << " " << x;
+    }
 }
 
 // ---- Text to number
