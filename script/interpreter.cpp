@@ -14,9 +14,11 @@
 //   bytereader.cpp     the reference path: one instruction read from the code as it runs
 #include "script/interpreter.h"
 
+#include <charconv>
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/base/text.h"
 #include "script/calcevaluator.h"
 #include "script/instructions.h"
 #include "script/procedures.h"
@@ -314,12 +316,14 @@ TRunEnd RunImage(const uint8_t* Image, size_t Length) {
     return TRunEnd::NoData;
   }
   const bool linked = LinkedAlready(Image, Length);
-  const std::string refused = linked ? std::string() : CheckImage(Image, Length);
-  if (!refused.empty()) {
-    ScriptRunning = false;
-    ProgramCounter = 0;
-    ScriptError("I-012 : ERROR : Invalid script image (" + refused + ")");
-    return TRunEnd::Refused;
+  if (!linked) {
+    const std::string refused = CheckImage(Image, Length);
+    if (!refused.empty()) {
+      ScriptRunning = false;
+      ProgramCounter = 0;
+      ScriptError("I-012 : ERROR : Invalid script image (" + refused + ")");
+      return TRunEnd::Refused;
+    }
   }
   CodeSize = static_cast<int32_t>(LoadU32(Image));
   StackDepth = std::clamp(ScriptStackBase, 0, kScriptPoolSize);
@@ -347,24 +351,38 @@ TRunEnd RunImage(const uint8_t* Image, size_t Length) {
   return calcError ? TRunEnd::CalcError : TRunEnd::Ended;
 }
 
+// The result's text: for a run that ended, the accumulator's text as GetString gives it, taken
+// without making a string of it (a number's digits are written into Buf).
+std::string_view ResultText(TRunEnd End, char (&Buf)[kFloatTextMax]) {
+  switch (End) {
+    case TRunEnd::RunningAlready: return "running already";
+    case TRunEnd::NoData: return "NO DATA";
+    case TRunEnd::Refused:
+    case TRunEnd::CalcError: return "0";
+    case TRunEnd::Ended: break;
+  }
+  switch (Accumulator.Kind) {
+    case kVarInteger:
+    case kVarRecord:  // IntToStrShort's digits
+      return std::string_view(Buf, size_t(std::to_chars(Buf, Buf + 12, Accumulator.IntValue).ptr - Buf));
+    case kVarFloat: return FloatToCharsDigits(FloatDecimals, Accumulator.FloatValue, Buf);
+    case kVarString: return std::string_view(Accumulator.StrValue).substr(0, 255);  // CutShort
+    default: return std::string_view();
+  }
+}
+
 }  // namespace
 
 void RunScript(const uint8_t* Image, size_t Length, bool /*Flag*/, std::string& Result) {
-  switch (RunImage(Image, Length)) {
-    case TRunEnd::RunningAlready: Result = "running already"; break;
-    case TRunEnd::NoData: Result = "NO DATA"; break;
-    case TRunEnd::Refused:
-    case TRunEnd::CalcError: Result = "0"; break;
-    case TRunEnd::Ended: Result = Accumulator.GetString(); break;
-  }
+  char digits[kFloatTextMax];
+  Result.assign(ResultText(RunImage(Image, Length), digits));
 }
 
 void RunScriptForEffect(const uint8_t* Image, size_t Length) { RunImage(Image, Length); }
 
 std::string RunScript(const std::vector<uint8_t>& Image) {
-  std::string result;
-  RunScript(Image.data(), Image.size(), true, result);
-  return result;
+  char digits[kFloatTextMax];
+  return std::string(ResultText(RunImage(Image.data(), Image.size()), digits));
 }
 
 const TQzVariant& ValueStackEntry(int32_t N) { return ValueStack[std::clamp(N, 0, kScriptPoolSize)]; }

@@ -1,8 +1,10 @@
 #include "engine/base/text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -280,7 +282,28 @@ std::string IntToStrUnderscore(int32_t N) {
   return s;
 }
 
-std::string FloatToStrDigits(int32_t Digits, float X) {
+namespace {
+
+// "00" to "99", two characters each.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[size_t(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[size_t(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the two digits of N (below 100) just before P; the new start.
+char* PutDigitPair(char* P, uint32_t N) {
+  P -= 2;
+  std::memcpy(P, kDigitPairs.data() + 2 * N, 2);
+  return P;
+}
+
+}  // namespace
+
+std::string_view FloatToCharsDigits(int32_t Digits, float X, char (&Buf)[kFloatTextMax]) {
   if (std::isnan(X)) return "NAN";
   if (std::isinf(X)) return X > 0 ? "INF" : "-INF";
   if (X == 0) X = 0.0f;  // no sign on a zero
@@ -297,31 +320,33 @@ std::string FloatToStrDigits(int32_t Digits, float X) {
       if (static_cast<double>(whole) == scaled) {
         static constexpr uint32_t kPowers[10] = {1,      10,      100,      1000,      10000,
                                                  100000, 1000000, 10000000, 100000000, 1000000000};
-        char digits[24];
-        char* const end = digits + sizeof(digits);
+        char* const end = Buf + 24;
         char* p = end;
         const uint64_t u = whole < 0 ? uint64_t(-whole) : uint64_t(whole);
         // The whole part of |X| is u / 10^precision, as |X| is u / 10^precision exactly.
         uint64_t integer = static_cast<uint64_t>(std::fabs(static_cast<double>(X)));
         auto fraction = static_cast<uint32_t>(u - integer * kPowers[precision]);
-        for (int i = 0; i < precision; ++i, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
+        int left = precision;
+        for (; left >= 2; left -= 2, fraction /= 100) p = PutDigitPair(p, fraction % 100);
+        if (left > 0) *--p = static_cast<char>('0' + fraction % 10);
         if (precision > 0) *--p = '.';
         for (; integer > 0xFFFFFFFFu; integer /= 10) *--p = static_cast<char>('0' + integer % 10);
         auto small = static_cast<uint32_t>(integer);
-        do {
-          *--p = static_cast<char>('0' + small % 10);
-          small /= 10;
-        } while (small != 0);
+        for (; small >= 100; small /= 100) p = PutDigitPair(p, small % 100);
+        if (small >= 10) p = PutDigitPair(p, small);
+        else *--p = static_cast<char>('0' + small);
         if (X < 0) *--p = '-';
-        return std::string(p, end);
+        return std::string_view(p, size_t(end - p));
       }
     }
   }
-  char buf[64 + kShortMax];
-  const auto res = std::to_chars(buf, buf + sizeof(buf), X, std::chars_format::fixed, precision);
-  std::string out(buf, res.ptr);
-  if (out.size() > kShortMax) out.resize(kShortMax);
-  return out;
+  const auto res = std::to_chars(Buf, Buf + kFloatTextMax, X, std::chars_format::fixed, precision);
+  return std::string_view(Buf, std::min<size_t>(size_t(res.ptr - Buf), kShortMax));
+}
+
+std::string FloatToStrDigits(int32_t Digits, float X) {
+  char buf[kFloatTextMax];
+  return std::string(FloatToCharsDigits(Digits, X, buf));
 }
 
 std::string FloatToStrPoint(float X) { return FloatToStrDigits(PointDecimals, X); }

@@ -52,6 +52,10 @@ std::string IntToStrUnderscore(int32_t N);  // "_12": the minus sign written as 
 // exponent, ties to even on the float's exact value. Zero shows without a sign; NaN shows as
 // "NAN", infinities as "INF" and "-INF".
 std::string FloatToStrDigits(int32_t Digits, float X);
+// The same text without making a string: it lies in Buf, or is a constant for NaN and the
+// infinities. The longest text to_chars can write for a float with the most decimals kept.
+constexpr size_t kFloatTextMax = 64 + 255;
+std::string_view FloatToCharsDigits(int32_t Digits, float X, char (&Buf)[kFloatTextMax]);
 std::string FloatToStrPoint(float X);  // FloatToStrDigits(PointDecimals, X)
 // FloatToStrDigits with at least MinDigits decimals, more when fewer would not read back as the
 // same float (ControlTextToFloat): 12.5 with 2 gives "12.50", 0.125 gives "0.125". NaN and the

@@ -51,6 +51,44 @@ TEST_F(Interpreter, ResultIsTheAccumulatorAsText) {
   EXPECT_EQ(Run({"CALC 40+2", "QUIT", "CALC 1"}), "42");  // QUIT ends the run
 }
 
+// Both forms of RunScript give the accumulator's text as GetString shows it, for every kind and
+// for floats written digit by digit and through the full conversion, at any number of decimals;
+// the text replaces whatever the result held.
+TEST_F(Interpreter, ResultTextIsTheAccumulatorsGetString) {
+  struct Row {
+    const char* value;  // the constant popped into the accumulator
+    int32_t decimals;   // FloatDecimals during the run
+    const char* text;
+  };
+  const Row rows[] = {
+      {"0", 3, "0"},
+      {"-2147483647", 3, "-2147483647"},
+      {"123456", 3, "123456"},
+      {"2.5", 0, "2"},  // ties to even
+      {"3.5", 0, "4"},
+      {"-0.125", 3, "-0.125"},
+      {"-0.125", 2, "-0.12"},
+      {"0.1", 3, "0.100"},  // not a whole number of thousandths: the full conversion
+      {"0.1", 9, "0.100000001"},
+      {"16777216.0", 1, "16777216.0"},
+      {"100000000000000000000.0", 2, "100000002004087734272.00"},
+      {"'some text'", 3, "some text"},
+      {"''", 3, ""},
+  };
+  const int32_t saved = FloatDecimals;
+  for (const Row& r : rows) {
+    FloatDecimals = r.decimals;
+    const std::vector<uint8_t> image = script_testing::ScriptTest::Assemble({std::string("PUSHVA ") + r.value, "POP"});
+    EXPECT_FALSE(ScriptErrorFlag) << r.value;
+    EXPECT_EQ(RunScript(image), r.text) << r.value << " " << r.decimals;
+    EXPECT_EQ(Accumulator.GetString(), r.text) << r.value << " " << r.decimals;
+    std::string result(300, 'x');
+    RunScript(image.data(), image.size(), true, result);
+    EXPECT_EQ(result, r.text) << r.value << " " << r.decimals;
+  }
+  FloatDecimals = saved;
+}
+
 // A run for its effect alone leaves what a run for its result leaves: the accumulator, the
 // reports with their positions, the error flag, host variables, and refuses a run inside a run.
 int32_t g_hostValue = 0;
