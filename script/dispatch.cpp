@@ -520,8 +520,45 @@ CallAfterRun: {
     FAST_DISPATCH();
   }
   FAST_TAKEN(kFCalcBuffcPushCall);
-  ip = OpenCall(*ip, *p);
+  TFastIns& run = *ip;
+  ip = OpenCall(run, *p);
+  // A procedure that starts by taking an integer argument: the run takes it from now on.
+  if (ip->Op == kFSetPopV && ip->Type == 1 && run.Op != kFCalcBuffcPushCallSetPopV &&
+      run.Op != kFCalcPushBuffcCallSetPopV) [[unlikely]] {
+    run.Op = run.Op == kFCalcBuffcPushCall ? kFCalcBuffcPushCallSetPopV : kFCalcPushBuffcCallSetPopV;
+    run.Handler = kHandlers[run.Op];
+  }
   FAST_DISPATCH();
+}
+// A run ending in CALL and the SetPopV of an integer that starts the procedure called, while the
+// budget holds both; else the run alone. The SET's slot takes the integer pushed at once.
+CalcBuffcPushCallSetPopV:
+  FAST_RUN(kFCalcBuffcPushCallSetPopV);
+  CalcBeforeBuffc(*ip->Calc);
+  TempCount = 0;
+  if (!PushResult(ip->Target)) return;
+  goto CallSetPopV;
+CalcPushBuffcCallSetPopV:
+  FAST_RUN(kFCalcPushBuffcCallSetPopV);
+  CalcBeforeBuffc(*ip->Calc);
+  if (!PushResult(ip->Calc->End + 1)) return;
+  TempCount = 0;
+CallSetPopV: {
+  static_assert(RunExtraSteps(kFCalcBuffcPushCallSetPopV) == RunExtraSteps(kFCalcPushBuffcCallSetPopV));
+  static_assert(RunExtraSteps(kFCalcBuffcPushCallSetPopV) ==
+                RunExtraSteps(kFCalcBuffcPushCall) + kFastOps[kFSetPopV].Cost);
+  auto* p = static_cast<TSProcedure*>(ProcLinks[ip->A].Current);
+  const auto* entry = p != nullptr ? static_cast<const TFastIns*>(p->EntryCode) : nullptr;
+  // Anything else (the procedure not defined, too many calls, another start, a pushed value that
+  // is not an integer) as the run alone, after its push.
+  if (entry == nullptr || entry->Op != kFSetPopV || entry->Type != 1 || OpenCalls >= kScriptMaxCallDepth ||
+      ValueStack[StackDepth].Kind != kVarInteger) [[unlikely]]
+    goto CallAfterRun;
+  FAST_TAKEN(kFCalcBuffcPushCallSetPopV);
+  ip = OpenCall(*ip, *p);
+  TSVariable& v = DeclareVariable(ip->B, 1, ip->Offset + 5);
+  v.Own.IntValue = ValueStack[StackDepth--].IntValue;
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
 SetSet:
   FAST_RUN_STEPS();
