@@ -227,7 +227,12 @@ Return: {
       [[likely]] {
     TFastIns* back = ReturnCode[--OpenCalls];
     ip = back != nullptr ? back : FastInstruction(ReturnOffsets[OpenCalls]);
-    FAST_DISPATCH();
+    // A call's result is mostly taken into a variable at once: those handlers by a direct jump,
+    // which the processor predicts better than the shared return's jump through the table.
+    if (--budget < 0) [[unlikely]] goto OutOfSteps;
+    if (ip->Op == kFPopV) goto PopV;
+    if (ip->Op == kFPushPopV) goto PushPopV;
+    goto* ip->Handler;
   }
 }
   ProgramCounter = after;
