@@ -285,6 +285,14 @@ void DecodeFast(int32_t At, TFastIns& I) {
         I.Exit = pc + 2;
         TakeTest(I, pc + 2, kFCalcPushBuffcTest);
         TakeCall(I, pc + 2, kFCalcPushBuffcCall);
+        // The else of an if: the skip lands on the POP of the value pushed, a BUFFC and a test.
+        if (I.Op == kFCalcPushBuffcTest) {
+          int32_t steps = 0;
+          const int32_t at = PassNops(I.Target, steps);
+          if (CodeSize - at >= 3 && OpcodeMap[CodeBuffer[at]] == kMnPop && OpcodeMap[CodeBuffer[at + 1]] == kMnBuffc &&
+              (OpcodeMap[CodeBuffer[at + 2]] == kMnIf || OpcodeMap[CodeBuffer[at + 2]] == kMnIfnt))
+            I.Op = kFCalcPushBuffcTestPop;
+        }
         op = I.Op;
       } else if (is(pc, kMnMovr) && fits(4) && CodeBuffer[pc + 1] == 0) {
         I.A = static_cast<uint16_t>(CodeBuffer[pc + 2] | (CodeBuffer[pc + 3] << 8));

@@ -490,6 +490,27 @@ CalcPushBuffcTest: {
   FAST_TAKEN(kFCalcPushBuffcTest);
   FAST_TEST(r);
 }
+CalcPushBuffcTestPop: {
+  static_assert(RunExtraSteps(kFCalcPushBuffcTestPop) == RunExtraSteps(kFCalcPushBuffcTest));
+  FAST_RUN(kFCalcPushBuffcTestPop);
+  const int32_t r = CalcTested(*ip->Calc);
+  // Where it skips to the PopBuffcTest (once that has been reached): the integer pushed would be
+  // popped at once, so it stays in the accumulator, and that test follows, while the budget holds
+  // the steps on the way.
+  const TFastIns* t = ip->TargetIns;
+  if (r == ip->Type && t != nullptr && t->Op == kFPopBuffcTest && Accumulator.Kind == kVarInteger &&
+      StackDepth < kScriptStackLimit &&
+      budget >= RunExtraSteps(kFCalcPushBuffcTest) + int64_t(ip->TargetCost) + RunExtraSteps(kFPopBuffcTest)) {
+    TempCount = 0;
+    budget -= RunExtraSteps(kFCalcPushBuffcTest) + int64_t(ip->TargetCost) + RunExtraSteps(kFPopBuffcTest);
+    ip = ip->TargetIns;
+    FAST_TEST(r);
+  }
+  if (!PushResult(ip->Calc->End + 1)) return;
+  TempCount = 0;
+  FAST_TAKEN(kFCalcPushBuffcTestPop);
+  FAST_TEST(r);
+}
 PopBuffcTest:
   FAST_RUN(kFPopBuffcTest);
   if (StackDepth > 0 && ValueStack[StackDepth].Kind == kVarInteger) [[likely]] {

@@ -94,6 +94,9 @@ struct TLoopPlan;
   X(CalcUnset, 2, Calc, "CALC; nops; UNSET of A names")                                                 \
   X(PushVPopRet, 4, PushV, "PUSHV A; POP; nops; then the UNSET and RET of UnsetRet")                    \
   X(BuffcCalc, 2, Buffc, "BUFFC; CALC")                                                                  \
+  X(CalcPushBuffcTestPop, 4, CalcPushBuffcTest,                                                        \
+    "a CalcPushBuffcTest whose skip lands, past nops, on POP; BUFFC; Test: where it skips, the PopBuffcTest " \
+    "there too (its steps and the nops' counted with it), the value pushed being the one popped")          \
   X(CalcBuffcPushCallSetPopV, 6, CalcBuffcPushCall,                                                     \
     "a CalcBuffcPushCall whose procedure starts with the SetPopV of an integer: both, the pushed value "  \
     "taken by the SET's name at once")                                                                  \
