@@ -286,6 +286,15 @@ CalcBuffcPush:
   if (!PushResult(ip->Exit)) return;
   FAST_TAKEN(kFCalcBuffcPush);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
+CalcBuffcPushRet:
+  FAST_RUN_STEPS();
+  CalcBeforeBuffc(*ip->Calc);
+  TempCount = 0;
+  if (!PushResult(ip->Calc->End + 2)) return;
+  UnsetNames(*ip, ip->C);
+  budget -= ip->Steps;
+  after = ip->Exit;
+  goto Return;
 CalcPushBuffc:
   FAST_RUN(kFCalcPushBuffc);
   CalcBeforeBuffc(*ip->Calc);

@@ -94,6 +94,7 @@ struct TLoopPlan;
   X(CalcUnset, 2, Calc, "CALC; nops; UNSET of A names")                                                 \
   X(PushVPopRet, 4, PushV, "PUSHV A; POP; nops; then the UNSET and RET of UnsetRet")                    \
   X(BuffcCalc, 2, Buffc, "BUFFC; CALC")                                                                  \
+  X(CalcBuffcPushRet, 5, Calc, "CALC; BUFFC; PUSH; nops; then the UNSET and RET of UnsetRet")              \
   X(CalcPushBuffcTestPop, 4, CalcPushBuffcTest,                                                        \
     "a CalcPushBuffcTest whose skip lands, past nops, on POP; BUFFC; Test: where it skips, the PopBuffcTest " \
     "there too (its steps and the nops' counted with it), the value pushed being the one popped")          \
