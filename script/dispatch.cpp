@@ -68,6 +68,21 @@ template <bool Keep>
   return !ScriptErrorFlag;
 }
 
+// The CALC, BUFFC and PUSH of a run ending in CALL at Target (PushFirst: the PUSH before the
+// BUFFC): false when the PUSH reported an error.
+template <bool PushFirst>
+[[gnu::always_inline]] inline bool CalcAndPushArgument(const TFastIns& I) {
+  CalcBeforeBuffc(*I.Calc);
+  if constexpr (PushFirst) {
+    if (!PushResult(I.Calc->End + 1)) return false;
+    TempCount = 0;
+  } else {
+    TempCount = 0;
+    if (!PushResult(I.Target)) return false;
+  }
+  return true;
+}
+
 // The names of a decoded UNSET freed (their numbers were checked when it was read, and freeing
 // reports nothing; name 0 is bound to nothing).
 [[gnu::always_inline]] inline void UnsetNames(const TFastIns& I, int32_t Count) {
@@ -534,17 +549,15 @@ PopBuffcTest:
   TempCount = 0;
   FAST_TAKEN(kFPopBuffcTest);
   FAST_TEST(PlainInteger(Accumulator));
+// The runs ending in CALL, and their forms that also take the SetPopV of an integer that starts
+// the procedure called (made at run time, see below), each else its CALC alone.
 CalcBuffcPushCall:
   FAST_RUN(kFCalcBuffcPushCall);
-  CalcBeforeBuffc(*ip->Calc);
-  TempCount = 0;
-  if (!PushResult(ip->Target)) return;
+  if (!CalcAndPushArgument<false>(*ip)) return;
   goto CallAfterRun;
 CalcPushBuffcCall:
   FAST_RUN(kFCalcPushBuffcCall);
-  CalcBeforeBuffc(*ip->Calc);
-  if (!PushResult(ip->Calc->End + 1)) return;
-  TempCount = 0;
+  if (!CalcAndPushArgument<true>(*ip)) return;
 CallAfterRun: {
   // The CALL at Target; one that would report an error runs alone.
   static_assert(RunExtraSteps(kFCalcBuffcPushCall) == RunExtraSteps(kFCalcPushBuffcCall));
@@ -557,35 +570,30 @@ CallAfterRun: {
   FAST_TAKEN(kFCalcBuffcPushCall);
   TFastIns& run = *ip;
   ip = OpenCall(run, *p);
-  // A procedure that starts by taking an integer argument: the run takes it from now on.
-  if (ip->Op == kFSetPopV && ip->Type == 1 && run.Op != kFCalcBuffcPushCallSetPopV &&
-      run.Op != kFCalcPushBuffcCallSetPopV) [[unlikely]] {
+  // A procedure that starts by taking an integer argument: the run takes it from now on, in its
+  // form with that SetPopV.
+  if (ip->Op == kFSetPopV && ip->Type == 1 && (run.Op == kFCalcBuffcPushCall || run.Op == kFCalcPushBuffcCall))
+      [[unlikely]] {
     run.Op = run.Op == kFCalcBuffcPushCall ? kFCalcBuffcPushCallSetPopV : kFCalcPushBuffcCallSetPopV;
     run.Handler = kHandlers[run.Op];
   }
   FAST_DISPATCH();
 }
-// A run ending in CALL and the SetPopV of an integer that starts the procedure called, while the
-// budget holds both; else the run alone. The SET's slot takes the integer pushed at once.
 CalcBuffcPushCallSetPopV:
   FAST_RUN(kFCalcBuffcPushCallSetPopV);
-  CalcBeforeBuffc(*ip->Calc);
-  TempCount = 0;
-  if (!PushResult(ip->Target)) return;
+  if (!CalcAndPushArgument<false>(*ip)) return;
   goto CallSetPopV;
 CalcPushBuffcCallSetPopV:
   FAST_RUN(kFCalcPushBuffcCallSetPopV);
-  CalcBeforeBuffc(*ip->Calc);
-  if (!PushResult(ip->Calc->End + 1)) return;
-  TempCount = 0;
+  if (!CalcAndPushArgument<true>(*ip)) return;
 CallSetPopV: {
   static_assert(RunExtraSteps(kFCalcBuffcPushCallSetPopV) == RunExtraSteps(kFCalcPushBuffcCallSetPopV));
   static_assert(RunExtraSteps(kFCalcBuffcPushCallSetPopV) ==
                 RunExtraSteps(kFCalcBuffcPushCall) + kFastOps[kFSetPopV].Cost);
+  // The SET's slot takes the integer pushed at once; anything else (the procedure not defined,
+  // too many calls, another start, a pushed value that is not an integer) as the run alone.
   auto* p = static_cast<TSProcedure*>(ProcLinks[ip->A].Current);
   const auto* entry = p != nullptr ? static_cast<const TFastIns*>(p->EntryCode) : nullptr;
-  // Anything else (the procedure not defined, too many calls, another start, a pushed value that
-  // is not an integer) as the run alone, after its push.
   if (entry == nullptr || entry->Op != kFSetPopV || entry->Type != 1 || OpenCalls >= kScriptMaxCallDepth ||
       ValueStack[StackDepth].Kind != kVarInteger) [[unlikely]]
     goto CallAfterRun;
