@@ -581,26 +581,39 @@ CallAfterRun: {
 }
 CalcBuffcPushCallSetPopV:
   FAST_RUN(kFCalcBuffcPushCallSetPopV);
-  if (!CalcAndPushArgument<false>(*ip)) return;
+  CalcBeforeBuffc(*ip->Calc);
+  TempCount = 0;
   goto CallSetPopV;
 CalcPushBuffcCallSetPopV:
   FAST_RUN(kFCalcPushBuffcCallSetPopV);
-  if (!CalcAndPushArgument<true>(*ip)) return;
+  CalcBeforeBuffc(*ip->Calc);
 CallSetPopV: {
   static_assert(RunExtraSteps(kFCalcBuffcPushCallSetPopV) == RunExtraSteps(kFCalcPushBuffcCallSetPopV));
   static_assert(RunExtraSteps(kFCalcBuffcPushCallSetPopV) ==
                 RunExtraSteps(kFCalcBuffcPushCall) + kFastOps[kFSetPopV].Cost);
-  // The SET's slot takes the integer pushed at once; anything else (the procedure not defined,
-  // too many calls, another start, a pushed value that is not an integer) as the run alone.
+  // The SET's slot takes the integer result at once, when nothing on the way can fail: the
+  // integer's push, the call and taking the free slot. The pushed value would be popped at once,
+  // so it is not written. Anything else (the procedure not defined, too many calls, another start,
+  // a result that is not an integer, a full stack or pool) as the run alone, from its push on.
   auto* p = static_cast<TSProcedure*>(ProcLinks[ip->A].Current);
   const auto* entry = p != nullptr ? static_cast<const TFastIns*>(p->EntryCode) : nullptr;
+  const int32_t free = FreeSlotHint;
   if (entry == nullptr || entry->Op != kFSetPopV || entry->Type != 1 || OpenCalls >= kScriptMaxCallDepth ||
-      ValueStack[StackDepth].Kind != kVarInteger) [[unlikely]]
+      Accumulator.Kind != kVarInteger || StackDepth >= kScriptStackLimit || free >= kScriptPoolSize ||
+      VariableSlots[free].InUse) [[unlikely]] {
+    if (ip->Op == kFCalcBuffcPushCallSetPopV) {
+      if (!PushResult(ip->Target)) return;
+    } else {
+      if (!PushResult(ip->Calc->End + 1)) return;
+      TempCount = 0;
+    }
     goto CallAfterRun;
+  }
+  TempCount = 0;
   FAST_TAKEN(kFCalcBuffcPushCallSetPopV);
+  const int32_t argument = Accumulator.IntValue;
   ip = OpenCall(*ip, *p);
-  TSVariable& v = DeclareVariable(ip->B, 1, ip->Offset + 5);
-  v.Own.IntValue = ValueStack[StackDepth--].IntValue;
+  DeclareVariable(ip->B, 1, ip->Offset + 5).Own.IntValue = argument;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
 SetSet:
