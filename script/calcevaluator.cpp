@@ -360,6 +360,11 @@ bool DecodeCalc(int32_t At, TDecodedCalc& C) {
       case 14: C.CompareMask = 0b100; break;  // >
       case 15: C.CompareMask = 0b011; break;  // <=
       case 16: C.CompareMask = 0b110; break;  // >=
+      case 1:                                 // +
+      case 2:                                 // -
+        C.AddOrSubtract = true;
+        C.Negate = C.PairOp == 2 ? -1 : 0;
+        break;
       default: break;
     }
     C.XLink = C.Sources[0].Link;

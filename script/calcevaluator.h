@@ -94,6 +94,10 @@ struct TDecodedCalc {
   // For an IntPair CALC that compares: its result by the order of X and Y, as bit 0 (below), 1
   // (equal) and 2 (above); else 0.
   uint8_t CompareMask = 0;
+  // For an IntPair CALC of + or -: y is added as (y ^ Negate) - Negate, Negate being 0 for + and
+  // -1 for - (in 32 bits that is y or -y), so that neither needs the operator's switch.
+  bool AddOrSubtract = false;
+  int32_t Negate = 0;
 };
 
 extern TQzVariant WorkingValues[256];  // of the CALC being executed
@@ -310,7 +314,13 @@ template <uint8_t Kind, typename T, bool Keep>
 template <bool Keep>
 [[gnu::always_inline]] inline bool RunIntegerPair(const TDecodedCalc& C) {
   int32_t x, y, r = 0;
-  if (!ReadIntegerPair(C, x, y) || !OperateIntegers(C.PairOp, x, y, r)) return false;
+  if (!ReadIntegerPair(C, x, y)) return false;
+  if (C.AddOrSubtract) {
+    const uint32_t negate = static_cast<uint32_t>(C.Negate);
+    r = static_cast<int32_t>(static_cast<uint32_t>(x) + ((static_cast<uint32_t>(y) ^ negate) - negate));
+  } else if (!OperateIntegers(C.PairOp, x, y, r)) {
+    return false;
+  }
   Accumulator.IntValue = r;
   Accumulator.Kind = kVarInteger;
   if constexpr (Keep) {

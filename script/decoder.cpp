@@ -110,6 +110,26 @@ int32_t ReadToRet(int32_t At, uint16_t& Count, int32_t& Steps) {
   return at + 11;
 }
 
+// Turns the run I, which ends before At, into its form Op with the UNSET and RET of UnsetRet
+// after it (instructions that do nothing between), when they can be decoded: their names go to
+// FastNames from I.Imm on, C of them, and Steps counts the run's steps after its first.
+void TakeReturn(TFastIns& I, int32_t At, uint8_t Op) {
+  int32_t steps = 0;
+  const size_t first = FastNames.size();
+  uint16_t count = 0;
+  const int32_t after = ReadUnset(PassNops(At, steps), count);
+  if (after < 0) return;
+  const int32_t exit = ReadToRet(after, count, steps);
+  if (exit < 0) {
+    FastNames.resize(first);
+    return;
+  }
+  I.Imm = static_cast<int32_t>(first);
+  I.C = count;
+  I.Steps = RunExtraSteps(static_cast<TFastOp>(Op)) + steps;
+  I.Exit = exit;
+  I.Op = Op;
+}
 
 // Reads the instruction at At (inside the code) as far as it can be decoded.
 void DecodeFast(int32_t At, TFastIns& I) {
@@ -274,6 +294,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
         I.Op = kFCalcBuffcPush;
         I.Exit = pc + 2;
         TakeCall(I, pc + 2, kFCalcBuffcPushCall);
+        if (I.Op == kFCalcBuffcPush) TakeReturn(I, pc + 2, kFCalcBuffcPushRet);
         op = I.Op;
       } else if (is(pc, kMnBuffc)) {
         I.Op = kFCalcBuffc;
@@ -285,6 +306,14 @@ void DecodeFast(int32_t At, TFastIns& I) {
         I.Exit = pc + 2;
         TakeTest(I, pc + 2, kFCalcPushBuffcTest);
         TakeCall(I, pc + 2, kFCalcPushBuffcCall);
+        // The else of an if: the skip lands on the POP of the value pushed, a BUFFC and a test.
+        if (I.Op == kFCalcPushBuffcTest) {
+          int32_t steps = 0;
+          const int32_t at = PassNops(I.Target, steps);
+          if (CodeSize - at >= 3 && OpcodeMap[CodeBuffer[at]] == kMnPop && OpcodeMap[CodeBuffer[at + 1]] == kMnBuffc &&
+              (OpcodeMap[CodeBuffer[at + 2]] == kMnIf || OpcodeMap[CodeBuffer[at + 2]] == kMnIfnt))
+            I.Op = kFCalcPushBuffcTestPop;
+        }
         op = I.Op;
       } else if (is(pc, kMnMovr) && fits(4) && CodeBuffer[pc + 1] == 0) {
         I.A = static_cast<uint16_t>(CodeBuffer[pc + 2] | (CodeBuffer[pc + 3] << 8));
@@ -366,23 +395,10 @@ void DecodeFast(int32_t At, TFastIns& I) {
       op = m == kMnPushV ? kFPushV : m == kMnPopV ? kFPopV : kFPushPointer;
       if (op == kFPushV && fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnPop) {
         I.Exit = pc + 1;
-        op = kFPushVPop;
-        // The end of a function: UNSET and RET after it, with instructions that do nothing
-        // between.
-        int32_t steps = 0;
-        const int32_t first = static_cast<int32_t>(FastNames.size());
-        uint16_t count = 0;
-        if (const int32_t after = ReadUnset(PassNops(pc + 1, steps), count); after >= 0) {
-          if (const int32_t exit = ReadToRet(after, count, steps); exit >= 0) {
-            I.Imm = first;
-            I.C = count;
-            I.Steps = RunExtraSteps(kFPushVPopRet) + steps;
-            I.Exit = exit;
-            op = kFPushVPopRet;
-          } else {
-            FastNames.resize(size_t(first));
-          }
-        }
+        I.Op = kFPushVPop;
+        // The end of a function: UNSET and RET after it.
+        TakeReturn(I, pc + 1, kFPushVPopRet);
+        op = I.Op;
       }
       break;
     }

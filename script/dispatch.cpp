@@ -68,6 +68,21 @@ template <bool Keep>
   return !ScriptErrorFlag;
 }
 
+// The CALC, BUFFC and PUSH of a run ending in CALL at Target (PushFirst: the PUSH before the
+// BUFFC): false when the PUSH reported an error.
+template <bool PushFirst>
+[[gnu::always_inline]] inline bool CalcAndPushArgument(const TFastIns& I) {
+  CalcBeforeBuffc(*I.Calc);
+  if constexpr (PushFirst) {
+    if (!PushResult(I.Calc->End + 1)) return false;
+    TempCount = 0;
+  } else {
+    TempCount = 0;
+    if (!PushResult(I.Target)) return false;
+  }
+  return true;
+}
+
 // The names of a decoded UNSET freed (their numbers were checked when it was read, and freeing
 // reports nothing; name 0 is bound to nothing).
 [[gnu::always_inline]] inline void UnsetNames(const TFastIns& I, int32_t Count) {
@@ -227,7 +242,12 @@ Return: {
       [[likely]] {
     TFastIns* back = ReturnCode[--OpenCalls];
     ip = back != nullptr ? back : FastInstruction(ReturnOffsets[OpenCalls]);
-    FAST_DISPATCH();
+    // A call's result is mostly taken into a variable at once: those handlers by a direct jump,
+    // which the processor predicts better than the shared return's jump through the table.
+    if (--budget < 0) [[unlikely]] goto OutOfSteps;
+    if (ip->Op == kFPopV) goto PopV;
+    if (ip->Op == kFPushPopV) goto PushPopV;
+    goto* ip->Handler;
   }
 }
   ProgramCounter = after;
@@ -281,6 +301,15 @@ CalcBuffcPush:
   if (!PushResult(ip->Exit)) return;
   FAST_TAKEN(kFCalcBuffcPush);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
+CalcBuffcPushRet:
+  FAST_RUN_STEPS();
+  CalcBeforeBuffc(*ip->Calc);
+  TempCount = 0;
+  if (!PushResult(ip->Calc->End + 2)) return;
+  UnsetNames(*ip, ip->C);
+  budget -= ip->Steps;
+  after = ip->Exit;
+  goto Return;
 CalcPushBuffc:
   FAST_RUN(kFCalcPushBuffc);
   CalcBeforeBuffc(*ip->Calc);
@@ -485,6 +514,27 @@ CalcPushBuffcTest: {
   FAST_TAKEN(kFCalcPushBuffcTest);
   FAST_TEST(r);
 }
+CalcPushBuffcTestPop: {
+  static_assert(RunExtraSteps(kFCalcPushBuffcTestPop) == RunExtraSteps(kFCalcPushBuffcTest));
+  FAST_RUN(kFCalcPushBuffcTestPop);
+  const int32_t r = CalcTested(*ip->Calc);
+  // Where it skips to the PopBuffcTest (once that has been reached): the integer pushed would be
+  // popped at once, so it stays in the accumulator, and that test follows, while the budget holds
+  // the steps on the way.
+  const TFastIns* t = ip->TargetIns;
+  if (r == ip->Type && t != nullptr && t->Op == kFPopBuffcTest && Accumulator.Kind == kVarInteger &&
+      StackDepth < kScriptStackLimit &&
+      budget >= RunExtraSteps(kFCalcPushBuffcTest) + int64_t(ip->TargetCost) + RunExtraSteps(kFPopBuffcTest)) {
+    TempCount = 0;
+    budget -= RunExtraSteps(kFCalcPushBuffcTest) + int64_t(ip->TargetCost) + RunExtraSteps(kFPopBuffcTest);
+    ip = ip->TargetIns;
+    FAST_TEST(r);
+  }
+  if (!PushResult(ip->Calc->End + 1)) return;
+  TempCount = 0;
+  FAST_TAKEN(kFCalcPushBuffcTestPop);
+  FAST_TEST(r);
+}
 PopBuffcTest:
   FAST_RUN(kFPopBuffcTest);
   if (StackDepth > 0 && ValueStack[StackDepth].Kind == kVarInteger) [[likely]] {
@@ -499,17 +549,15 @@ PopBuffcTest:
   TempCount = 0;
   FAST_TAKEN(kFPopBuffcTest);
   FAST_TEST(PlainInteger(Accumulator));
+// The runs ending in CALL, and their forms that also take the SetPopV of an integer that starts
+// the procedure called (made at run time, see below), each else its CALC alone.
 CalcBuffcPushCall:
   FAST_RUN(kFCalcBuffcPushCall);
-  CalcBeforeBuffc(*ip->Calc);
-  TempCount = 0;
-  if (!PushResult(ip->Target)) return;
+  if (!CalcAndPushArgument<false>(*ip)) return;
   goto CallAfterRun;
 CalcPushBuffcCall:
   FAST_RUN(kFCalcPushBuffcCall);
-  CalcBeforeBuffc(*ip->Calc);
-  if (!PushResult(ip->Calc->End + 1)) return;
-  TempCount = 0;
+  if (!CalcAndPushArgument<true>(*ip)) return;
 CallAfterRun: {
   // The CALL at Target; one that would report an error runs alone.
   static_assert(RunExtraSteps(kFCalcBuffcPushCall) == RunExtraSteps(kFCalcPushBuffcCall));
@@ -520,8 +568,53 @@ CallAfterRun: {
     FAST_DISPATCH();
   }
   FAST_TAKEN(kFCalcBuffcPushCall);
-  ip = OpenCall(*ip, *p);
+  TFastIns& run = *ip;
+  ip = OpenCall(run, *p);
+  // A procedure that starts by taking an integer argument: the run takes it from now on, in its
+  // form with that SetPopV.
+  if (ip->Op == kFSetPopV && ip->Type == 1 && (run.Op == kFCalcBuffcPushCall || run.Op == kFCalcPushBuffcCall))
+      [[unlikely]] {
+    run.Op = run.Op == kFCalcBuffcPushCall ? kFCalcBuffcPushCallSetPopV : kFCalcPushBuffcCallSetPopV;
+    run.Handler = kHandlers[run.Op];
+  }
   FAST_DISPATCH();
+}
+CalcBuffcPushCallSetPopV:
+  FAST_RUN(kFCalcBuffcPushCallSetPopV);
+  CalcBeforeBuffc(*ip->Calc);
+  TempCount = 0;
+  goto CallSetPopV;
+CalcPushBuffcCallSetPopV:
+  FAST_RUN(kFCalcPushBuffcCallSetPopV);
+  CalcBeforeBuffc(*ip->Calc);
+CallSetPopV: {
+  static_assert(RunExtraSteps(kFCalcBuffcPushCallSetPopV) == RunExtraSteps(kFCalcPushBuffcCallSetPopV));
+  static_assert(RunExtraSteps(kFCalcBuffcPushCallSetPopV) ==
+                RunExtraSteps(kFCalcBuffcPushCall) + kFastOps[kFSetPopV].Cost);
+  // The SET's slot takes the integer result at once, when nothing on the way can fail: the
+  // integer's push, the call and taking the free slot. The pushed value would be popped at once,
+  // so it is not written. Anything else (the procedure not defined, too many calls, another start,
+  // a result that is not an integer, a full stack or pool) as the run alone, from its push on.
+  auto* p = static_cast<TSProcedure*>(ProcLinks[ip->A].Current);
+  const auto* entry = p != nullptr ? static_cast<const TFastIns*>(p->EntryCode) : nullptr;
+  const int32_t free = FreeSlotHint;
+  if (entry == nullptr || entry->Op != kFSetPopV || entry->Type != 1 || OpenCalls >= kScriptMaxCallDepth ||
+      Accumulator.Kind != kVarInteger || StackDepth >= kScriptStackLimit || free >= kScriptPoolSize ||
+      VariableSlots[free].InUse) [[unlikely]] {
+    if (ip->Op == kFCalcBuffcPushCallSetPopV) {
+      if (!PushResult(ip->Target)) return;
+    } else {
+      if (!PushResult(ip->Calc->End + 1)) return;
+      TempCount = 0;
+    }
+    goto CallAfterRun;
+  }
+  TempCount = 0;
+  FAST_TAKEN(kFCalcBuffcPushCallSetPopV);
+  const int32_t argument = Accumulator.IntValue;
+  ip = OpenCall(*ip, *p);
+  DeclareVariable(ip->B, 1, ip->Offset + 5).Own.IntValue = argument;
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
 SetSet:
   FAST_RUN_STEPS();

@@ -32,11 +32,15 @@ struct TLoopPlan;
 //          the unnamed byte, ENDBLOCK, NONE, BLOCK), each a step; the decoder adds them to its
 //          TFastIns::Steps;
 //   Alone  what runs in its place when the step budget cannot hold the whole run: its first
-//          instruction alone (the run's own code for a single instruction);
+//          instruction alone (the run's own code for a single instruction; for a row that
+//          extends another row's run, that row);
 //   Takes  the instructions it stands for, in code order.
 // A run after whose end an IF or IFNT follows (Test) goes on where the test's skip lands
 // (TFastIns::Target) or after it; a run ending in CALL opens the call of procedure A. A CountLoop
 // becomes a Loop at run time, once its JUMP has been taken and its body's runs have run whole.
+// A run ending in CALL becomes its ...SetPopV row at run time, once it has opened a call of a
+// procedure that starts with the SetPopV of an integer; it runs as the row it was made from (its
+// Alone) while the budget cannot hold it whole or the procedure called starts otherwise.
 #define QUILLON_INSTRUCTIONS(X)                                                                         \
   X(Bytes, 1, Bytes, "any instruction the decoder cannot resolve, read from the code")                  \
   X(End, 0, End, "the end of the code")                                                                 \
@@ -89,10 +93,20 @@ struct TLoopPlan;
   X(MovdBuffc, 2, Movd, "MOVD A B; BUFFC")                                                              \
   X(CalcUnset, 2, Calc, "CALC; nops; UNSET of A names")                                                 \
   X(PushVPopRet, 4, PushV, "PUSHV A; POP; nops; then the UNSET and RET of UnsetRet")                    \
-  X(BuffcCalc, 2, Buffc, "BUFFC; CALC")                                                                  \
+  X(BuffcCalc, 2, Buffc, "BUFFC; CALC")                                                                 \
+  X(CalcBuffcPushRet, 5, Calc, "CALC; BUFFC; PUSH; nops; then the UNSET and RET of UnsetRet")           \
+  X(CalcPushBuffcTestPop, 4, CalcPushBuffcTest,                                                         \
+    "a CalcPushBuffcTest whose skip lands, past nops, on POP; BUFFC; Test: where it skips, "            \
+    "the PopBuffcTest there too (its steps and the nops' counted with it), the value pushed "           \
+    "being the one popped")                                                                             \
+  X(CalcBuffcPushCallSetPopV, 6, CalcBuffcPushCall,                                                     \
+    "a CalcBuffcPushCall whose procedure starts with the SetPopV of an integer: both, the pushed value " \
+    "taken by the SET's name at once")                                                                  \
+  X(CalcPushBuffcCallSetPopV, 6, CalcPushBuffcCall,                                                     \
+    "a CalcPushBuffcCall whose procedure starts with the SetPopV of an integer: both, as above")        \
   X(Loop, 4, Inc,                                                                                       \
-    "a CountLoop whose body, from where its JUMP lands, is runs of the rows Calc, CalcStore, "            \
-    "CalcStoreBuffc, BuffcCalc, Store, StoreBuffc and Buffc only; then, from the JUMP, whole passes of "  \
+    "a CountLoop whose body, from where its JUMP lands, is runs of the rows Calc, CalcStore, "          \
+    "CalcStoreBuffc, BuffcCalc, Store, StoreBuffc and Buffc only; then, from the JUMP, whole passes of " \
     "the body and the CountLoop, each counted at once, while the budget holds one (loops.h)")
 
 enum TFastOp : uint8_t {

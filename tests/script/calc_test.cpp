@@ -212,6 +212,26 @@ TEST_F(Calc, NoOperatorLeavesTheResultSlotAsItWas) {
   }
 }
 
+// A variable plus or minus a variable or a constant wraps around in 32 bits, as the general
+// operators do, at the ends of the integers and across zero; the result is kept as a temporary too.
+TEST_F(Calc, VariablePlusOrMinusWrapsAround) {
+  const int32_t values[] = {0, 1, -1, 2, 7, -7, 2147483647, -2147483647 - 1, 2147483646, -2147483647, 65536};
+  for (const int32_t x : values) {
+    for (const int32_t y : values) {
+      const std::string sx = std::to_string(x), sy = std::to_string(y);
+      const auto wrapped = [](uint32_t r) { return std::to_string(static_cast<int32_t>(r)); };
+      const std::string sum = wrapped(static_cast<uint32_t>(x) + static_cast<uint32_t>(y));
+      const std::string difference = wrapped(static_cast<uint32_t>(x) - static_cast<uint32_t>(y));
+      const std::string what = sx + " and " + sy;
+      EXPECT_EQ(Run({"SET X,Y INTEGER", "MOV X " + sx, "MOV Y " + sy, "CALC X+Y"}), sum) << what;
+      EXPECT_EQ(Run({"SET X,Y INTEGER", "MOV X " + sx, "MOV Y " + sy, "CALC X-Y"}), difference) << what;
+      if (y < 0) continue;  // a constant operand has no sign
+      EXPECT_EQ(Run({"SET X INTEGER", "MOV X " + sx, "CALC X+" + sy}), sum) << what;
+      EXPECT_EQ(Run({"SET X INTEGER", "MOV X " + sx, "CALC X-" + sy, "CALC $1"}), difference) << what;
+    }
+  }
+}
+
 TEST_F(Calc, WithoutStepsTheFirstOperandIsTheResultAndTemporariesCount) {
   EXPECT_EQ(Run({"CALC 'only'"}), "only");
   EXPECT_EQ(Run({"CALC ()"}), "0");
