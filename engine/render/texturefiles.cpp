@@ -8,6 +8,7 @@
 #include "engine/base/worldstate.h"
 #include "engine/files/repository.h"
 #include "engine/render/graphics.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -108,7 +109,9 @@ void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, cons
     return;
   }
   // A frame list. The slot carries its name before the frames load, so a list that names
-  // itself finds this slot instead of loading again.
+  // itself finds this slot instead of loading again. Its frames are looked for in the same few
+  // folders: those are listed once for the whole list.
+  const platform::LookupScope lookups;
   TextureTable[slot].Name = fileName;
   TextureTable[slot].State = state;
   const std::string path = folder + fileName;
