@@ -4,11 +4,20 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/base/statistics.h"
 
 uint8_t RleOverflow = 0;
 TRleStatus RleStatus = TRleStatus::Complete;
+
+namespace {
+bool g_literalSearch = false;  // test seam: the back-reference search looks at every position
+}  // namespace
+
+namespace rle_test {
+void SetLiteralSearch(bool on) { g_literalSearch = on; }
+}  // namespace rle_test
 
 namespace {
 
@@ -269,9 +278,12 @@ constexpr int32_t kMaxMatch = 31;
 
 class Encoder {
  public:
-  // `prevSame[i]`: how far back the previous equal symbol lies, 0 when not within the window.
-  Encoder(const uint8_t* symbols, const uint16_t* prevSame, int32_t len, unsigned n, BitWriter& w)
-      : sym_(symbols), prev_(prevSame), len_(len), n_(n), w_(w) {}
+  // `prevSame[i]`: how far back the previous equal symbol lies, 0 when not within the window;
+  // `prevPair[i]` the same for the pair of symbols at i and i + 1 (its last entry unused), or
+  // nullptr: then the searches for two symbols and more follow the chain of the single symbol.
+  Encoder(const uint8_t* symbols, const uint16_t* prevSame, const uint16_t* prevPair, int32_t len, unsigned n,
+          BitWriter& w)
+      : sym_(symbols), prev_(prevSame), prevPair_(prevPair), len_(len), n_(n), w_(w) {}
 
   void SetWidths(unsigned lenBits, unsigned idxBits, uint32_t maxRunCount) {
     lenBits_ = lenBits;
@@ -374,18 +386,31 @@ class Encoder {
     return !(c + 1 < len_ - 1 && sym_[c + 1] == sym_[c]);
   }
 
-  // The nearest position b from `from` down to c - 1023 whose l symbols equal those at c, or -1.
-  // Only positions holding the symbol at c can match, so the walk follows their chain.
-  int32_t FindBackRef(int32_t c, int32_t l, int32_t from) const {
+  // The nearest position b from `from` down to c - 1023 whose l symbols equal those at c, or -1:
+  // the plain search looks at every position in turn. Only positions holding the symbol at c can
+  // match, and for l >= 2 only those holding its pair of symbols, so the walk follows the chain of
+  // those positions downwards, which meets the same positions in the same order, less the ones
+  // that cannot match. `start` is c, or a position of that chain at most 1023 back from c (the
+  // last match, when it held l - 1 >= 2 symbols); positions above `from` are passed over.
+  // A chain's link is 0 where the one before lies more than 1023 back: then it also lies below
+  // c - 1023 for every c the chain is walked from, and the walk would end there anyway.
+  int32_t FindBackRef(int32_t c, int32_t l, int32_t from, int32_t start) const {
     const int32_t lowest = std::max(0, c - kSearchWindow);
-    for (int32_t b = c;;) {
-      if (prev_[b] == 0) return -1;
-      b -= prev_[b];
+    if (g_literalSearch) {
+      for (int32_t b = from; b >= lowest; --b)
+        if (std::memcmp(sym_ + b, sym_ + c, static_cast<size_t>(l)) == 0) return b;
+      return -1;
+    }
+    const uint16_t* link = l >= 2 && prevPair_ ? prevPair_ : prev_;
+    for (int32_t b = start;;) {
+      if (b <= from) {
+        int32_t k = 1;
+        while (k < l && sym_[b + k] == sym_[c + k]) ++k;
+        if (k == l) return b;
+      }
+      if (link[b] == 0) return -1;
+      b -= link[b];
       if (b < lowest) return -1;
-      if (b > from) continue;
-      int32_t k = 1;
-      while (k < l && sym_[b + k] == sym_[c + k]) ++k;
-      if (k == l) return b;
     }
   }
 
@@ -432,10 +457,11 @@ class Encoder {
     // Grow the match one symbol at a time while a match of the longer length exists. A match of
     // l + 1 symbols also matches l, so its search starts at the nearest match of l.
     int32_t l = 1;
-    int32_t b = FindBackRef(c, 1, c - 1);
+    int32_t b = FindBackRef(c, 1, c - 1, c);
     if (b < 0) return;
     for (;;) {
-      const int32_t longer = FindBackRef(c, l + 1, std::min(b, c - (l + 1)));
+      // A match of 2 or more symbols lies on the chain of pairs; one of a single symbol may not.
+      const int32_t longer = FindBackRef(c, l + 1, std::min(b, c - (l + 1)), l >= 2 || !prevPair_ ? b : c);
       if (longer < 0) break;
       ++l;
       b = longer;
@@ -488,6 +514,7 @@ class Encoder {
 
   const uint8_t* sym_;
   const uint16_t* prev_;
+  const uint16_t* prevPair_;
   int32_t len_;
   unsigned n_;
   BitWriter& w_;
@@ -574,6 +601,18 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
     prevSame.get()[i] = static_cast<uint16_t>(last[s] >= 0 && i - last[s] <= kSearchWindow ? i - last[s] : 0);
     last[s] = i;
   }
+  // The same for each pair of symbols, found by the pair's number s * n + t. Only the search
+  // for back-references reads it, and it leaves the stream as it is (see FindBackRef). Its
+  // table of n * n pairs pays on blocks long against it; short ones do without.
+  const bool pairs = int64_t{n} * n <= 4 * int64_t{Len};
+  std::vector<uint16_t> prevPair(pairs ? static_cast<size_t>(Len) : 0);
+  std::vector<int32_t> lastPair(pairs ? static_cast<size_t>(n) * n : 0, -1);
+  for (int32_t i = 0; pairs && i + 1 < Len; ++i) {
+    const size_t pair = static_cast<size_t>(symbols.get()[i]) * n + symbols.get()[i + 1];
+    const int32_t before = lastPair[pair];
+    prevPair[static_cast<size_t>(i)] = static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
+    lastPair[pair] = i;
+  }
 
   const uint64_t t = TypicalRunLength(Src, Len);
   const unsigned k = BitLength(static_cast<uint8_t>(t & 0xFF));
@@ -583,7 +622,7 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
   w.Put(lenBits - 1, 3);
   w.Put(idxBits - 1, 3);
 
-  Encoder enc(symbols.get(), prevSame.get(), Len, n, w);
+  Encoder enc(symbols.get(), prevSame.get(), pairs ? prevPair.data() : nullptr, Len, n, w);
   enc.SetWidths(lenBits, idxBits, maxRunCount);
   enc.EncodeData();
   enc.PutEnd();
