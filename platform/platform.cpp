@@ -48,8 +48,10 @@ struct Lookups {
   std::unordered_map<std::string, bool> Folders;            // IsDir by path
   std::unordered_map<std::string, bool> RegularFiles;       // IsRegularFile by path
   std::unordered_map<std::string, std::string> DiskPaths;   // DiskPath by name
+  std::unordered_map<std::string, ReadProbe> Probes;        // ProbeForReading by path
 
   void Clear() {
+    Probes.clear();
     Listings.clear();
     Folders.clear();
     RegularFiles.clear();
@@ -224,6 +226,22 @@ bool IsRegularFile(const std::string& path) {
   return it->second;
 }
 
+ReadProbe ProbeForReading(const std::string& path) {
+  const auto plain = [&] {
+    ReadProbe probe;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return probe;
+    probe.Opens = true;
+    if (std::fseek(f, 0, SEEK_END) == 0) probe.Size = std::ftell(f);
+    std::fclose(f);
+    return probe;
+  };
+  if (!Keeping(path)) return plain();
+  auto [it, fresh] = g_lookups.Probes.try_emplace(path);
+  if (fresh) it->second = plain();
+  return it->second;
+}
+
 LookupScope::LookupScope() { ++g_lookups.Depth; }
 
 LookupScope::~LookupScope() {
@@ -235,8 +253,12 @@ void NoteFolderChanged() { g_lookups.Clear(); }
 void NoteFileWritten(const std::string& path) {
   if (g_lookups.Depth == 0) return;
   const auto it = g_lookups.RegularFiles.find(path);
-  if (it != g_lookups.RegularFiles.end() && it->second) return;
-  g_lookups.Clear();
+  if (it == g_lookups.RegularFiles.end() || !it->second) {
+    g_lookups.Clear();
+    return;
+  }
+  // The file's size is no longer known; its name, its kind and the folders are.
+  g_lookups.Probes.clear();
 }
 
 std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders) {

@@ -57,6 +57,13 @@ void FreeLibrary(void* library);
 std::string DiskPath(const std::string& name);
 // True when the path names a regular file (a folder, a device or a pipe is none).
 bool IsRegularFile(const std::string& path);
+// What opening the file for reading finds: whether it opens, and its size as seeking to its end
+// tells (-1 when the seek fails). Kept inside a LookupScope like IsRegularFile's answer.
+struct ReadProbe {
+  bool Opens = false;
+  long Size = -1;
+};
+ReadProbe ProbeForReading(const std::string& path);
 // The entries of a folder (names only), sorted by name without regard to case.
 std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders);
 // Answers about the disk that one operation asks again and again, kept while a LookupScope lives on

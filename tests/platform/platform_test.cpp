@@ -80,10 +80,12 @@ TEST(LookupScope, AnswersAsTheDiskDoes) {
       "ITEM\\x.bmp",       "gfx\\link.BMP",   "gfx\\dangling.bmp", "GFX\\DANGLING2.BMP", "gfx\\.\\lamp.bmp",
       "gfx\\..\\item",     "gfx\\\\lamp.bmp", "GFX",               "",                    std::string("gf\0x", 4)};
   std::vector<std::string> paths, plainPaths;
-  std::vector<bool> files, plainFiles;
+  std::vector<bool> plainFiles;
+  std::vector<platform::ReadProbe> plainProbes;
   for (const std::string& n : names) {
     plainPaths.push_back(platform::DiskPath(root + n));
     plainFiles.push_back(platform::IsRegularFile(plainPaths.back()));
+    plainProbes.push_back(platform::ProbeForReading(plainPaths.back()));
   }
   {
     const platform::LookupScope scope;
@@ -92,6 +94,9 @@ TEST(LookupScope, AnswersAsTheDiskDoes) {
         const std::string p = platform::DiskPath(root + names[i]);
         EXPECT_EQ(p, plainPaths[i]) << names[i] << " pass " << pass;
         EXPECT_EQ(platform::IsRegularFile(p), plainFiles[i]) << names[i] << " pass " << pass;
+        const platform::ReadProbe probe = platform::ProbeForReading(p);
+        EXPECT_EQ(probe.Opens, plainProbes[i].Opens) << names[i] << " pass " << pass;
+        EXPECT_EQ(probe.Size, plainProbes[i].Size) << names[i] << " pass " << pass;
         // A name the kept listing of its folder does not hold is no file.
         EXPECT_EQ(platform::IsRegularFile(root + "Gfx/" + "NoSuch" + std::to_string(i)), false);
       }
@@ -114,10 +119,12 @@ TEST(LookupScope, SeesWritesOfTheProgramAndForgetsAtItsEnd) {
     platform::NoteFileWritten(root + "gfx/lamp.bmp");
     EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/lamp.bmp");
     EXPECT_TRUE(platform::IsRegularFile(root + "gfx/lamp.bmp"));
-    // An append to that file changes no name: what was kept stays right.
+    EXPECT_EQ(platform::ProbeForReading(root + "gfx/lamp.bmp").Size, 1);
+    // A rewrite of that file changes no name: what was kept stays right, but for its size.
     testing_support::WriteFileBytes(root + "gfx/lamp.bmp", "xy");
     platform::NoteFileWritten(root + "gfx/lamp.bmp");
     EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/lamp.bmp");
+    EXPECT_EQ(platform::ProbeForReading(root + "gfx/lamp.bmp").Size, 2);
     // A removal.
     std::filesystem::remove(root + "gfx/lamp.bmp");
     platform::NoteFolderChanged();
