@@ -786,10 +786,11 @@ TEST(RleCodec, RoundTripsGeneratedBlocks) {
   }
 }
 
-// The packer finds back-references by following chains of the positions holding the same symbol
-// or pair of symbols; the streams are the ones a search of every position in turn gives. Blocks of
-// few and of many distinct values (the chain of pairs is left out where its table would outweigh
-// the block), repeats at every distance up to the window, and long blocks.
+// The packer finds back-references by following chains of the positions holding the same symbol,
+// pair of symbols or hash of three symbols; the streams are the ones a search of every position
+// in turn gives. Blocks of few and of many distinct values (the longer chains are left out where
+// their tables would outweigh the block), repeats at every distance up to the window, and long
+// blocks.
 TEST(RleCodec, ChainSearchPacksAsTheLiteralSearch) {
   std::vector<Bytes> blocks;
   for (uint32_t values : {2u, 3u, 4u, 7u, 16u, 50u, 200u, 255u}) {
