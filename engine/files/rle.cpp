@@ -276,6 +276,9 @@ constexpr int32_t kMaxRun = 65536;       // a longer stretch starts a new run
 constexpr int32_t kSearchWindow = 1023;  // farthest back-reference distance
 constexpr int32_t kMaxMatch = 31;
 constexpr uint32_t kTripleHashes = 1u << 12;  // slots of the hash of three symbols
+// Blocks from this length on search along the chains of pairs and of three symbols too; below it
+// (a vehicle's or a building's record) making their tables costs more than they save.
+constexpr int32_t kLongBlock = 16384;
 
 class Encoder {
  public:
@@ -620,10 +623,10 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
   }
   // The same for each pair of symbols, found by the pair's number s * n + t, and for each three
   // symbols by their hash. Only the search for back-references reads them, and they leave the
-  // stream as it is (see FindBackRef). Their tables pay on blocks long against them; short
-  // blocks do without.
-  const bool pairs = int64_t{n} * n <= 4 * int64_t{Len};
-  const bool triples = pairs && Len >= static_cast<int32_t>(kTripleHashes);
+  // stream as it is (see FindBackRef). Their tables pay on long blocks with few pairs of
+  // symbols against their length.
+  const bool pairs = Len >= kLongBlock && int64_t{n} * n <= 4 * int64_t{Len};
+  const bool triples = pairs;
   std::vector<uint16_t> prevPair(pairs ? static_cast<size_t>(Len) : 0);
   std::vector<uint16_t> prevTriple(triples ? static_cast<size_t>(Len) : 0);
   {
