@@ -47,11 +47,13 @@ struct Lookups {
   std::unordered_map<std::string, FolderListing> Listings;  // by the folder as DiskPath names it
   std::unordered_map<std::string, bool> Folders;            // IsDir by path
   std::unordered_map<std::string, bool> RegularFiles;       // IsRegularFile by path
+  std::unordered_map<std::string, bool> Present;            // access(F_OK) by path
   std::unordered_map<std::string, std::string> DiskPaths;   // DiskPath by name
   std::unordered_map<std::string, ReadProbe> Probes;        // ProbeForReading by path
 
   void Clear() {
     Probes.clear();
+    Present.clear();
     Listings.clear();
     Folders.clear();
     RegularFiles.clear();
@@ -343,9 +345,9 @@ std::string DiskPath(const std::string& name) {
 
 namespace {
 
-// DiskPath's walk; with keep, the folders' entries come from their kept listings. A component
-// that is no entry of its folder's listing cannot be found by access() either, so it goes
-// straight to the match without regard to case; one that is an entry is still asked of the disk.
+// DiskPath's walk; with keep, the answers of access() and the folders' entries are kept. A
+// component that is no entry of its folder's kept listing cannot be found by access() either, so
+// it goes straight to the match without regard to case.
 std::string DiskPathWalk(const std::string& name, bool keep) {
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -366,9 +368,16 @@ std::string DiskPathWalk(const std::string& name, bool keep) {
       if (!keep) {
         if (access(candidate.c_str(), F_OK) != 0) comp = MatchIgnoringCase(base, comp);
       } else {
-        const FolderListing& listing = ListingOf(base);
-        const bool listed = !listing.Opened || listing.Exact.count(comp) != 0;
-        if (!listed || access(candidate.c_str(), F_OK) != 0) comp = MatchIgnoringCaseKept(listing, base, comp);
+        // A folder is listed only where the walk without the scope lists it too: when the name
+        // is not there as written.
+        const auto listed = g_lookups.Listings.find(base);
+        bool present = false;
+        if (listed == g_lookups.Listings.end() || !listed->second.Opened || listed->second.Exact.count(comp) != 0) {
+          auto [it, fresh] = g_lookups.Present.try_emplace(candidate, false);
+          if (fresh) it->second = access(candidate.c_str(), F_OK) == 0;
+          present = it->second;
+        }
+        if (!present) comp = MatchIgnoringCaseKept(ListingOf(base), base, comp);
       }
     }
     result += comp;
