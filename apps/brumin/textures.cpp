@@ -151,6 +151,9 @@ bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha) {
 }
 
 uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) {
+  // The texture is looked for in up to three folders and then read by the same name: the folders
+  // are asked once.
+  const platform::LookupScope lookups;
   const std::string name = Short(requested);
   if (UpperShort(name).find(".ANI") != std::string::npos) {
     const std::string path = Base() + kGfxFolder + name;

@@ -47,6 +47,9 @@ uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index,
     SYS_BREAKPROGRAM("ERROR: Filehandling: LoadTexture: invalid index " + std::to_string(index) + " for " + requested);
   const std::string name = UpperShort(requested);
   const std::string key = SlotName(name);
+  // The texture is looked for in up to three folders and then read by the same name: the folders
+  // are asked once.
+  const platform::LookupScope lookups;
 
   uint16_t slot = 0;
   if (index == 0) {
