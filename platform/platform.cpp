@@ -158,7 +158,6 @@ void FreeLibrary(void* library) {
 
 namespace {
 
-
 bool Keeping(const std::string& s) { return g_lookups.Depth > 0 && s.find('\0') == std::string::npos; }
 
 // The name with every byte lowered as strcasecmp lowers it (the C library's tolower).
