@@ -16,6 +16,7 @@
 #include "apps/brumin/textures.h"
 #include "engine/base/worldstate.h"
 #include "fuzz/file_host.h"
+#include "platform/platform.h"
 
 using fuzz_files::Check;
 
@@ -52,7 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int taken = std::min<int>(2 * (data[0] >> 1), brumin::kMeshTextureSlots);
   fuzz_files::WriteInput("gfx/FUZZ.LST", data + 1, size - 1);
   fuzz_files::WriteInput("gfx/FUZZ.ANI", data + 1, size - 1);
-  for (int i = 1; i <= taken; ++i) brumin::LoadTextureByName("taken" + std::to_string(i) + ".bmp", alpha);
+  {
+    // Filling the table is one operation of its own: the folders are listed once for all names.
+    const platform::LookupScope lookups;
+    for (int i = 1; i <= taken; ++i) brumin::LoadTextureByName("taken" + std::to_string(i) + ".bmp", alpha);
+  }
   Check(brumin::MeshTextureCount == taken, "each missing name takes a slot");
 
   uint16_t first = 0;

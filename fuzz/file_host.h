@@ -131,7 +131,11 @@ inline void RemoveBase();
 // removed at exit. The name is never destroyed, so the removal at exit can still read it.
 inline const std::string& Base() {
   static const std::string& base = *new std::string([] {
-    std::string templ = (std::filesystem::temp_directory_path() / "corvane-fuzz-XXXXXX").string();
+    // In memory where the machine has such a folder: every input is written there and read back.
+    std::error_code ec;
+    const bool shm = std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK | X_OK) == 0;
+    std::string templ =
+        ((shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) / "corvane-fuzz-XXXXXX").string();
     if (!mkdtemp(templ.data())) Fail("cannot make the fuzz base folder");
     const std::string b = templ + "/";
     for (const char* sub : {"ui", "gfx", "gfx_hi", "buildings", "vehicles"}) std::filesystem::create_directory(b + sub);

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <unordered_map>
 
 namespace platform {
 
@@ -29,6 +31,37 @@ bool IsDir(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+// What a LookupScope keeps (see platform.h). Each thread has its own, so a scope on one thread
+// never answers another's question.
+struct FolderListing {
+  bool Opened = false;  // false: the folder could not be listed, nothing is known of its entries
+  // The entries (not "." and ".."), each under its name with every byte lowered as strcasecmp
+  // lowers it, so the names equal without regard to case stand together.
+  std::unordered_map<std::string, std::vector<std::string>> ByFolded;
+  std::unordered_map<std::string, bool> Exact;  // every entry's own name
+};
+
+struct Lookups {
+  int Depth = 0;
+  std::unordered_map<std::string, FolderListing> Listings;  // by the folder as DiskPath names it
+  std::unordered_map<std::string, bool> Folders;            // IsDir by path
+  std::unordered_map<std::string, bool> RegularFiles;       // IsRegularFile by path
+  std::unordered_map<std::string, bool> Present;            // access(F_OK) by path
+  std::unordered_map<std::string, std::string> DiskPaths;   // DiskPath by name
+  std::unordered_map<std::string, ReadProbe> Probes;        // ProbeForReading by path
+
+  void Clear() {
+    Probes.clear();
+    Present.clear();
+    Listings.clear();
+    Folders.clear();
+    RegularFiles.clear();
+    DiskPaths.clear();
+  }
+};
+
+thread_local Lookups g_lookups;
 }  // namespace
 
 uint32_t Ticks() {
@@ -101,7 +134,10 @@ int RunProcessAndWait(const std::string& program, const std::vector<std::string>
     _exit(127);
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
+  const pid_t waited = waitpid(pid, &status, 0);
+  // The program may have written anything.
+  g_lookups.Clear();
+  if (waited < 0) return -1;
   if (WIFEXITED(status)) {
     int code = WEXITSTATUS(status);
     return code == 127 ? -1 : code;
@@ -120,9 +156,110 @@ void FreeLibrary(void* library) {
   if (library) dlclose(library);
 }
 
+namespace {
+
+bool Keeping(const std::string& s) { return g_lookups.Depth > 0 && s.find('\0') == std::string::npos; }
+
+// The name with every byte lowered as strcasecmp lowers it (the C library's tolower).
+std::string Folded(const std::string& name) {
+  std::string f = name;
+  for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return f;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+bool IsDirKept(const std::string& path) {
+  if (!Keeping(path)) return IsDir(path);
+  auto [it, fresh] = g_lookups.Folders.try_emplace(path, false);
+  if (fresh) it->second = IsDir(path);
+  return it->second;
+}
+
+// The folder's entries, listed once while a scope lives (only called then).
+const FolderListing& ListingOf(const std::string& folder) {
+  auto [it, fresh] = g_lookups.Listings.try_emplace(folder);
+  if (!fresh) return it->second;
+  FolderListing& l = it->second;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return l;
+  l.Opened = true;
+  while (dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+    l.ByFolded[Folded(n)].push_back(n);
+    l.Exact.emplace(n, true);
+  }
+  closedir(d);
+  return l;
+}
+
+// The folder a path lies in, named as DiskPath names the folder it lists ("." for none), and the
+// path's last component; false for a path that ends in '/' or names no component.
+bool SplitPath(const std::string& path, std::string& folder, std::string& last) {
+  const size_t slash = path.rfind('/');
+  folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  last = slash == std::string::npos ? path : path.substr(slash + 1);
+  return !last.empty() && last != "." && last != "..";
+}
+
+// True when a kept listing of the path's folder shows that the path names no entry: no entry of
+// that name means no file, so neither access() nor stat() can find one.
+bool KnownMissing(const std::string& path) {
+  std::string folder, last;
+  if (!SplitPath(path, folder, last)) return false;
+  const auto it = g_lookups.Listings.find(folder);
+  return it != g_lookups.Listings.end() && it->second.Opened && it->second.Exact.count(last) == 0;
+}
+
+}  // namespace
+
 bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const auto plain = [&] {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  if (!Keeping(path)) return plain();
+  auto [it, fresh] = g_lookups.RegularFiles.try_emplace(path, false);
+  if (fresh) it->second = !KnownMissing(path) && plain();
+  return it->second;
+}
+
+ReadProbe ProbeForReading(const std::string& path) {
+  const auto plain = [&] {
+    ReadProbe probe;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return probe;
+    probe.Opens = true;
+    if (std::fseek(f, 0, SEEK_END) == 0) probe.Size = std::ftell(f);
+    std::fclose(f);
+    return probe;
+  };
+  if (!Keeping(path)) return plain();
+  auto [it, fresh] = g_lookups.Probes.try_emplace(path);
+  if (fresh) it->second = plain();
+  return it->second;
+}
+
+LookupScope::LookupScope() { ++g_lookups.Depth; }
+
+LookupScope::~LookupScope() {
+  if (--g_lookups.Depth == 0) g_lookups.Clear();
+}
+
+void NoteFolderChanged() { g_lookups.Clear(); }
+
+void NoteFileWritten(const std::string& path) {
+  if (g_lookups.Depth == 0) return;
+  const auto it = g_lookups.RegularFiles.find(path);
+  if (it == g_lookups.RegularFiles.end() || !it->second) {
+    g_lookups.Clear();
+    return;
+  }
+  // The file's size is no longer known; its name, its kind and the folders are.
+  g_lookups.Probes.clear();
 }
 
 std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders) {
@@ -173,9 +310,44 @@ std::string MatchIgnoringCase(const std::string& folder, const std::string& comp
   return haveFolder ? bestFolder : haveFile ? bestFile : comp;
 }
 
+// MatchIgnoringCase from the folder's kept listing: the same choice among the same entries.
+std::string MatchIgnoringCaseKept(const FolderListing& listing, const std::string& folder, const std::string& comp) {
+  if (!listing.Opened) return comp;
+  const auto it = listing.ByFolded.find(Folded(comp));
+  if (it == listing.ByFolded.end()) return comp;
+  std::string bestFolder, bestFile;
+  bool haveFolder = false, haveFile = false;
+  for (const std::string& n : it->second) {
+    if (IsDirKept(Join(folder, n))) {
+      if (!haveFolder || n < bestFolder) bestFolder = n;
+      haveFolder = true;
+    } else {
+      if (!haveFile || n < bestFile) bestFile = n;
+      haveFile = true;
+    }
+  }
+  return haveFolder ? bestFolder : haveFile ? bestFile : comp;
+}
+
+}  // namespace
+
+namespace {
+std::string DiskPathWalk(const std::string& name, bool keep);
 }  // namespace
 
 std::string DiskPath(const std::string& name) {
+  if (!Keeping(name)) return DiskPathWalk(name, false);
+  auto [it, fresh] = g_lookups.DiskPaths.try_emplace(name);
+  if (fresh) it->second = DiskPathWalk(name, true);
+  return it->second;
+}
+
+namespace {
+
+// DiskPath's walk; with keep, the answers of access() and the folders' entries are kept. A
+// component that is no entry of its folder's kept listing cannot be found by access() either, so
+// it goes straight to the match without regard to case.
+std::string DiskPathWalk(const std::string& name, bool keep) {
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.empty()) return path;
@@ -192,7 +364,20 @@ std::string DiskPath(const std::string& name) {
     if (!comp.empty() && comp != "." && comp != "..") {
       std::string base = result.empty() ? std::string(".") : result;
       std::string candidate = result + comp;
-      if (access(candidate.c_str(), F_OK) != 0) comp = MatchIgnoringCase(base, comp);
+      if (!keep) {
+        if (access(candidate.c_str(), F_OK) != 0) comp = MatchIgnoringCase(base, comp);
+      } else {
+        // A folder is listed only where the walk without the scope lists it too: when the name
+        // is not there as written.
+        const auto listed = g_lookups.Listings.find(base);
+        bool present = false;
+        if (listed == g_lookups.Listings.end() || !listed->second.Opened || listed->second.Exact.count(comp) != 0) {
+          auto [it, fresh] = g_lookups.Present.try_emplace(candidate, false);
+          if (fresh) it->second = access(candidate.c_str(), F_OK) == 0;
+          present = it->second;
+        }
+        if (!present) comp = MatchIgnoringCaseKept(ListingOf(base), base, comp);
+      }
     }
     result += comp;
     if (next == std::string::npos) break;
@@ -202,7 +387,14 @@ std::string DiskPath(const std::string& name) {
   return result;
 }
 
-bool SetCurrentDir(const std::string& name) { return chdir(DiskPath(name).c_str()) == 0; }
+}  // namespace
+
+bool SetCurrentDir(const std::string& name) {
+  const bool changed = chdir(DiskPath(name).c_str()) == 0;
+  // Kept answers about relative names were about the folder current before.
+  if (changed) g_lookups.Clear();
+  return changed;
+}
 
 std::string CurrentDir() {
   char buf[4096];
@@ -252,6 +444,8 @@ int SyncFolderOf(const std::string& path) {
 }  // namespace
 
 bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock> blocks, SaveFailure* failure) {
+  // Temporary files come and go: whatever was kept of the folder is no longer known.
+  g_lookups.Clear();
   const std::string temp = path + kSaveTempSuffix;
   // A temporary file of this name can only be what a save of this file left when it was killed
   // before its rename. It is removed rather than written over: it may be read-only or a link, and

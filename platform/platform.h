@@ -57,8 +57,39 @@ void FreeLibrary(void* library);
 std::string DiskPath(const std::string& name);
 // True when the path names a regular file (a folder, a device or a pipe is none).
 bool IsRegularFile(const std::string& path);
+// What opening the file for reading finds: whether it opens, and its size as seeking to its end
+// tells (-1 when the seek fails). Kept inside a LookupScope like IsRegularFile's answer.
+struct ReadProbe {
+  bool Opens = false;
+  long Size = -1;
+};
+ReadProbe ProbeForReading(const std::string& path);
 // The entries of a folder (names only), sorted by name without regard to case.
 std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders);
+// Answers about the disk that one operation asks again and again, kept while a LookupScope lives on
+// the calling thread. A frame list names up to a few hundred textures, and each is looked for in
+// up to three folders: without the scope each look costs a listing of the folder and several
+// system calls, with it the folder is listed once. Inside the scope DiskPath and IsRegularFile give
+// exactly what they give without it, as long as the folders they look at stay as they are; the
+// program's own writes say so through NoteFileWritten, which drops what a write can change. Only
+// another process could change a folder in between, and that is no different from its change
+// coming a moment later, after the operation. Scopes nest; the answers are dropped when the
+// outermost one ends. Names holding a NUL byte are never kept.
+class LookupScope {
+ public:
+  LookupScope();
+  ~LookupScope();
+  LookupScope(const LookupScope&) = delete;
+  LookupScope& operator=(const LookupScope&) = delete;
+};
+// Every write of the program to a file or folder calls this (after the write) with the path it
+// wrote. Inside a LookupScope the kept answers are dropped, unless the path was already known as
+// an existing regular file, whose append or rewrite changes no name and no kind of entry.
+void NoteFileWritten(const std::string& path);
+// Every removal or renaming of a file or folder by the program calls this: inside a LookupScope
+// all kept answers are dropped.
+void NoteFolderChanged();
+
 // Current directory, by the system's own name rules.
 bool SetCurrentDir(const std::string& name);
 std::string CurrentDir();

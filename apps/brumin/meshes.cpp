@@ -468,6 +468,9 @@ void Mesh2ToBlock(const TMesh2& mesh, TMeshBlock& block) {
 void LoadMeshFile(TMeshBlock& block, const std::string& requested) {
   const std::string name = requested.size() > 255 ? requested.substr(0, 255) : requested;
   std::memset(&block, 0, sizeof(block));
+  // The textures the mesh names are looked for in the same few folders: those are listed once
+  // for the whole file.
+  const platform::LookupScope lookups;
   if (UpperShort(name).find(".MSH2") == std::string::npos) {
     ReadLayoutFile(block, Work_DIR.str() + name);
     return;

@@ -79,6 +79,7 @@ void AppendLogLine(const std::string& line) {
   const std::string path = platform::DiskPath(g_logFile);
   const bool fresh = !platform::IsRegularFile(path);
   FILE* f = std::fopen(path.c_str(), "ab");
+  platform::NoteFileWritten(path);
   if (!f) return;  // a line that cannot be written is dropped
   const std::string text = (fresh ? std::string("Mesh3D-Fehlermeldungen:\r\n") : std::string()) + line + "\r\n";
   std::fwrite(text.data(), 1, text.size(), f);
@@ -150,6 +151,9 @@ bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha) {
 }
 
 uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) {
+  // The texture is looked for in up to three folders and then read by the same name: the folders
+  // are asked once.
+  const platform::LookupScope lookups;
   const std::string name = Short(requested);
   if (UpperShort(name).find(".ANI") != std::string::npos) {
     const std::string path = Base() + kGfxFolder + name;
@@ -205,7 +209,9 @@ void ResetMeshTextures(const std::string& logFolder) {
   TexturingOn = false;
   g_missing.clear();
   g_logFile = logFolder + kMeshLogFile;
-  std::remove(platform::DiskPath(g_logFile).c_str());
+  const std::string log = platform::DiskPath(g_logFile);
+  std::remove(log.c_str());
+  platform::NoteFolderChanged();
 }
 
 const std::string& MeshLogFileName() { return g_logFile; }
@@ -215,6 +221,10 @@ uint16_t LoadTextureByName(const std::string& name, bool alpha) { return LoadByN
 uint16_t LoadMeshTexture(const std::string& requested, bool alpha) {
   const std::string name = Short(requested);
   if (name.empty()) return 0;
+  // A frame list's frames are looked for in the same few folders: those are listed once for the
+  // whole list. The first line of the log of missing frames makes its file, which drops what was
+  // kept; the later lines only lengthen it.
+  const platform::LookupScope lookups;
   if (UpperShort(name).find(".BMP") != std::string::npos) {
     const uint16_t slot = LoadTextureByName(name, alpha);
     if (slot != 0) MeshTextureTable[slot].ListName = std::string();

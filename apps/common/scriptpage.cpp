@@ -26,7 +26,9 @@ namespace {
 // The compiler's listing of the last good compile, for the author to read; a listing that cannot
 // be written is only warned about.
 void WriteListing(const std::vector<std::string>& lines) {
-  std::ofstream out(platform::DiskPath(kScriptListingFile), std::ios::binary | std::ios::trunc);
+  const std::string path = platform::DiskPath(kScriptListingFile);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  platform::NoteFileWritten(path);
   for (const std::string& line : lines) out << line << "\r\n";
   if (!out) SYS_Warning(std::string("Cannot write ") + kScriptListingFile);
 }

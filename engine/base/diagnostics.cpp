@@ -72,6 +72,7 @@ std::string LogFolder() {
 void AppendLogLine(const std::string& line) {
   if (!DebugFileOpen) return;
   FILE* f = std::fopen(g_debugFileName.c_str(), "ab");
+  platform::NoteFileWritten(g_debugFileName);
   if (!f) return;  // a line that cannot be appended is dropped
   std::fwrite(line.data(), 1, line.size(), f);
   std::fwrite("\r\n", 1, 2, f);
@@ -116,6 +117,7 @@ void SYS_InitDebugFile(bool numbered) {
   g_debugFolder = folder;
   DebugFileOpen = false;
   FILE* f = std::fopen(name.c_str(), "wb");
+  platform::NoteFileWritten(name);
   if (!f) return;
   const std::string header = std::string(profile.Header) + "\r\n";
   std::fwrite(header.data(), 1, header.size(), f);

@@ -5,6 +5,7 @@
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
 #include "engine/files/repository.h"
+#include "platform/platform.h"
 
 int32_t IniMaxLines = 0;
 
@@ -23,6 +24,8 @@ bool DroppedAtLoad(const std::string& line) {
 }  // namespace
 
 void LoadIni(TFastIni& ini, const std::string& fileName) {
+  // The file is looked for, measured and opened by the same name: the folders are asked once.
+  const platform::LookupScope lookups;
   ini.Count = 0;
   ini.LastSection = 1;
   if (!xFileExists(fileName)) SYS_Warning("Error: Missing File: " + fileName);

@@ -195,6 +195,7 @@ void Translate(const std::string& key, std::string& text) {
   if (FILE* f = std::fopen(kMissingKeyFile, "wb")) {
     std::fprintf(f, "%s\r\n", k.c_str());
     std::fclose(f);
+    platform::NoteFileWritten(kMissingKeyFile);
   }
   RunTranslationTool(true);
   SetMissingText(k, text, CurrentLanguage ? CurrentLanguage->Name : std::string());

@@ -26,11 +26,7 @@ std::string DropLeadingBackslash(const std::string& name) {
 // reader waiting for its end would never get there.
 bool DiskFileExists(const std::string& name, std::string& diskPath) {
   diskPath = platform::DiskPath(name);
-  if (!platform::IsRegularFile(diskPath)) return false;
-  FILE* f = std::fopen(diskPath.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  return platform::IsRegularFile(diskPath) && platform::ProbeForReading(diskPath).Opens;
 }
 
 [[noreturn]] void FileError(const char* routine, const TRepositoryFile& f) {
@@ -80,14 +76,8 @@ void xAssign(TRepositoryFile& f, const std::string& name) {
   f.Name = normalised;
   if (!xFileExists(normalised)) return;
   if (LastFileSource == 1) {
-    std::string diskPath = platform::DiskPath(normalised);
-    if (FILE* probe = std::fopen(diskPath.c_str(), "rb")) {
-      if (std::fseek(probe, 0, SEEK_END) == 0) {
-        long size = std::ftell(probe);
-        f.Size = size > 0 ? static_cast<uint32_t>(size) : 0;
-      }
-      std::fclose(probe);
-    }
+    const platform::ReadProbe probe = platform::ProbeForReading(platform::DiskPath(normalised));
+    if (probe.Opens && probe.Size > 0) f.Size = static_cast<uint32_t>(probe.Size);
     f.Opened = 1;
     return;
   }

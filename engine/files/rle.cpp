@@ -4,11 +4,20 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/base/statistics.h"
 
 uint8_t RleOverflow = 0;
 TRleStatus RleStatus = TRleStatus::Complete;
+
+namespace {
+bool g_literalSearch = false;  // test seam: the back-reference search looks at every position
+}  // namespace
+
+namespace rle_test {
+void SetLiteralSearch(bool on) { g_literalSearch = on; }
+}  // namespace rle_test
 
 namespace {
 
@@ -266,12 +275,24 @@ uint64_t TypicalRunLength(const uint8_t* src, int32_t len) {
 constexpr int32_t kMaxRun = 65536;       // a longer stretch starts a new run
 constexpr int32_t kSearchWindow = 1023;  // farthest back-reference distance
 constexpr int32_t kMaxMatch = 31;
+constexpr uint32_t kTripleHashes = 1u << 12;  // slots of the hash of three symbols
+// Blocks from this length on search along the chains of pairs and of three symbols too; below it
+// (a vehicle's or a building's record) making their tables costs more than they save.
+constexpr int32_t kLongBlock = 16384;
 
 class Encoder {
  public:
-  // `prevSame[i]`: how far back the previous equal symbol lies, 0 when not within the window.
-  Encoder(const uint8_t* symbols, const uint16_t* prevSame, int32_t len, unsigned n, BitWriter& w)
-      : sym_(symbols), prev_(prevSame), len_(len), n_(n), w_(w) {}
+  // Chains of earlier positions, each entry how far back the previous position of the chain lies,
+  // 0 when not within the window: `Same` links the positions of equal symbols, `Pair` those of
+  // equal pairs of symbols (at i and i + 1), `Triple` those whose three symbols (at i to i + 2)
+  // have the same hash. Pair and Triple may be nullptr: a search then follows the shorter chain.
+  struct Chains {
+    const uint16_t* Same;
+    const uint16_t* Pair;
+    const uint16_t* Triple;
+  };
+  Encoder(const uint8_t* symbols, Chains chains, int32_t len, unsigned n, BitWriter& w)
+      : sym_(symbols), chains_(chains), len_(len), n_(n), w_(w) {}
 
   void SetWidths(unsigned lenBits, unsigned idxBits, uint32_t maxRunCount) {
     lenBits_ = lenBits;
@@ -374,18 +395,44 @@ class Encoder {
     return !(c + 1 < len_ - 1 && sym_[c + 1] == sym_[c]);
   }
 
-  // The nearest position b from `from` down to c - 1023 whose l symbols equal those at c, or -1.
-  // Only positions holding the symbol at c can match, so the walk follows their chain.
-  int32_t FindBackRef(int32_t c, int32_t l, int32_t from) const {
+  // The nearest position b from `from` down to c - 1023 whose l symbols equal those at c, or -1:
+  // the plain search looks at every position in turn. Only positions holding the symbol at c can
+  // match, for l >= 2 only those holding its pair of symbols, and for l >= 3 only those whose
+  // three symbols hash as c's do, so the walk follows the chain of those positions downwards,
+  // which meets the same positions in the same order, less some that cannot match; each is
+  // compared in full where the chain does not vouch for its first symbols. The walk starts at c,
+  // or at `last`, the match of `lastLength` symbols found before, when that match lies on the
+  // chain too (it holds as many symbols as the chain's key); positions above `from` are passed
+  // over. A chain's link is 0 where the one before lies more than 1023 back: then it also lies
+  // below c - 1023 for every c the chain is walked from, and the walk would end there anyway.
+  int32_t FindBackRef(int32_t c, int32_t l, int32_t from, int32_t last, int32_t lastLength) const {
     const int32_t lowest = std::max(0, c - kSearchWindow);
-    for (int32_t b = c;;) {
-      if (prev_[b] == 0) return -1;
-      b -= prev_[b];
+    if (g_literalSearch) {
+      for (int32_t b = from; b >= lowest; --b)
+        if (std::memcmp(sym_ + b, sym_ + c, static_cast<size_t>(l)) == 0) return b;
+      return -1;
+    }
+    const uint16_t* link = chains_.Same;
+    int32_t key = 1;   // the symbols a position of the chain shares with c
+    int32_t known = 1;  // the first symbols the chain vouches for
+    if (l >= 3 && chains_.Triple) {
+      link = chains_.Triple;
+      key = 3;
+      known = 0;  // a hash: equal hashes, not always equal symbols
+    } else if (l >= 2 && chains_.Pair) {
+      link = chains_.Pair;
+      key = 2;
+      known = 2;
+    }
+    for (int32_t b = lastLength >= key ? last : c;;) {
+      if (b <= from) {
+        int32_t k = std::min(known, l);
+        while (k < l && sym_[b + k] == sym_[c + k]) ++k;
+        if (k == l) return b;
+      }
+      if (link[b] == 0) return -1;
+      b -= link[b];
       if (b < lowest) return -1;
-      if (b > from) continue;
-      int32_t k = 1;
-      while (k < l && sym_[b + k] == sym_[c + k]) ++k;
-      if (k == l) return b;
     }
   }
 
@@ -432,10 +479,10 @@ class Encoder {
     // Grow the match one symbol at a time while a match of the longer length exists. A match of
     // l + 1 symbols also matches l, so its search starts at the nearest match of l.
     int32_t l = 1;
-    int32_t b = FindBackRef(c, 1, c - 1);
+    int32_t b = FindBackRef(c, 1, c - 1, c, 0);
     if (b < 0) return;
     for (;;) {
-      const int32_t longer = FindBackRef(c, l + 1, std::min(b, c - (l + 1)));
+      const int32_t longer = FindBackRef(c, l + 1, std::min(b, c - (l + 1)), b, l);
       if (longer < 0) break;
       ++l;
       b = longer;
@@ -487,7 +534,7 @@ class Encoder {
   };
 
   const uint8_t* sym_;
-  const uint16_t* prev_;
+  Chains chains_;
   int32_t len_;
   unsigned n_;
   BitWriter& w_;
@@ -574,6 +621,31 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
     prevSame.get()[i] = static_cast<uint16_t>(last[s] >= 0 && i - last[s] <= kSearchWindow ? i - last[s] : 0);
     last[s] = i;
   }
+  // The same for each pair of symbols, found by the pair's number s * n + t, and for each three
+  // symbols by their hash. Only the search for back-references reads them, and they leave the
+  // stream as it is (see FindBackRef). Their tables pay on long blocks with few pairs of
+  // symbols against their length.
+  const bool pairs = Len >= kLongBlock && int64_t{n} * n <= 4 * int64_t{Len};
+  const bool triples = pairs;
+  std::vector<uint16_t> prevPair(pairs ? static_cast<size_t>(Len) : 0);
+  std::vector<uint16_t> prevTriple(triples ? static_cast<size_t>(Len) : 0);
+  {
+    std::vector<int32_t> lastPair(pairs ? static_cast<size_t>(n) * n : 0, -1);
+    std::vector<int32_t> lastTriple(triples ? static_cast<size_t>(kTripleHashes) : 0, -1);
+    const auto link = [](std::vector<int32_t>& last, size_t key, int32_t i) {
+      const int32_t before = last[key];
+      last[key] = i;
+      return static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
+    };
+    const uint8_t* s = symbols.get();
+    for (int32_t i = 0; pairs && i + 1 < Len; ++i) {
+      prevPair[static_cast<size_t>(i)] = link(lastPair, static_cast<size_t>(s[i]) * n + s[i + 1], i);
+      if (triples && i + 2 < Len) {
+        const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
+        prevTriple[static_cast<size_t>(i)] = link(lastTriple, (h ^ (h >> 15)) & (kTripleHashes - 1), i);
+      }
+    }
+  }
 
   const uint64_t t = TypicalRunLength(Src, Len);
   const unsigned k = BitLength(static_cast<uint8_t>(t & 0xFF));
@@ -583,7 +655,8 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
   w.Put(lenBits - 1, 3);
   w.Put(idxBits - 1, 3);
 
-  Encoder enc(symbols.get(), prevSame.get(), Len, n, w);
+  Encoder enc(symbols.get(), {prevSame.get(), pairs ? prevPair.data() : nullptr, triples ? prevTriple.data() : nullptr},
+              Len, n, w);
   enc.SetWidths(lenBits, idxBits, maxRunCount);
   enc.EncodeData();
   enc.PutEnd();

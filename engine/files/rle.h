@@ -46,3 +46,9 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
 // An output size that holds the stream of any packable block of Len bytes: no symbol costs more
 // than 18 bits, the head at most 2,564 bits (8 + 255 x 10 + 6), the end code at most 18.
 constexpr int64_t rlePackBound(int64_t Len) { return (Len * 18 + 2564 + 18) / 8 + 1; }
+
+namespace rle_test {
+// Test seam: when on, the packer's search for back-references tries every earlier position in
+// turn instead of following its chains; the streams must come out the same.
+void SetLiteralSearch(bool on);
+}  // namespace rle_test

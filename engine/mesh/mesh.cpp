@@ -76,6 +76,9 @@ uint16_t GameTextureSlot(const std::string& name, uint8_t state) { return LoadTe
 const TMesh2ReadRules kMesh2Rules = {kMeshMaxVertices, true, true, true, true, GameTextureSlot, SYS_Warning};
 
 void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2ReadRules& rules, TMesh2Parts& parts) {
+  // A mesh names up to 255 textures, each looked for in the same few folders: those are listed
+  // once for the whole file.
+  const platform::LookupScope lookups;
   const auto warn = rules.Warning;
   // Messages name a file by its path on disk: the folder is a name of the system ('\') that a
   // base folder from the ini file may precede with a path of the disk ('/'), and one message

@@ -9,6 +9,7 @@
 #include "engine/base/maths.h"
 #include "engine/files/repository.h"
 #include "engine/render/texturefiles.h"
+#include "platform/platform.h"
 
 TFont3D* CurrentFont = nullptr;
 TVector TextCursor = {0.0f, 0.0f, 0.0f};
@@ -120,6 +121,8 @@ void ReadFontFile(const std::string& path, TFontGlyph glyphs[256]) {
 }
 
 void LoadFont(TFont3D& font, const std::string& name) {
+  // The font file and its bitmap are looked for in the same folders: those are asked once.
+  const platform::LookupScope lookups;
   SYS_DebugOut("Loading font " + name + "...");
   font.Name = name;
   ReadFontFile(std::string(kUIFolder) + name + ".fnt", font.Glyphs);

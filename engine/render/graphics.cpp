@@ -509,6 +509,9 @@ void ConvertTexturePixels(uint8_t state, const uint8_t* bgr, size_t count, uint8
 void Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::string& fileName, uint8_t state,
                      bool smooth, uint8_t shrink) {
   const std::string path = directory + fileName;
+  // The bitmap is looked for, measured and opened several times by the same name: the folders
+  // are asked once.
+  const platform::LookupScope lookups;
   if (!xFileExists(path)) {
     SYS_Warning("File " + fileName + " not found");
     return;

@@ -8,6 +8,7 @@
 #include "engine/base/worldstate.h"
 #include "engine/files/repository.h"
 #include "engine/render/graphics.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index,
     SYS_BREAKPROGRAM("ERROR: Filehandling: LoadTexture: invalid index " + std::to_string(index) + " for " + requested);
   const std::string name = UpperShort(requested);
   const std::string key = SlotName(name);
+  // The texture is looked for in up to three folders and then read by the same name: the folders
+  // are asked once.
+  const platform::LookupScope lookups;
 
   uint16_t slot = 0;
   if (index == 0) {
@@ -108,7 +112,9 @@ void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, cons
     return;
   }
   // A frame list. The slot carries its name before the frames load, so a list that names
-  // itself finds this slot instead of loading again.
+  // itself finds this slot instead of loading again. Its frames are looked for in the same few
+  // folders: those are listed once for the whole list.
+  const platform::LookupScope lookups;
   TextureTable[slot].Name = fileName;
   TextureTable[slot].State = state;
   const std::string path = folder + fileName;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
@@ -56,6 +57,102 @@ TEST(DiskPath, AFolderGoesBeforeAFileOfTheSameNameInOtherCase) {
   EXPECT_EQ(platform::DiskPath(root + "LATER.TXT"), root + "LATER.TXT");
   testing_support::WriteFileBytes(root + "later.txt", "");
   EXPECT_EQ(platform::DiskPath(root + "LATER.TXT"), root + "later.txt");
+}
+
+// Inside a LookupScope every answer is the one the disk gives without it: names in any case,
+// folders before files, missing names, names under files, links, and names the walk keeps as
+// written. Each name is asked twice inside the scope, so the second answer comes from what was kept.
+TEST(LookupScope, AnswersAsTheDiskDoes) {
+  const std::string root = testing_support::MakeTempFolder("lookups");
+  std::filesystem::create_directories(root + "Gfx/Sub");
+  std::filesystem::create_directories(root + "item");
+  testing_support::WriteFileBytes(root + "ITEM", "file");
+  testing_support::WriteFileBytes(root + "Gfx/Lamp.BMP", "x");
+  testing_support::WriteFileBytes(root + "Gfx/lamp.bmp", "y");
+  testing_support::WriteFileBytes(root + "Gfx/Sub/Deep.txt", "z");
+  std::filesystem::create_symlink(root + "Gfx/Lamp.BMP", root + "Gfx/Link.bmp");
+  std::filesystem::create_symlink(root + "nowhere", root + "Gfx/DANGLING.bmp");
+  std::filesystem::create_symlink(root + "nowhere", root + "Gfx/dangling2.bmp");
+  testing_support::WriteFileBytes(root + "Gfx/Dangling2.BMP", "w");
+  const std::vector<std::string> names = {
+      "GFX\\LAMP.BMP",     "gfx\\Lamp.BMP",   "gfx\\lamp.bmp",    "Gfx/LAMP.bmp",        "GFX\\SUB\\DEEP.TXT",
+      "gfx\\sub\\",        "GFX\\MISSING.BMP", "missing\\x.bmp",   "ITEM",                "iTem\\x.bmp",
+      "ITEM\\x.bmp",       "gfx\\link.BMP",   "gfx\\dangling.bmp", "GFX\\DANGLING2.BMP", "gfx\\.\\lamp.bmp",
+      "gfx\\..\\item",     "gfx\\\\lamp.bmp", "GFX",               "",                    std::string("gf\0x", 4)};
+  std::vector<std::string> paths, plainPaths;
+  std::vector<bool> plainFiles;
+  std::vector<platform::ReadProbe> plainProbes;
+  for (const std::string& n : names) {
+    plainPaths.push_back(platform::DiskPath(root + n));
+    plainFiles.push_back(platform::IsRegularFile(plainPaths.back()));
+    plainProbes.push_back(platform::ProbeForReading(plainPaths.back()));
+  }
+  {
+    const platform::LookupScope scope;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t i = 0; i < names.size(); ++i) {
+        const std::string p = platform::DiskPath(root + names[i]);
+        EXPECT_EQ(p, plainPaths[i]) << names[i] << " pass " << pass;
+        EXPECT_EQ(platform::IsRegularFile(p), plainFiles[i]) << names[i] << " pass " << pass;
+        const platform::ReadProbe probe = platform::ProbeForReading(p);
+        EXPECT_EQ(probe.Opens, plainProbes[i].Opens) << names[i] << " pass " << pass;
+        EXPECT_EQ(probe.Size, plainProbes[i].Size) << names[i] << " pass " << pass;
+        // A name the kept listing of its folder does not hold is no file.
+        EXPECT_EQ(platform::IsRegularFile(root + "Gfx/" + "NoSuch" + std::to_string(i)), false);
+      }
+    }
+  }
+}
+
+// What a scope kept is dropped at its end and by the program's own writes within it; an append to
+// a file known to exist keeps it.
+TEST(LookupScope, SeesWritesOfTheProgramAndForgetsAtItsEnd) {
+  const std::string root = testing_support::MakeTempFolder("lookupwrites");
+  std::filesystem::create_directories(root + "gfx");
+  const std::string lamp = root + "GFX\\LAMP.BMP";
+  {
+    const platform::LookupScope scope;
+    EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/LAMP.BMP");
+    EXPECT_FALSE(platform::IsRegularFile(root + "gfx/lamp.bmp"));
+    // A write the program makes and notes: seen at once.
+    testing_support::WriteFileBytes(root + "gfx/lamp.bmp", "x");
+    platform::NoteFileWritten(root + "gfx/lamp.bmp");
+    EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/lamp.bmp");
+    EXPECT_TRUE(platform::IsRegularFile(root + "gfx/lamp.bmp"));
+    EXPECT_EQ(platform::ProbeForReading(root + "gfx/lamp.bmp").Size, 1);
+    // A rewrite of that file changes no name: what was kept stays right, but for its size.
+    testing_support::WriteFileBytes(root + "gfx/lamp.bmp", "xy");
+    platform::NoteFileWritten(root + "gfx/lamp.bmp");
+    EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/lamp.bmp");
+    EXPECT_EQ(platform::ProbeForReading(root + "gfx/lamp.bmp").Size, 2);
+    // A removal.
+    std::filesystem::remove(root + "gfx/lamp.bmp");
+    platform::NoteFolderChanged();
+    EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/LAMP.BMP");
+    EXPECT_FALSE(platform::IsRegularFile(root + "gfx/lamp.bmp"));
+    {
+      // A nested scope ends without dropping what the outer one keeps.
+      const platform::LookupScope inner;
+      EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/LAMP.BMP");
+    }
+    // A save through the platform layer.
+    const std::string data = "saved";
+    ASSERT_TRUE(platform::SaveFileReplacing(root + "gfx/Lamp.bmp", {{data.data(), data.size()}}));
+    EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/Lamp.bmp");
+    EXPECT_TRUE(platform::IsRegularFile(root + "gfx/Lamp.bmp"));
+  }
+  // A file made by someone else between two scopes is found by the second.
+  std::filesystem::remove(root + "gfx/Lamp.bmp");
+  {
+    const platform::LookupScope scope;
+    EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/LAMP.BMP");
+  }
+  testing_support::WriteFileBytes(root + "gfx/lamp.bmp", "x");
+  {
+    const platform::LookupScope scope;
+    EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/lamp.bmp");
+    EXPECT_TRUE(platform::IsRegularFile(root + "gfx/lamp.bmp"));
+  }
 }
 
 TEST(ListFolder, SortsWithoutRegardToCase) {

@@ -340,6 +340,31 @@ TEST_F(BruminTextures, AFrameListIsReadNoFurtherThanTheFramesTheTableHolds) {
   for (int s = 1; s <= 2; ++s) EXPECT_EQ(Slot(s).ListName.str(), "MANY.LST");
 }
 
+// One list load looks its frames up in folders it lists once: frames in any letter case and in
+// any of the three folders are found, missing ones logged under one heading although the first
+// of them makes the log file within the load, and a file made after the load is found by the next.
+TEST_F(BruminTextures, AListFindsItsFramesAsSingleLoadsDo) {
+  WriteBmp("gfx/Lamp1.BMP", 4);
+  WriteBmp("gfx_hi/lamp2.bmp", 8);
+  WriteBmp("ui/LAMP3.bmp", 16);
+  Write("gfx/lamps.lst", "lamp1.bmp\r\ngone1.bmp\r\nLAMP2.BMP\r\ngone2.bmp\r\nlamp3.BMP\r\nlater.bmp\r\n");
+  const uint16_t first = LoadMeshTexture("lamps.lst", false);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(MeshTextureCount, 6);
+  EXPECT_EQ(Slot(1).Width, 4);
+  EXPECT_EQ(Slot(3).Width, 8);
+  EXPECT_EQ(Slot(5).Width, 16);
+  EXPECT_EQ(Slot(1).Next, 3);
+  EXPECT_EQ(Slot(3).Next, 5);
+  EXPECT_EQ(Slot(5).Next, 1);
+  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\nDatei gone1.bmp nicht existent!\r\nDatei gone2.bmp nicht existent!\r\n"
+                   "Datei later.bmp nicht existent!\r\n");
+  WriteBmp("gfx/LATER.bmp", 4);
+  Write("gfx/late.lst", "Later.bmp\r\n");
+  EXPECT_EQ(LoadMeshTexture("late.lst", false), 7);
+  EXPECT_EQ(Slot(7).Width, 4);
+}
+
 TEST_F(BruminTextures, BindsOnlyWhenSlotOrFrameChangeAndAgainAfterAnUpload) {
   WriteBmp("gfx/a.bmp", 4);
   WriteBmp("gfx/b.bmp", 4);

@@ -786,6 +786,49 @@ TEST(RleCodec, RoundTripsGeneratedBlocks) {
   }
 }
 
+// The packer finds back-references by following chains of the positions holding the same symbol,
+// pair of symbols or hash of three symbols; the streams are the ones a search of every position
+// in turn gives. Blocks of few and of many distinct values (the longer chains are left out where
+// their tables would outweigh the block), repeats at every distance up to the window, and long
+// blocks.
+TEST(RleCodec, ChainSearchPacksAsTheLiteralSearch) {
+  std::vector<Bytes> blocks;
+  for (uint32_t values : {2u, 3u, 4u, 7u, 16u, 50u, 200u, 255u}) {
+    for (size_t size : {40u, 700u, 5000u, 40000u}) {
+      std::mt19937 rng(values * 7 + static_cast<uint32_t>(size));
+      Bytes b;
+      while (b.size() < size) {
+        const uint32_t what = rng() % 4;
+        if (what == 0 && b.size() > 2) {
+          // A copy from up to 1,100 bytes back, of up to 40 bytes.
+          const size_t d = 1 + rng() % std::min<size_t>(b.size(), 1100);
+          for (uint32_t k = 0, l = 1 + rng() % 40; k < l; ++k) b.push_back(b[b.size() - d]);
+        } else if (what == 1) {
+          b.insert(b.end(), 1 + rng() % 6, static_cast<uint8_t>(rng() % values));
+        } else {
+          b.push_back(static_cast<uint8_t>(rng() % values));
+        }
+      }
+      blocks.push_back(b);
+    }
+  }
+  blocks.push_back(RecordLikeBlock(7736, 1));
+  blocks.push_back(RecordLikeBlock(9436, 2));
+  {
+    Bytes b;
+    for (int i = 0; i < 3000; ++i) b.push_back(static_cast<uint8_t>("abab"[i % 4] + (i % 97 == 0)));
+    blocks.push_back(b);
+  }
+  for (const Bytes& b : blocks) {
+    SCOPED_TRACE(std::to_string(b.size()) + " bytes, first " + std::to_string(b.empty() ? 0 : b[0]));
+    const Bytes chained = Pack(b);
+    rle_test::SetLiteralSearch(true);
+    const Bytes literal = Pack(b);
+    rle_test::SetLiteralSearch(false);
+    EXPECT_EQ(chained, literal);
+  }
+}
+
 TEST(RleCodec, RoundTripsEveryCountOfDistinctValues) {
   std::mt19937 rng(11);
   for (unsigned k = 1; k <= 255; ++k) {
