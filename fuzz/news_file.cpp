@@ -1,10 +1,7 @@
-// The news on an arbitrary news file: it is named as the news file (its dates taken), and reports
-// are composed from it with placeholders that name towns, stations and players in and out of
-// range. Nothing of it may stop the program but the ini reader's own refusal of a file too long.
-// The news code reads the whole file again for every report, so an input of n bytes composes one
-// kind of report, kind n mod 18, and kind 17 stands for all kinds one after another: every kind
-// comes up alone and all of them in a row, and an input costs three reads of the file instead of
-// nineteen.
+// The news on an arbitrary news file: it is named as the news file (its dates taken), and every
+// kind of report is composed from it with placeholders that name towns, stations and players in
+// and out of range. Nothing of it may stop the program but the ini reader's own refusal of a
+// file too long.
 #include <cstddef>
 #include <cstdint>
 
@@ -27,11 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameDay = 1;
   GameMonth = 1;
   GameYear = 1960;
-  if (fuzz_files::StoppedFatally([size] {
+  if (fuzz_files::StoppedFatally([] {
         SetNewsFile("news.ini");
-        const size_t pick = size % (kNewsEventKinds + 1u);
         for (uint8_t kind = 0; kind < kNewsEventKinds; ++kind) {
-          if (pick != kNewsEventKinds && pick != kind) continue;
           TriggerNewsEvent(kind, 1, 0, 0x40490fd0u, 1, 7, kind % 12);
           CloseNewspaperWindow();
         }
