@@ -197,12 +197,9 @@ void Relink() {
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
   if (hosts > kScriptPoolSize) FaultVariablesFull(ProgramCounter);
   const uint32_t generation = AllocationCounter;
-  // Kept slots are still bound, and still first in the allocated list as the last run left them:
-  // their names and the chain of bindings below each are as linking made them, and each link
-  // takes the slot bound to it last again (the end of the run may have emptied it).
-  if (KeptHostSlots == hosts) {
-    for (const auto& [k, i] : LinkCache.HostBindings) VarLinks[i].Current = &VariableSlots[k];
-  } else {
+  // Kept slots are still bound, and still first in the allocated list as the last run left them
+  // (the end of that run bound their links again where it had emptied them).
+  if (KeptHostSlots != hosts) {
     ReleaseKeptHostSlots();
     for (int32_t k = 0; k < hosts; ++k) {
       TSVariable& s = VariableSlots[k];
@@ -238,14 +235,20 @@ void EndOfRun() {
   const bool keep = hosts > 0 && AllocatedCount >= hosts && !HostSlotFreed;
   if (!keep) ReleaseKeptHostSlots();
   // Every variable link that is bound names a slot still allocated (a name's bindings are freed
-  // newest first), so emptying the links of those slots empties them all, but for the kept host
-  // slots' links, which the next run of the image binds again (Relink) or linking empties.
-  for (int32_t k = keep ? hosts : 0; k < AllocatedCount; ++k) {
+  // newest first), so emptying the links of those slots empties them all but the kept host slots'
+  // links.
+  const int32_t first = keep ? hosts : 0;
+  for (int32_t k = first; k < AllocatedCount; ++k) {
     TSVariable& s = VariableSlots[Allocated[k].Slot];
     VarLinks[s.NameIndex].Current = nullptr;
     s.Value = &s.Own;
     s.InUse = false;
   }
+  // A kept host slot's link may have been emptied by a slot of the same name bound over it: each
+  // such link takes the host slot bound to it last again, which the next run finds as linking
+  // left it (the host slots' own chains of bindings are unchanged).
+  if (keep && AllocatedCount > first)
+    for (const auto& [k, i] : LinkCache.HostBindings) VarLinks[i].Current = &VariableSlots[k];
   HostSlotFreed = false;
   KeptHostSlots = keep ? hosts : 0;
   HostSlots = 0;
