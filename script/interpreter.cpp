@@ -81,10 +81,11 @@ TLinkCache LinkCache;
 // them only their new allocations (see HostSlots).
 int32_t KeptHostSlots = 0;
 
-// Frees the kept host variables' slots.
+// Frees the kept host variables' slots, and empties their links.
 void ReleaseKeptHostSlots() {
   for (int32_t k = 0; k < KeptHostSlots; ++k) {
     TSVariable& s = VariableSlots[k];
+    VarLinks[s.NameIndex].Current = nullptr;
     s.Value = &s.Own;
     s.InUse = false;
   }
@@ -190,14 +191,14 @@ void LinkNames() {
 // LinkNames for the image linked last: the links start empty and the host variables take their
 // slots and bind as then.
 void Relink() {
-  // Most links were never bound by the last run: only the bound ones need emptying.
-  for (int32_t i = 1; i <= VarLinkCount; ++i) VarLinks[i].Current = nullptr;
+  // The end of the last run emptied every variable link but those of kept host slots.
   // Procedure names are bound only by PROC, and the end of the last run emptied them.
   // Every slot is free when a run starts: host variable k takes slot k, as AllocateSlot gives.
   const int32_t hosts = static_cast<int32_t>(Registry.HostVariables.size());
   if (hosts > kScriptPoolSize) FaultVariablesFull(ProgramCounter);
   const uint32_t generation = AllocationCounter;
-  // Kept slots are still bound, and still first in the allocated list as the last run left them.
+  // Kept slots are still bound, and still first in the allocated list as the last run left them
+  // (the end of that run bound their links again where it had emptied them).
   if (KeptHostSlots != hosts) {
     ReleaseKeptHostSlots();
     for (int32_t k = 0; k < hosts; ++k) {
@@ -207,17 +208,17 @@ void Relink() {
       s.NameIndex = 0;
       Allocated[k] = {k, 0};
     }
+    for (const auto& [k, i] : LinkCache.HostBindings) {
+      TSVariable& s = VariableSlots[k];
+      s.NameIndex = i;
+      BindSlot(VarLinks[i], s);
+    }
   }
   HostGenerationBase = generation;
   AllocationCounter = generation + static_cast<uint32_t>(hosts);
   AllocatedCount = hosts;
   FreeSlotHint = hosts;
   HostSlots = hosts;
-  for (const auto& [k, i] : LinkCache.HostBindings) {
-    TSVariable& s = VariableSlots[k];
-    s.NameIndex = i;
-    BindSlot(VarLinks[i], s);
-  }
 }
 
 void EndOfRun() {
@@ -229,18 +230,26 @@ void EndOfRun() {
     link.Bindings.Count = 0;
   }
   ProcedureCount = 0;
-  // A host slot that was freed has its own value again (and went from the head of the list,
-  // where the slots of the host variables stand first).
+  // The host slots stay bound for the next run unless the run freed one of them.
   const int32_t hosts = HostSlots;
-  bool freed = hosts == 0 || AllocatedCount < hosts;
-  for (int32_t k = 0; k < hosts; ++k) freed |= IsPlainSlot(VariableSlots[k]);
-  const bool keep = !freed;
+  const bool keep = hosts > 0 && AllocatedCount >= hosts && !HostSlotFreed;
   if (!keep) ReleaseKeptHostSlots();
-  for (int32_t k = keep ? hosts : 0; k < AllocatedCount; ++k) {
+  // Every variable link that is bound names a slot still allocated (a name's bindings are freed
+  // newest first), so emptying the links of those slots empties them all but the kept host slots'
+  // links.
+  const int32_t first = keep ? hosts : 0;
+  for (int32_t k = first; k < AllocatedCount; ++k) {
     TSVariable& s = VariableSlots[Allocated[k].Slot];
+    VarLinks[s.NameIndex].Current = nullptr;
     s.Value = &s.Own;
     s.InUse = false;
   }
+  // A kept host slot's link may have been emptied by a slot of the same name bound over it: each
+  // such link takes the host slot bound to it last again, which the next run finds as linking
+  // left it (the host slots' own chains of bindings are unchanged).
+  if (keep && AllocatedCount > first)
+    for (const auto& [k, i] : LinkCache.HostBindings) VarLinks[i].Current = &VariableSlots[k];
+  HostSlotFreed = false;
   KeptHostSlots = keep ? hosts : 0;
   HostSlots = 0;
   AllocatedCount = 0;
@@ -311,6 +320,7 @@ TRunEnd RunImage(const uint8_t* Image, size_t Length) {
   if (ScriptRunning) return TRunEnd::RunningAlready;
   ScriptRunning = true;
   AllocatedCount = 0;
+  HostSlotFreed = false;
   if (Image != nullptr && Length >= 4 && LoadU32(Image) == 0) {
     ScriptRunning = false;
     return TRunEnd::NoData;

@@ -20,6 +20,7 @@ int32_t AllocatedCount = 0;
 uint32_t AllocationCounter = 0;
 int32_t HostSlots = 0;
 uint32_t HostGenerationBase = 0;
+bool HostSlotFreed = false;
 
 int32_t FindFreeSlot(int32_t From, int32_t At) {
   int32_t i = From;

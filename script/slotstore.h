@@ -30,6 +30,9 @@ extern uint32_t AllocationCounter;  // counts allocations: each slot's Generatio
 // its host variable, that allocation is its generation (its Generation field is not kept up).
 extern int32_t HostSlots;
 extern uint32_t HostGenerationBase;
+// Set when the run frees one of its host variables' slots (cleared when a run starts), so that
+// the end of the run need not look at every host slot to know whether they stay bound.
+extern bool HostSlotFreed;
 
 // A variable name's bindings are its slots, each hiding the one bound before it. A slot is
 // released only while it is its name's newest binding: UNSET takes the newest, and RET releases
@@ -108,7 +111,12 @@ inline void FreeSlot(TSVariable& s) {
   const int32_t Number = s.Number;
   s.InUse = false;
   s.Value = &s.Own;
-  if (Number < FreeSlotHint) FreeSlotHint = Number;
+  if (Number < FreeSlotHint) {
+    FreeSlotHint = Number;
+    // Linking leaves the hint at or above HostSlots and only frees lower it, so the first host
+    // slot freed always comes through here.
+    if (Number < HostSlots) [[unlikely]] HostSlotFreed = true;
+  }
   // A slot stands in the list once; the one released is nearly always the newest or the one
   // before it (UNSET A,B). The guard before the list names no slot.
   const int32_t n = AllocatedCount;

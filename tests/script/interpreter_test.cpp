@@ -478,6 +478,64 @@ TEST_F(Interpreter, HostVariableSlotsAreAllocatedAnewByEveryRun) {
   }
 }
 
+// A run of the image linked already goes as the run that linked it, however the run before it
+// left its names: locals still set (over a host variable's name too), a host variable's slot
+// freed and its name set anew, a run stopped inside a call or at any step.
+TEST_F(Interpreter, RunsOfTheImageLinkedAlreadyGoAsTheFirst) {
+  static int32_t first = 0, second = 0;
+  AddExtVar("hv", 0, &first);
+  AddExtVar("hw", 0, &second);
+  AddExtVar("hw", 0, &second);  // a second registration of the name: its slot binds below
+  const std::vector<std::vector<std::string>> programs = {
+      {"@SHOWMESS", "^HV", "PUSHV HV", "CALLEXT SHOWMESS", "SET HV INTEGER", "MOV HV 7", "INC HV 1", "PUSHV HV",
+       "CALLEXT SHOWMESS", "INC HV 1"},
+      {"@SHOWMESS", "^HV", "PUSHV HV", "CALLEXT SHOWMESS", "UNSET HV", "SET HV STRING", "MOV HV 'x'", "PUSHV HV",
+       "CALLEXT SHOWMESS"},
+      {"@SHOWMESS", "^HW", "PUSHV HW", "CALLEXT SHOWMESS", "UNSET HW", "PUSHV HW", "CALLEXT SHOWMESS", "SET HW,Y FLOAT",
+       "INC HW 2", "MOVR HW"},
+      {"@SHOWMESS", "SET X INTEGER", "MOV X 3", "PUSHV X", "CALLEXT SHOWMESS", "UNSET X", "PUSHV X",
+       "CALLEXT SHOWMESS"},
+      {"@SHOWMESS", "^HV", "^HW", "PROC P", "SET A INTEGER", "SET HV INTEGER", "INC HW 1", "UNSET A", "PUSHV A", "RET",
+       "PUSHV HV", "CALLEXT SHOWMESS", "CALL P"},
+      {"@SHOWMESS", "^HV", "^HW", "INC HV 5", "INC HW 1", "SET Z INTEGER", "MOVR HV"},
+      {"@SHOWMESS", "^HW", "SET HW INTEGER", "UNSET HW", "UNSET HW", "PUSHV HW", "CALLEXT SHOWMESS", "UNSET HW",
+       "PUSHV HW", "CALLEXT SHOWMESS"},
+  };
+  const std::vector<uint8_t> other = Assemble({"SET O INTEGER", "MOV O 1"});
+  const auto outcome = [](const std::vector<uint8_t>& image) {
+    first = 10;
+    second = 20;
+    Reports().clear();
+    Shown().clear();
+    ScriptErrorFlag = false;
+    std::string text = RunScript(image);
+    for (const std::string& s : Shown()) text += " shown " + s;
+    for (const TScriptErrorReport& r : Reports()) text += " report " + r.Message + " / " + r.Title;
+    return text + " hosts " + std::to_string(first) + " " + std::to_string(second);
+  };
+  for (const auto& lines : programs) {
+    const std::vector<uint8_t> image = Assemble(lines);
+    ASSERT_FALSE(ScriptErrorFlag) << lines[2] << ": " << LastMessage();
+    outcome(other);
+    const std::string linked = outcome(image);
+    for (int again = 0; again < 3; ++again) EXPECT_EQ(outcome(image), linked) << lines[2] << " run " << again;
+    // after each of the others, run twice
+    for (const auto& before : programs) {
+      const std::vector<uint8_t> b = Assemble(before);
+      outcome(b);
+      outcome(b);
+      EXPECT_EQ(outcome(image), linked) << lines[2] << " after " << before[2];
+    }
+    // after a run of the same image stopped at each step, wherever that left its names
+    for (uint64_t steps = 1; steps <= 2 * lines.size(); ++steps) {
+      interpreter_test::SetStepLimit(steps);
+      outcome(image);
+      interpreter_test::SetStepLimit(kScriptStepBudget);
+      EXPECT_EQ(outcome(image), linked) << lines[2] << " after a run stopped at step " << steps;
+    }
+  }
+}
+
 // A procedure a run defined is unknown to the next run of the same image until its PROC runs.
 TEST_F(Interpreter, ProceduresOfARunEndWithIt) {
   static int32_t flag = 0;
