@@ -284,30 +284,40 @@ std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders)
 
 namespace {
 
-// The entry of `folder` named `comp` without regard to case, or comp itself when none is.
-// Several names may differ only in case: a folder goes before a file, and among those the first
-// in listing order (ListFolder's), so every machine resolves the same one. One pass over the
-// folder, and only the names that match are asked whether they are folders.
+// Among the entries of a folder equal to a name without regard to case: a folder goes before a
+// file, and among those the first in listing order (ListFolder's), so every machine resolves the
+// same one. The names offered are equal without regard to case, so listing order among them is
+// plain byte order.
+class CaseMatch {
+ public:
+  void Offer(const std::string& name, bool isFolder) {
+    std::string& best = isFolder ? bestFolder_ : bestFile_;
+    bool& have = isFolder ? haveFolder_ : haveFile_;
+    if (!have || name < best) best = name;
+    have = true;
+  }
+  std::string Result(const std::string& comp) const {
+    return haveFolder_ ? bestFolder_ : haveFile_ ? bestFile_ : comp;
+  }
+
+ private:
+  std::string bestFolder_, bestFile_;
+  bool haveFolder_ = false, haveFile_ = false;
+};
+
+// The entry of `folder` named `comp` without regard to case, or comp itself when none is. One
+// pass over the folder, and only the names that match are asked whether they are folders.
 std::string MatchIgnoringCase(const std::string& folder, const std::string& comp) {
   DIR* d = opendir(folder.c_str());
   if (!d) return comp;
-  std::string bestFolder, bestFile;
-  bool haveFolder = false, haveFile = false;
+  CaseMatch match;
   while (dirent* e = readdir(d)) {
     const char* n = e->d_name;
     if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 || strcasecmp(n, comp.c_str()) != 0) continue;
-    // The names that match are equal without regard to case, so listing order among them is
-    // plain byte order.
-    if (IsDir(folder + (folder.back() == '/' ? "" : "/") + n)) {
-      if (!haveFolder || std::strcmp(n, bestFolder.c_str()) < 0) bestFolder = n;
-      haveFolder = true;
-    } else {
-      if (!haveFile || std::strcmp(n, bestFile.c_str()) < 0) bestFile = n;
-      haveFile = true;
-    }
+    match.Offer(n, IsDir(Join(folder, n)));
   }
   closedir(d);
-  return haveFolder ? bestFolder : haveFile ? bestFile : comp;
+  return match.Result(comp);
 }
 
 // MatchIgnoringCase from the folder's kept listing: the same choice among the same entries.
@@ -315,24 +325,13 @@ std::string MatchIgnoringCaseKept(const FolderListing& listing, const std::strin
   if (!listing.Opened) return comp;
   const auto it = listing.ByFolded.find(Folded(comp));
   if (it == listing.ByFolded.end()) return comp;
-  std::string bestFolder, bestFile;
-  bool haveFolder = false, haveFile = false;
-  for (const std::string& n : it->second) {
-    if (IsDirKept(Join(folder, n))) {
-      if (!haveFolder || n < bestFolder) bestFolder = n;
-      haveFolder = true;
-    } else {
-      if (!haveFile || n < bestFile) bestFile = n;
-      haveFile = true;
-    }
-  }
-  return haveFolder ? bestFolder : haveFile ? bestFile : comp;
+  CaseMatch match;
+  for (const std::string& n : it->second) match.Offer(n, IsDirKept(Join(folder, n)));
+  return match.Result(comp);
 }
 
-}  // namespace
-
-namespace {
 std::string DiskPathWalk(const std::string& name, bool keep);
+
 }  // namespace
 
 std::string DiskPath(const std::string& name) {
