@@ -14,7 +14,6 @@
 //   bytereader.cpp     the reference path: one instruction read from the code as it runs
 #include "script/interpreter.h"
 
-#include <charconv>
 #include <cstring>
 #include <unordered_map>
 
@@ -361,8 +360,7 @@ TRunEnd RunImage(const uint8_t* Image, size_t Length) {
   return calcError ? TRunEnd::CalcError : TRunEnd::Ended;
 }
 
-// The result's text: for a run that ended, the accumulator's text as GetString gives it, taken
-// without making a string of it (a number's digits are written into Buf).
+// The result's text; for a run that ended, the accumulator's text as GetString gives it.
 std::string_view ResultText(TRunEnd End, char (&Buf)[kFloatTextMax]) {
   switch (End) {
     case TRunEnd::RunningAlready: return "running already";
@@ -371,14 +369,7 @@ std::string_view ResultText(TRunEnd End, char (&Buf)[kFloatTextMax]) {
     case TRunEnd::CalcError: return "0";
     case TRunEnd::Ended: break;
   }
-  switch (Accumulator.Kind) {
-    case kVarInteger:
-    case kVarRecord:  // IntToStrShort's digits
-      return std::string_view(Buf, size_t(std::to_chars(Buf, Buf + 12, Accumulator.IntValue).ptr - Buf));
-    case kVarFloat: return FloatToCharsDigits(FloatDecimals, Accumulator.FloatValue, Buf);
-    case kVarString: return std::string_view(Accumulator.StrValue).substr(0, 255);  // CutShort
-    default: return std::string_view();
-  }
+  return Accumulator.TextInto(Buf);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/base/scriptvalue.h"
 
+#include <charconv>
+
 #include "engine/base/maths.h"
 #include "engine/base/text.h"
 
@@ -47,14 +49,20 @@ void TQzVariant::SetFloat(float X) {
   Kind = kVarFloat;
 }
 
-std::string TQzVariant::GetString() const {
+std::string_view TQzVariant::TextInto(char (&Buf)[kFloatTextMax]) const {
   switch (Kind) {
     case kVarInteger:
-    case kVarRecord: return IntToStrShort(IntValue);
-    case kVarFloat: return FloatToStrDigits(FloatDecimals, FloatValue);
-    case kVarString: return CutShort(StrValue);
-    default: return std::string();
+    case kVarRecord:  // IntToStrShort's digits
+      return std::string_view(Buf, size_t(std::to_chars(Buf, Buf + 12, IntValue).ptr - Buf));
+    case kVarFloat: return FloatToCharsDigits(FloatDecimals, FloatValue, Buf);
+    case kVarString: return CutShortView(StrValue);
+    default: return std::string_view();
   }
+}
+
+std::string TQzVariant::GetString() const {
+  char buf[kFloatTextMax];
+  return std::string(TextInto(buf));
 }
 
 void TQzVariant::SetString(const std::string& S) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/text.h"
 #include "engine/base/types.h"
 
 // Kinds of a script value.
@@ -48,6 +49,9 @@ class TQzVariant {
   virtual float GetFloat() const;
   virtual void SetFloat(float X);
   virtual std::string GetString() const;  // at most 255 characters; floats with FloatDecimals
+  // The value's own text as TQzVariant::GetString gives it, without making a string: a number's
+  // digits are written into Buf, a text is viewed where it stands.
+  std::string_view TextInto(char (&Buf)[kFloatTextMax]) const;
   virtual void SetString(const std::string& S);  // takes the first 255 characters
   virtual int32_t GetRecord() const;
   virtual void SetRecord(int32_t X);
