@@ -222,7 +222,8 @@ Call: {
 }
 Set: {
   const uint16_t* names = FastNames.data() + ip->Imm;
-  for (int32_t k = 0; k < ip->A; ++k) DeclareLikelyInteger(names[k], ip->Type, ip->Offset + 5 + 2 * k);
+  if (ip->Type == 1) [[likely]] DeclareVariables<true>(names, ip->A, 1, ip->Offset + 5);
+  else DeclareVariables<false>(names, ip->A, ip->Type, ip->Offset + 5);
   FAST_NEXT();
 }
 SetOne:
@@ -613,7 +614,10 @@ CallSetPopV: {
   FAST_TAKEN(kFCalcBuffcPushCallSetPopV);
   const int32_t argument = Accumulator.IntValue;
   ip = OpenCall(*ip, *p);
-  DeclareVariable(ip->B, 1, ip->Offset + 5).Own.IntValue = argument;
+  // The free slot at the hint is the lowest free one (no free slot lies below the hint).
+  TSVariable& s = TakeSlot(free);
+  DeclareInSlot(s, ip->B, 1);
+  s.Own.IntValue = argument;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
 SetSet:

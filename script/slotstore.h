@@ -88,18 +88,24 @@ inline int32_t SlotInteger(const TSVariable& S) {
 // a full pool is reported at code offset At.
 int32_t FindFreeSlot(int32_t From, int32_t At);
 
-// Takes the lowest-numbered free slot and appends it to the allocated list. A free slot's value
-// is its own. A full pool is reported at code offset At. Slots are mostly freed newest first, so
-// the hint nearly always names the free slot itself.
-inline TSVariable& AllocateSlot(int32_t At) {
-  int32_t i = FreeSlotHint;
-  if (i >= kScriptPoolSize || VariableSlots[i].InUse) [[unlikely]] i = FindFreeSlot(i, At);
+// Takes slot i, the lowest-numbered free slot, and appends it to the allocated list. A free
+// slot's value is its own.
+[[gnu::always_inline]] inline TSVariable& TakeSlot(int32_t i) {
   FreeSlotHint = i + 1;
   TSVariable& s = VariableSlots[i];
   s.InUse = true;
   s.Generation = ++AllocationCounter;
   Allocated[AllocatedCount++] = {i, OpenCalls};
   return s;
+}
+
+// Takes the lowest-numbered free slot and appends it to the allocated list. A full pool is
+// reported at code offset At. Slots are mostly freed newest first, so the hint nearly always
+// names the free slot itself.
+inline TSVariable& AllocateSlot(int32_t At) {
+  int32_t i = FreeSlotHint;
+  if (i >= kScriptPoolSize || VariableSlots[i].InUse) [[unlikely]] i = FindFreeSlot(i, At);
+  return TakeSlot(i);
 }
 
 // Takes the slot out of the allocated list, wherever it stands.
@@ -139,12 +145,11 @@ inline void ReleaseSlot(TSVariable& s) {
   FreeSlot(s);
 }
 
-// A new slot of the type code for the name, bound to it.
-[[gnu::always_inline]] inline TSVariable& DeclareVariable(uint16_t Name, uint8_t Type, int32_t At) {
-  TSVariable& s = AllocateSlot(At);
-  s.NameIndex = Name;
+// The slot S, just taken, bound to the name with a value of the type code.
+[[gnu::always_inline]] inline void DeclareInSlot(TSVariable& S, uint16_t Name, uint8_t Type) {
+  S.NameIndex = Name;
   // The setters of the slot's own value, written directly.
-  TQzVariant& v = s.Own;
+  TQzVariant& v = S.Own;
   if (Type == 2) {
     v.FloatValue = 0.0f;
     v.Kind = kVarFloat;
@@ -155,8 +160,51 @@ inline void ReleaseSlot(TSVariable& s) {
     v.IntValue = 0;
     v.Kind = Type == 4 ? kVarRecord : kVarInteger;
   }
-  BindSlot(VarLinks[Name], s);
+  BindSlot(VarLinks[Name], S);
+}
+
+// A new slot of the type code for the name, bound to it.
+[[gnu::always_inline]] inline TSVariable& DeclareVariable(uint16_t Name, uint8_t Type, int32_t At) {
+  TSVariable& s = AllocateSlot(At);
+  DeclareInSlot(s, Name, Type);
   return s;
+}
+
+// True when the slots in use are exactly slots 0 to AllocatedCount - 1, in whatever order they
+// were allocated: no slot below FreeSlotHint is free (the hint's rule) and the allocated list
+// holds one entry for each slot in use, so when the hint equals the list's length the slots below
+// it are all the slots in use. The lowest free slot is then the hint, and once it is taken the
+// one after it, and so on: the pool has no holes, as in a run whose variables are freed newest
+// first (recursion, blocks, procedures that unset what they set).
+inline bool SlotsWithoutHoles() { return FreeSlotHint == AllocatedCount; }
+
+// SET of Count names of one type code (Type, or the integer type code when Integer) whose names
+// end at code offsets At, At + 2, ...: the names in order each take the lowest free slot, a new
+// allocation, an entry at the end of the allocated list, and are bound. Without holes in the pool
+// and with room for them all, those are the slots from the hint on, the allocations from
+// AllocationCounter + 1 on and the list entries from AllocatedCount on, one after another, which
+// are taken here at once: the same slots, generations, list and bindings as name by name, and no
+// error (the pool holds them all). Otherwise name by name, so that a pool that runs out reports
+// it at the name that finds no slot, with the names before it bound.
+template <bool Integer>
+[[gnu::always_inline]] inline void DeclareVariables(const uint16_t* Names, int32_t Count, uint8_t Type, int32_t At) {
+  const uint8_t type = Integer ? uint8_t{1} : Type;
+  const int32_t first = FreeSlotHint;
+  if (!SlotsWithoutHoles() || Count > kScriptPoolSize - first) [[unlikely]] {
+    for (int32_t k = 0; k < Count; ++k) DeclareVariable(Names[k], type, At + 2 * k);
+    return;
+  }
+  const int32_t depth = OpenCalls;
+  uint32_t generation = AllocationCounter;
+  for (int32_t k = 0; k < Count; ++k) {
+    TSVariable& s = VariableSlots[first + k];
+    s.InUse = true;
+    s.Generation = ++generation;
+    Allocated[first + k] = {first + k, depth};
+    DeclareInSlot(s, Names[k], type);
+  }
+  AllocationCounter = generation;
+  FreeSlotHint = AllocatedCount = first + Count;
 }
 
 // DeclareVariable with the integer type code, the one nearly every SET gives, folded in.
