@@ -620,12 +620,19 @@ CallSetPopV: {
   s.Own.IntValue = argument;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
-SetSet:
+SetSet: {
   FAST_RUN_STEPS();
-  DeclareLikelyInteger(ip->B, ip->Type, ip->Offset + 5);
-  DeclareLikelyInteger(ip->C, static_cast<uint8_t>(ip->Imm), ip->Target);
+  const auto declare = [ip](int32_t k, TSVariable& s) {
+    if (k == 0) DeclareInSlot(s, ip->B, ip->Type);
+    else DeclareInSlot(s, ip->C, static_cast<uint8_t>(ip->Imm));
+  };
+  if (!TakeSlotRun(2, declare)) [[unlikely]] {
+    DeclareLikelyInteger(ip->B, ip->Type, ip->Offset + 5);
+    DeclareLikelyInteger(ip->C, static_cast<uint8_t>(ip->Imm), ip->Target);
+  }
   budget -= ip->Steps;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
 StoreBuffc:
   FAST_RUN(kFStoreBuffc);
   if (!StoreIntoSlotAt(Accumulator, BoundSlot(ip->A, ip->Offset + 4), ip->Next)) return;

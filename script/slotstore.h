@@ -178,22 +178,17 @@ inline void ReleaseSlot(TSVariable& s) {
 // first (recursion, blocks, procedures that unset what they set).
 inline bool SlotsWithoutHoles() { return FreeSlotHint == AllocatedCount; }
 
-// SET of Count names of one type code (Type, or the integer type code when Integer) whose names
-// end at code offsets At, At + 2, ...: the names in order each take the lowest free slot, a new
-// allocation, an entry at the end of the allocated list, and are bound. Without holes in the pool
-// and with room for them all, those are the slots from the hint on, the allocations from
-// AllocationCounter + 1 on and the list entries from AllocatedCount on, one after another, which
-// are taken here at once: the same slots, generations, list and bindings as name by name, and no
-// error (the pool holds them all). Otherwise name by name, so that a pool that runs out reports
-// it at the name that finds no slot, with the names before it bound.
-template <bool Integer>
-[[gnu::always_inline]] inline void DeclareVariables(const uint16_t* Names, int32_t Count, uint8_t Type, int32_t At) {
-  const uint8_t type = Integer ? uint8_t{1} : Type;
+// Count allocations in a row, each taking the lowest free slot, a new generation and an entry at
+// the end of the allocated list, taken at once when the pool has no holes and room for them all:
+// they are then the slots from the hint on, the allocations from AllocationCounter + 1 on and the
+// list entries from AllocatedCount on, one after another, as AllocateSlot gives them one by one,
+// and none reports an error. Use(k, slot) follows each (the k-th from 0), as the instruction
+// does with the slot its k-th allocation gives. False, having done nothing, when they must be
+// taken one by one (so that a pool that runs out reports it where the instruction finds no slot).
+template <typename Each>
+[[gnu::always_inline]] inline bool TakeSlotRun(int32_t Count, Each&& Use) {
   const int32_t first = FreeSlotHint;
-  if (!SlotsWithoutHoles() || Count > kScriptPoolSize - first) [[unlikely]] {
-    for (int32_t k = 0; k < Count; ++k) DeclareVariable(Names[k], type, At + 2 * k);
-    return;
-  }
+  if (!SlotsWithoutHoles() || Count > kScriptPoolSize - first) [[unlikely]] return false;
   const int32_t depth = OpenCalls;
   uint32_t generation = AllocationCounter;
   for (int32_t k = 0; k < Count; ++k) {
@@ -201,10 +196,21 @@ template <bool Integer>
     s.InUse = true;
     s.Generation = ++generation;
     Allocated[first + k] = {first + k, depth};
-    DeclareInSlot(s, Names[k], type);
+    Use(k, s);
   }
   AllocationCounter = generation;
   FreeSlotHint = AllocatedCount = first + Count;
+  return true;
+}
+
+// SET of Count names of one type code (Type, or the integer type code when Integer) whose names
+// end at code offsets At, At + 2, ...: the names in order each take the lowest free slot and are
+// bound to it.
+template <bool Integer>
+[[gnu::always_inline]] inline void DeclareVariables(const uint16_t* Names, int32_t Count, uint8_t Type, int32_t At) {
+  const uint8_t type = Integer ? uint8_t{1} : Type;
+  if (TakeSlotRun(Count, [&](int32_t k, TSVariable& s) { DeclareInSlot(s, Names[k], type); })) [[likely]] return;
+  for (int32_t k = 0; k < Count; ++k) DeclareVariable(Names[k], type, At + 2 * k);
 }
 
 // DeclareVariable with the integer type code, the one nearly every SET gives, folded in.
