@@ -171,20 +171,28 @@ inline void ReleaseSlot(TSVariable& s) {
 }
 
 // True when the slots in use are exactly slots 0 to AllocatedCount - 1, in whatever order they
-// were allocated: no slot below FreeSlotHint is free (the hint's rule) and the allocated list
-// holds one entry for each slot in use, so when the hint equals the list's length the slots below
-// it are all the slots in use. The lowest free slot is then the hint, and once it is taken the
-// one after it, and so on: the pool has no holes, as in a run whose variables are freed newest
-// first (recursion, blocks, procedures that unset what they set).
+// were allocated. During a run the allocated list holds one entry for each slot in use (taking a
+// slot appends it, freeing one removes it, and the run's start lists the host variables' slots it
+// finds in use), and no slot below FreeSlotHint is free (the hint's rule); so when the hint
+// equals the list's length, the slots below it are in use and they are all the slots in use. The
+// lowest free slot is then the hint, and once it is taken the one after it, and so on: the pool
+// has no holes, as in a run whose variables are freed newest first (recursion, blocks,
+// procedures that unset what they set).
 inline bool SlotsWithoutHoles() { return FreeSlotHint == AllocatedCount; }
 
-// Count allocations in a row, each taking the lowest free slot, a new generation and an entry at
-// the end of the allocated list, taken at once when the pool has no holes and room for them all:
-// they are then the slots from the hint on, the allocations from AllocationCounter + 1 on and the
-// list entries from AllocatedCount on, one after another, as AllocateSlot gives them one by one,
-// and none reports an error. Use(k, slot) follows each (the k-th from 0), as the instruction
-// does with the slot its k-th allocation gives. False, having done nothing, when they must be
-// taken one by one (so that a pool that runs out reports it where the instruction finds no slot).
+// Count allocations in a row, each of which would take the lowest free slot, a new generation
+// and an entry at the end of the allocated list (AllocateSlot), taken at once when the pool has
+// no holes and room for them all:
+// - slots: without holes the k-th of them takes slot hint + k (see SlotsWithoutHoles);
+// - generations: the k-th takes AllocationCounter + k + 1, as one AllocateSlot after another;
+// - the list: the k-th entry goes to AllocatedCount + k, which is hint + k, with the open calls;
+// - errors: none can run out of slots with room for all, and taking a slot reports nothing else;
+// - steps: the instruction counts its steps as it did; only the way it takes its slots changes.
+// Use(k, slot) follows each (the k-th from 0), as the instruction does with the slot its k-th
+// allocation gives; it reads none of the hint, the list's length and AllocationCounter, so that
+// writing them once after the last changes nothing. False, having done nothing, when
+// the slots must be taken one by one, so that a pool that runs out reports it at the name that
+// finds no slot, with the names before it taken and bound.
 template <typename Each>
 [[gnu::always_inline]] inline bool TakeSlotRun(int32_t Count, Each&& Use) {
   const int32_t first = FreeSlotHint;
