@@ -614,7 +614,8 @@ CallSetPopV: {
   FAST_TAKEN(kFCalcBuffcPushCallSetPopV);
   const int32_t argument = Accumulator.IntValue;
   ip = OpenCall(*ip, *p);
-  // The free slot at the hint is the lowest free one (no free slot lies below the hint).
+  // The slot at the hint, found free above, is the lowest free one (no free slot lies below the
+  // hint), the one AllocateSlot would take; opening the call changed no slot.
   TSVariable& s = TakeSlot(free);
   DeclareInSlot(s, ip->B, 1);
   s.Own.IntValue = argument;
