@@ -222,7 +222,8 @@ Call: {
 }
 Set: {
   const uint16_t* names = FastNames.data() + ip->Imm;
-  for (int32_t k = 0; k < ip->A; ++k) DeclareLikelyInteger(names[k], ip->Type, ip->Offset + 5 + 2 * k);
+  if (ip->Type == 1) [[likely]] DeclareVariables<true>(names, ip->A, 1, ip->Offset + 5);
+  else DeclareVariables<false>(names, ip->A, ip->Type, ip->Offset + 5);
   FAST_NEXT();
 }
 SetOne:
@@ -613,15 +614,26 @@ CallSetPopV: {
   FAST_TAKEN(kFCalcBuffcPushCallSetPopV);
   const int32_t argument = Accumulator.IntValue;
   ip = OpenCall(*ip, *p);
-  DeclareVariable(ip->B, 1, ip->Offset + 5).Own.IntValue = argument;
+  // The slot at the hint, found free above, is the lowest free one (no free slot lies below the
+  // hint), the one AllocateSlot would take; opening the call changed no slot.
+  TSVariable& s = TakeSlot(free);
+  DeclareInSlot(s, ip->B, 1);
+  s.Own.IntValue = argument;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
-SetSet:
+SetSet: {
   FAST_RUN_STEPS();
-  DeclareLikelyInteger(ip->B, ip->Type, ip->Offset + 5);
-  DeclareLikelyInteger(ip->C, static_cast<uint8_t>(ip->Imm), ip->Target);
+  const auto declare = [ip](int32_t k, TSVariable& s) {
+    if (k == 0) DeclareInSlot(s, ip->B, ip->Type);
+    else DeclareInSlot(s, ip->C, static_cast<uint8_t>(ip->Imm));
+  };
+  if (!TakeSlotRun(2, declare)) [[unlikely]] {
+    DeclareLikelyInteger(ip->B, ip->Type, ip->Offset + 5);
+    DeclareLikelyInteger(ip->C, static_cast<uint8_t>(ip->Imm), ip->Target);
+  }
   budget -= ip->Steps;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
 StoreBuffc:
   FAST_RUN(kFStoreBuffc);
   if (!StoreIntoSlotAt(Accumulator, BoundSlot(ip->A, ip->Offset + 4), ip->Next)) return;

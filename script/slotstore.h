@@ -88,18 +88,24 @@ inline int32_t SlotInteger(const TSVariable& S) {
 // a full pool is reported at code offset At.
 int32_t FindFreeSlot(int32_t From, int32_t At);
 
-// Takes the lowest-numbered free slot and appends it to the allocated list. A free slot's value
-// is its own. A full pool is reported at code offset At. Slots are mostly freed newest first, so
-// the hint nearly always names the free slot itself.
-inline TSVariable& AllocateSlot(int32_t At) {
-  int32_t i = FreeSlotHint;
-  if (i >= kScriptPoolSize || VariableSlots[i].InUse) [[unlikely]] i = FindFreeSlot(i, At);
+// Takes slot i, the lowest-numbered free slot, and appends it to the allocated list. A free
+// slot's value is its own.
+[[gnu::always_inline]] inline TSVariable& TakeSlot(int32_t i) {
   FreeSlotHint = i + 1;
   TSVariable& s = VariableSlots[i];
   s.InUse = true;
   s.Generation = ++AllocationCounter;
   Allocated[AllocatedCount++] = {i, OpenCalls};
   return s;
+}
+
+// Takes the lowest-numbered free slot and appends it to the allocated list. A full pool is
+// reported at code offset At. Slots are mostly freed newest first, so the hint nearly always
+// names the free slot itself.
+inline TSVariable& AllocateSlot(int32_t At) {
+  int32_t i = FreeSlotHint;
+  if (i >= kScriptPoolSize || VariableSlots[i].InUse) [[unlikely]] i = FindFreeSlot(i, At);
+  return TakeSlot(i);
 }
 
 // Takes the slot out of the allocated list, wherever it stands.
@@ -139,12 +145,11 @@ inline void ReleaseSlot(TSVariable& s) {
   FreeSlot(s);
 }
 
-// A new slot of the type code for the name, bound to it.
-[[gnu::always_inline]] inline TSVariable& DeclareVariable(uint16_t Name, uint8_t Type, int32_t At) {
-  TSVariable& s = AllocateSlot(At);
-  s.NameIndex = Name;
+// The slot S, just taken, bound to the name with a value of the type code.
+[[gnu::always_inline]] inline void DeclareInSlot(TSVariable& S, uint16_t Name, uint8_t Type) {
+  S.NameIndex = Name;
   // The setters of the slot's own value, written directly.
-  TQzVariant& v = s.Own;
+  TQzVariant& v = S.Own;
   if (Type == 2) {
     v.FloatValue = 0.0f;
     v.Kind = kVarFloat;
@@ -155,8 +160,65 @@ inline void ReleaseSlot(TSVariable& s) {
     v.IntValue = 0;
     v.Kind = Type == 4 ? kVarRecord : kVarInteger;
   }
-  BindSlot(VarLinks[Name], s);
+  BindSlot(VarLinks[Name], S);
+}
+
+// A new slot of the type code for the name, bound to it.
+[[gnu::always_inline]] inline TSVariable& DeclareVariable(uint16_t Name, uint8_t Type, int32_t At) {
+  TSVariable& s = AllocateSlot(At);
+  DeclareInSlot(s, Name, Type);
   return s;
+}
+
+// True when the slots in use are exactly slots 0 to AllocatedCount - 1, in whatever order they
+// were allocated. During a run the allocated list holds one entry for each slot in use (taking a
+// slot appends it, freeing one removes it, and the run's start lists the host variables' slots it
+// finds in use), and no slot below FreeSlotHint is free (the hint's rule); so when the hint
+// equals the list's length, the slots below it are in use and they are all the slots in use. The
+// lowest free slot is then the hint, and once it is taken the one after it, and so on: the pool
+// has no holes, as in a run whose variables are freed newest first (recursion, blocks,
+// procedures that unset what they set).
+inline bool SlotsWithoutHoles() { return FreeSlotHint == AllocatedCount; }
+
+// Count allocations in a row, each of which would take the lowest free slot, a new generation
+// and an entry at the end of the allocated list (AllocateSlot), taken at once when the pool has
+// no holes and room for them all:
+// - slots: without holes the k-th of them takes slot hint + k (see SlotsWithoutHoles);
+// - generations: the k-th takes AllocationCounter + k + 1, as one AllocateSlot after another;
+// - the list: the k-th entry goes to AllocatedCount + k, which is hint + k, with the open calls;
+// - errors: none can run out of slots with room for all, and taking a slot reports nothing else;
+// - steps: the instruction counts its steps as it did; only the way it takes its slots changes.
+// Use(k, slot) follows each (the k-th from 0), as the instruction does with the slot its k-th
+// allocation gives; it reads none of the hint, the list's length and AllocationCounter, so that
+// writing them once after the last changes nothing. False, having done nothing, when
+// the slots must be taken one by one, so that a pool that runs out reports it at the name that
+// finds no slot, with the names before it taken and bound.
+template <typename Each>
+[[gnu::always_inline]] inline bool TakeSlotRun(int32_t Count, Each&& Use) {
+  const int32_t first = FreeSlotHint;
+  if (!SlotsWithoutHoles() || Count > kScriptPoolSize - first) [[unlikely]] return false;
+  const int32_t depth = OpenCalls;
+  uint32_t generation = AllocationCounter;
+  for (int32_t k = 0; k < Count; ++k) {
+    TSVariable& s = VariableSlots[first + k];
+    s.InUse = true;
+    s.Generation = ++generation;
+    Allocated[first + k] = {first + k, depth};
+    Use(k, s);
+  }
+  AllocationCounter = generation;
+  FreeSlotHint = AllocatedCount = first + Count;
+  return true;
+}
+
+// SET of Count names of one type code (Type, or the integer type code when Integer) whose names
+// end at code offsets At, At + 2, ...: the names in order each take the lowest free slot and are
+// bound to it.
+template <bool Integer>
+[[gnu::always_inline]] inline void DeclareVariables(const uint16_t* Names, int32_t Count, uint8_t Type, int32_t At) {
+  const uint8_t type = Integer ? uint8_t{1} : Type;
+  if (TakeSlotRun(Count, [&](int32_t k, TSVariable& s) { DeclareInSlot(s, Names[k], type); })) [[likely]] return;
+  for (int32_t k = 0; k < Count; ++k) DeclareVariable(Names[k], type, At + 2 * k);
 }
 
 // DeclareVariable with the integer type code, the one nearly every SET gives, folded in.
