@@ -131,6 +131,12 @@ void TakeReturn(TFastIns& I, int32_t At, uint8_t Op) {
   I.Op = Op;
 }
 
+// The row of the instruction from At on, past instructions that do nothing, decoded now.
+uint8_t LandingOp(int32_t At) {
+  int32_t steps = 0;
+  return DecodeFastAt(PassNops(At, steps))->Op;
+}
+
 // Reads the instruction at At (inside the code) as far as it can be decoded.
 void DecodeFast(int32_t At, TFastIns& I) {
   I.Offset = At;
@@ -268,7 +274,9 @@ void DecodeFast(int32_t At, TFastIns& I) {
         I.A = static_cast<uint16_t>(CodeBuffer[pc + 1] | (CodeBuffer[pc + 2] << 8));
         if (variable(I.A)) {
           I.Exit = pc + 3;
-          op = kFPushPopV;
+          // A call's result taken into a variable, and an expression of the results with their
+          // variables freed after it.
+          op = LandingOp(I.Exit) == kFCalcUnset ? kFPushPopVCalcUnset : kFPushPopV;
         }
       }
       break;
@@ -356,7 +364,8 @@ void DecodeFast(int32_t At, TFastIns& I) {
       op = I.Type != 0 ? kFLoad : kFStore;
       if (op == kFStore && fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnBuffc) {
         I.Exit = pc + 1;
-        op = kFStoreBuffc;
+        // An assignment that ends a function, its variable's value the result.
+        op = LandingOp(I.Exit) == kFPushVPopRet ? kFStoreBuffcRet : kFStoreBuffc;
       }
       break;
     case kMnMovd:
@@ -367,7 +376,8 @@ void DecodeFast(int32_t At, TFastIns& I) {
       op = kFMovd;
       if (fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnBuffc) {
         I.Exit = pc + 1;
-        op = kFMovdBuffc;
+        // The end of the then branch of an if with an else: the test that skips the else.
+        op = LandingOp(I.Exit) == kFPopBuffcTest ? kFMovdBuffcPopTest : kFMovdBuffc;
       }
       break;
     case kMnCallExt:
