@@ -2,6 +2,7 @@
 // it, into its row of the instruction table (instructions.h): single instructions with their
 // operands resolved, and the runs the compiler writes together with what they need.
 #include <deque>
+#include <initializer_list>
 
 #include "script/calcevaluator.h"
 #include "script/instructions.h"
@@ -131,10 +132,25 @@ void TakeReturn(TFastIns& I, int32_t At, uint8_t Op) {
   I.Op = Op;
 }
 
-// The row of the instruction from At on, past instructions that do nothing, decoded now.
-uint8_t LandingOp(int32_t At) {
+// Whether the code from At on, past instructions that do nothing, starts with the opcodes
+// Mnemonics (read, not decoded: the run that lands there checks the row it finds when it runs).
+bool LandsOn(int32_t At, std::initializer_list<uint8_t> Mnemonics) {
   int32_t steps = 0;
-  return DecodeFastAt(PassNops(At, steps))->Op;
+  At = PassNops(At, steps);
+  for (const uint8_t m : Mnemonics) {
+    if (At >= CodeSize || OpcodeMap[CodeBuffer[At]] != m) return false;
+    At += m == kMnPushV ? 3 : 1;
+  }
+  return true;
+}
+
+// Whether the code from At on, past instructions that do nothing, holds a CALC and, past
+// nothing-doing instructions again, an UNSET.
+bool LandsOnCalcUnset(int32_t At) {
+  int32_t steps = 0;
+  At = PassNops(At, steps);
+  TDecodedCalc c;
+  return At < CodeSize && OpcodeMap[CodeBuffer[At]] == kMnCalc && DecodeCalc(At + 1, c) && LandsOn(c.End, {kMnUnset});
 }
 
 // Reads the instruction at At (inside the code) as far as it can be decoded.
@@ -276,7 +292,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
           I.Exit = pc + 3;
           // A call's result taken into a variable, and an expression of the results with their
           // variables freed after it.
-          op = LandingOp(I.Exit) == kFCalcUnset ? kFPushPopVCalcUnset : kFPushPopV;
+          op = LandsOnCalcUnset(I.Exit) ? kFPushPopVCalcUnset : kFPushPopV;
         }
       }
       break;
@@ -365,7 +381,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
       if (op == kFStore && fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnBuffc) {
         I.Exit = pc + 1;
         // An assignment that ends a function, its variable's value the result.
-        op = LandingOp(I.Exit) == kFPushVPopRet ? kFStoreBuffcRet : kFStoreBuffc;
+        op = LandsOn(I.Exit, {kMnPushV, kMnPop}) ? kFStoreBuffcRet : kFStoreBuffc;
       }
       break;
     case kMnMovd:
@@ -377,7 +393,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
       if (fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnBuffc) {
         I.Exit = pc + 1;
         // The end of the then branch of an if with an else: the test that skips the else.
-        op = LandingOp(I.Exit) == kFPopBuffcTest ? kFMovdBuffcPopTest : kFMovdBuffc;
+        op = LandsOn(I.Exit, {kMnPop, kMnBuffc}) ? kFMovdBuffcPopTest : kFMovdBuffc;
       }
       break;
     case kMnCallExt:
