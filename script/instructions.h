@@ -104,7 +104,7 @@ struct TLoopPlan;
     "taken by the SET's name at once")                                                                  \
   X(CalcPushBuffcCallSetPopV, 6, CalcPushBuffcCall,                                                     \
     "a CalcPushBuffcCall whose procedure starts with the SetPopV of an integer: both, as above")        \
-  X(StoreBuffcRet, 2, StoreBuffc,                                                                    \
+  X(StoreBuffcRet, 2, StoreBuffc,                                                                       \
     "a StoreBuffc that lands, past nops, on a PushVPopRet: where the budget holds both and the "        \
     "PushVPopRet would take its variable's integer, that too (its steps and the nops' counted with it)") \
   X(MovdBuffcPopTest, 2, MovdBuffc,                                                                     \
