@@ -2,6 +2,7 @@
 // it, into its row of the instruction table (instructions.h): single instructions with their
 // operands resolved, and the runs the compiler writes together with what they need.
 #include <deque>
+#include <initializer_list>
 
 #include "script/calcevaluator.h"
 #include "script/instructions.h"
@@ -129,6 +130,27 @@ void TakeReturn(TFastIns& I, int32_t At, uint8_t Op) {
   I.Steps = RunExtraSteps(static_cast<TFastOp>(Op)) + steps;
   I.Exit = exit;
   I.Op = Op;
+}
+
+// Whether the code from At on, past instructions that do nothing, starts with the opcodes
+// Mnemonics (read, not decoded: the run that lands there checks the row it finds when it runs).
+bool LandsOn(int32_t At, std::initializer_list<uint8_t> Mnemonics) {
+  int32_t steps = 0;
+  At = PassNops(At, steps);
+  for (const uint8_t m : Mnemonics) {
+    if (At >= CodeSize || OpcodeMap[CodeBuffer[At]] != m) return false;
+    At += m == kMnPushV ? 3 : 1;
+  }
+  return true;
+}
+
+// Whether the code from At on, past instructions that do nothing, holds a CALC and, past
+// nothing-doing instructions again, an UNSET.
+bool LandsOnCalcUnset(int32_t At) {
+  int32_t steps = 0;
+  At = PassNops(At, steps);
+  TDecodedCalc c;
+  return At < CodeSize && OpcodeMap[CodeBuffer[At]] == kMnCalc && DecodeCalc(At + 1, c) && LandsOn(c.End, {kMnUnset});
 }
 
 // Reads the instruction at At (inside the code) as far as it can be decoded.
@@ -268,7 +290,9 @@ void DecodeFast(int32_t At, TFastIns& I) {
         I.A = static_cast<uint16_t>(CodeBuffer[pc + 1] | (CodeBuffer[pc + 2] << 8));
         if (variable(I.A)) {
           I.Exit = pc + 3;
-          op = kFPushPopV;
+          // A call's result taken into a variable, and an expression of the results with their
+          // variables freed after it.
+          op = LandsOnCalcUnset(I.Exit) ? kFPushPopVCalcUnset : kFPushPopV;
         }
       }
       break;
@@ -356,7 +380,8 @@ void DecodeFast(int32_t At, TFastIns& I) {
       op = I.Type != 0 ? kFLoad : kFStore;
       if (op == kFStore && fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnBuffc) {
         I.Exit = pc + 1;
-        op = kFStoreBuffc;
+        // An assignment that ends a function, its variable's value the result.
+        op = LandsOn(I.Exit, {kMnPushV, kMnPop}) ? kFStoreBuffcRet : kFStoreBuffc;
       }
       break;
     case kMnMovd:
@@ -367,7 +392,8 @@ void DecodeFast(int32_t At, TFastIns& I) {
       op = kFMovd;
       if (fits(1) && OpcodeMap[CodeBuffer[pc]] == kMnBuffc) {
         I.Exit = pc + 1;
-        op = kFMovdBuffc;
+        // The end of the then branch of an if with an else: the test that skips the else.
+        op = LandsOn(I.Exit, {kMnPop, kMnBuffc}) ? kFMovdBuffcPopTest : kFMovdBuffc;
       }
       break;
     case kMnCallExt:

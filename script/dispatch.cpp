@@ -472,6 +472,27 @@ PushPopV: {
   FAST_TAKEN(kFPushPopV);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
+PushPopVCalcUnset: {
+  // Where the PushPopV would not run whole, what runs in its place.
+  static_assert(RunExtraSteps(kFPushPopVCalcUnset) == RunExtraSteps(kFPushPopV));
+  auto* v = static_cast<TSVariable*>(VarLinks[ip->A].Current);
+  if (budget < RunExtraSteps(kFPushPopV) || v == nullptr || StackDepth >= kScriptStackLimit) [[unlikely]]
+    goto* kHandlers[kFastOps[kFPushPopV].Alone];
+  if (!StoreIntoSlotAt(Accumulator, *v, ip->Exit)) return;
+  // The CalcUnset it lands on (once reached), when the budget holds the steps on the way.
+  const TFastIns* t = ip->ExitIns;
+  if (t != nullptr && t->Op == kFCalcUnset &&
+      budget >= RunExtraSteps(kFPushPopVCalcUnset) + int64_t(ip->ExitCost) + t->Steps) [[likely]] {
+    budget -= RunExtraSteps(kFPushPopVCalcUnset) + int64_t(ip->ExitCost) + t->Steps;
+    ip = ip->ExitIns;
+    const TDecodedCalc& c = *ip->Calc;
+    if (!RunPlainCalc<true>(c)) RunCalcGenerally(c);
+    UnsetNames(*ip, ip->A);
+    FAST_GO(ip->Exit, ExitIns, ExitCost);
+  }
+  FAST_TAKEN(kFPushPopVCalcUnset);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
 PushVPop: {
   FAST_RUN(kFPushVPop);
   if (StackDepth >= kScriptStackLimit) FAST_ALONE();
@@ -640,12 +661,52 @@ StoreBuffc:
   TempCount = 0;
   FAST_TAKEN(kFStoreBuffc);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
+StoreBuffcRet: {
+  FAST_RUN(kFStoreBuffcRet);
+  if (!StoreIntoSlotAt(Accumulator, BoundSlot(ip->A, ip->Offset + 4), ip->Next)) return;
+  TempCount = 0;
+  // The PushVPopRet it lands on (once reached), when the budget holds the steps on the way and
+  // its fast case holds: an integer of its variable's own and room on the stack.
+  const TFastIns* t = ip->ExitIns;
+  if (t != nullptr && t->Op == kFPushVPopRet && StackDepth < kScriptStackLimit &&
+      budget >= RunExtraSteps(kFStoreBuffcRet) + int64_t(ip->ExitCost) + t->Steps) [[likely]] {
+    if (const auto* v = static_cast<const TSVariable*>(VarLinks[t->A].Current);
+        v != nullptr && IsPlainSlot(*v) && v->Own.Kind == kVarInteger) [[likely]] {
+      budget -= RunExtraSteps(kFStoreBuffcRet) + int64_t(ip->ExitCost) + t->Steps;
+      PlainSetInteger(ValueStack[StackDepth + 1], v->Own.IntValue);
+      PlainSetInteger(Accumulator, v->Own.IntValue);
+      UnsetNames(*t, t->C);
+      after = t->Exit;
+      goto Return;
+    }
+  }
+  FAST_TAKEN(kFStoreBuffcRet);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
 MovdBuffc:
   FAST_RUN(kFMovdBuffc);
   MoveBetweenSlots(*ip);
   TempCount = 0;
   FAST_TAKEN(kFMovdBuffc);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
+MovdBuffcPopTest: {
+  FAST_RUN(kFMovdBuffcPopTest);
+  MoveBetweenSlots(*ip);
+  TempCount = 0;
+  // The PopBuffcTest it lands on (once reached) with an integer to pop, when the budget holds
+  // the steps on the way.
+  const TFastIns* t = ip->ExitIns;
+  if (t != nullptr && t->Op == kFPopBuffcTest && StackDepth > 0 && ValueStack[StackDepth].Kind == kVarInteger &&
+      budget >= RunExtraSteps(kFMovdBuffcPopTest) + int64_t(ip->ExitCost) + RunExtraSteps(kFPopBuffcTest)) [[likely]] {
+    budget -= RunExtraSteps(kFMovdBuffcPopTest) + int64_t(ip->ExitCost) + RunExtraSteps(kFPopBuffcTest);
+    const int32_t r = ValueStack[StackDepth--].IntValue;
+    PlainSetInteger(Accumulator, r);
+    ip = ip->ExitIns;
+    FAST_TEST(r);
+  }
+  FAST_TAKEN(kFMovdBuffcPopTest);
+  FAST_GO(ip->Exit, ExitIns, ExitCost);
+}
 CalcUnset: {
   FAST_RUN_STEPS();
   const TDecodedCalc& c = *ip->Calc;

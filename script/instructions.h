@@ -104,6 +104,15 @@ struct TLoopPlan;
     "taken by the SET's name at once")                                                                  \
   X(CalcPushBuffcCallSetPopV, 6, CalcPushBuffcCall,                                                     \
     "a CalcPushBuffcCall whose procedure starts with the SetPopV of an integer: both, as above")        \
+  X(StoreBuffcRet, 2, StoreBuffc,                                                                       \
+    "a StoreBuffc that lands, past nops, on a PushVPopRet: where the budget holds both and the "        \
+    "PushVPopRet would take its variable's integer, that too (its steps and the nops' counted with it)") \
+  X(MovdBuffcPopTest, 2, MovdBuffc,                                                                     \
+    "a MovdBuffc that lands, past nops, on a PopBuffcTest: where the budget holds both and the stack's " \
+    "top is an integer, that too (its steps and the nops' counted with it)")                            \
+  X(PushPopVCalcUnset, 2, PushPopV,                                                                     \
+    "a PushPopV that lands, past nops, on a CalcUnset: where the budget holds both, that too (its "     \
+    "steps and the nops' counted with it)")                                                             \
   X(Loop, 4, Inc,                                                                                       \
     "a CountLoop whose body, from where its JUMP lands, is runs of the rows Calc, CalcStore, "          \
     "CalcStoreBuffc, BuffcCalc, Store, StoreBuffc and Buffc only; then, from the JUMP, whole passes of " \
