@@ -806,7 +806,26 @@ void StripQuotes(std::string& S) {
     if (S[i] == '\'') S.erase(i, 1);
 }
 
-void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output) {
+void TListing::erase(size_t I) {
+  const size_t from = Start(I), size = ends_[I] - from;
+  text_.erase(from, size);
+  ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(I));
+  for (size_t k = I; k < ends_.size(); ++k) ends_[k] -= size;
+}
+
+std::vector<std::string> TListing::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(size());
+  for (const std::string_view line : *this) lines.emplace_back(line);
+  return lines;
+}
+
+namespace {
+
+// Assembles the Count lines that Line(i) gives, each with the number of characters of its text
+// that stand before it (which the eight-at-a-time reads may look at).
+template <class LineAt>
+void AssembleLines(size_t Count, const LineAt& Line, TScriptStream& Output) {
   // The image is written into a buffer kept from one assembly to the next, and copied out whole.
   static TCodeWriter code;
   code.Clear();
@@ -819,8 +838,9 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output
   CalcTempCount = 0;
   LastCalcTypes = 0;
   code.WriteDWord(0);
-  for (const std::string& raw : Lines) {
+  for (size_t n = 0; n < Count; ++n) {
     if (ScriptErrorFlag) break;
+    const auto [raw, before] = Line(n);
     // The indentation, read eight characters at a time where the line is long enough.
     size_t start = 0;
     for (uint64_t eight; start + 8 <= raw.size(); start += 8) {
@@ -832,10 +852,10 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output
     }
     while (start < raw.size() && raw[start] == ' ') ++start;
     if (start == raw.size()) continue;
-    const std::string_view line = std::string_view(raw).substr(start);
+    const std::string_view line = raw.substr(start);
     if (line[0] == '^') LinkHostVariable(UpperShort(line.substr(1)));
     else if (line[0] == '@') LinkHostProcedure(UpperShort(line.substr(1)));
-    else AssembleLine(line, start);
+    else AssembleLine(line, before + start);
     if (!ScriptErrorFlag && code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
   }
   if (!ScriptErrorFlag) {
@@ -867,4 +887,23 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output
   }
   Output.Bytes.assign(code.Data(), code.Data() + code.Size());
   Output.Position = 4;
+}
+
+}  // namespace
+
+void AssembleScript(const TListing& Lines, TScriptStream& Output) {
+  // The lines stand back to back in one text: what precedes a line is the text before it.
+  const std::string_view text = Lines.Text();
+  AssembleLines(
+      Lines.size(),
+      [&Lines, text](size_t I) {
+        const size_t from = Lines.Start(I);
+        return std::pair<std::string_view, size_t>(text.substr(from, Lines[I].size()), from);
+      },
+      Output);
+}
+
+void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output) {
+  AssembleLines(
+      Lines.size(), [&Lines](size_t I) { return std::pair<std::string_view, size_t>(Lines[I], 0); }, Output);
 }

@@ -82,8 +82,68 @@ void FreeCompiler();
 // the character moving into its place is passed over ("''" gives "'", a last quote stays).
 void StripQuotes(std::string& S);
 
+// Assembler text as one text: the lines stand back to back (no line break between them) and
+// each is found by where it ends, so that writing a line is a copy into the one buffer rather
+// than a buffer of its own. The source compiler writes it and the assembler reads it.
+class TListing {
+ public:
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](size_t I) const { return std::string_view(text_).substr(Start(I), ends_[I] - Start(I)); }
+  std::string_view back() const { return (*this)[ends_.size() - 1]; }
+  // Where line I starts in Text().
+  size_t Start(size_t I) const { return I == 0 ? 0 : ends_[I - 1]; }
+  // The lines one after the other.
+  const std::string& Text() const { return text_; }
+
+  void clear() {
+    text_.clear();
+    ends_.clear();
+  }
+  void reserve(size_t Lines, size_t Chars) {
+    ends_.reserve(Lines);
+    text_.reserve(Chars);
+  }
+  void push_back(std::string_view Line) {
+    text_.append(Line);
+    ends_.push_back(text_.size());
+  }
+  // A new last line of Size blanks; the characters to write it.
+  char* AppendBlanks(size_t Size) {
+    text_.append(Size, ' ');
+    ends_.push_back(text_.size());
+    return text_.data() + (text_.size() - Size);
+  }
+  // Takes line I out; the lines after it move up.
+  void erase(size_t I);
+  // Each line a string of its own.
+  std::vector<std::string> Lines() const;
+
+  class const_iterator {
+   public:
+    const_iterator(const TListing& L, size_t I) : listing_(&L), i_(I) {}
+    std::string_view operator*() const { return (*listing_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator& Other) const { return i_ == Other.i_; }
+
+   private:
+    const TListing* listing_;
+    size_t i_;
+  };
+  const_iterator begin() const { return const_iterator(*this, 0); }
+  const_iterator end() const { return const_iterator(*this, ends_.size()); }
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;  // where each line ends in text_
+};
+
 // Assembles Lines into Code (emptied first). Clears ScriptErrorFlag when it starts; when the
 // flag is set on return the assembly failed and Code holds the 4-byte empty image.
+void AssembleScript(const TListing& Lines, TScriptStream& Code);
 void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code);
 
 // ---- The expression compiler (used by the CALC line; only during AssembleScript)

@@ -17,28 +17,11 @@ using namespace source_text;
 
 // ---- The compile context
 
-TSourceCompiler::TSourceCompiler(std::vector<std::string>& Output) : Out(Output) {}
-
-
-namespace {
-// Cuts the output to the lines written when the compilation ends, however it ends.
-class OutputEnd {
- public:
-  OutputEnd(std::vector<std::string>& Out, const size_t& Lines) : out_(Out), lines_(Lines) {}
-  ~OutputEnd() { out_.resize(lines_); }
-  OutputEnd(const OutputEnd&) = delete;
-  OutputEnd& operator=(const OutputEnd&) = delete;
-
- private:
-  std::vector<std::string>& out_;
-  const size_t& lines_;
-};
-}  // namespace
+TSourceCompiler::TSourceCompiler(TListing& Output) : Out(Output) {}
 
 void TSourceCompiler::Compile(const std::vector<std::string>& Source) {
   ScriptErrorFlag = false;
-  Lines = 0;
-  const OutputEnd end(Out, Lines);
+  Out.clear();
   std::string text = JoinSourceLines(Source);
   if (text.empty()) return;
   text = StripComments(text);
@@ -50,8 +33,7 @@ void TSourceCompiler::Compile(const std::vector<std::string>& Source) {
 
 void TSourceCompiler::CompilePrepared(const std::string& Text) {
   ScriptErrorFlag = false;
-  Lines = 0;
-  const OutputEnd end(Out, Lines);
+  Out.clear();
   Indent.clear();
   LabelCounter = 0;
   Depth = 0;
@@ -62,12 +44,13 @@ void TSourceCompiler::CompilePrepared(const std::string& Text) {
   Consts.clear();
   Scanners.clear();
   if (Text.empty()) return;
-  // The listing has about a line for every two characters of the prepared text.
-  Out.reserve(std::min<size_t>(Text.size() / 2, size_t(1) << 16));
+  // The listing has about a line for every two characters of the prepared text, and about ten
+  // characters for every one.
+  Out.reserve(std::min<size_t>(Text.size() / 2, size_t(1) << 16), std::min<size_t>(Text.size() * 10, size_t(1) << 22));
   ScanStatements(Text);
   if (!ScriptErrorFlag) {
-    NextLine() = "BUFFC";
-    NextLine() = "QUIT";
+    Out.push_back("BUFFC");
+    Out.push_back("QUIT");
   }
 }
 
@@ -202,28 +185,10 @@ std::string TSourceCompiler::TakeWord() {
 
 // ---- Emission
 
-// The lines of Out past the ones written are those of an earlier compilation: their buffers are
-// reused, and whatever is left of them goes when the compilation ends.
-std::string& TSourceCompiler::NextLine() {
-  if (Lines == Out.size()) Out.emplace_back();
-  std::string& line = Out[Lines++];
-  line.clear();
-  return line;
-}
-
 void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::string_view C, std::string_view D) {
   // The line is made blank at its full length, which writes the indentation (blanks only), and
-  // the parts are copied in after it: one allocation and no other copy of the line.
-  const size_t size = Indent.size() + A.size() + B.size() + C.size() + D.size();
-  std::string* line;
-  if (Lines == Out.size()) {
-    line = &Out.emplace_back(size, ' ');
-  } else {
-    line = &Out[Lines];
-    line->assign(size, ' ');
-  }
-  ++Lines;
-  char* p = line->data() + Indent.size();
+  // the parts are copied in after it.
+  char* p = Out.AppendBlanks(Indent.size() + A.size() + B.size() + C.size() + D.size()) + Indent.size();
   const auto put = [&p](std::string_view Part) {
     if (Part.empty()) return;
     std::memcpy(p, Part.data(), Part.size());
@@ -655,12 +620,18 @@ void TSourceCompiler::CompileResult() {
 
 // ---- Entry points
 
-void CompileSource(const std::vector<std::string>& Source, std::vector<std::string>& Output) {
+void CompileSource(const std::vector<std::string>& Source, TListing& Output) {
   TSourceCompiler compiler(Output);
   compiler.Compile(Source);
 }
 
-bool CompileScript(const std::vector<std::string>& Source, std::vector<std::string>& Assembler, TScriptStream& Code) {
+void CompileSource(const std::vector<std::string>& Source, std::vector<std::string>& Output) {
+  TListing listing;
+  CompileSource(Source, listing);
+  Output = listing.Lines();
+}
+
+bool CompileScript(const std::vector<std::string>& Source, TListing& Assembler, TScriptStream& Code) {
   Code.Clear();
   CompileSource(Source, Assembler);
   if (ScriptErrorFlag) return false;
@@ -670,4 +641,11 @@ bool CompileScript(const std::vector<std::string>& Source, std::vector<std::stri
     return false;
   }
   return true;
+}
+
+bool CompileScript(const std::vector<std::string>& Source, std::vector<std::string>& Assembler, TScriptStream& Code) {
+  TListing listing;
+  const bool compiled = CompileScript(Source, listing, Code);
+  Assembler = listing.Lines();
+  return compiled;
 }

@@ -96,7 +96,7 @@ std::string GetArg(const std::string& Args, int32_t K);
 // symbol tables and the stack of nested scanners.
 class TSourceCompiler {
  public:
-  explicit TSourceCompiler(std::vector<std::string>& Output);
+  explicit TSourceCompiler(TListing& Output);
 
   // Prepares and compiles Source into Output (cleared first). Clears ScriptErrorFlag first.
   void Compile(const std::vector<std::string>& Source);
@@ -129,8 +129,7 @@ class TSourceCompiler {
     int32_t RecordIndex = 0;
   };
 
-  std::vector<std::string>& Out;
-  size_t Lines = 0;  // lines of Out written by this compilation
+  TListing& Out;
   std::string Indent;
   int32_t LabelCounter = 0;
   int32_t Depth = 0;
@@ -151,8 +150,6 @@ class TSourceCompiler {
   std::string TakeWord();
 
   // Emission.
-  // The next output line, emptied.
-  std::string& NextLine();
   // One line: the indentation, then the parts.
   void EmitLine(std::string_view A, std::string_view B = {}, std::string_view C = {}, std::string_view D = {});
   void IndentIn();
@@ -215,9 +212,12 @@ class TSourceCompiler {
 bool IsStatementKeyword(std::string_view Head);
 
 // Compiles Source into Output (assembler text). Success is ScriptErrorFlag being false
-// afterwards; an empty source, or one of comments and blanks only, leaves Output empty.
+// afterwards; an empty source, or one of comments and blanks only, leaves Output empty. After
+// an error Output holds the lines written before it.
+void CompileSource(const std::vector<std::string>& Source, TListing& Output);
 void CompileSource(const std::vector<std::string>& Source, std::vector<std::string>& Output);
 
 // Both stages: Source to assembler text (Assembler) and that text to an image (Code). False,
 // with Code emptied, after any error.
+bool CompileScript(const std::vector<std::string>& Source, TListing& Assembler, TScriptStream& Code);
 bool CompileScript(const std::vector<std::string>& Source, std::vector<std::string>& Assembler, TScriptStream& Code);

@@ -27,6 +27,7 @@ std::string Joined(const std::vector<std::string>& Lines) {
   for (const std::string& l : Lines) s += "[" + l + "]\n";
   return s;
 }
+std::string Joined(const TListing& Lines) { return Joined(Lines.Lines()); }
 
 void Nothing() {}
 
@@ -46,9 +47,10 @@ class SourceCompiler : public script_testing::ScriptTest {
   // The lines of a prepared text (the host names above declared first), without the link lines
   // of the declarations and without the closing BUFFC and QUIT, which must be there.
   std::vector<std::string> Body(const std::string& Text) {
-    std::vector<std::string> out;
-    TSourceCompiler compiler(out);
+    TListing listing;
+    TSourceCompiler compiler(listing);
     compiler.CompilePrepared(kDeclarations + Text);
+    const std::vector<std::string> out = listing.Lines();
     EXPECT_FALSE(ScriptErrorFlag) << Text << ": " << LastMessage();
     size_t first = 0;
     while (first < out.size() && (out[first][0] == '^' || out[first][0] == '@')) ++first;
@@ -61,10 +63,10 @@ class SourceCompiler : public script_testing::ScriptTest {
 
   // The lines of a prepared text, every line.
   static std::vector<std::string> All(const std::string& Text) {
-    std::vector<std::string> out;
-    TSourceCompiler compiler(out);
+    TListing listing;
+    TSourceCompiler compiler(listing);
     compiler.CompilePrepared(Text);
-    return out;
+    return listing.Lines();
   }
 
   const std::string kDeclarations = "DEFINEVAR A,B,I,N,X,Y,F,S;DEFINEPROC P,SETROTATION,SIN,COS,A$_,A$__;";
@@ -361,7 +363,7 @@ TEST_F(SourceCompiler, ConstantsAreReplacedInExpressionsButNotForALoneName) {
   // Typed constants are variables set once.
   EXPECT_EQ(Joined(Body("CONST LIMIT:INTEGER=5;")), Joined({"SET LIMIT INTEGER", "MOV LIMIT 5"}));
   EXPECT_EQ(Joined(Body("CONST L:INTEGER=2*3;")), Joined({"SET L INTEGER", "CALC 2*3", "PUSH", "POPV L"}));
-  std::vector<std::string> out;
+  TListing out;
   TSourceCompiler compiler(out);
   compiler.CompilePrepared("CONST MAX=10;MAXSPEED=50;MIN=1;");
   ASSERT_EQ(compiler.Consts.size(), 3u);
@@ -378,7 +380,7 @@ TEST_F(SourceCompiler, RecordsAreDeclaredAndCopiedFieldByField) {
   EXPECT_EQ(Joined(out), Joined({"SET P.X,P.Y FLOAT", "SET Q.X,Q.Y FLOAT", "SET P,Q RECORD", L(0, "BLOCK"),
                                  L(1, "PUSHV P.X"), L(1, "PUSHV P.Y"), L(1, "POPV Q.Y"), L(1, "POPV Q.X"), L(1, "BUFFC"),
                                  L(0, "ENDBLOCK"), "BUFFC", "QUIT"}));
-  std::vector<std::string> lines;
+  TListing lines;
   TSourceCompiler c(lines);
   c.CompilePrepared("TYPE PT=RECORD(X:FLOAT,Y:INTEGER);VAR P:PT;");
   EXPECT_EQ(Joined(lines), Joined({"SET P.X FLOAT", "SET P.Y INTEGER", "SET P RECORD", "BUFFC", "QUIT"}));
@@ -406,7 +408,7 @@ TEST_F(SourceCompiler, RecordsAreDeclaredAndCopiedFieldByField) {
 }
 
 TEST_F(SourceCompiler, VariableDeclarationsTypesAndLookups) {
-  std::vector<std::string> out;
+  TListing out;
   TSourceCompiler c(out);
   c.CompilePrepared("VAR A,B:INTEGER;X:FLOAT;BEGIN END;");
   EXPECT_EQ(Joined(out), Joined({"SET A,B INTEGER", "SET X FLOAT", "BLOCK", "ENDBLOCK", "BUFFC", "QUIT"}));
@@ -439,7 +441,7 @@ TEST_F(SourceCompiler, VariableDeclarationsTypesAndLookups) {
 }
 
 TEST_F(SourceCompiler, ProceduresAndFunctions) {
-  std::vector<std::string> out;
+  TListing out;
   TSourceCompiler c(out);
   c.CompilePrepared("PROCEDURE P(A:INTEGER;B:FLOAT);BEGIN A:=1;RET;");
   EXPECT_FALSE(ScriptErrorFlag) << LastMessage();
@@ -495,7 +497,7 @@ TEST_F(SourceCompiler, ProceduresAndFunctions) {
   EXPECT_EQ(out[1], L(1, "PROC ONE"));
   // A host function's call block pushes nothing of its own (the routine pushes its result).
   c.CompilePrepared("DEFINEPROC SIN;VAR F:FLOAT;BEGIN F:=SIN(1);END;");
-  for (const std::string& line : out) EXPECT_NE(line, L(3, "PUSH")) << Joined(out);
+  for (const std::string_view line : out) EXPECT_NE(line, L(3, "PUSH")) << Joined(out);
 }
 
 TEST_F(SourceCompiler, ConditionalsAndLoopsWithTheirLabels) {
@@ -612,7 +614,7 @@ TEST_F(SourceCompiler, EveryErrorWithItsText) {
   };
   for (const Row& row : rows) {
     Reports().clear();
-    std::vector<std::string> out;
+    TListing out;
     TSourceCompiler compiler(out);
     compiler.CompilePrepared(kDeclarations + row.text);
     EXPECT_TRUE(ScriptErrorFlag) << row.text;
@@ -673,7 +675,7 @@ TEST_F(SourceCompiler, BoundsAreReportedNeverOverrun) {
   };
   for (const Row& row : rows) {
     Reports().clear();
-    std::vector<std::string> out;
+    TListing out;
     TSourceCompiler compiler(out);
     compiler.CompilePrepared(kDeclarations + row.text);
     EXPECT_TRUE(ScriptErrorFlag) << row.text.substr(0, 60);
