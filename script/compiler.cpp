@@ -806,9 +806,28 @@ void StripQuotes(std::string& S) {
     if (S[i] == '\'') S.erase(i, 1);
 }
 
+TListing& TListing::operator=(const TListing& Other) {
+  if (this == &Other) return *this;
+  clear();
+  reserve(Other.size(), Other.size_);
+  if (Other.size_ != 0) std::memcpy(text_.get(), Other.text_.get(), Other.size_);
+  size_ = Other.size_;
+  ends_ = Other.ends_;
+  return *this;
+}
+
+void TListing::Grow(size_t Chars) {
+  const size_t room = std::max({Chars, room_ * 2, size_t(4096)});
+  std::unique_ptr<char[]> text(new char[room]);
+  if (size_ != 0) std::memcpy(text.get(), text_.get(), size_);
+  text_ = std::move(text);
+  room_ = room;
+}
+
 void TListing::erase(size_t I) {
   const size_t from = Start(I), size = ends_[I] - from;
-  text_.erase(from, size);
+  std::memmove(text_.get() + from, text_.get() + from + size, size_ - from - size);
+  size_ -= size;
   ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(I));
   for (size_t k = I; k < ends_.size(); ++k) ends_[k] -= size;
 }
@@ -893,12 +912,12 @@ void AssembleLines(size_t Count, const LineAt& Line, TScriptStream& Output) {
 
 void AssembleScript(const TListing& Lines, TScriptStream& Output) {
   // The lines stand back to back in one text: what precedes a line is the text before it.
-  const std::string_view text = Lines.Text();
+  const char* const text = Lines.Text().data();
   AssembleLines(
       Lines.size(),
       [&Lines, text](size_t I) {
         const size_t from = Lines.Start(I);
-        return std::pair<std::string_view, size_t>(text.substr(from, Lines[I].size()), from);
+        return std::pair<std::string_view, size_t>(std::string_view(text + from, Lines.End(I) - from), from);
       },
       Output);
 }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,32 +89,44 @@ void StripQuotes(std::string& S);
 // than a buffer of its own. The source compiler writes it and the assembler reads it.
 class TListing {
  public:
+  TListing() = default;
+  TListing(const TListing& Other) { *this = Other; }
+  TListing& operator=(const TListing& Other);
+  TListing(TListing&&) noexcept = default;
+  TListing& operator=(TListing&&) noexcept = default;
+
   size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
-  std::string_view operator[](size_t I) const { return std::string_view(text_).substr(Start(I), ends_[I] - Start(I)); }
+  std::string_view operator[](size_t I) const { return std::string_view(text_.get() + Start(I), ends_[I] - Start(I)); }
   std::string_view back() const { return (*this)[ends_.size() - 1]; }
   // Where line I starts in Text().
   size_t Start(size_t I) const { return I == 0 ? 0 : ends_[I - 1]; }
+  // Where line I ends in Text().
+  size_t End(size_t I) const { return ends_[I]; }
   // The lines one after the other.
-  const std::string& Text() const { return text_; }
+  std::string_view Text() const { return std::string_view(text_.get(), size_); }
 
   void clear() {
-    text_.clear();
+    size_ = 0;
     ends_.clear();
   }
   void reserve(size_t Lines, size_t Chars) {
     ends_.reserve(Lines);
-    text_.reserve(Chars);
+    if (Chars > room_) Grow(Chars);
   }
   void push_back(std::string_view Line) {
-    text_.append(Line);
-    ends_.push_back(text_.size());
+    char* p = AppendLine(Line.size());
+    if (!Line.empty()) std::memcpy(p, Line.data(), Line.size());
   }
-  // A new last line of Size blanks; the characters to write it.
-  char* AppendBlanks(size_t Size) {
-    text_.append(Size, ' ');
-    ends_.push_back(text_.size());
-    return text_.data() + (text_.size() - Size);
+  // A new last line of Size characters, to be written at the place given; up to kSlack
+  // characters past its end may be written too (they mean nothing).
+  static constexpr size_t kSlack = 16;
+  char* AppendLine(size_t Size) {
+    if (room_ - size_ < Size + kSlack) Grow(size_ + Size + kSlack);
+    char* const p = text_.get() + size_;
+    size_ += Size;
+    ends_.push_back(size_);
+    return p;
   }
   // Takes line I out; the lines after it move up.
   void erase(size_t I);
@@ -137,8 +151,13 @@ class TListing {
   const_iterator end() const { return const_iterator(*this, ends_.size()); }
 
  private:
-  std::string text_;
-  std::vector<size_t> ends_;  // where each line ends in text_
+  std::unique_ptr<char[]> text_;  // room_ characters, the first size_ of them the lines
+  size_t size_ = 0;
+  size_t room_ = 0;
+  std::vector<size_t> ends_;  // where each line ends in the text
+
+  // Room for at least Chars characters, the text kept.
+  void Grow(size_t Chars);
 };
 
 // Assembles Lines into Code (emptied first). Clears ScriptErrorFlag when it starts; when the

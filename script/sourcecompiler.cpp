@@ -34,7 +34,7 @@ void TSourceCompiler::Compile(const std::vector<std::string>& Source) {
 void TSourceCompiler::CompilePrepared(const std::string& Text) {
   ScriptErrorFlag = false;
   Out.clear();
-  Indent.clear();
+  Indent = 0;
   LabelCounter = 0;
   Depth = 0;
   ConstantsReplaced = false;
@@ -185,22 +185,44 @@ std::string TSourceCompiler::TakeWord() {
 
 // ---- Emission
 
-void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::string_view C, std::string_view D) {
-  // The line is made blank at its full length, which writes the indentation (blanks only), and
-  // the parts are copied in after it.
-  char* p = Out.AppendBlanks(Indent.size() + A.size() + B.size() + C.size() + D.size()) + Indent.size();
-  const auto put = [&p](std::string_view Part) {
-    if (Part.empty()) return;
-    std::memcpy(p, Part.data(), Part.size());
-    p += Part.size();
-  };
-  put(A);
-  put(B);
-  put(C);
-  put(D);
+namespace {
+// Copies Part to To and gives the place after it; a short part without a call of the library's
+// copy.
+inline char* Put(char* To, std::string_view Part) {
+  const char* const from = Part.data();
+  const size_t n = Part.size();
+  if (n >= 8) {
+    if (n > 16) std::memcpy(To, from, n);
+    else {  // the first eight and the last eight, which may overlap
+      std::memcpy(To, from, 8);
+      std::memcpy(To + n - 8, from + n - 8, 8);
+    }
+  } else if (n >= 4) {
+    std::memcpy(To, from, 4);
+    std::memcpy(To + n - 4, from + n - 4, 4);
+  } else if (n != 0) {
+    To[0] = from[0];
+    To[n / 2] = from[n / 2];
+    To[n - 1] = from[n - 1];
+  }
+  return To + n;
 }
-void TSourceCompiler::IndentIn() { Indent += "   "; }  // blanks only, as EmitLine expects
-void TSourceCompiler::IndentOut() { Indent.erase(0, std::min<size_t>(3, Indent.size())); }
+}  // namespace
+
+void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::string_view C, std::string_view D) {
+  char* p = Out.AppendLine(Indent + A.size() + B.size() + C.size() + D.size());
+  // The indentation eight blanks at a time, running on into the room past the line, which the
+  // parts or the next line write over.
+  static_assert(TListing::kSlack >= 8);
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  for (size_t i = 0; i < Indent; i += 8) std::memcpy(p + i, &kBlanks, 8);
+  p = Put(p + Indent, A);
+  if (B.empty() && C.empty() && D.empty()) return;
+  p = Put(Put(p, B), C);
+  Put(p, D);
+}
+void TSourceCompiler::IndentIn() { Indent += 3; }
+void TSourceCompiler::IndentOut() { Indent -= std::min<size_t>(3, Indent); }
 
 // ---- Scanner and dispatch
 

@@ -130,7 +130,7 @@ class TSourceCompiler {
   };
 
   TListing& Out;
-  std::string Indent;
+  size_t Indent = 0;  // blanks before each line
   int32_t LabelCounter = 0;
   int32_t Depth = 0;
   int32_t RecordIndexNoScanner = 0;
