@@ -809,7 +809,7 @@ void StripQuotes(std::string& S) {
 TListing& TListing::operator=(const TListing& Other) {
   if (this == &Other) return *this;
   clear();
-  reserve(Other.size(), Other.size_);
+  reserve(Other.size(), Other.size_ + kSlack);
   if (Other.size_ != 0) std::memcpy(text_.get(), Other.text_.get(), Other.size_);
   size_ = Other.size_;
   ends_ = Other.ends_;
@@ -822,6 +822,11 @@ void TListing::Grow(size_t Chars) {
   if (size_ != 0) std::memcpy(text.get(), text_.get(), size_);
   text_ = std::move(text);
   room_ = room;
+}
+
+void TListing::MakeRoom(size_t Size) {
+  if (room_ - size_ < Size + kSlack) Grow(size_ + Size + kSlack);
+  if (ends_.size() == ends_.capacity()) ends_.reserve(std::max<size_t>(64, ends_.size() * 2));
 }
 
 void TListing::erase(size_t I) {
@@ -869,7 +874,12 @@ void AssembleLines(size_t Count, const LineAt& Line, TScriptStream& Output) {
         start += static_cast<size_t>(std::countr_zero(eight ^ 0x2020202020202020ull)) / 8;
       break;
     }
-    while (start < raw.size() && raw[start] == ' ') ++start;
+    if (start < raw.size() && raw[start] == ' ') {
+      // Fewer than eight characters are left: read at once, zeros past the line's end, which
+      // are no blanks.
+      const uint64_t others = ~ZeroBytes(LineGroup(raw, before, start) ^ 0x2020202020202020ull);
+      start += bytegroups::FirstMarked(others & 0x8080808080808080ull);
+    }
     if (start == raw.size()) continue;
     const std::string_view line = raw.substr(start);
     if (line[0] == '^') LinkHostVariable(UpperShort(line.substr(1)));

@@ -122,7 +122,8 @@ class TListing {
   // characters past its end may be written too (they mean nothing).
   static constexpr size_t kSlack = 16;
   char* AppendLine(size_t Size) {
-    if (room_ - size_ < Size + kSlack) Grow(size_ + Size + kSlack);
+    if (room_ - size_ < Size + kSlack || ends_.size() == ends_.capacity()) [[unlikely]]
+      MakeRoom(Size);
     char* const p = text_.get() + size_;
     size_ += Size;
     ends_.push_back(size_);
@@ -158,6 +159,8 @@ class TListing {
 
   // Room for at least Chars characters, the text kept.
   void Grow(size_t Chars);
+  // Room for one more line of Size characters (and kSlack after it).
+  void MakeRoom(size_t Size);
 };
 
 // Assembles Lines into Code (emptied first). Clears ScriptErrorFlag when it starts; when the

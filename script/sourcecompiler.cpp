@@ -207,19 +207,27 @@ inline char* Put(char* To, std::string_view Part) {
   }
   return To + n;
 }
-}  // namespace
 
-void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::string_view C, std::string_view D) {
-  char* p = Out.AppendLine(Indent + A.size() + B.size() + C.size() + D.size());
-  // The indentation eight blanks at a time, running on into the room past the line, which the
-  // parts or the next line write over.
+// A new line of Size characters whose first Indent are blanks; the place after them.
+inline char* StartLine(TListing& Out, size_t Indent, size_t Size) {
+  char* const p = Out.AppendLine(Size);
+  // Eight blanks at a time, running on into the room past the line, which the parts or the
+  // next line write over.
   static_assert(TListing::kSlack >= 8);
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
   for (size_t i = 0; i < Indent; i += 8) std::memcpy(p + i, &kBlanks, 8);
-  p = Put(p + Indent, A);
-  if (B.empty() && C.empty() && D.empty()) return;
-  p = Put(Put(p, B), C);
-  Put(p, D);
+  return p + Indent;
+}
+}  // namespace
+
+// Most lines are one word: written without the other parts.
+void TSourceCompiler::EmitLine(std::string_view A) { Put(StartLine(Out, Indent, Indent + A.size()), A); }
+
+void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::string_view C, std::string_view D) {
+  char* p = StartLine(Out, Indent, Indent + A.size() + B.size() + C.size() + D.size());
+  p = Put(Put(p, A), B);
+  if (C.empty() && D.empty()) return;
+  Put(Put(p, C), D);
 }
 void TSourceCompiler::IndentIn() { Indent += 3; }
 void TSourceCompiler::IndentOut() { Indent -= std::min<size_t>(3, Indent); }

@@ -151,7 +151,8 @@ class TSourceCompiler {
 
   // Emission.
   // One line: the indentation, then the parts.
-  void EmitLine(std::string_view A, std::string_view B = {}, std::string_view C = {}, std::string_view D = {});
+  void EmitLine(std::string_view A);
+  void EmitLine(std::string_view A, std::string_view B, std::string_view C = {}, std::string_view D = {});
   void IndentIn();
   void IndentOut();
 
