@@ -809,32 +809,40 @@ void StripQuotes(std::string& S) {
 TListing& TListing::operator=(const TListing& Other) {
   if (this == &Other) return *this;
   clear();
-  reserve(Other.size(), Other.size_ + kSlack);
+  reserve(Other.lines_, Other.size_ + kSlack);
   if (Other.size_ != 0) std::memcpy(text_.get(), Other.text_.get(), Other.size_);
+  if (Other.lines_ != 0) std::memcpy(ends_.get(), Other.ends_.get(), Other.lines_ * sizeof(size_t));
   size_ = Other.size_;
-  ends_ = Other.ends_;
+  lines_ = Other.lines_;
   return *this;
 }
 
-void TListing::Grow(size_t Chars) {
-  const size_t room = std::max({Chars, room_ * 2, size_t(4096)});
-  std::unique_ptr<char[]> text(new char[room]);
-  if (size_ != 0) std::memcpy(text.get(), text_.get(), size_);
-  text_ = std::move(text);
-  room_ = room;
+void TListing::reserve(size_t Lines, size_t Chars) {
+  if (Chars > room_) {
+    std::unique_ptr<char[]> text(new char[Chars]);
+    if (size_ != 0) std::memcpy(text.get(), text_.get(), size_);
+    text_ = std::move(text);
+    room_ = Chars;
+  }
+  if (Lines > lineRoom_) {
+    std::unique_ptr<size_t[]> ends(new size_t[Lines]);
+    if (lines_ != 0) std::memcpy(ends.get(), ends_.get(), lines_ * sizeof(size_t));
+    ends_ = std::move(ends);
+    lineRoom_ = Lines;
+  }
 }
 
 void TListing::MakeRoom(size_t Size) {
-  if (room_ - size_ < Size + kSlack) Grow(size_ + Size + kSlack);
-  if (ends_.size() == ends_.capacity()) ends_.reserve(std::max<size_t>(64, ends_.size() * 2));
+  reserve(lines_ < lineRoom_ ? lineRoom_ : std::max<size_t>(64, lineRoom_ * 2),
+          room_ - size_ >= Size + kSlack ? room_ : std::max({size_ + Size + kSlack, room_ * 2, size_t(4096)}));
 }
 
 void TListing::erase(size_t I) {
   const size_t from = Start(I), size = ends_[I] - from;
   std::memmove(text_.get() + from, text_.get() + from + size, size_ - from - size);
   size_ -= size;
-  ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(I));
-  for (size_t k = I; k < ends_.size(); ++k) ends_[k] -= size;
+  for (size_t k = I; k + 1 < lines_; ++k) ends_[k] = ends_[k + 1] - size;
+  --lines_;
 }
 
 std::vector<std::string> TListing::Lines() const {

@@ -95,10 +95,10 @@ class TListing {
   TListing(TListing&&) noexcept = default;
   TListing& operator=(TListing&&) noexcept = default;
 
-  size_t size() const { return ends_.size(); }
-  bool empty() const { return ends_.empty(); }
+  size_t size() const { return lines_; }
+  bool empty() const { return lines_ == 0; }
   std::string_view operator[](size_t I) const { return std::string_view(text_.get() + Start(I), ends_[I] - Start(I)); }
-  std::string_view back() const { return (*this)[ends_.size() - 1]; }
+  std::string_view back() const { return (*this)[lines_ - 1]; }
   // Where line I starts in Text().
   size_t Start(size_t I) const { return I == 0 ? 0 : ends_[I - 1]; }
   // Where line I ends in Text().
@@ -106,14 +106,8 @@ class TListing {
   // The lines one after the other.
   std::string_view Text() const { return std::string_view(text_.get(), size_); }
 
-  void clear() {
-    size_ = 0;
-    ends_.clear();
-  }
-  void reserve(size_t Lines, size_t Chars) {
-    ends_.reserve(Lines);
-    if (Chars > room_) Grow(Chars);
-  }
+  void clear() { size_ = lines_ = 0; }
+  void reserve(size_t Lines, size_t Chars);
   void push_back(std::string_view Line) {
     char* p = AppendLine(Line.size());
     if (!Line.empty()) std::memcpy(p, Line.data(), Line.size());
@@ -122,11 +116,11 @@ class TListing {
   // characters past its end may be written too (they mean nothing).
   static constexpr size_t kSlack = 16;
   char* AppendLine(size_t Size) {
-    if (room_ - size_ < Size + kSlack || ends_.size() == ends_.capacity()) [[unlikely]]
+    if (room_ - size_ < Size + kSlack || lines_ == lineRoom_) [[unlikely]]
       MakeRoom(Size);
     char* const p = text_.get() + size_;
     size_ += Size;
-    ends_.push_back(size_);
+    ends_[lines_++] = size_;
     return p;
   }
   // Takes line I out; the lines after it move up.
@@ -149,16 +143,16 @@ class TListing {
     size_t i_;
   };
   const_iterator begin() const { return const_iterator(*this, 0); }
-  const_iterator end() const { return const_iterator(*this, ends_.size()); }
+  const_iterator end() const { return const_iterator(*this, lines_); }
 
  private:
   std::unique_ptr<char[]> text_;  // room_ characters, the first size_ of them the lines
   size_t size_ = 0;
   size_t room_ = 0;
-  std::vector<size_t> ends_;  // where each line ends in the text
+  std::unique_ptr<size_t[]> ends_;  // lineRoom_ places, the first lines_ of them where each line ends
+  size_t lines_ = 0;
+  size_t lineRoom_ = 0;
 
-  // Room for at least Chars characters, the text kept.
-  void Grow(size_t Chars);
   // Room for one more line of Size characters (and kSlack after it).
   void MakeRoom(size_t Size);
 };

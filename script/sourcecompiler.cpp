@@ -211,11 +211,13 @@ inline char* Put(char* To, std::string_view Part) {
 // A new line of Size characters whose first Indent are blanks; the place after them.
 inline char* StartLine(TListing& Out, size_t Indent, size_t Size) {
   char* const p = Out.AppendLine(Size);
-  // Eight blanks at a time, running on into the room past the line, which the parts or the
-  // next line write over.
-  static_assert(TListing::kSlack >= 8);
+  // Sixteen blanks, then eight at a time, running on into the room past the line, which the
+  // parts or the next line write over.
+  static_assert(TListing::kSlack >= 16);
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  for (size_t i = 0; i < Indent; i += 8) std::memcpy(p + i, &kBlanks, 8);
+  std::memcpy(p, &kBlanks, 8);
+  std::memcpy(p + 8, &kBlanks, 8);
+  for (size_t i = 16; i < Indent; i += 8) std::memcpy(p + i, &kBlanks, 8);
   return p + Indent;
 }
 }  // namespace
