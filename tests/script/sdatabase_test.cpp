@@ -172,6 +172,18 @@ TEST(TypeFamilies, LastFamilyContainingTheName) {
   EXPECT_EQ(FindTypeFamily("integer"), -1);
   EXPECT_EQ(FindTypeFamily(""), -1);
   EXPECT_EQ(FindTypeFamily("STRING/SHORTSTRING"), 2);
+  // Only a whole word counts: parts of words, words with more letters, and "/" at one end only.
+  for (const char* name : {"SHORT", "STRINGS", "TRING", "INTEGE", "RECORDS", "/INTEGER", "INTEGER/", "CHAR/RECORD"})
+    EXPECT_EQ(FindTypeFamily(name), -1) << name;
+  // Every word of every family, and a run of words of one family.
+  EXPECT_EQ(FindTypeFamily("BOOLEAN"), 0);
+  EXPECT_EQ(FindTypeFamily("BYTE"), 0);
+  EXPECT_EQ(FindTypeFamily("WORD"), 0);
+  EXPECT_EQ(FindTypeFamily("FLOAT"), 1);
+  EXPECT_EQ(FindTypeFamily("SINGLE"), 1);
+  EXPECT_EQ(FindTypeFamily("STRING"), 2);
+  EXPECT_EQ(FindTypeFamily("CHAR"), 2);
+  EXPECT_EQ(FindTypeFamily("BYTE/WORD/CARDINAL"), 0);
 }
 
 TEST(OpcodeTables, MapsFollowTheInstructionTable) {
