@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,9 @@ void TSourceCompiler::CompilePrepared(const std::string& Text) {
   Depth = 0;
   ConstantsReplaced = false;
   Procs.clear();
+  ProcSlots.clear();
+  ProcsIndexed = 0;
+  ProcIndexStale = false;
   Vars.clear();
   Records.clear();
   Consts.clear();
@@ -70,13 +74,54 @@ bool HasLower(const std::string& S) {
     if (c >= 'a' && c <= 'z') return true;
   return false;
 }
+
+uint32_t NameHash(std::string_view S) {
+  uint32_t h = 2166136261u;
+  for (const char c : S) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h;
+}
 }  // namespace
+
+void TSourceCompiler::IndexProc(int32_t Entry) const {
+  if (ProcSlots.size() < 2 * static_cast<size_t>(Entry)) {
+    // More room (a power of two, at least twice the entries), every entry indexed again.
+    ProcSlots.assign(std::bit_ceil(std::max<size_t>(64, 4 * static_cast<size_t>(Entry))), 0);
+    for (int32_t e = 1; e < Entry; ++e) IndexProc(e);
+  }
+  const std::string& name = Procs[size_t(Entry - 1)].Name;
+  const size_t mask = ProcSlots.size() - 1;
+  for (size_t k = NameHash(name) & mask;; k = (k + 1) & mask) {
+    int32_t& slot = ProcSlots[k];
+    if (slot == 0) {
+      slot = Entry;
+      return;
+    }
+    if (SameName(Procs[size_t(slot - 1)].Name, name)) return;  // the first entry of the name stays
+  }
+}
+
+void TSourceCompiler::ForgetProcs(size_t Mark) {
+  if (Mark >= Procs.size()) return;
+  Procs.resize(Mark);
+  // Entries went: the index is made again from the ones left when it is next read.
+  ProcIndexStale = true;
+}
 
 int32_t TSourceCompiler::FindProc(const std::string& Name) const {
   if (HasLower(Name)) return FindProc(Upper(Name));
-  for (size_t i = 0; i < Procs.size(); ++i)
-    if (SameName(Procs[i].Name, Name)) return static_cast<int32_t>(i) + 1;
-  return -1;
+  if (ProcIndexStale || ProcsIndexed > Procs.size()) {
+    std::fill(ProcSlots.begin(), ProcSlots.end(), 0);
+    ProcsIndexed = 0;
+    ProcIndexStale = false;
+  }
+  while (ProcsIndexed < Procs.size()) IndexProc(static_cast<int32_t>(++ProcsIndexed));
+  if (ProcSlots.empty()) return -1;
+  const size_t mask = ProcSlots.size() - 1;
+  for (size_t k = NameHash(Name) & mask;; k = (k + 1) & mask) {
+    const int32_t slot = ProcSlots[k];
+    if (slot == 0) return -1;
+    if (SameName(Procs[size_t(slot - 1)].Name, Name)) return slot;
+  }
 }
 
 int32_t TSourceCompiler::FindVar(const std::string& Name) const {
@@ -605,7 +650,7 @@ void TSourceCompiler::CompileProcedure(const std::string& ResultType) {
   IndentOut();
   EmitLine("");
   // Parameters, local variables, constants, types and nested procedures are forgotten.
-  Procs.resize(procMark);
+  ForgetProcs(procMark);
   Consts.resize(constMark);
   Records.resize(recordMark);
   Vars.resize(varMark);

@@ -103,7 +103,8 @@ class TSourceCompiler {
   // Compiles an already prepared text (as SplitStatements leaves it) into Output.
   void CompilePrepared(const std::string& Text);
 
-  // Symbol tables, 1-based in their lookups (entry i is element i - 1).
+  // Symbol tables, 1-based in their lookups (entry i is element i - 1). Only the compiler
+  // changes them.
   std::vector<TSPEnt> Procs;
   std::vector<TSVEnt> Vars;
   std::vector<TSRecord> Records;
@@ -155,6 +156,15 @@ class TSourceCompiler {
   void EmitLine(std::string_view A, std::string_view B, std::string_view C = {}, std::string_view D = {});
   void IndentIn();
   void IndentOut();
+
+  // Where each procedure name first stands in Procs, by hash (open addressing; 0 for an empty
+  // slot, else the entry): kept in step with the first ProcsIndexed entries.
+  mutable std::vector<int32_t> ProcSlots;
+  mutable size_t ProcsIndexed = 0;
+  mutable bool ProcIndexStale = false;  // entries were taken out since the index was made
+  void IndexProc(int32_t Entry) const;
+  // Procs cut to its first Mark entries.
+  void ForgetProcs(size_t Mark);
 
   // Tables with their bounds.
   bool AddProc(const TSPEnt& P);

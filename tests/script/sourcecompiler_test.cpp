@@ -466,6 +466,27 @@ TEST_F(SourceCompiler, ProceduresAndFunctions) {
                                  L(2, "BUFFC"), L(1, "ENDBLOCK"), L(1, "RET"), L(0, ""), "BUFFC", "QUIT"}));
   EXPECT_TRUE(c.Vars.empty());  // the local variable is forgotten
 
+  // A nested procedure is forgotten when its procedure ends; one declared after takes its
+  // place in the table and is found by its own name, the forgotten one no longer.
+  c.CompilePrepared("PROCEDURE A;PROCEDURE Q;BEGIN RET;BEGIN Q;RET;PROCEDURE B;BEGIN RET;BEGIN B;A;END;");
+  EXPECT_FALSE(ScriptErrorFlag) << LastMessage();
+  ASSERT_EQ(c.Procs.size(), 2u);
+  EXPECT_EQ(c.Procs[1].Name, "B");
+  EXPECT_EQ(c.FindProc("B"), 2);
+  EXPECT_EQ(c.FindProc("Q"), -1);
+  EXPECT_NE(Joined(out).find("[" + L(1, "CALLINTEX B") + "]"), std::string::npos) << Joined(out);
+  c.CompilePrepared("PROCEDURE A;PROCEDURE Q;BEGIN RET;BEGIN Q;RET;PROCEDURE B;BEGIN RET;BEGIN Q;END;");
+  EXPECT_TRUE(ScriptErrorFlag);
+  EXPECT_EQ(LastMessage(), "H-003 : ERROR : Unknown function \"Q\"!");
+  // Many procedures, the first of two equal names found.
+  std::string many;
+  for (int i = 1; i <= 300; ++i) many += "PROCEDURE P" + std::to_string(i) + ";BEGIN RET;";
+  c.CompilePrepared(many + "DEFINEPROC P;DEFINEPROC P;");
+  EXPECT_FALSE(ScriptErrorFlag) << LastMessage();
+  for (int i = 1; i <= 300; ++i) EXPECT_EQ(c.FindProc("p" + std::to_string(i)), i);
+  EXPECT_EQ(c.FindProc("P"), 301);
+  EXPECT_EQ(c.FindProc("P0"), -1);
+
   // A function: RESULT leaves the value in the accumulator, and every call of the function
   // pushes it inside its call block, where the caller takes it from.
   c.CompilePrepared("FUNCTION DOUBLE(X:INTEGER):INTEGER;BEGIN RESULT(X*2);RET;VAR Y:INTEGER;BEGIN Y:=DOUBLE(3);"
