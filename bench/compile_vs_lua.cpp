@@ -78,8 +78,8 @@ const Programs& Source() {
   return programs;
 }
 
-std::vector<std::string> CompileFirstStage() {
-  std::vector<std::string> assembler;
+TListing CompileFirstStage() {
+  TListing assembler;
   CompileSource(Source().script, assembler);
   if (ScriptErrorFlag) {
     std::fprintf(stderr, "compile: %s\n", LastScriptError.Message.c_str());
@@ -89,7 +89,7 @@ std::vector<std::string> CompileFirstStage() {
 }
 
 std::vector<uint8_t> CompileBothStages() {
-  std::vector<std::string> assembler;
+  TListing assembler;
   TScriptStream code;
   if (!CompileScript(Source().script, assembler, code)) {
     std::fprintf(stderr, "compile: %s\n", LastScriptError.Message.c_str());

@@ -1,6 +1,6 @@
 // Compiles arbitrary text as script source, assembles what compiles and runs the image. Every
 // outcome must be assembler text and an image, or a reported script error; nothing may crash or
-// hang.
+// hang. The listing assembled as one text and as separate lines gives the same image.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   (void)started;
   if (Size > 20000) return 0;
   const std::vector<std::string> lines = Lines(Data, Size);
-  std::vector<std::string> assembler;
+  TListing assembler;
   CompileSource(lines, assembler);
   if (ScriptErrorFlag) {
     // A failed stage does not close the text with the program's QUIT (an inline asm statement
@@ -54,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (!assembler.empty() && (assembler.size() < 2 || assembler.back() != "QUIT")) std::abort();
   TScriptStream code;
   AssembleScript(assembler, code);
+  const bool failed = ScriptErrorFlag;
+  // The listing's lines, each a string of its own, give the same image and the same outcome.
+  TScriptStream fromLines;
+  AssembleScript(assembler.Lines(), fromLines);
+  if (ScriptErrorFlag != failed || fromLines.Bytes != code.Bytes) std::abort();
   const std::vector<uint8_t>& image = code.Bytes;
   if (ScriptErrorFlag) {
     if (image.size() != 4 || Word(image, 0) != 0) std::abort();

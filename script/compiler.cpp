@@ -806,7 +806,58 @@ void StripQuotes(std::string& S) {
     if (S[i] == '\'') S.erase(i, 1);
 }
 
-void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output) {
+TListing& TListing::operator=(const TListing& Other) {
+  if (this == &Other) return *this;
+  clear();
+  reserve(Other.lines_, Other.size_ + kSlack);
+  if (Other.size_ != 0) std::memcpy(text_.get(), Other.text_.get(), Other.size_);
+  if (Other.lines_ != 0) std::memcpy(ends_.get(), Other.ends_.get(), Other.lines_ * sizeof(size_t));
+  size_ = Other.size_;
+  lines_ = Other.lines_;
+  return *this;
+}
+
+void TListing::reserve(size_t Lines, size_t Chars) {
+  if (Chars > room_) {
+    std::unique_ptr<char[]> text(new char[Chars]);
+    if (size_ != 0) std::memcpy(text.get(), text_.get(), size_);
+    text_ = std::move(text);
+    room_ = Chars;
+  }
+  if (Lines > lineRoom_) {
+    std::unique_ptr<size_t[]> ends(new size_t[Lines]);
+    if (lines_ != 0) std::memcpy(ends.get(), ends_.get(), lines_ * sizeof(size_t));
+    ends_ = std::move(ends);
+    lineRoom_ = Lines;
+  }
+}
+
+void TListing::MakeRoom(size_t Size) {
+  reserve(lines_ < lineRoom_ ? lineRoom_ : std::max<size_t>(64, lineRoom_ * 2),
+          room_ - size_ >= Size + kSlack ? room_ : std::max({size_ + Size + kSlack, room_ * 2, size_t(4096)}));
+}
+
+void TListing::erase(size_t I) {
+  const size_t from = Start(I), size = ends_[I] - from;
+  std::memmove(text_.get() + from, text_.get() + from + size, size_ - from - size);
+  size_ -= size;
+  for (size_t k = I; k + 1 < lines_; ++k) ends_[k] = ends_[k + 1] - size;
+  --lines_;
+}
+
+std::vector<std::string> TListing::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(size());
+  for (const std::string_view line : *this) lines.emplace_back(line);
+  return lines;
+}
+
+namespace {
+
+// Assembles the Count lines that Line(i) gives, each with the number of characters of its text
+// that stand before it (which the eight-at-a-time reads may look at).
+template <class LineAt>
+void AssembleLines(size_t Count, const LineAt& Line, TScriptStream& Output) {
   // The image is written into a buffer kept from one assembly to the next, and copied out whole.
   static TCodeWriter code;
   code.Clear();
@@ -819,8 +870,9 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output
   CalcTempCount = 0;
   LastCalcTypes = 0;
   code.WriteDWord(0);
-  for (const std::string& raw : Lines) {
+  for (size_t n = 0; n < Count; ++n) {
     if (ScriptErrorFlag) break;
+    const auto [raw, before] = Line(n);
     // The indentation, read eight characters at a time where the line is long enough.
     size_t start = 0;
     for (uint64_t eight; start + 8 <= raw.size(); start += 8) {
@@ -830,12 +882,17 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output
         start += static_cast<size_t>(std::countr_zero(eight ^ 0x2020202020202020ull)) / 8;
       break;
     }
-    while (start < raw.size() && raw[start] == ' ') ++start;
+    if (start < raw.size() && raw[start] == ' ') {
+      // Fewer than eight characters are left: read at once, zeros past the line's end, which
+      // are no blanks.
+      const uint64_t others = ~ZeroBytes(LineGroup(raw, before, start) ^ 0x2020202020202020ull);
+      start += bytegroups::FirstMarked(others & 0x8080808080808080ull);
+    }
     if (start == raw.size()) continue;
-    const std::string_view line = std::string_view(raw).substr(start);
+    const std::string_view line = raw.substr(start);
     if (line[0] == '^') LinkHostVariable(UpperShort(line.substr(1)));
     else if (line[0] == '@') LinkHostProcedure(UpperShort(line.substr(1)));
-    else AssembleLine(line, start);
+    else AssembleLine(line, before + start);
     if (!ScriptErrorFlag && code.Size() > size_t(kScriptCodeBufferSize)) TooBig();
   }
   if (!ScriptErrorFlag) {
@@ -867,4 +924,23 @@ void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output
   }
   Output.Bytes.assign(code.Data(), code.Data() + code.Size());
   Output.Position = 4;
+}
+
+}  // namespace
+
+void AssembleScript(const TListing& Lines, TScriptStream& Output) {
+  // The lines stand back to back in one text: what precedes a line is the text before it.
+  const char* const text = Lines.Text().data();
+  AssembleLines(
+      Lines.size(),
+      [&Lines, text](size_t I) {
+        const size_t from = Lines.Start(I);
+        return std::pair<std::string_view, size_t>(std::string_view(text + from, Lines.End(I) - from), from);
+      },
+      Output);
+}
+
+void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Output) {
+  AssembleLines(
+      Lines.size(), [&Lines](size_t I) { return std::pair<std::string_view, size_t>(Lines[I], 0); }, Output);
 }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,8 +84,82 @@ void FreeCompiler();
 // the character moving into its place is passed over ("''" gives "'", a last quote stays).
 void StripQuotes(std::string& S);
 
+// Assembler text as one text: the lines stand back to back (no line break between them) and
+// each is found by where it ends, so that writing a line is a copy into the one buffer rather
+// than a buffer of its own. The source compiler writes it and the assembler reads it.
+class TListing {
+ public:
+  TListing() = default;
+  TListing(const TListing& Other) { *this = Other; }
+  TListing& operator=(const TListing& Other);
+  TListing(TListing&&) noexcept = default;
+  TListing& operator=(TListing&&) noexcept = default;
+
+  size_t size() const { return lines_; }
+  bool empty() const { return lines_ == 0; }
+  std::string_view operator[](size_t I) const { return std::string_view(text_.get() + Start(I), ends_[I] - Start(I)); }
+  std::string_view back() const { return (*this)[lines_ - 1]; }
+  // Where line I starts in Text().
+  size_t Start(size_t I) const { return I == 0 ? 0 : ends_[I - 1]; }
+  // Where line I ends in Text().
+  size_t End(size_t I) const { return ends_[I]; }
+  // The lines one after the other.
+  std::string_view Text() const { return std::string_view(text_.get(), size_); }
+
+  void clear() { size_ = lines_ = 0; }
+  void reserve(size_t Lines, size_t Chars);
+  void push_back(std::string_view Line) {
+    char* p = AppendLine(Line.size());
+    if (!Line.empty()) std::memcpy(p, Line.data(), Line.size());
+  }
+  // A new last line of Size characters, to be written at the place given; up to kSlack
+  // characters past its end may be written too (they mean nothing).
+  static constexpr size_t kSlack = 16;
+  char* AppendLine(size_t Size) {
+    if (room_ - size_ < Size + kSlack || lines_ == lineRoom_) [[unlikely]]
+      MakeRoom(Size);
+    char* const p = text_.get() + size_;
+    size_ += Size;
+    ends_[lines_++] = size_;
+    return p;
+  }
+  // Takes line I out; the lines after it move up.
+  void erase(size_t I);
+  // Each line a string of its own.
+  std::vector<std::string> Lines() const;
+
+  class const_iterator {
+   public:
+    const_iterator(const TListing& L, size_t I) : listing_(&L), i_(I) {}
+    std::string_view operator*() const { return (*listing_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator& Other) const { return i_ == Other.i_; }
+
+   private:
+    const TListing* listing_;
+    size_t i_;
+  };
+  const_iterator begin() const { return const_iterator(*this, 0); }
+  const_iterator end() const { return const_iterator(*this, lines_); }
+
+ private:
+  std::unique_ptr<char[]> text_;  // room_ characters, the first size_ of them the lines
+  size_t size_ = 0;
+  size_t room_ = 0;
+  std::unique_ptr<size_t[]> ends_;  // lineRoom_ places, the first lines_ of them where each line ends
+  size_t lines_ = 0;
+  size_t lineRoom_ = 0;
+
+  // Room for one more line of Size characters (and kSlack after it).
+  void MakeRoom(size_t Size);
+};
+
 // Assembles Lines into Code (emptied first). Clears ScriptErrorFlag when it starts; when the
 // flag is set on return the assembly failed and Code holds the 4-byte empty image.
+void AssembleScript(const TListing& Lines, TScriptStream& Code);
 void AssembleScript(const std::vector<std::string>& Lines, TScriptStream& Code);
 
 // ---- The expression compiler (used by the CALC line; only during AssembleScript)

@@ -139,6 +139,19 @@ void ScriptError(const std::string& Message) {
 }
 
 int32_t FindTypeFamily(std::string_view TypeName) {
+  if (TypeName.find('/') == std::string_view::npos) {
+    // A name without "/" stands in a text only as one of its words, between two "/"; each word
+    // stands in one family only.
+    for (int32_t i = 0; i < 4; ++i) {
+      const char* word = TypeFamilyTexts[i] + 1;
+      for (const char* end = word; *end != '\0'; ++end) {
+        if (*end != '/') continue;
+        if (size_t(end - word) == TypeName.size() && std::string_view(word, TypeName.size()) == TypeName) return i;
+        word = end + 1;
+      }
+    }
+    return -1;
+  }
   int32_t family = -1;
   for (int32_t i = 0; i < 4; ++i) {
     // Some occurrence of the name with a "/" on either side.

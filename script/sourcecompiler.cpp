@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -17,28 +18,11 @@ using namespace source_text;
 
 // ---- The compile context
 
-TSourceCompiler::TSourceCompiler(std::vector<std::string>& Output) : Out(Output) {}
-
-
-namespace {
-// Cuts the output to the lines written when the compilation ends, however it ends.
-class OutputEnd {
- public:
-  OutputEnd(std::vector<std::string>& Out, const size_t& Lines) : out_(Out), lines_(Lines) {}
-  ~OutputEnd() { out_.resize(lines_); }
-  OutputEnd(const OutputEnd&) = delete;
-  OutputEnd& operator=(const OutputEnd&) = delete;
-
- private:
-  std::vector<std::string>& out_;
-  const size_t& lines_;
-};
-}  // namespace
+TSourceCompiler::TSourceCompiler(TListing& Output) : Out(Output) {}
 
 void TSourceCompiler::Compile(const std::vector<std::string>& Source) {
   ScriptErrorFlag = false;
-  Lines = 0;
-  const OutputEnd end(Out, Lines);
+  Out.clear();
   std::string text = JoinSourceLines(Source);
   if (text.empty()) return;
   text = StripComments(text);
@@ -50,24 +34,27 @@ void TSourceCompiler::Compile(const std::vector<std::string>& Source) {
 
 void TSourceCompiler::CompilePrepared(const std::string& Text) {
   ScriptErrorFlag = false;
-  Lines = 0;
-  const OutputEnd end(Out, Lines);
-  Indent.clear();
+  Out.clear();
+  Indent = 0;
   LabelCounter = 0;
   Depth = 0;
   ConstantsReplaced = false;
   Procs.clear();
+  ProcSlots.clear();
+  ProcsIndexed = 0;
+  ProcIndexStale = false;
   Vars.clear();
   Records.clear();
   Consts.clear();
   Scanners.clear();
   if (Text.empty()) return;
-  // The listing has about a line for every two characters of the prepared text.
-  Out.reserve(std::min<size_t>(Text.size() / 2, size_t(1) << 16));
+  // The listing has about a line for every two characters of the prepared text, and about ten
+  // characters for every one.
+  Out.reserve(std::min<size_t>(Text.size() / 2, size_t(1) << 16), std::min<size_t>(Text.size() * 10, size_t(1) << 22));
   ScanStatements(Text);
   if (!ScriptErrorFlag) {
-    NextLine() = "BUFFC";
-    NextLine() = "QUIT";
+    Out.push_back("BUFFC");
+    Out.push_back("QUIT");
   }
 }
 
@@ -87,13 +74,54 @@ bool HasLower(const std::string& S) {
     if (c >= 'a' && c <= 'z') return true;
   return false;
 }
+
+uint32_t NameHash(std::string_view S) {
+  uint32_t h = 2166136261u;
+  for (const char c : S) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h;
+}
 }  // namespace
+
+void TSourceCompiler::IndexProc(int32_t Entry) const {
+  if (ProcSlots.size() < 2 * static_cast<size_t>(Entry)) {
+    // More room (a power of two, at least twice the entries), every entry indexed again.
+    ProcSlots.assign(std::bit_ceil(std::max<size_t>(64, 4 * static_cast<size_t>(Entry))), 0);
+    for (int32_t e = 1; e < Entry; ++e) IndexProc(e);
+  }
+  const std::string& name = Procs[size_t(Entry - 1)].Name;
+  const size_t mask = ProcSlots.size() - 1;
+  for (size_t k = NameHash(name) & mask;; k = (k + 1) & mask) {
+    int32_t& slot = ProcSlots[k];
+    if (slot == 0) {
+      slot = Entry;
+      return;
+    }
+    if (SameName(Procs[size_t(slot - 1)].Name, name)) return;  // the first entry of the name stays
+  }
+}
+
+void TSourceCompiler::ForgetProcs(size_t Mark) {
+  if (Mark >= Procs.size()) return;
+  Procs.resize(Mark);
+  // Entries went: the index is made again from the ones left when it is next read.
+  ProcIndexStale = true;
+}
 
 int32_t TSourceCompiler::FindProc(const std::string& Name) const {
   if (HasLower(Name)) return FindProc(Upper(Name));
-  for (size_t i = 0; i < Procs.size(); ++i)
-    if (SameName(Procs[i].Name, Name)) return static_cast<int32_t>(i) + 1;
-  return -1;
+  if (ProcIndexStale || ProcsIndexed > Procs.size()) {
+    std::fill(ProcSlots.begin(), ProcSlots.end(), 0);
+    ProcsIndexed = 0;
+    ProcIndexStale = false;
+  }
+  while (ProcsIndexed < Procs.size()) IndexProc(static_cast<int32_t>(++ProcsIndexed));
+  if (ProcSlots.empty()) return -1;
+  const size_t mask = ProcSlots.size() - 1;
+  for (size_t k = NameHash(Name) & mask;; k = (k + 1) & mask) {
+    const int32_t slot = ProcSlots[k];
+    if (slot == 0) return -1;
+    if (SameName(Procs[size_t(slot - 1)].Name, Name)) return slot;
+  }
 }
 
 int32_t TSourceCompiler::FindVar(const std::string& Name) const {
@@ -202,40 +230,54 @@ std::string TSourceCompiler::TakeWord() {
 
 // ---- Emission
 
-// The lines of Out past the ones written are those of an earlier compilation: their buffers are
-// reused, and whatever is left of them goes when the compilation ends.
-std::string& TSourceCompiler::NextLine() {
-  if (Lines == Out.size()) Out.emplace_back();
-  std::string& line = Out[Lines++];
-  line.clear();
-  return line;
+namespace {
+// Copies Part to To and gives the place after it; a short part without a call of the library's
+// copy.
+inline char* Put(char* To, std::string_view Part) {
+  const char* const from = Part.data();
+  const size_t n = Part.size();
+  if (n >= 8) {
+    if (n > 16) std::memcpy(To, from, n);
+    else {  // the first eight and the last eight, which may overlap
+      std::memcpy(To, from, 8);
+      std::memcpy(To + n - 8, from + n - 8, 8);
+    }
+  } else if (n >= 4) {
+    std::memcpy(To, from, 4);
+    std::memcpy(To + n - 4, from + n - 4, 4);
+  } else if (n != 0) {
+    To[0] = from[0];
+    To[n / 2] = from[n / 2];
+    To[n - 1] = from[n - 1];
+  }
+  return To + n;
 }
 
-void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::string_view C, std::string_view D) {
-  // The line is made blank at its full length, which writes the indentation (blanks only), and
-  // the parts are copied in after it: one allocation and no other copy of the line.
-  const size_t size = Indent.size() + A.size() + B.size() + C.size() + D.size();
-  std::string* line;
-  if (Lines == Out.size()) {
-    line = &Out.emplace_back(size, ' ');
-  } else {
-    line = &Out[Lines];
-    line->assign(size, ' ');
-  }
-  ++Lines;
-  char* p = line->data() + Indent.size();
-  const auto put = [&p](std::string_view Part) {
-    if (Part.empty()) return;
-    std::memcpy(p, Part.data(), Part.size());
-    p += Part.size();
-  };
-  put(A);
-  put(B);
-  put(C);
-  put(D);
+// A new line of Size characters whose first Indent are blanks; the place after them.
+inline char* StartLine(TListing& Out, size_t Indent, size_t Size) {
+  char* const p = Out.AppendLine(Size);
+  // Sixteen blanks, then eight at a time, running on into the room past the line, which the
+  // parts or the next line write over.
+  static_assert(TListing::kSlack >= 16);
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  std::memcpy(p, &kBlanks, 8);
+  std::memcpy(p + 8, &kBlanks, 8);
+  for (size_t i = 16; i < Indent; i += 8) std::memcpy(p + i, &kBlanks, 8);
+  return p + Indent;
 }
-void TSourceCompiler::IndentIn() { Indent += "   "; }  // blanks only, as EmitLine expects
-void TSourceCompiler::IndentOut() { Indent.erase(0, std::min<size_t>(3, Indent.size())); }
+}  // namespace
+
+// Most lines are one word: written without the other parts.
+void TSourceCompiler::EmitLine(std::string_view A) { Put(StartLine(Out, Indent, Indent + A.size()), A); }
+
+void TSourceCompiler::EmitLine(std::string_view A, std::string_view B, std::string_view C, std::string_view D) {
+  char* p = StartLine(Out, Indent, Indent + A.size() + B.size() + C.size() + D.size());
+  p = Put(Put(p, A), B);
+  if (C.empty() && D.empty()) return;
+  Put(Put(p, C), D);
+}
+void TSourceCompiler::IndentIn() { Indent += 3; }
+void TSourceCompiler::IndentOut() { Indent -= std::min<size_t>(3, Indent); }
 
 // ---- Scanner and dispatch
 
@@ -608,7 +650,7 @@ void TSourceCompiler::CompileProcedure(const std::string& ResultType) {
   IndentOut();
   EmitLine("");
   // Parameters, local variables, constants, types and nested procedures are forgotten.
-  Procs.resize(procMark);
+  ForgetProcs(procMark);
   Consts.resize(constMark);
   Records.resize(recordMark);
   Vars.resize(varMark);
@@ -655,12 +697,18 @@ void TSourceCompiler::CompileResult() {
 
 // ---- Entry points
 
-void CompileSource(const std::vector<std::string>& Source, std::vector<std::string>& Output) {
+void CompileSource(const std::vector<std::string>& Source, TListing& Output) {
   TSourceCompiler compiler(Output);
   compiler.Compile(Source);
 }
 
-bool CompileScript(const std::vector<std::string>& Source, std::vector<std::string>& Assembler, TScriptStream& Code) {
+void CompileSource(const std::vector<std::string>& Source, std::vector<std::string>& Output) {
+  TListing listing;
+  CompileSource(Source, listing);
+  Output = listing.Lines();
+}
+
+bool CompileScript(const std::vector<std::string>& Source, TListing& Assembler, TScriptStream& Code) {
   Code.Clear();
   CompileSource(Source, Assembler);
   if (ScriptErrorFlag) return false;
@@ -670,4 +718,11 @@ bool CompileScript(const std::vector<std::string>& Source, std::vector<std::stri
     return false;
   }
   return true;
+}
+
+bool CompileScript(const std::vector<std::string>& Source, std::vector<std::string>& Assembler, TScriptStream& Code) {
+  TListing listing;
+  const bool compiled = CompileScript(Source, listing, Code);
+  Assembler = listing.Lines();
+  return compiled;
 }

@@ -96,14 +96,15 @@ std::string GetArg(const std::string& Args, int32_t K);
 // symbol tables and the stack of nested scanners.
 class TSourceCompiler {
  public:
-  explicit TSourceCompiler(std::vector<std::string>& Output);
+  explicit TSourceCompiler(TListing& Output);
 
   // Prepares and compiles Source into Output (cleared first). Clears ScriptErrorFlag first.
   void Compile(const std::vector<std::string>& Source);
   // Compiles an already prepared text (as SplitStatements leaves it) into Output.
   void CompilePrepared(const std::string& Text);
 
-  // Symbol tables, 1-based in their lookups (entry i is element i - 1).
+  // Symbol tables, 1-based in their lookups (entry i is element i - 1). Only the compiler
+  // changes them.
   std::vector<TSPEnt> Procs;
   std::vector<TSVEnt> Vars;
   std::vector<TSRecord> Records;
@@ -129,9 +130,8 @@ class TSourceCompiler {
     int32_t RecordIndex = 0;
   };
 
-  std::vector<std::string>& Out;
-  size_t Lines = 0;  // lines of Out written by this compilation
-  std::string Indent;
+  TListing& Out;
+  size_t Indent = 0;  // blanks before each line
   int32_t LabelCounter = 0;
   int32_t Depth = 0;
   int32_t RecordIndexNoScanner = 0;
@@ -151,12 +151,20 @@ class TSourceCompiler {
   std::string TakeWord();
 
   // Emission.
-  // The next output line, emptied.
-  std::string& NextLine();
   // One line: the indentation, then the parts.
-  void EmitLine(std::string_view A, std::string_view B = {}, std::string_view C = {}, std::string_view D = {});
+  void EmitLine(std::string_view A);
+  void EmitLine(std::string_view A, std::string_view B, std::string_view C = {}, std::string_view D = {});
   void IndentIn();
   void IndentOut();
+
+  // Where each procedure name first stands in Procs, by hash (open addressing; 0 for an empty
+  // slot, else the entry): kept in step with the first ProcsIndexed entries.
+  mutable std::vector<int32_t> ProcSlots;
+  mutable size_t ProcsIndexed = 0;
+  mutable bool ProcIndexStale = false;  // entries were taken out since the index was made
+  void IndexProc(int32_t Entry) const;
+  // Procs cut to its first Mark entries.
+  void ForgetProcs(size_t Mark);
 
   // Tables with their bounds.
   bool AddProc(const TSPEnt& P);
@@ -215,9 +223,12 @@ class TSourceCompiler {
 bool IsStatementKeyword(std::string_view Head);
 
 // Compiles Source into Output (assembler text). Success is ScriptErrorFlag being false
-// afterwards; an empty source, or one of comments and blanks only, leaves Output empty.
+// afterwards; an empty source, or one of comments and blanks only, leaves Output empty. After
+// an error Output holds the lines written before it.
+void CompileSource(const std::vector<std::string>& Source, TListing& Output);
 void CompileSource(const std::vector<std::string>& Source, std::vector<std::string>& Output);
 
 // Both stages: Source to assembler text (Assembler) and that text to an image (Code). False,
 // with Code emptied, after any error.
+bool CompileScript(const std::vector<std::string>& Source, TListing& Assembler, TScriptStream& Code);
 bool CompileScript(const std::vector<std::string>& Source, std::vector<std::string>& Assembler, TScriptStream& Code);

@@ -520,7 +520,7 @@ void TSourceCompiler::CompileIf(bool Positive, bool IsElse) {
   if (!IsElse) {
     CompileExpression(std::move(condition));
     if (ScriptErrorFlag) return;
-    pushLine = Lines;
+    pushLine = Out.size();
     EmitLine("PUSH");  // kept for an ELSE part, which takes the condition back
   } else {
     EmitLine("POP");
@@ -539,10 +539,7 @@ void TSourceCompiler::CompileIf(bool Positive, bool IsElse) {
     Consume(5);
     CompileIf(!Positive, true);
   } else if (pushLine != std::string::npos) {
-    // The line leaves the written lines; its buffer joins the spare ones.
-    std::rotate(Out.begin() + static_cast<std::ptrdiff_t>(pushLine), Out.begin() + static_cast<std::ptrdiff_t>(pushLine) + 1,
-                Out.begin() + static_cast<std::ptrdiff_t>(Lines));
-    --Lines;
+    Out.erase(pushLine);
   }
 }
 

@@ -25,11 +25,11 @@ namespace {
 
 // The compiler's listing of the last good compile, for the author to read; a listing that cannot
 // be written is only warned about.
-void WriteListing(const std::vector<std::string>& lines) {
+void WriteListing(const TListing& lines) {
   const std::string path = platform::DiskPath(kScriptListingFile);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   platform::NoteFileWritten(path);
-  for (const std::string& line : lines) out << line << "\r\n";
+  for (const std::string_view line : lines) out << line << "\r\n";
   if (!out) SYS_Warning(std::string("Cannot write ") + kScriptListingFile);
 }
 
@@ -71,9 +71,9 @@ bool TScriptPage::Compile() {
   std::string& code = *state_.Code;
   code.clear();
   ScriptErrorFlag = false;
-  std::vector<std::string> assembler;
+  TListing assembler;
   CompileSource(Lines(), assembler);
-  if (rules_.ShowListing) rules_.ShowListing(assembler);
+  if (rules_.ShowListing) rules_.ShowListing(assembler.Lines());
   if (!ScriptErrorFlag) {
     TScriptStream stream;
     AssembleScript(assembler, stream);

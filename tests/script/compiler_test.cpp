@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ using script_testing::Hex;
 using script_testing::Instructions;
 using script_testing::Reports;
 using Assembler = script_testing::ScriptTest;
+
+// The image of the lines written as one listing.
+std::vector<uint8_t> AssembleListing(const std::vector<std::string>& Lines) {
+  TListing listing;
+  for (const std::string& line : Lines) listing.push_back(line);
+  TScriptStream code;
+  AssembleScript(listing, code);
+  return code.Bytes;
+}
 
 TEST_F(Assembler, WorkedExamplesGiveTheirImagesByteForByte) {
   EXPECT_EQ(Hex(Assemble({"SET X INTEGER", "MOV X 5", "CALC X*2+1"})),
@@ -173,6 +183,79 @@ TEST_F(Assembler, EveryErrorWithItsText) {
     EXPECT_TRUE(ScriptErrorFlag) << row.message;
     EXPECT_EQ(FirstMessage(), row.message);
     EXPECT_EQ(Hex(image), "00 00 00 00") << row.message;
+    // The same lines as one listing text fail the same way.
+    Reports().clear();
+    EXPECT_EQ(Hex(AssembleListing(row.lines)), "00 00 00 00") << row.message;
+    EXPECT_EQ(FirstMessage(), row.message);
+  }
+}
+
+// The listing keeps its lines back to back in one text: every line comes back as written,
+// whatever its length, and taking one out or copying the listing leaves the others as they were.
+TEST_F(Assembler, ListingKeepsEveryLineAsWritten) {
+  std::vector<std::string> lines;
+  TListing listing;
+  for (size_t n = 0; n < 300; ++n) {
+    std::string line(n % 7 == 0 ? n % 40 : 0, ' ');
+    for (size_t k = 0; k < n % 45; ++k) line += static_cast<char>('A' + (n + k) % 26);
+    lines.push_back(line);
+    listing.push_back(line);
+  }
+  // A line written in place, longer than the room kept past the end.
+  {
+    const std::string line(TListing::kSlack * 3, 'Q');
+    std::memcpy(listing.AppendLine(line.size()), line.data(), line.size());
+    lines.push_back(line);
+  }
+  const auto expectLines = [](const TListing& l, const std::vector<std::string>& expected) {
+    ASSERT_EQ(l.size(), expected.size());
+    std::string text;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(l[i], expected[i]) << i;
+      EXPECT_EQ(l.Text().substr(l.Start(i), l.End(i) - l.Start(i)), expected[i]) << i;
+      text += expected[i];
+    }
+    EXPECT_EQ(l.Text(), text);
+    EXPECT_EQ(l.Lines(), expected);
+    if (!expected.empty()) EXPECT_EQ(l.back(), expected.back());
+  };
+  expectLines(listing, lines);
+  const TListing copy = listing;
+  const std::vector<std::string> copied = lines;
+  // The first line, one in the middle, and the one before the last.
+  for (const size_t fromEnd : {lines.size(), lines.size() - 150, size_t(2)}) {
+    const size_t at = lines.size() - fromEnd;
+    listing.erase(at);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    expectLines(listing, lines);
+  }
+  listing.push_back("after");
+  lines.push_back("after");
+  expectLines(listing, lines);
+  expectLines(copy, copied);
+  listing.clear();
+  EXPECT_TRUE(listing.empty());
+  expectLines(listing, {});
+}
+
+// The assembler reads a listing as it reads separate lines: the same images and the same
+// errors, whatever the indentation (read eight characters at a time and then the rest) and
+// wherever a line stands in the text.
+TEST_F(Assembler, ListingGivesTheImageOfItsLines) {
+  const std::vector<std::string> body = {"SET X INTEGER", "MOV X 5", "BLOCK", "CALC X*2+1", "PUSH", "POP",
+                                         "ENDBLOCK", "LABEL L", "INC X", "SME X X", "IF", "JUMP L", "BUFFC", ""};
+  const std::vector<uint8_t> plain = Assemble(body);
+  ASSERT_FALSE(ScriptErrorFlag) << LastMessage();
+  for (size_t indent = 0; indent <= 20; ++indent) {
+    std::vector<std::string> lines;
+    for (const std::string& line : body) lines.push_back(std::string(indent, ' ') + line);
+    lines.push_back(std::string(indent, ' '));
+    EXPECT_EQ(Hex(Assemble(lines)), Hex(plain)) << indent;
+    EXPECT_EQ(Hex(AssembleListing(lines)), Hex(plain)) << indent;
+    lines.push_back(std::string(indent, ' ') + "FROB");
+    Reports().clear();
+    EXPECT_EQ(Hex(AssembleListing(lines)), "00 00 00 00") << indent;
+    EXPECT_EQ(FirstMessage(), "C-005 : ERROR : Unknown command (\"FROB\")") << indent;
   }
 }
 

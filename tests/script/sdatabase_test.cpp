@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/script/script_fixture.h"
@@ -164,14 +165,16 @@ TEST_F(Registry, BindingsStackAndAnEmptyPopIsFatal) {
 }
 
 TEST(TypeFamilies, LastFamilyContainingTheName) {
-  EXPECT_EQ(FindTypeFamily("INTEGER"), 0);
-  EXPECT_EQ(FindTypeFamily("CARDINAL"), 0);
-  EXPECT_EQ(FindTypeFamily("EXTENDED"), 1);
-  EXPECT_EQ(FindTypeFamily("SHORTSTRING"), 2);
-  EXPECT_EQ(FindTypeFamily("RECORD"), 3);
-  EXPECT_EQ(FindTypeFamily("integer"), -1);
-  EXPECT_EQ(FindTypeFamily(""), -1);
-  EXPECT_EQ(FindTypeFamily("STRING/SHORTSTRING"), 2);
+  const std::pair<const char*, int32_t> cases[] = {
+      // every word of every family
+      {"INTEGER", 0}, {"BOOLEAN", 0}, {"BYTE", 0}, {"WORD", 0}, {"CARDINAL", 0}, {"FLOAT", 1}, {"SINGLE", 1},
+      {"EXTENDED", 1}, {"STRING", 2}, {"SHORTSTRING", 2}, {"CHAR", 2}, {"RECORD", 3},
+      // compared exactly; runs of words of one family count as a whole
+      {"integer", -1}, {"", -1}, {"STRING/SHORTSTRING", 2}, {"BYTE/WORD/CARDINAL", 0}, {"CHAR/RECORD", -1},
+      // only whole words: parts of words, words with more letters, "/" at one end only
+      {"SHORT", -1}, {"STRINGS", -1}, {"TRING", -1}, {"INTEGE", -1}, {"RECORDS", -1}, {"/INTEGER", -1},
+      {"INTEGER/", -1}};
+  for (const auto& [name, family] : cases) EXPECT_EQ(FindTypeFamily(name), family) << name;
 }
 
 TEST(OpcodeTables, MapsFollowTheInstructionTable) {

@@ -27,6 +27,7 @@ std::string Joined(const std::vector<std::string>& Lines) {
   for (const std::string& l : Lines) s += "[" + l + "]\n";
   return s;
 }
+std::string Joined(const TListing& Lines) { return Joined(Lines.Lines()); }
 
 void Nothing() {}
 
@@ -46,9 +47,10 @@ class SourceCompiler : public script_testing::ScriptTest {
   // The lines of a prepared text (the host names above declared first), without the link lines
   // of the declarations and without the closing BUFFC and QUIT, which must be there.
   std::vector<std::string> Body(const std::string& Text) {
-    std::vector<std::string> out;
-    TSourceCompiler compiler(out);
+    TListing listing;
+    TSourceCompiler compiler(listing);
     compiler.CompilePrepared(kDeclarations + Text);
+    const std::vector<std::string> out = listing.Lines();
     EXPECT_FALSE(ScriptErrorFlag) << Text << ": " << LastMessage();
     size_t first = 0;
     while (first < out.size() && (out[first][0] == '^' || out[first][0] == '@')) ++first;
@@ -61,10 +63,10 @@ class SourceCompiler : public script_testing::ScriptTest {
 
   // The lines of a prepared text, every line.
   static std::vector<std::string> All(const std::string& Text) {
-    std::vector<std::string> out;
-    TSourceCompiler compiler(out);
+    TListing listing;
+    TSourceCompiler compiler(listing);
     compiler.CompilePrepared(Text);
-    return out;
+    return listing.Lines();
   }
 
   const std::string kDeclarations = "DEFINEVAR A,B,I,N,X,Y,F,S;DEFINEPROC P,SETROTATION,SIN,COS,A$_,A$__;";
@@ -361,7 +363,7 @@ TEST_F(SourceCompiler, ConstantsAreReplacedInExpressionsButNotForALoneName) {
   // Typed constants are variables set once.
   EXPECT_EQ(Joined(Body("CONST LIMIT:INTEGER=5;")), Joined({"SET LIMIT INTEGER", "MOV LIMIT 5"}));
   EXPECT_EQ(Joined(Body("CONST L:INTEGER=2*3;")), Joined({"SET L INTEGER", "CALC 2*3", "PUSH", "POPV L"}));
-  std::vector<std::string> out;
+  TListing out;
   TSourceCompiler compiler(out);
   compiler.CompilePrepared("CONST MAX=10;MAXSPEED=50;MIN=1;");
   ASSERT_EQ(compiler.Consts.size(), 3u);
@@ -378,7 +380,7 @@ TEST_F(SourceCompiler, RecordsAreDeclaredAndCopiedFieldByField) {
   EXPECT_EQ(Joined(out), Joined({"SET P.X,P.Y FLOAT", "SET Q.X,Q.Y FLOAT", "SET P,Q RECORD", L(0, "BLOCK"),
                                  L(1, "PUSHV P.X"), L(1, "PUSHV P.Y"), L(1, "POPV Q.Y"), L(1, "POPV Q.X"), L(1, "BUFFC"),
                                  L(0, "ENDBLOCK"), "BUFFC", "QUIT"}));
-  std::vector<std::string> lines;
+  TListing lines;
   TSourceCompiler c(lines);
   c.CompilePrepared("TYPE PT=RECORD(X:FLOAT,Y:INTEGER);VAR P:PT;");
   EXPECT_EQ(Joined(lines), Joined({"SET P.X FLOAT", "SET P.Y INTEGER", "SET P RECORD", "BUFFC", "QUIT"}));
@@ -406,7 +408,7 @@ TEST_F(SourceCompiler, RecordsAreDeclaredAndCopiedFieldByField) {
 }
 
 TEST_F(SourceCompiler, VariableDeclarationsTypesAndLookups) {
-  std::vector<std::string> out;
+  TListing out;
   TSourceCompiler c(out);
   c.CompilePrepared("VAR A,B:INTEGER;X:FLOAT;BEGIN END;");
   EXPECT_EQ(Joined(out), Joined({"SET A,B INTEGER", "SET X FLOAT", "BLOCK", "ENDBLOCK", "BUFFC", "QUIT"}));
@@ -439,7 +441,7 @@ TEST_F(SourceCompiler, VariableDeclarationsTypesAndLookups) {
 }
 
 TEST_F(SourceCompiler, ProceduresAndFunctions) {
-  std::vector<std::string> out;
+  TListing out;
   TSourceCompiler c(out);
   c.CompilePrepared("PROCEDURE P(A:INTEGER;B:FLOAT);BEGIN A:=1;RET;");
   EXPECT_FALSE(ScriptErrorFlag) << LastMessage();
@@ -463,6 +465,27 @@ TEST_F(SourceCompiler, ProceduresAndFunctions) {
   EXPECT_EQ(Joined(out), Joined({L(0, ""), L(1, "PROC R"), L(1, "SET L INTEGER"), L(1, "BLOCK"), L(2, "MOV L 1"),
                                  L(2, "BUFFC"), L(1, "ENDBLOCK"), L(1, "RET"), L(0, ""), "BUFFC", "QUIT"}));
   EXPECT_TRUE(c.Vars.empty());  // the local variable is forgotten
+
+  // A nested procedure is forgotten when its procedure ends; one declared after takes its
+  // place in the table and is found by its own name, the forgotten one no longer.
+  c.CompilePrepared("PROCEDURE A;PROCEDURE Q;BEGIN RET;BEGIN Q;RET;PROCEDURE B;BEGIN RET;BEGIN B;A;END;");
+  EXPECT_FALSE(ScriptErrorFlag) << LastMessage();
+  ASSERT_EQ(c.Procs.size(), 2u);
+  EXPECT_EQ(c.Procs[1].Name, "B");
+  EXPECT_EQ(c.FindProc("B"), 2);
+  EXPECT_EQ(c.FindProc("Q"), -1);
+  EXPECT_NE(Joined(out).find("[" + L(1, "CALLINTEX B") + "]"), std::string::npos) << Joined(out);
+  c.CompilePrepared("PROCEDURE A;PROCEDURE Q;BEGIN RET;BEGIN Q;RET;PROCEDURE B;BEGIN RET;BEGIN Q;END;");
+  EXPECT_TRUE(ScriptErrorFlag);
+  EXPECT_EQ(LastMessage(), "H-003 : ERROR : Unknown function \"Q\"!");
+  // Many procedures, the first of two equal names found.
+  std::string many;
+  for (int i = 1; i <= 300; ++i) many += "PROCEDURE P" + std::to_string(i) + ";BEGIN RET;";
+  c.CompilePrepared(many + "DEFINEPROC P;DEFINEPROC P;");
+  EXPECT_FALSE(ScriptErrorFlag) << LastMessage();
+  for (int i = 1; i <= 300; ++i) EXPECT_EQ(c.FindProc("p" + std::to_string(i)), i);
+  EXPECT_EQ(c.FindProc("P"), 301);
+  EXPECT_EQ(c.FindProc("P0"), -1);
 
   // A function: RESULT leaves the value in the accumulator, and every call of the function
   // pushes it inside its call block, where the caller takes it from.
@@ -495,7 +518,7 @@ TEST_F(SourceCompiler, ProceduresAndFunctions) {
   EXPECT_EQ(out[1], L(1, "PROC ONE"));
   // A host function's call block pushes nothing of its own (the routine pushes its result).
   c.CompilePrepared("DEFINEPROC SIN;VAR F:FLOAT;BEGIN F:=SIN(1);END;");
-  for (const std::string& line : out) EXPECT_NE(line, L(3, "PUSH")) << Joined(out);
+  for (const std::string_view line : out) EXPECT_NE(line, L(3, "PUSH")) << Joined(out);
 }
 
 TEST_F(SourceCompiler, ConditionalsAndLoopsWithTheirLabels) {
@@ -612,7 +635,7 @@ TEST_F(SourceCompiler, EveryErrorWithItsText) {
   };
   for (const Row& row : rows) {
     Reports().clear();
-    std::vector<std::string> out;
+    TListing out;
     TSourceCompiler compiler(out);
     compiler.CompilePrepared(kDeclarations + row.text);
     EXPECT_TRUE(ScriptErrorFlag) << row.text;
@@ -673,7 +696,7 @@ TEST_F(SourceCompiler, BoundsAreReportedNeverOverrun) {
   };
   for (const Row& row : rows) {
     Reports().clear();
-    std::vector<std::string> out;
+    TListing out;
     TSourceCompiler compiler(out);
     compiler.CompilePrepared(kDeclarations + row.text);
     EXPECT_TRUE(ScriptErrorFlag) << row.text.substr(0, 60);
