@@ -44,8 +44,9 @@ float ArcCos(float X);                     // X just beyond +-1 gives 0 or pi
 float ArcSin(float X);
 long double Tan(float X);
 void SinCos(float& S, float& C, float A);
-// On: ArcTan2 and SinCos take the floating-point modes as they are now, instead of reading them on
-// every call (the reading costs most of a repeated call). Off: they read them on every call again.
+// On: ArcTan2 and SinCos take the floating-point modes as they are now (read once, at the first
+// call that needs them), instead of reading them on every call (the reading costs most of a
+// repeated call). Off: they read them on every call again.
 // Turn it on only over code that leaves the modes alone (no scripts, sounds or drivers in between),
 // and off after.
 void HoldFloatModes(bool on);

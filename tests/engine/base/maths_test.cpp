@@ -343,6 +343,36 @@ TEST(LibMathHeading, PitchOfLevelAndHeadingOfXAxisVectorsAreTheLibrarysToTheBit)
   std::fesetround(FE_TONEAREST);
 }
 
+// While the modes are held, an angle takes the modes as they are at the first angle of the hold, and
+// every hold reads them anew: in a hold under another rounding mode an angle is the library's in
+// that mode, never one remembered under the modes of an earlier hold.
+TEST(LibMathHeading, EveryHoldOfTheModesReadsThemAnew) {
+  const auto bits = [](long double x) {
+    unsigned char b[10];
+    std::memcpy(b, &x, sizeof b);
+    return std::string(reinterpret_cast<const char*>(b), sizeof b);
+  };
+  bool modeMatters = false;
+  for (const float y : {1.0f, 0.3f, 2.0f, 0.7f, 5.0f}) {
+    std::string nearest;
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+      SCOPED_TRACE(testing::Message() << y << " " << mode);
+      std::fesetround(mode);
+      const long double plain = std::atan2(static_cast<long double>(y), 1.0L);
+      HoldFloatModes(true);
+      const long double first = ArcTan2(y, 1.0f), again = ArcTan2(y, 1.0f);
+      HoldFloatModes(false);
+      EXPECT_EQ(bits(first), bits(plain));
+      EXPECT_EQ(bits(again), bits(plain));
+      if (mode == FE_TONEAREST) nearest = bits(plain);
+      modeMatters = modeMatters || bits(plain) != nearest;
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+  // The cases are worth something only when the rounding mode changes an angle.
+  EXPECT_TRUE(modeMatters);
+}
+
 // ---- Ray and triangle
 
 class RayTriangle : public ::testing::Test {
