@@ -228,6 +228,10 @@ void StopVehicleSounds(uint32_t train) {
   }
 }
 
+namespace {
+void WithinHearing(uint32_t train, TVehicle& vehicle, uint8_t event, float a, float speed, float d2);
+}  // namespace
+
 void UpdateVehicleSound(uint32_t train, TVehicle& vehicle, uint8_t event, float a, float speed) {
   const VehicleVolume volume;
   if (!IsTrainUsed(train)) return;
@@ -260,6 +264,15 @@ void UpdateVehicleSound(uint32_t train, TVehicle& vehicle, uint8_t event, float 
   if (SquaredLengthSurelyAbove(d, kHearingDistanceSquared)) return outOfHearing();
   const float d2 = static_cast<float>(LD(d.x) * d.x + LD(d.y) * d.y + LD(d.z) * d.z);
   if (d2 > kHearingDistanceSquared) return outOfHearing();
+  WithinHearing(train, vehicle, event, a, speed, d2);
+}
+
+namespace {
+
+// The rest of UpdateVehicleSound for a vehicle within hearing; out of line, so that the common
+// case of a vehicle beyond hearing keeps a small frame.
+[[gnu::noinline]] void WithinHearing(uint32_t train, TVehicle& vehicle, uint8_t event, float a, float speed,
+                                     float d2) {
   if (vehicle.VehicleType == 0 || vehicle.VehicleType > 255) return;
   const TVehicleType& type = VehicleTypes[vehicle.VehicleType];
   const int32_t kind = VehicleTypeSoundKind(type);
@@ -284,3 +297,5 @@ void UpdateVehicleSound(uint32_t train, TVehicle& vehicle, uint8_t event, float 
       break;
   }
 }
+
+}  // namespace
