@@ -375,16 +375,16 @@ void PrepareTrain(TTrain& t, uint32_t index) {
   // Every scratch record ends up as a zero-filled record with the convoy's vehicle read into it,
   // or zero-filled beyond the convoy's count. Zero-filling all twelve on every tick is most of what
   // preparing costs, so only what can differ from that is written: a read replaces the whole fixed
-  // part and the used goods, so of a read record only the goods beyond its count are cleared; of the
+  // part and the used goods, so a record to be read has only its goods list cleared first; of the
   // records beyond the count, those that the previous convoys' ticks may have used (up to
   // ConvoyScratch.Used) are cleared, the others are zero already.
   for (int i = count; i < s.Used; ++i) s.Vehicles[i] = TVehicle{};
   s.Used = static_cast<uint8_t>(count);
   for (int i = 0; i < count; ++i) {
     TVehicle& v = s.Vehicles[i];
-    // The whole goods list is cleared before the read, which then writes the used goods: the same
-    // record as clearing the goods beyond the count after it, with stores of a known number and
-    // size in place of a library call of a varying size.
+    // The whole goods list cleared before the read, which then writes the used goods: the same
+    // record as clearing the goods beyond the count after it, in stores of a known number and size
+    // in place of a library call of a varying size.
     ClearGoods(v);
     v.A_Read(t.Vehicles[i]);
     const uint16_t type = s.Vehicles[i].VehicleType;
