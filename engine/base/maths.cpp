@@ -67,14 +67,26 @@ uint32_t ReadFloatModes() {
 #endif
 }
 
-// The modes held by HoldFloatModes, and whether they are.
+// The modes held by HoldFloatModes, whether they are, and whether they were read yet. They are read
+// at the first call that needs them rather than when the holding starts: the code that holds them
+// leaves the modes alone, so they are the same then, and a stretch that needs no angle (a convoy
+// on straight track) reads them not at all.
 struct HeldModes {
   bool On = false;
+  bool Read = false;
   uint32_t Modes = 0;
 };
 thread_local HeldModes heldModes;
 
-uint32_t FloatModes() { return heldModes.On ? heldModes.Modes : ReadFloatModes(); }
+uint32_t FloatModes() {
+  HeldModes& h = heldModes;
+  if (!h.On) return ReadFloatModes();
+  if (!h.Read) {
+    h.Modes = ReadFloatModes();
+    h.Read = true;
+  }
+  return h.Modes;
+}
 
 uint32_t Bits(float f) {
   uint32_t b;
@@ -107,7 +119,8 @@ thread_local SinCosMemo sinCosMemo[1 << kMemoBits];
 
 void HoldFloatModes(bool on) {
   heldModes.On = on;
-  heldModes.Modes = on ? ReadFloatModes() : 0;
+  heldModes.Read = false;
+  heldModes.Modes = 0;
 }
 
 namespace {

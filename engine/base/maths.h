@@ -44,8 +44,9 @@ float ArcCos(float X);                     // X just beyond +-1 gives 0 or pi
 float ArcSin(float X);
 long double Tan(float X);
 void SinCos(float& S, float& C, float A);
-// On: ArcTan2 and SinCos take the floating-point modes as they are now, instead of reading them on
-// every call (the reading costs most of a repeated call). Off: they read them on every call again.
+// On: ArcTan2 and SinCos take the floating-point modes as they are now (read once, at the first
+// call that needs them), instead of reading them on every call (the reading costs most of a
+// repeated call). Off: they read them on every call again.
 // Turn it on only over code that leaves the modes alone (no scripts, sounds or drivers in between),
 // and off after.
 void HoldFloatModes(bool on);
@@ -71,6 +72,15 @@ long double VecLength(const TVector& V);
 long double VecLengthXZ(const TVector& V);
 long double VecDistance(const TVector& A, const TVector& B);
 float VecDistanceXZ(const TVector& A, const TVector& B);
+// True only where the squared length of V as a float of the extended sum, (float)(x*x + y*y + z*z)
+// in long double, lies above Limit (a number of at least 1): told from the sum in double precision,
+// which stays within a 2^-50 part of the exact sum, with a margin of a 2^-10 part that covers the
+// extended sum's and the float's rounding in every precision and rounding mode of either unit. False
+// says nothing: the extended sum decides there. A NaN gives false.
+inline bool SquaredLengthSurelyAbove(const TVector& V, float Limit) {
+  const double sum = static_cast<double>(V.x) * V.x + static_cast<double>(V.y) * V.y + static_cast<double>(V.z) * V.z;
+  return sum > static_cast<double>(Limit) * (1.0 + 1.0 / 1024.0);
+}
 // V * (1 / |V|) with |V| and 1 / |V| as floats; a zero vector stays unchanged.
 void Normalize(TVector& V);
 void NormalizeTo(const TVector& V, TVector& Out);

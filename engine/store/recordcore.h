@@ -99,8 +99,9 @@ struct CountFault {
     const RecordList& l = d.Lists[i];
     switch (l.Shape) {
       case ListShape::Plain: {
+        // An empty list (the usual vehicle's goods) skips the library call.
         const uint32_t bytes = RecCount(rec, l) * l.ElementSize;
-        std::memcpy(rec + l.Offset, p, bytes);
+        if (bytes != 0) std::memcpy(rec + l.Offset, p, bytes);
         p += bytes;
         break;
       }
@@ -138,7 +139,7 @@ template <bool CompareLengths>
     switch (l.Shape) {
       case ListShape::Plain: {
         const uint32_t bytes = RecCount(rec, l) * l.ElementSize;
-        std::memcpy(p, rec + l.Offset, bytes);
+        if (bytes != 0) std::memcpy(p, rec + l.Offset, bytes);
         p += bytes;
         break;
       }

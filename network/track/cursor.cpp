@@ -145,18 +145,23 @@ uint8_t ChooseOnPath(const void* context, const TNodeRecord& node, bool forward)
                  : LinkOnPath(n.PrevLinkCount, n.PrevLinks[1], h.List, h.High);
 }
 
+// A step back of the pool's cursor that stays on its link (MovePoolCursor's first case below).
+inline bool BackStaysOnLink(const TNodeCursor& c, float step) {
+  return NodeInPool(c.PrevNode) && NodeInPool(c.CurNode) && step < c.Dist;
+}
+
 // Runs a move of the walk on the one cursor of the node pool.
 template <bool Forward>
 bool MovePoolCursor(const TVector& p, TVector& out, uint32_t train, float step) {
   TNodeCursor& c = NodeCursor;
-  if (!NodeInPool(c.PrevNode) || !NodeInPool(c.CurNode)) return false;
   // A step back that stays on the cursor's link only moves along it, as WalkCursorBackward's first
   // case does; it needs neither the node records copied nor the train's history.
-  if (!Forward && step < c.Dist) {
+  if (!Forward && BackStaysOnLink(c, step)) {
     c.Dist = F(LD(c.Dist) - step);
     PointOnLink(NodeByIndex(c.PrevNode).Position, NodeByIndex(c.CurNode).Position, c.Dist, out);
     return true;
   }
+  if (!NodeInPool(c.PrevNode) || !NodeInPool(c.CurNode)) return false;
   // The point is copied, as Out may be the place it is read from. The step along the link above
   // reads no point, so only a walk needs the copy (a copy of points just stored stalls).
   const TVector from = p;
@@ -236,6 +241,8 @@ bool NodeCursorForward(const TVector& p, TVector& out, uint32_t train, float ste
 bool NodeCursorBackward(const TVector& p, TVector& out, uint32_t train, float step) {
   return MovePoolCursor<false>(p, out, train, step);
 }
+
+bool NodeCursorBackStaysOnLink(float step) { return BackStaysOnLink(NodeCursor, step); }
 
 void OrientationFromPoints(TPlacement& pose, const TVector& front, const TVector& rear) {
   TVector d;

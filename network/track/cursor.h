@@ -85,6 +85,10 @@ uint8_t PrevLinkOnPath(uint32_t node, const uint32_t* list, int high);
 // of the links tried. Out may be P itself.
 bool NodeCursorForward(const TVector& p, TVector& out, uint32_t train, float step);
 bool NodeCursorBackward(const TVector& p, TVector& out, uint32_t train, float step);
+// Whether NodeCursorBackward by Step keeps the cursor on its link: both its nodes lie in the pool and
+// Step is below Dist. Such a move only slides along the link: it reads no point P and writes the
+// whole of Out.
+bool NodeCursorBackStaysOnLink(float step);
 
 // Pose at Front facing from Rear to Front: Gier = -90 - heading of (Front - Rear) in degrees, Nick
 // its pitch (positive when Front is higher), Roll 0.

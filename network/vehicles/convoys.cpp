@@ -263,7 +263,6 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
   c.PrevNode = t.CurrentNode;
   c.CurNode = t.NextNode;
   c.Dist = t.DistanceOnLink;
-  PointBetweenNodes(t.CurrentNode, t.NextNode, c.FrontPoint, t.DistanceOnLink);
   c.AheadNode = t.NextNode;
 
   // Vehicles in the order they run: from the first, or from the last when reversed.
@@ -276,6 +275,12 @@ void PlaceTrainVehicles(TTrain& t, uint8_t mode) {
   // Each vehicle's driving data is read once: for the coupling ahead of it and then for its own
   // placing (placing one vehicle changes neither the types nor the next vehicle's type).
   TVehicleTypeDriving d = count > 0 ? VehicleTypeDrivingOf(vehicleAt(0).VehicleType) : TVehicleTypeDriving{};
+  // The head's point, from which the first step back (over the leading coupling) starts. A step that
+  // stays on the head's link reads no point and writes the whole of its own, so there the head's
+  // point would only be overwritten unread: it is worked out for a step that leaves the link, and
+  // for a convoy without vehicles, whose cursor keeps it.
+  if (count == 0 || !NodeCursorBackStaysOnLink(leading(d)))
+    PointBetweenNodes(t.CurrentNode, t.NextNode, c.FrontPoint, t.DistanceOnLink);
   bool placed = count > 0 && Back(c.FrontPoint, c.FrontPoint, t.Index, leading(d));
   // The vehicles placed, in the order they were, with what their smoke needs.
   struct Placed {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/base/diagnostics.h"
 #include "engine/base/maths.h"
 #include "engine/base/random.h"
@@ -330,6 +334,21 @@ static_assert(offsetof(TVehicle, Goods) == kTVehicleDesc.FixedSize && kTVehicleD
 
 namespace {
 
+// Zeroes the goods list. On x86-64 in plain 16-byte stores (unaligned: the record is packed); a
+// memset of the constant size becomes a string instruction there, whose start costs more than
+// the 25 stores.
+[[gnu::always_inline]] inline void ClearGoods(TVehicle& v) {
+#if defined(__SSE2__)
+  static_assert(sizeof(v.Goods) % 16 == 0);
+  auto* goods = reinterpret_cast<unsigned char*>(v.Goods);
+#pragma GCC unroll 32
+  for (size_t at = 0; at < sizeof(v.Goods); at += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(goods + at), _mm_setzero_si128());
+#else
+  std::memset(v.Goods, 0, sizeof(v.Goods));
+#endif
+}
+
 // The trains move in the order of the pool, so the next train there is most likely the next to
 // move. While this one moves, what that one reads first and the hardware does not fetch ahead by
 // itself is fetched into the cache: its vehicles' stored entries (which lie among other records of
@@ -356,16 +375,18 @@ void PrepareTrain(TTrain& t, uint32_t index) {
   // Every scratch record ends up as a zero-filled record with the convoy's vehicle read into it,
   // or zero-filled beyond the convoy's count. Zero-filling all twelve on every tick is most of what
   // preparing costs, so only what can differ from that is written: a read replaces the whole fixed
-  // part and the used goods, so of a read record only the goods beyond its count are cleared; of the
+  // part and the used goods, so a record to be read has only its goods list cleared first; of the
   // records beyond the count, those that the previous convoys' ticks may have used (up to
   // ConvoyScratch.Used) are cleared, the others are zero already.
   for (int i = count; i < s.Used; ++i) s.Vehicles[i] = TVehicle{};
   s.Used = static_cast<uint8_t>(count);
   for (int i = 0; i < count; ++i) {
     TVehicle& v = s.Vehicles[i];
+    // The whole goods list cleared before the read, which then writes the used goods: the same
+    // record as clearing the goods beyond the count after it, in stores of a known number and size
+    // in place of a library call of a varying size.
+    ClearGoods(v);
     v.A_Read(t.Vehicles[i]);
-    const int goods = std::min<int>(v.VehicleGoodsCounter, std::size(v.Goods));
-    std::fill(std::begin(v.Goods) + goods, std::end(v.Goods), 0u);
     const uint16_t type = s.Vehicles[i].VehicleType;
     if (type < 1 || type > 255) continue;
     const TVehicleTypeDriving d = VehicleTypeDriving(VehicleTypes[type]);

@@ -228,6 +228,10 @@ void StopVehicleSounds(uint32_t train) {
   }
 }
 
+namespace {
+void WithinHearing(uint32_t train, TVehicle& vehicle, uint8_t event, float a, float speed, float d2);
+}  // namespace
+
 void UpdateVehicleSound(uint32_t train, TVehicle& vehicle, uint8_t event, float a, float speed) {
   const VehicleVolume volume;
   if (!IsTrainUsed(train)) return;
@@ -249,14 +253,26 @@ void UpdateVehicleSound(uint32_t train, TVehicle& vehicle, uint8_t event, float 
   const TVector at = PositionOf(vehicle);
   TVector d;
   VecSub(at, camera, d);
-  const float d2 = static_cast<float>(LD(d.x) * d.x + LD(d.y) * d.y + LD(d.z) * d.z);
-  if (d2 > kHearingDistanceSquared) {
+  const auto outOfHearing = [&] {
     for (int32_t ch = 1; ch <= MaxSoundChannel; ++ch) {
       const TQzsChannel& c = SoundChannels[ch];
       if (c.Started && (c.OwnerA == train || c.OwnerA == vehicle.Index)) ReleaseChannel(ch);
     }
-    return;
-  }
+  };
+  // Most vehicles are far beyond hearing; for them the cheap test settles what the extended sum
+  // would (its value is not needed there).
+  if (SquaredLengthSurelyAbove(d, kHearingDistanceSquared)) return outOfHearing();
+  const float d2 = static_cast<float>(LD(d.x) * d.x + LD(d.y) * d.y + LD(d.z) * d.z);
+  if (d2 > kHearingDistanceSquared) return outOfHearing();
+  WithinHearing(train, vehicle, event, a, speed, d2);
+}
+
+namespace {
+
+// The rest of UpdateVehicleSound for a vehicle within hearing; out of line, so that the common
+// case of a vehicle beyond hearing keeps a small frame.
+[[gnu::noinline]] void WithinHearing(uint32_t train, TVehicle& vehicle, uint8_t event, float a, float speed,
+                                     float d2) {
   if (vehicle.VehicleType == 0 || vehicle.VehicleType > 255) return;
   const TVehicleType& type = VehicleTypes[vehicle.VehicleType];
   const int32_t kind = VehicleTypeSoundKind(type);
@@ -281,3 +297,5 @@ void UpdateVehicleSound(uint32_t train, TVehicle& vehicle, uint8_t event, float 
       break;
   }
 }
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_engine_base_maths_test {
@@ -161,6 +162,54 @@ TEST(LibMathVectors, ArithmeticDotCrossAndLengths) {
   TVector a = V(1, 2, 3);
   VecCross(a, V(4, 5, 6), a);
   ExpectVec(a, -3, 6, -3);
+}
+
+// The quick test of a squared length against a limit answers true only where the plain one (the
+// squares summed in extended precision, rounded to a float) is above the limit, in every rounding
+// mode: vectors at, just beyond and well beyond the limit's root in each direction, infinite and
+// NaN ones, and seeded vectors around the root. And it answers true for vectors far enough out.
+TEST(LibMathVectors, SquaredLengthSurelyAboveOnlyWhereThePlainSumIsAbove) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const auto plainAbove = [](const TVector& v, float limit) {
+    const long double x = v.x, y = v.y, z = v.z;
+    return static_cast<float>(x * x + y * y + z * z) > limit;
+  };
+  for (const float limit : {1.6e7f, 1.0f, 3.0f, 2.5e9f}) {
+    const float root = std::sqrt(limit);
+    std::vector<TVector> cases;
+    for (const float f : {0.0f, 0.5f, 0.999f, 1.0f, 1.0004f, 1.0005f, 1.0006f, 1.001f, 1.1f, 100.0f}) {
+      const float r = root * f;
+      for (const TVector v : {V(r, 0, 0), V(0, -r, 0), V(0, 0, r), V(r / 2, r / 2, r * 0.7071f),
+                              V(-r * 0.6f, r * 0.8f, 0), V(r, r, r), V(std::nextafter(r, inf), 0, 0)})
+        cases.push_back(v);
+    }
+    for (const TVector v : {V(inf, 0, 0), V(0, -inf, 1), V(nan, 0, 0), V(1, nan, 1e30f), V(3e38f, 3e38f, 3e38f)})
+      cases.push_back(v);
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<float>(seed >> 8) / 16777216.0f;  // [0, 1)
+    };
+    for (int i = 0; i < 2000; ++i) {
+      const float r = root * (0.998f + 0.004f * next());
+      const float a = next() * 6.2831853f, b = next() * 3.1415927f;
+      cases.push_back(V(r * std::sin(b) * std::cos(a), r * std::cos(b), r * std::sin(b) * std::sin(a)));
+    }
+    for (const int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+      std::fesetround(mode);
+      for (const TVector& v : cases) {
+        if (SquaredLengthSurelyAbove(v, limit)) {
+          EXPECT_TRUE(plainAbove(v, limit)) << limit << " " << mode << " " << v.x << " " << v.y << " " << v.z;
+        }
+      }
+    }
+    std::fesetround(FE_TONEAREST);
+    EXPECT_TRUE(SquaredLengthSurelyAbove(V(root * 1.001f, 0, 0), limit));
+    EXPECT_TRUE(SquaredLengthSurelyAbove(V(0, root, root), limit));
+    EXPECT_TRUE(SquaredLengthSurelyAbove(V(-inf, 0, 0), limit));
+    EXPECT_FALSE(SquaredLengthSurelyAbove(V(root, 0, 0), limit));
+    EXPECT_FALSE(SquaredLengthSurelyAbove(V(nan, root * 2, 0), limit));
+  }
 }
 
 TEST(LibMathVectors, NormalizeLeavesZeroAndScalesByTheFloatReciprocal) {
@@ -341,6 +390,36 @@ TEST(LibMathHeading, PitchOfLevelAndHeadingOfXAxisVectorsAreTheLibrarysToTheBit)
     }
   }
   std::fesetround(FE_TONEAREST);
+}
+
+// While the modes are held, an angle takes the modes as they are at the first angle of the hold, and
+// every hold reads them anew: in a hold under another rounding mode an angle is the library's in
+// that mode, never one remembered under the modes of an earlier hold.
+TEST(LibMathHeading, EveryHoldOfTheModesReadsThemAnew) {
+  const auto bits = [](long double x) {
+    unsigned char b[10];
+    std::memcpy(b, &x, sizeof b);
+    return std::string(reinterpret_cast<const char*>(b), sizeof b);
+  };
+  bool modeMatters = false;
+  for (const float y : {1.0f, 0.3f, 2.0f, 0.7f, 5.0f}) {
+    std::string nearest;
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+      SCOPED_TRACE(testing::Message() << y << " " << mode);
+      std::fesetround(mode);
+      const long double plain = std::atan2(static_cast<long double>(y), 1.0L);
+      HoldFloatModes(true);
+      const long double first = ArcTan2(y, 1.0f), again = ArcTan2(y, 1.0f);
+      HoldFloatModes(false);
+      EXPECT_EQ(bits(first), bits(plain));
+      EXPECT_EQ(bits(again), bits(plain));
+      if (mode == FE_TONEAREST) nearest = bits(plain);
+      modeMatters = modeMatters || bits(plain) != nearest;
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+  // The cases are worth something only when the rounding mode changes an angle.
+  EXPECT_TRUE(modeMatters);
 }
 
 // ---- Ray and triangle

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/mesh/mesh.h"
 #include "engine/world/vehicletype.h"
@@ -171,6 +173,84 @@ TEST_F(Convoys, VehiclesStandOneBehindTheOtherWithTheirCouplingsBetween) {
   // From the head: the wagon's rear coupling, its rear point, then its front point where its pose
   // stands.
   EXPECT_NEAR(head.x - rw.X - w.AxleDistance, w.RearLength, 1e-3);
+}
+
+// The placing starts from the head's point only where its first step back leaves the head's link;
+// every other way it ends as the plain steps do: the head's point, a step back over the leading
+// coupling from it, then one over the axle distance, the pose between the two. The cursor (both
+// points included) and the vehicle's pose are compared to the bit, the head standing inside a link
+// and at or just behind the step's end, on the line's first link (nothing behind it) and on its
+// second, running forward and reversed, and for a train without vehicles.
+TEST_F(Convoys, PlacingFromTheHeadEndsAsThePlainStepsFromTheHeadsPoint) {
+  TVehicleTypeDriving odd = Type(kShuttleLocomotive);
+  odd.FrontLength = 6.5f;
+  odd.RearLength = 9.25f;
+  SetVehicleTypeDriving(VehicleTypes[5], odd);
+  const std::vector<uint32_t> ways = Rail({{1000, 1000}, {1500, 1003}, {2000, 1000}});
+  const uint32_t t = TrainOn(ways[0], {5}, 100.0f);
+  const uint32_t bare = TrainBetween(TrainByIndex(t).CurrentNode, TrainByIndex(t).NextNode);
+  const uint32_t first = TrainByIndex(t).CurrentNode, second = TrainByIndex(t).NextNode;
+  const uint32_t third = NodeByIndex(second).NextLinks[0];
+  ASSERT_NE(third, 0u);
+  const TNodeCursor stale{7, 8, 9, -1.0f, {-2.0f, -3.0f, -4.0f}, {-5.0f, -6.0f, -7.0f}};
+  const auto bytes = [](const auto& x) {
+    return std::string(reinterpret_cast<const char*>(&x), sizeof x);
+  };
+  struct Case {
+    uint32_t train, from, to;
+    uint8_t reversed;
+    float beyond;  // the head's distance on its link less the leading coupling
+  };
+  std::vector<Case> cases;
+  for (const uint8_t reversed : {0, 1}) {
+    for (const float beyond : {40.0f, 0.5f, 1e-4f, 0.0f, -1e-4f, -0.5f, -3.0f}) {
+      cases.push_back({t, second, third, reversed, beyond});
+      cases.push_back({t, first, second, reversed, beyond});
+    }
+    cases.push_back({bare, second, third, reversed, 20.0f});
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "train " << k.train << " from " << k.from << " reversed "
+                                    << int{k.reversed} << " beyond " << k.beyond);
+    TTrain& train = TrainByIndex(k.train);
+    const bool vehicles = train.VehicleCount > 0;
+    const float lead = k.reversed != 0 ? odd.RearLength : odd.FrontLength;
+    train.CurrentNode = k.from;
+    train.NextNode = k.to;
+    train.Reversed = k.reversed;
+    train.DistanceOnLink = lead + k.beyond;
+    train.State = kTrainDriving;
+
+    // The plain steps.
+    NodeCursor = stale;
+    TNodeCursor& c = NodeCursor;
+    c.PrevNode = train.CurrentNode;
+    c.CurNode = train.NextNode;
+    c.Dist = train.DistanceOnLink;
+    PointBetweenNodes(train.CurrentNode, train.NextNode, c.FrontPoint, train.DistanceOnLink);
+    c.AheadNode = train.NextNode;
+    TPlacement pose{};
+    bool placed = vehicles && NodeCursorBackward(c.FrontPoint, c.FrontPoint, k.train, lead);
+    if (placed) {
+      TVector rear{};
+      placed = NodeCursorBackward(c.FrontPoint, rear, k.train, odd.AxleDistance);
+      c.RearPoint = rear;
+      if (placed && k.reversed != 0) OrientationFromPoints(pose, c.RearPoint, c.FrontPoint);
+      if (placed && k.reversed == 0) OrientationFromPoints(pose, c.FrontPoint, c.RearPoint);
+    }
+    const TNodeCursor expected = NodeCursor;
+
+    NodeCursor = stale;
+    PrepareTrain(train, k.train);
+    PlaceTrainVehicles(train, 1);
+    EXPECT_EQ(bytes(NodeCursor), bytes(expected));
+    if (!vehicles) continue;
+    const TVehicle v = Vehicle(train.Vehicles[0]);
+    EXPECT_EQ(v.Shown, placed ? 1 : 0);
+    if (placed) {
+      EXPECT_EQ(bytes(v.Placement), bytes(pose));
+    }
+  }
 }
 
 TEST_F(Convoys, ASmokingVehiclePuffsAtItsSmokePointTurnedWithIt) {
