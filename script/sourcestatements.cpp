@@ -156,7 +156,7 @@ void TSourceCompiler::CompileExpression(std::string E) {
     }
     EmitCalc(E);
     EmitLine("UNSET ", Join(temps, ","));
-    Vars.resize(std::min(Vars.size(), varMark));
+    ForgetVars(varMark);
     IndentOut();
     EmitLine("ENDBLOCK");
   } else if (HasCalcChar(E)) {
@@ -333,6 +333,11 @@ void TSourceCompiler::PushVariable(bool Forward) {
     Fail("H-015 : ERROR : Unknown variable (" + Quoted(upper) + ")");
     return;
   }
+  // Only a record has fields ("NAME.FIELD"); none is looked for before one was declared.
+  if (!FieldsDeclared) {
+    EmitLine("PUSHV ", name);
+    return;
+  }
   const std::string prefix = upper + ".";
   std::vector<size_t> fields;
   for (size_t i = 0; i < Vars.size(); ++i)
@@ -355,6 +360,10 @@ void TSourceCompiler::PopVariable() {
   const std::string upper = Upper(name);
   if (FindVar(upper) < 0) {
     Fail("H-015 : ERROR : Unknown variable (" + Quoted(upper) + ")");
+    return;
+  }
+  if (!FieldsDeclared) {
+    EmitLine("POPV ", name);
     return;
   }
   const std::string prefix = upper + ".";
