@@ -72,6 +72,8 @@ bool TSourceCompiler::SubstituteConstants(std::string& S) {
 }
 
 bool TSourceCompiler::ExtractCalls(std::string& E, std::vector<Call>& Calls) {
+  // Most expressions have no parenthesis at all, and so no call.
+  if (E.find('(') == std::string::npos) return false;
   bool quote = false;
   size_t i = 0;
   while (i < E.size()) {
@@ -97,7 +99,7 @@ bool TSourceCompiler::ExtractCalls(std::string& E, std::vector<Call>& Calls) {
     const size_t end = close == std::string::npos ? E.size() : close + 1;
     E.replace(start, end - start, call.Temp);
     i = start + call.Temp.size();
-    Calls.push_back(call);
+    Calls.push_back(std::move(call));
   }
   return !Calls.empty();
 }
