@@ -15,17 +15,17 @@ constexpr char kDegreeSign = '\xB0';
 
 std::string Cut(std::string_view S) { return std::string(S.substr(0, 255)); }
 
-bool IntWord(const std::string& Word, int32_t& Value) {
+bool IntWord(std::string_view Word, int32_t& Value) {
   Value = ScriptStrToInt(Word);
   return true;
 }
 
-bool FloatWord(const std::string& Word, float& Value) {
+bool FloatWord(std::string_view Word, float& Value) {
   Value = ScriptStrToFloat(Word);
   return true;
 }
 
-bool TemporaryWord(const std::string& Digits, uint16_t& Index) {
+bool TemporaryWord(std::string_view Digits, uint16_t& Index) {
   Index = static_cast<uint16_t>(ScriptStrToInt(Digits));
   return true;
 }

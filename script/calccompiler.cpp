@@ -171,7 +171,7 @@ uint8_t CompileCalcText(std::string_view Expression) {
   // A part that is only a temporary needs no instruction.
   if (!expr.empty() && expr[0] == '$' && expr.size() <= 3 && AllDigits(expr.substr(1))) {
     uint16_t temporary = 0;
-    if (!ScriptProfile().TemporaryWord(std::string(expr.substr(1)), temporary)) {
+    if (!ScriptProfile().TemporaryWord(expr.substr(1), temporary)) {
       InvalidNumber(expr);
       return 255;
     }
@@ -252,7 +252,7 @@ uint8_t CompileCalcText(std::string_view Expression) {
       types |= kCalcTypeString;
     } else if (c == '$') {
       uint16_t temporary = 0;
-      if (!ScriptProfile().TemporaryWord(std::string(o.substr(1)), temporary)) {
+      if (!ScriptProfile().TemporaryWord(o.substr(1), temporary)) {
         InvalidNumber(o);
         return 255;
       }
@@ -262,7 +262,7 @@ uint8_t CompileCalcText(std::string_view Expression) {
     } else if (IsNumberStart(c)) {
       if (o.find('.') != std::string_view::npos) {
         float f = 0;
-        if (!ScriptProfile().FloatWord(std::string(o), f)) {
+        if (!ScriptProfile().FloatWord(o, f)) {
           InvalidNumber(o);
           return 255;
         }
@@ -271,7 +271,7 @@ uint8_t CompileCalcText(std::string_view Expression) {
         types |= kCalcTypeFloat;
       } else {
         int32_t n = 0;
-        if (!ScriptProfile().IntWord(std::string(o), n)) {
+        if (!ScriptProfile().IntWord(o, n)) {
           InvalidNumber(o);
           return 255;
         }

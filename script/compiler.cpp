@@ -222,12 +222,12 @@ bool WriteValueOperand(std::string_view V) {
     Out().WriteString(s);
   } else if (V.find('.') != std::string_view::npos) {
     float f = 0;
-    if (!ScriptProfile().FloatWord(std::string(V), f)) return InvalidNumber(V);
+    if (!ScriptProfile().FloatWord(V, f)) return InvalidNumber(V);
     Out().WriteByte(2);
     Out().WriteSingle(f);
   } else if (IsSignedDigits(V)) {
     int32_t n = 0;
-    if (!ScriptProfile().IntWord(std::string(V), n)) return InvalidNumber(V);
+    if (!ScriptProfile().IntWord(V, n)) return InvalidNumber(V);
     Out().WriteByte(1);
     Out().WriteDWord(static_cast<uint32_t>(n));
   } else {
@@ -415,7 +415,7 @@ void AssembleIncDec(std::string_view Line, int32_t Operands, bool Inc) {
     return;
   }
   int32_t amount = 0;
-  if (!ScriptProfile().IntWord(std::string(step), amount)) {
+  if (!ScriptProfile().IntWord(step, amount)) {
     InvalidNumber(step);
     return;
   }

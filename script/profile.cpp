@@ -39,7 +39,7 @@ const TScriptProfile& ScriptProfile() { return *g_profile; }
 
 long double ScriptDegreesToRadians(float X) { return static_cast<long double>(X) / 180.0L * kPi; }
 
-bool StrictIntWord(const std::string& S, int32_t& Value) {
+bool StrictIntWord(std::string_view S, int32_t& Value) {
   size_t i = 0;
   bool negative = false;
   if (i < S.size() && (S[i] == '+' || S[i] == '-')) {
@@ -61,10 +61,10 @@ bool StrictIntWord(const std::string& S, int32_t& Value) {
 
 // Sign, digits, point, digits, exponent; at least one digit before the exponent. Read in extended
 // precision, then rounded to a single.
-bool StrictFloatWord(const std::string& S, float& Value) {
+bool StrictFloatWord(std::string_view S, float& Value) {
   size_t i = 0;
-  std::string text = S;
-  if (!text.empty() && text[0] == '+') text.erase(0, 1);
+  std::string_view text = S;
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   if (!text.empty() && text[0] == '-') i = 1;
   size_t digits = 0;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
@@ -88,10 +88,11 @@ bool StrictFloatWord(const std::string& S, float& Value) {
   return true;
 }
 
-bool StrictTemporaryWord(const std::string& Digits, uint16_t& Index) {
+bool StrictTemporaryWord(std::string_view Digits, uint16_t& Index) {
   if (Digits.empty() || Digits.size() > 5) return false;
   if (!std::all_of(Digits.begin(), Digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  const int32_t n = std::stoi(Digits);
+  int32_t n = 0;  // at most five digits
+  for (const char c : Digits) n = n * 10 + (c - '0');
   if (n > 65535) return false;
   Index = static_cast<uint16_t>(n);
   return true;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/base/scriptvalue.h"
 
@@ -17,10 +18,10 @@ struct TScriptProfile {
   TScriptTextReaders ValueReaders;
   // A number word of the assembler (MOV, PUSHVA, the step of INC and DEC) and a number operand of a
   // CALC: false refuses the word, which stops the assembly with C-021.
-  bool (*IntWord)(const std::string& Word, int32_t& Value);
-  bool (*FloatWord)(const std::string& Word, float& Value);
+  bool (*IntWord)(std::string_view Word, int32_t& Value);
+  bool (*FloatWord)(std::string_view Word, float& Value);
   // The text after the "$" of a reference to an earlier CALC result; false refuses it (C-021).
-  bool (*TemporaryWord)(const std::string& Digits, uint16_t& Index);
+  bool (*TemporaryWord)(std::string_view Digits, uint16_t& Index);
   // Shows a report to the user; called after the report is kept and before ScriptErrorFlag is set,
   // so a box that waits for the user sees the flag as it was. Null: reports are only kept.
   void (*ShowError)(const TScriptErrorReport& Report);
@@ -42,9 +43,9 @@ void SetScriptProfile(const TScriptProfile& Profile);
 const TScriptProfile& ScriptProfile();
 
 // The strict number words of the shared profile.
-bool StrictIntWord(const std::string& Word, int32_t& Value);
-bool StrictFloatWord(const std::string& Word, float& Value);
-bool StrictTemporaryWord(const std::string& Digits, uint16_t& Index);
+bool StrictIntWord(std::string_view Word, int32_t& Value);
+bool StrictFloatWord(std::string_view Word, float& Value);
+bool StrictTemporaryWord(std::string_view Digits, uint16_t& Index);
 
 // An angle in degrees in radians at extended precision: X / 180 * pi.
 long double ScriptDegreesToRadians(float X);

@@ -40,10 +40,10 @@ void TSourceCompiler::CompilePrepared(const std::string& Text) {
   Depth = 0;
   ConstantsReplaced = false;
   Procs.clear();
-  ProcSlots.clear();
-  ProcsIndexed = 0;
-  ProcIndexStale = false;
+  ProcIndex.Clear();
   Vars.clear();
+  VarIndex.Clear();
+  FieldsDeclared = false;
   Records.clear();
   Consts.clear();
   Scanners.clear();
@@ -67,65 +67,113 @@ int32_t TSourceCompiler::FindConst(const std::string& Name) const {
 }
 
 namespace {
-// Names in the prepared text are upper case already: only a name with a lower-case letter is
-// copied to be upper-cased.
-bool HasLower(const std::string& S) {
-  for (const char c : S)
-    if (c >= 'a' && c <= 'z') return true;
-  return false;
-}
-
+// Names are hashed and compared as upper case: the tables hold them so, and a name looked up
+// is upper-cased on the way instead of copied first.
+// Clearing bit 5 makes a lower-case letter its upper-case one (and changes other characters
+// alike in every spelling), so that a name hashes as its upper-cased self.
 uint32_t NameHash(std::string_view S) {
-  uint32_t h = 2166136261u;
-  for (const char c : S) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h;
+  uint32_t h = static_cast<uint32_t>(S.size());
+  for (const char c : S) h = h * 31 + (static_cast<uint8_t>(c) & 0xDF);
+  return h ^ (h >> 7);
+}
+// Entry (upper case) is Name upper-cased; the last characters compared first, as names in the
+// tables often differ only there.
+inline bool SameUpperName(const std::string& Entry, std::string_view Name) {
+  if (Entry.size() != Name.size() || (!Name.empty() && Entry.back() != UpperChar(Name.back()))) return false;
+  for (size_t i = 0; i < Name.size(); ++i)
+    if (Entry[i] != UpperChar(Name[i])) return false;
+  return true;
 }
 }  // namespace
 
-void TSourceCompiler::IndexProc(int32_t Entry) const {
-  if (ProcSlots.size() < 2 * static_cast<size_t>(Entry)) {
+template <class Entry>
+void TSourceCompiler::NameIndex<Entry>::Clear() {
+  slots_.clear();
+  indexed_ = 0;
+}
+
+template <class Entry>
+void TSourceCompiler::NameIndex<Entry>::Add(const std::vector<Entry>& Table, int32_t E) {
+  if (slots_.size() < 2 * static_cast<size_t>(E)) {
     // More room (a power of two, at least twice the entries), every entry indexed again.
-    ProcSlots.assign(std::bit_ceil(std::max<size_t>(64, 4 * static_cast<size_t>(Entry))), 0);
-    for (int32_t e = 1; e < Entry; ++e) IndexProc(e);
+    slots_.assign(std::bit_ceil(std::max<size_t>(64, 4 * static_cast<size_t>(E))), 0);
+    for (int32_t e = 1; e < E; ++e) Add(Table, e);
   }
-  const std::string& name = Procs[size_t(Entry - 1)].Name;
-  const size_t mask = ProcSlots.size() - 1;
+  const std::string& name = Table[size_t(E - 1)].Name;
+  const size_t mask = slots_.size() - 1;
   for (size_t k = NameHash(name) & mask;; k = (k + 1) & mask) {
-    int32_t& slot = ProcSlots[k];
+    int32_t& slot = slots_[k];
     if (slot == 0) {
-      slot = Entry;
+      slot = E;
       return;
     }
-    if (SameName(Procs[size_t(slot - 1)].Name, name)) return;  // the first entry of the name stays
+    if (SameName(Table[size_t(slot - 1)].Name, name)) return;  // the first entry of the name stays
+  }
+}
+
+template <class Entry>
+void TSourceCompiler::NameIndex<Entry>::Forget(const std::vector<Entry>& Table, size_t Mark) {
+  if (indexed_ > Table.size()) {  // cut without being told: made again at the next look-up
+    indexed_ = Table.size() + 1;
+    return;
+  }
+  // The newest entry first: clearing the slot it took undoes its indexing exactly, as no entry
+  // indexed after it is left to have probed past that slot.
+  for (; indexed_ > Mark; --indexed_) {
+    const std::string& name = Table[indexed_ - 1].Name;
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = NameHash(name) & mask;; k = (k + 1) & mask) {
+      int32_t& slot = slots_[k];
+      if (slot == static_cast<int32_t>(indexed_)) slot = 0;
+      if (slot == 0 || SameName(Table[size_t(slot - 1)].Name, name)) break;
+    }
+  }
+}
+
+template <class Entry>
+int32_t TSourceCompiler::NameIndex<Entry>::Find(const std::vector<Entry>& Table, const std::string& Name) {
+  if (Table.size() <= kSearched) {
+    // A few entries are compared faster than the name is hashed: the index waits until more.
+    // Names in the prepared text are upper case already; only one with a lower-case letter is
+    // copied to be upper-cased.
+    if (std::any_of(Name.begin(), Name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      return Find(Table, Upper(Name));
+    for (size_t i = 0; i < Table.size(); ++i)
+      if (SameName(Table[i].Name, Name)) return static_cast<int32_t>(i) + 1;
+    return -1;
+  }
+  if (indexed_ > Table.size()) {
+    std::fill(slots_.begin(), slots_.end(), 0);
+    indexed_ = 0;
+  }
+  while (indexed_ < Table.size()) Add(Table, static_cast<int32_t>(++indexed_));
+  if (slots_.empty()) return -1;
+  const size_t mask = slots_.size() - 1;
+  for (size_t k = NameHash(Name) & mask;; k = (k + 1) & mask) {
+    const int32_t slot = slots_[k];
+    if (slot == 0) return -1;
+    if (SameUpperName(Table[size_t(slot - 1)].Name, Name)) return slot;
   }
 }
 
 void TSourceCompiler::ForgetProcs(size_t Mark) {
   if (Mark >= Procs.size()) return;
+  ProcIndex.Forget(Procs, Mark);
   Procs.resize(Mark);
-  // Entries went: the index is made again from the ones left when it is next read.
-  ProcIndexStale = true;
+}
+
+void TSourceCompiler::ForgetVars(size_t Mark) {
+  if (Mark >= Vars.size()) return;
+  VarIndex.Forget(Vars, Mark);
+  Vars.resize(Mark);
 }
 
 int32_t TSourceCompiler::FindProc(const std::string& Name) const {
-  if (HasLower(Name)) return FindProc(Upper(Name));
-  if (ProcIndexStale || ProcsIndexed > Procs.size()) {
-    std::fill(ProcSlots.begin(), ProcSlots.end(), 0);
-    ProcsIndexed = 0;
-    ProcIndexStale = false;
-  }
-  while (ProcsIndexed < Procs.size()) IndexProc(static_cast<int32_t>(++ProcsIndexed));
-  if (ProcSlots.empty()) return -1;
-  const size_t mask = ProcSlots.size() - 1;
-  for (size_t k = NameHash(Name) & mask;; k = (k + 1) & mask) {
-    const int32_t slot = ProcSlots[k];
-    if (slot == 0) return -1;
-    if (SameName(Procs[size_t(slot - 1)].Name, Name)) return slot;
-  }
+  return ProcIndex.Find(Procs, Name);
 }
 
 int32_t TSourceCompiler::FindVar(const std::string& Name) const {
-  return HasLower(Name) ? Find1(Vars, Upper(Name)) : Find1(Vars, Name);
+  return VarIndex.Find(Vars, Name);
 }
 
 bool TSourceCompiler::CheckVariable(const std::string& Name) {
@@ -167,6 +215,7 @@ bool TSourceCompiler::AddProc(const TSPEnt& P) {
 bool TSourceCompiler::AddVar(const TSVEnt& V) {
   if (static_cast<int32_t>(Vars.size()) >= kSourceVarCapacity) return TableFull("variables", kSourceVarCapacity);
   Vars.push_back(V);
+  if (V.Name.find('.') != std::string::npos) FieldsDeclared = true;
   return true;
 }
 
@@ -653,7 +702,7 @@ void TSourceCompiler::CompileProcedure(const std::string& ResultType) {
   ForgetProcs(procMark);
   Consts.resize(constMark);
   Records.resize(recordMark);
-  Vars.resize(varMark);
+  ForgetVars(varMark);
 }
 
 void TSourceCompiler::CompileFunction() {

@@ -136,6 +136,7 @@ class TSourceCompiler {
   int32_t Depth = 0;
   int32_t RecordIndexNoScanner = 0;
   bool ConstantsReplaced = false;  // while the value of an assignment is compiled
+  bool FieldsDeclared = false;  // a name with a "." (a record's field) went into Vars
   std::deque<Scanner> Scanners;  // nested scanners; the innermost is the last
 
   // Scanner text.
@@ -157,14 +158,30 @@ class TSourceCompiler {
   void IndentIn();
   void IndentOut();
 
-  // Where each procedure name first stands in Procs, by hash (open addressing; 0 for an empty
-  // slot, else the entry): kept in step with the first ProcsIndexed entries.
-  mutable std::vector<int32_t> ProcSlots;
-  mutable size_t ProcsIndexed = 0;
-  mutable bool ProcIndexStale = false;  // entries were taken out since the index was made
-  void IndexProc(int32_t Entry) const;
-  // Procs cut to its first Mark entries.
+  // Where each name first stands in a table, by hash (open addressing; 0 for an empty slot, else
+  // the 1-based entry). Entries the table gained since the last look-up are indexed at the next
+  // one; entries are taken out only from the end (a scope forgets what it declared), undone here
+  // newest first, so the slots stay exactly those the remaining entries make.
+  template <class Entry>
+  class NameIndex {
+   public:
+    void Clear();
+    // The lowest entry of Table named Name upper-cased, -1 when none.
+    int32_t Find(const std::vector<Entry>& Table, const std::string& Name);
+    // Table is about to be cut to its first Mark entries.
+    void Forget(const std::vector<Entry>& Table, size_t Mark);
+
+   private:
+    static constexpr size_t kSearched = 8;  // tables up to this size are searched, not indexed
+    void Add(const std::vector<Entry>& Table, int32_t E);
+    std::vector<int32_t> slots_;
+    size_t indexed_ = 0;
+  };
+  mutable NameIndex<TSPEnt> ProcIndex;
+  mutable NameIndex<TSVEnt> VarIndex;
+  // Procs or Vars cut to their first Mark entries.
   void ForgetProcs(size_t Mark);
+  void ForgetVars(size_t Mark);
 
   // Tables with their bounds.
   bool AddProc(const TSPEnt& P);

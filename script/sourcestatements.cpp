@@ -72,6 +72,8 @@ bool TSourceCompiler::SubstituteConstants(std::string& S) {
 }
 
 bool TSourceCompiler::ExtractCalls(std::string& E, std::vector<Call>& Calls) {
+  // Most expressions have no parenthesis at all, and so no call.
+  if (E.find('(') == std::string::npos) return false;
   bool quote = false;
   size_t i = 0;
   while (i < E.size()) {
@@ -97,7 +99,7 @@ bool TSourceCompiler::ExtractCalls(std::string& E, std::vector<Call>& Calls) {
     const size_t end = close == std::string::npos ? E.size() : close + 1;
     E.replace(start, end - start, call.Temp);
     i = start + call.Temp.size();
-    Calls.push_back(call);
+    Calls.push_back(std::move(call));
   }
   return !Calls.empty();
 }
@@ -156,7 +158,7 @@ void TSourceCompiler::CompileExpression(std::string E) {
     }
     EmitCalc(E);
     EmitLine("UNSET ", Join(temps, ","));
-    Vars.resize(std::min(Vars.size(), varMark));
+    ForgetVars(varMark);
     IndentOut();
     EmitLine("ENDBLOCK");
   } else if (HasCalcChar(E)) {
@@ -333,6 +335,11 @@ void TSourceCompiler::PushVariable(bool Forward) {
     Fail("H-015 : ERROR : Unknown variable (" + Quoted(upper) + ")");
     return;
   }
+  // Only a record has fields ("NAME.FIELD"); none is looked for before one was declared.
+  if (!FieldsDeclared) {
+    EmitLine("PUSHV ", name);
+    return;
+  }
   const std::string prefix = upper + ".";
   std::vector<size_t> fields;
   for (size_t i = 0; i < Vars.size(); ++i)
@@ -355,6 +362,10 @@ void TSourceCompiler::PopVariable() {
   const std::string upper = Upper(name);
   if (FindVar(upper) < 0) {
     Fail("H-015 : ERROR : Unknown variable (" + Quoted(upper) + ")");
+    return;
+  }
+  if (!FieldsDeclared) {
+    EmitLine("POPV ", name);
     return;
   }
   const std::string prefix = upper + ".";

@@ -99,12 +99,6 @@ bool Fail(const std::string& Message) {
   return false;
 }
 
-int32_t Find1(const std::vector<TSVEnt>& Table, const std::string& Upper) {
-  for (size_t i = 0; i < Table.size(); ++i)
-    if (SameName(Table[i].Name, Upper)) return static_cast<int32_t>(i) + 1;
-  return -1;
-}
-
 
 }  // namespace source_text
 

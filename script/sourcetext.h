@@ -68,7 +68,6 @@ bool Fail(const std::string& Message);
 inline bool SameName(const std::string& A, const std::string& B) {
   return A.size() == B.size() && (A.empty() || A.back() == B.back()) && SameChars(A.data(), B.data(), A.size());
 }
-int32_t Find1(const std::vector<TSVEnt>& Table, const std::string& Upper);
 // The 1-based position in Text where the Depth open blocks have closed (each Close closes one,
 // Open1 and Open2 open one), quotes passed over; -1 for none.
 int32_t BlockEnd(std::string_view Text, std::string_view Close, std::string_view Open1, std::string_view Open2,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -126,6 +127,57 @@ TEST(BuildingNumberReaders, ScriptStrToFloatReadsCommaPointUnderscoreAndDegrees)
 
 // Text values read as numbers through the profile's readers; the shared profile keeps the base
 // library's readers.
+// The shared profile's strict number words, each read from a view into a longer text: only the
+// word's own characters count, never the ones after it.
+TEST(SharedNumberWords, StrictWordsReadOnlyTheirOwnCharacters) {
+  const struct {
+    std::string word;
+    bool intOk;
+    int32_t intValue;
+    bool floatOk;
+    float floatValue;
+  } rows[] = {
+      {"0", true, 0, true, 0.0f},
+      {"-17", true, -17, true, -17.0f},
+      {"+17", true, 17, true, 17.0f},
+      {"2147483647", true, 2147483647, true, 2147483647.0f},
+      {"-2147483648", true, -2147483647 - 1, true, -2147483648.0f},
+      {"2147483648", false, 0, true, 2147483648.0f},
+      {"", false, 0, false, 0},
+      {"-", false, 0, false, 0},
+      {"1.5", false, 0, true, 1.5f},
+      {"+-2.5", false, 0, true, -2.5f},  // the "+" is dropped first, the "-" then read
+      {".5", false, 0, true, 0.5f},
+      {"1e3", false, 0, true, 1000.0f},
+      {"1e", false, 0, false, 0},
+      {"1.5x", false, 0, false, 0},
+  };
+  for (const auto& r : rows) {
+    // Digits and an exponent follow the word in the text it is read from.
+    const std::string text = r.word + "98e7";
+    const std::string_view word = std::string_view(text).substr(0, r.word.size());
+    int32_t n = -1;
+    EXPECT_EQ(StrictIntWord(word, n), r.intOk) << r.word;
+    if (r.intOk) EXPECT_EQ(n, r.intValue) << r.word;
+    float f = -1;
+    EXPECT_EQ(StrictFloatWord(word, f), r.floatOk) << r.word;
+    if (r.floatOk) EXPECT_EQ(f, r.floatValue) << r.word;
+  }
+  const struct {
+    std::string digits;
+    bool ok;
+    uint16_t index;
+  } temporaries[] = {{"0", true, 0}, {"7", true, 7}, {"00012", true, 12}, {"65535", true, 65535},
+                     {"65536", false, 0}, {"99999", false, 0}, {"123456", false, 0}, {"", false, 0},
+                     {"1a", false, 0}, {"-1", false, 0}};
+  for (const auto& t : temporaries) {
+    const std::string text = t.digits + "9";
+    uint16_t index = 1;
+    EXPECT_EQ(StrictTemporaryWord(std::string_view(text).substr(0, t.digits.size()), index), t.ok) << t.digits;
+    if (t.ok) EXPECT_EQ(index, t.index) << t.digits;
+  }
+}
+
 TEST_F(BuildingScript, ScriptValuesReadTextsWithTheProfilesReaders) {
   int32_t hostInt = 0;
   float hostFloat = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -438,6 +439,79 @@ TEST_F(SourceCompiler, VariableDeclarationsTypesAndLookups) {
   EXPECT_EQ(c.Procs[0].ResultCount, 1);
   EXPECT_EQ(c.Procs[2].ResultCount, 0);
   EXPECT_EQ(c.FindProc("cos"), 2);
+}
+
+// The variable index gives what a search from the first entry gives: the first entry of a name,
+// whatever was declared twice, shadowed, forgotten with its scope or declared after that.
+TEST_F(SourceCompiler, VariableLookupFindsTheFirstEntryOfEachName) {
+  const auto linear = [](const std::vector<TSVEnt>& vars, const std::string& name) {
+    for (size_t i = 0; i < vars.size(); ++i)
+      if (vars[i].Name == name) return static_cast<int32_t>(i) + 1;
+    return -1;
+  };
+  std::string many = "VAR ";
+  for (int i = 1; i <= 300; ++i) many += (i > 1 ? ",V" : "V") + std::to_string(i);
+  many += ":INTEGER;VAR V7,V300,W:FLOAT;";
+  std::string manyLocals = "PROCEDURE P;VAR ";
+  for (int i = 1; i <= 200; ++i) manyLocals += (i > 1 ? ",L" : "L") + std::to_string(i);
+  manyLocals += ":INTEGER;BEGIN L200:=1;RET;";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;  // looked up besides every name in the table
+  } cases[] = {
+      {"repeated", "VAR A,B:INTEGER;A:FLOAT;B,C:STRING;BEGIN A:=1;END;", {"A", "B", "C", "D"}},
+      {"shadowing parameter", "VAR A:INTEGER;PROCEDURE P(A:FLOAT);BEGIN A:=1.5;RET;VAR C:INTEGER;BEGIN C:=A;END;",
+       {"A", "C"}},
+      {"forgotten locals", "VAR G:INTEGER;" + manyLocals + "VAR L1,H:INTEGER;BEGIN L1:=G;H:=L1;END;",
+       {"L1", "L2", "L200", "G", "H"}},
+      {"indexed after a forgotten scope",
+       "VAR G:INTEGER;" + manyLocals + "VAR A1,A2,A3,A4,A5,A6,A7,A8,A9,L1,G:INTEGER;" + manyLocals +
+           "BEGIN L1:=G;A9:=L1;END;",
+       {"L1", "L2", "L200", "G", "A9", "P"}},
+      {"many names", many, {"V1", "V7", "V150", "V300", "V301", "W"}},
+      {"call temporaries", "VAR A:INTEGER;FUNCTION F(X:INTEGER):INTEGER;BEGIN RESULT(X);RET;BEGIN A:=F(1)+F(2);END;",
+       {"A", "X", "__F1", "__F2"}},
+      {"record fields", "TYPE PT=RECORD(X,Y:FLOAT);VAR P:PT;PROCEDURE Q;VAR R:PT;BEGIN R:=P;RET;VAR X:INTEGER;",
+       {"P", "P.X", "P.Y", "R", "R.X", "X"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TListing out;
+    TSourceCompiler compiler(out);
+    compiler.CompilePrepared(c.text);
+    ASSERT_FALSE(ScriptErrorFlag) << LastMessage();
+    std::vector<std::string> names = c.names;
+    for (const TSVEnt& v : compiler.Vars) names.push_back(v.Name);
+    for (const std::string& n : names) {
+      EXPECT_EQ(compiler.FindVar(n), linear(compiler.Vars, n)) << n;
+      std::string lower = n;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(compiler.FindVar(lower), linear(compiler.Vars, n)) << lower;
+    }
+    // A table cut short without the index being told is indexed again.
+    compiler.Vars.resize(compiler.Vars.size() / 2);
+    for (const std::string& n : names) EXPECT_EQ(compiler.FindVar(n), linear(compiler.Vars, n)) << n;
+  }
+
+  // What a scope declared is unknown after it, also when a name was declared before it too.
+  const struct {
+    std::string text;
+    std::string message;  // empty: compiles
+  } scopes[] = {
+      {manyLocals + "BEGIN L1:=2;END;", "H-015 : ERROR : Unknown variable (\"L1\")"},
+      {"VAR L1:INTEGER;" + manyLocals + "BEGIN L1:=2;END;", ""},
+      {"PROCEDURE P;TYPE PT=RECORD(X:FLOAT);VAR R:PT;BEGIN R.X:=1.5;RET;BEGIN R.X:=1;END;",
+       "H-015 : ERROR : Unknown variable (\"R.X\")"},
+      {"VAR A:INTEGER;FUNCTION F:INTEGER;BEGIN RESULT(1);RET;BEGIN A:=F()+1;A:=__F1;END;",
+       "H-015 : ERROR : Unknown variable (\"__F1\")"},
+  };
+  for (const auto& c : scopes) {
+    TListing out;
+    TSourceCompiler compiler(out);
+    compiler.CompilePrepared(c.text);
+    EXPECT_EQ(ScriptErrorFlag ? LastMessage() : "", c.message) << c.text;
+  }
 }
 
 TEST_F(SourceCompiler, ProceduresAndFunctions) {
