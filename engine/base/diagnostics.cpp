@@ -130,7 +130,9 @@ void SYS_Warning(const std::string& msg) {
   const TSysProfile& profile = *g_profile;
   const std::string text = Cut(msg, 255);
   if (profile.WarningBeeps) platform::Beep(1000, 100);
-  AppendLogLine(profile.WarningGameTime ? std::to_string(GameTime) + ":" + text : text);
+  // The log line is made only for an open log: a load that warns about each of hundreds of
+  // polygons would otherwise build every line for nothing.
+  if (DebugFileOpen) AppendLogLine(profile.WarningGameTime ? std::to_string(GameTime) + ":" + text : text);
   platform::DebuggerOut(Cut(profile.WarningPrefix + text, profile.DebuggerRoom));
 }
 

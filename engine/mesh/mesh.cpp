@@ -227,6 +227,7 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
     // Every slot is tested against the count; 0 names no vertex in a slot the polygon uses (the
     // fourth slot of a triangle is unused and may hold 0).
     const int used = poly.Kind == kPolyTriangle ? 3 : 4;
+    std::string fault;  // the polygon's warning, made at its first use
     for (int k = 0; k < 4; ++k) {
       bool bad = normalBad;
       if (poly.Vertices[k] > vertexCount || (poly.Vertices[k] == 0 && k < used)) {
@@ -234,7 +235,9 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
         bad = true;
       }
       if (k == 0 && badTexture[p]) bad = true;
-      if (bad) warn("TMesh2.load:" + fileName + " Polygone: " + IntToStrShort(p) + " fehlerhaft!!");
+      if (!bad) continue;
+      if (fault.empty()) fault = "TMesh2.load:" + fileName + " Polygone: " + IntToStrShort(p) + " fehlerhaft!!";
+      warn(fault);
     }
   }
 
