@@ -32,6 +32,7 @@ bool Start() {
   // The data folders are found from the current folder, the base.
   Base_DIR = "";
   Work_DIR = "buildings\\";
+  brumin::ResetMeshTextures(base);
   return true;
 }
 
@@ -57,7 +58,6 @@ void CheckBlock(const brumin::TMeshBlock& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = Start();
   (void)started;
-  brumin::ResetMeshTextures(fuzz_files::Base());
   fuzz_files::WriteInput("buildings/FUZZ.MSH2", data, size);
   fuzz_files::WriteInput("buildings/FUZZ.MSH", data, size);
   for (const char* name : {"FUZZ.MSH2", "FUZZ.MSH"}) {
@@ -69,5 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(brumin::MeshTextureTable[s].Next <= brumin::MeshTextureCount, "a ring leads to a slot in use");
     brumin::DrawMesh(block, 1, 1, 1, 1);
   }
+  // The texture table is emptied before the input ends, not at the next one: libFuzzer takes an
+  // input that leaves more allocations than it freed for a leak, and runs it once more to check.
+  brumin::ResetMeshTextures(fuzz_files::Base());
   return 0;
 }

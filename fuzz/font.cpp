@@ -1,6 +1,7 @@
 // The font reader on arbitrary bytes: ui\FUZZ.fnt is read into the glyph table (its picture is
 // missing, so the placeholder texture stands in), the font is selected and a text of every
 // character code, with line breaks, is laid out and drawn through a batch stand-in.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cmath>
@@ -47,32 +48,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFont3D& font = Font();
   if (fuzz_files::StoppedFatally([&] { LoadFont(font, "FUZZ"); })) return 0;
 
-  // Every glyph holds the file's floats unchanged; glyphs the file does not reach are zero.
+  // Every glyph holds the file's floats unchanged; glyphs the file does not reach are zero. The
+  // table is compared whole with the file's bytes, zero-padded (a byte at a time, the comparisons
+  // of this check cost more than the load).
+  static_assert(sizeof(font.Glyphs) == kFontFileSize, "the glyph table is the file's image");
+  uint8_t expected[kFontFileSize] = {};
+  std::memcpy(expected, data, std::min<size_t>(size, kFontFileSize));
   for (size_t c = 0; c < 256; ++c) {
-    float fields[7];
-    std::memcpy(fields, &font.Glyphs[c], sizeof(fields));
-    for (size_t k = 0; k < 7; ++k) {
-      const size_t at = 28 * c + 4 * k;
-      uint8_t bytes[4] = {};
-      for (size_t b = 0; b < 4; ++b) bytes[b] = at + b < size && at + b < kFontFileSize ? data[at + b] : 0;
-      float expected;
-      std::memcpy(&expected, bytes, 4);
-      // An advance or height that no integer can hold is taken as 0.
-      const bool measured = k == 1 || k == 2;
-      if (measured && !(std::fabs(static_cast<double>(expected)) <= static_cast<double>(INT32_MAX))) expected = 0.0f;
-      Check(std::memcmp(&fields[k], &expected, 4) == 0, "a glyph field holds the file's value");
+    // An advance or height (fields 1 and 2) that no integer can hold is taken as 0.
+    for (size_t at : {28 * c + 4, 28 * c + 8}) {
+      float v;
+      std::memcpy(&v, expected + at, 4);
+      if (!(std::fabs(static_cast<double>(v)) <= static_cast<double>(INT32_MAX))) std::memset(expected + at, 0, 4);
     }
   }
+  Check(std::memcmp(font.Glyphs, expected, kFontFileSize) == 0, "every glyph field holds the file's value");
   Check(font.TextureSlot >= 1 && font.TextureSlot <= kTextureSlots, "the font's picture has a slot");
 
+  static const std::string& every = *new std::string(EveryCharacter());
   SelectFont(&font);
   SetTextPos(1.0f, 2.0f, 3.0f);
-  DrawText(EveryCharacter());
+  DrawText(every);
   // The measures stay inside the integer range whatever the glyphs hold.
-  (void)TextWidth(EveryCharacter());
-  (void)TextHeight(EveryCharacter());
+  (void)TextWidth(every);
+  (void)TextHeight(every);
   SetFontScale(1.0e30f);
-  (void)TextWidth(EveryCharacter());
-  (void)TextHeight(EveryCharacter());
+  (void)TextWidth(every);
+  (void)TextHeight(every);
   return 0;
 }

@@ -31,11 +31,11 @@ bool Start() {
   return true;
 }
 
+// Compared with a zero block, not a byte at a time: this target's own comparisons are counted
+// like the reader's, and byte by byte they cost more than the load.
 bool AllZero(const void* p, size_t n) {
-  const auto* b = static_cast<const uint8_t*>(p);
-  for (size_t i = 0; i < n; ++i)
-    if (b[i] != 0) return false;
-  return true;
+  static const auto* zeros = new uint8_t[sizeof(TMesh2)]();
+  return n <= sizeof(TMesh2) && std::memcmp(p, zeros, n) == 0;
 }
 
 }  // namespace

@@ -25,21 +25,21 @@ const TMesh2ReadRules kMeshRules = {kBlockMaxVertices, false, false, false, fals
 // beyond the end reads as zero.
 class LayoutReader {
  public:
-  explicit LayoutReader(TRepositoryFile& f) : f_(f) {}
+  explicit LayoutReader(TRepositoryFile& f) : f_(f), in_(f) {}
   bool Short() const { return short_; }
 
   void Take(void* dst, uint32_t n) {
     std::memset(dst, 0, n);
     if (short_ || n == 0) return;
-    if (xBlockRead(f_, dst, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) short_ = true;
+    if (in_.Read(dst, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) short_ = true;
   }
   void Skip(uint64_t n) {
-    const int64_t left = static_cast<int64_t>(xFileSize(f_)) - xFilePos(f_);
+    const int64_t left = static_cast<int64_t>(xFileSize(f_)) - in_.Position();
     if (short_ || static_cast<int64_t>(n) > left) {
       short_ = true;
       return;
     }
-    xSeek(f_, xFilePos(f_) + static_cast<int32_t>(n));
+    in_.Seek(in_.Position() + static_cast<int32_t>(n));
   }
   uint8_t U8() {
     uint8_t b = 0;
@@ -66,6 +66,7 @@ class LayoutReader {
 
  private:
   TRepositoryFile& f_;
+  TRepositoryReader in_;
   bool short_ = false;
 };
 
@@ -78,7 +79,8 @@ struct LayoutTexture {
 template <class Polygon>
 void ReadPolygons(LayoutReader& in, Polygon* polygons, uint16_t& count) {
   count = in.U8();
-  for (int i = 0; i < count; ++i) {
+  // A short file leaves the block empty (see ReadLayoutFile): nothing after its end is kept.
+  for (int i = 0; i < count && !in.Short(); ++i) {
     Polygon& p = polygons[i];
     for (float& u : p.U) u = in.F32();
     for (float& v : p.V) v = in.F32();
@@ -126,7 +128,7 @@ void ReadLayoutFile(TMeshBlock& block, const std::string& path) {
   TMeshBlock& b = block;
   const uint16_t vertexCount = in.U16();
   b.VertexCount = std::min<uint16_t>(vertexCount, kBlockMaxVertices);
-  for (int i = 1; i <= b.VertexCount; ++i) b.Vertex(i) = {in.F32(), in.F32(), in.F32()};
+  for (int i = 1; i <= b.VertexCount && !in.Short(); ++i) b.Vertex(i) = {in.F32(), in.F32(), in.F32()};
   in.Skip(12ull * (vertexCount - b.VertexCount));
   ReadPolygons(in, b.Quads, b.QuadCount);
   ReadPolygons(in, b.Triangles, b.TriangleCount);
@@ -475,7 +477,9 @@ void LoadMeshFile(TMeshBlock& block, const std::string& requested) {
     ReadLayoutFile(block, Work_DIR.str() + name);
     return;
   }
-  const auto staging = std::make_unique<TMesh2>();
+  // The staging mesh (5,000 vertices, some 200 KB) is kept from one load to the next rather than
+  // asked of the system and cleared by it at every load; LoadMesh2 clears it itself.
+  static thread_local const std::unique_ptr<TMesh2> staging(new TMesh2);
   LoadMesh2(*staging, Work_DIR.str(), name);
   Mesh2ToBlock(*staging, block);
 }

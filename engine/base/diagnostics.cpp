@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "engine/base/worldstate.h"
@@ -128,10 +129,16 @@ void SYS_InitDebugFile(bool numbered) {
 
 void SYS_Warning(const std::string& msg) {
   const TSysProfile& profile = *g_profile;
-  const std::string text = Cut(msg, 255);
+  // A load may warn about each of hundreds of polygons: the text is cut where it stands, the log
+  // line is made only for an open log, and the debugger's line is made once.
+  const std::string_view text = std::string_view(msg).substr(0, 255);
   if (profile.WarningBeeps) platform::Beep(1000, 100);
-  AppendLogLine(profile.WarningGameTime ? std::to_string(GameTime) + ":" + text : text);
-  platform::DebuggerOut(Cut(profile.WarningPrefix + text, profile.DebuggerRoom));
+  if (DebugFileOpen)
+    AppendLogLine(profile.WarningGameTime ? std::to_string(GameTime) + ":" + std::string(text) : std::string(text));
+  std::string line = profile.WarningPrefix;
+  line.append(text);
+  if (line.size() > profile.DebuggerRoom) line.resize(profile.DebuggerRoom);
+  platform::DebuggerOut(line);
 }
 
 void SYS_DebugOut(const std::string& msg) { ToDebugger(Cut(msg, 255)); }

@@ -1,6 +1,7 @@
 #include "engine/files/repository.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
@@ -234,6 +235,49 @@ void xClose(TRepositoryFile& f) {
     std::fclose(f.FileVar);
     f.FileVar = nullptr;
   }
+}
+
+TRepositoryReader::TRepositoryReader(TRepositoryFile& f)
+    : f_(f), blocks_(f.Opened == 1 && !f.InArchive && f.RecSize == 1) {}
+
+int32_t TRepositoryReader::ReadOn(void* dst, int32_t n) {
+  if (!blocks_) return xBlockRead(f_, dst, n);
+  if (n <= 0 || atEnd_) return 0;
+  auto* out = static_cast<uint8_t*>(dst);
+  int32_t got = 0;
+  while (got < n) {
+    if (at_ == end_) {
+      at_ = end_ = 0;
+      // A request of a block or more goes to the file directly.
+      if (n - got >= kBlock) return got + xBlockRead(f_, out + got, n - got);
+      end_ = xBlockRead(f_, block_, kBlock);
+      if (end_ <= 0) {
+        end_ = 0;
+        // At the end of the file (not after a read error, which the next read tries again).
+        atEnd_ = xFilePos(f_) >= xFileSize(f_);
+        break;
+      }
+    }
+    const int32_t take = std::min(n - got, end_ - at_);
+    std::memcpy(out + got, block_ + at_, static_cast<size_t>(take));
+    at_ += take;
+    got += take;
+  }
+  return got;
+}
+
+int32_t TRepositoryReader::Position() const { return xFilePos(f_) - (end_ - at_); }
+
+void TRepositoryReader::Seek(int32_t pos) {
+  // A seek within the block read ahead moves in it; any other seek goes to the file.
+  const int32_t blockStart = xFilePos(f_) - end_;
+  if (blocks_ && end_ > 0 && pos >= blockStart && pos <= xFilePos(f_)) {
+    at_ = pos - blockStart;
+    return;
+  }
+  at_ = end_ = 0;
+  atEnd_ = false;
+  xSeek(f_, pos);
 }
 
 bool xOpenArchive(const std::string& fileName, std::vector<TArchiveEntry> entries) {

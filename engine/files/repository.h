@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,42 @@ int32_t xFilePos(const TRepositoryFile& f);
 int32_t xFileSize(const TRepositoryFile& f);
 bool xEof(const TRepositoryFile& f);
 void xClose(TRepositoryFile& f);
+
+// Reads an opened handle field by field, as xBlockRead with record size 1 would, but a file on
+// disk a block at a time: a reader of many small fields then costs one read of the file per block
+// instead of one per field. Bytes, counts and positions come out as from xBlockRead field by field.
+// An archive entry, a handle that is not opened and a record size other than 1 are read by
+// xBlockRead at every call, so that every warning and stop comes as it does there. (A read error
+// of the disk is warned once per block instead of once per field.)
+class TRepositoryReader {
+ public:
+  explicit TRepositoryReader(TRepositoryFile& f);
+  // Like xBlockRead(f, dst, n): the number of bytes read, 0 at the end.
+  int32_t Read(void* dst, int32_t n) {
+    if (n > 0 && n <= end_ - at_) {
+      std::memcpy(dst, block_ + at_, static_cast<size_t>(n));
+      at_ += n;
+      return n;
+    }
+    return ReadOn(dst, n);
+  }
+  // Like xFilePos and xSeek, counting the bytes read ahead as not yet read.
+  int32_t Position() const;
+  // True when a read found the end of a file on disk and nothing read ahead is left: every later
+  // read gives 0 (never true for a handle read by xBlockRead at every call).
+  bool AtEnd() const { return atEnd_ && at_ == end_; }
+  void Seek(int32_t pos);
+
+ private:
+  int32_t ReadOn(void* dst, int32_t n);
+
+  static constexpr int32_t kBlock = 16384;
+  TRepositoryFile& f_;
+  bool blocks_;
+  bool atEnd_ = false;  // a read found the end of the file: every later read gives 0, as there
+  int32_t at_ = 0, end_ = 0;  // the bytes of block_ not yet handed out
+  uint8_t block_[kBlock];
+};
 
 // Opens an archive file with its directory and makes it the loaded archive (closing any earlier
 // one). Returns false when the file cannot be opened. Used by tools and tests; the programs never

@@ -22,10 +22,10 @@ constexpr const char* kNoMesh = kNoMeshFile;
 // Reads little-endian fields from the file; whatever the file does not hold reads as zero.
 class MeshReader {
  public:
-  explicit MeshReader(TRepositoryFile& f) : f_(f) {}
+  explicit MeshReader(TRepositoryFile& f) : in_(f) {}
   void bytes(void* dst, int32_t n) {
     std::memset(dst, 0, static_cast<size_t>(n));
-    if (n > 0) xBlockRead(f_, dst, n);
+    if (n > 0) in_.Read(dst, n);
   }
   uint8_t u8() {
     uint8_t b[1];
@@ -54,9 +54,11 @@ class MeshReader {
   }
   // The raw 21 bytes as a length and its characters, for the exact magic comparison.
   void raw21(uint8_t (&b)[21]) { bytes(b, 21); }
+  // Every later field reads as zero.
+  bool atEnd() const { return in_.AtEnd(); }
 
  private:
-  TRepositoryFile& f_;
+  TRepositoryReader in_;
 };
 
 bool MagicIs(const uint8_t (&b)[21], const char* magic) {
@@ -145,6 +147,12 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
   parts.PolygonCount = version == 0 ? 0 : polygonCount;
 
   for (int i = 1; i <= vertexCount + skipped; ++i) {
+    if (in.atEnd()) {
+      // The file has ended: the vertices left read as zero, the skipped ones as nothing. A count
+      // of 65,535 vertices in a short file would otherwise cost 589,815 reads of nothing.
+      for (; i <= vertexCount; ++i) parts.Vertices[i - 1] = TMeshFileVertex{};
+      break;
+    }
     TMeshFileVertex scratch;
     TMeshFileVertex& v = i <= vertexCount ? parts.Vertices[i - 1] : scratch;
     v.x = in.f32();
@@ -219,6 +227,7 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
     // Every slot is tested against the count; 0 names no vertex in a slot the polygon uses (the
     // fourth slot of a triangle is unused and may hold 0).
     const int used = poly.Kind == kPolyTriangle ? 3 : 4;
+    std::string fault;  // the polygon's warning, made at its first use
     for (int k = 0; k < 4; ++k) {
       bool bad = normalBad;
       if (poly.Vertices[k] > vertexCount || (poly.Vertices[k] == 0 && k < used)) {
@@ -226,7 +235,9 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
         bad = true;
       }
       if (k == 0 && badTexture[p]) bad = true;
-      if (bad) warn("TMesh2.load:" + fileName + " Polygone: " + IntToStrShort(p) + " fehlerhaft!!");
+      if (!bad) continue;
+      if (fault.empty()) fault = "TMesh2.load:" + fileName + " Polygone: " + IntToStrShort(p) + " fehlerhaft!!";
+      warn(fault);
     }
   }
 

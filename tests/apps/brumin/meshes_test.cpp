@@ -383,6 +383,46 @@ TEST_F(BruminMeshes, Msh2FaultsAreWarnedAndCutAsTheSharedReaderDoes) {
   }
 }
 
+// A file that ends before its counts say reads as the same file with zeros up to its counts: a
+// count of 65,535 vertices (5,000 kept) and two polygons in a file that ends inside its fourth
+// vertex, in either version, gives the mesh and the warnings of the file padded with zeros.
+TEST_F(BruminMeshes, Msh2EndingEarlyReadsAsIfPaddedWithZeros) {
+  WriteBmp("gfx/a.bmp", 4);
+  for (const char* magic : {"QZ 3D Mesh 2.0", "QZ 3D Mesh 2.1"}) {
+    MeshFile f;
+    f.magic = magic;
+    f.textures = {{"a.bmp", 0}};
+    f.vertices = {V(1, 2, 3, 0, 0), V(4, 5, 6, 0, 0), V(7, 8, 9, 0, 0), V(10, 11, 12, 0.5f, 0.5f)};
+    std::string shortFile = f.Bytes();
+    const size_t counts = 1 + 20 + 1 + 22;  // the magic, the texture count and one texture
+    shortFile[counts] = '\xFF';             // 65,535 vertices
+    shortFile[counts + 1] = '\xFF';
+    shortFile[counts + 2] = 2;              // two polygons
+    shortFile.resize(shortFile.size() - 10);
+    const std::string padded = shortFile + std::string(65535 * 36 + 2 * 30 - (shortFile.size() - counts - 3), '\0');
+    std::vector<std::vector<uint8_t>> meshes;
+    std::vector<std::vector<std::string>> warnings;
+    for (const std::string& bytes : {shortFile, padded}) {
+      brumin::ResetMeshTextures(base_);
+      testing_support::Warnings().clear();
+      Write("buildings/m.msh2", bytes);
+      brumin::LoadMesh2(*staging_, Work_DIR.str(), "m.msh2");
+      const auto* p = reinterpret_cast<const uint8_t*>(staging_.get());
+      meshes.emplace_back(p, p + sizeof(brumin::TMesh2));
+      warnings.push_back(Warnings());
+    }
+    EXPECT_EQ(staging_->VertexCount, 5000) << magic;
+    EXPECT_EQ(staging_->PolygonCount, 2) << magic;
+    EXPECT_EQ(staging_->Vertices[3].x, 10.0f) << magic;  // the fourth vertex up to its colour
+    EXPECT_EQ(staging_->Vertices[3].ny, 1.0f) << magic;
+    EXPECT_TRUE(meshes[0] == meshes[1]) << magic;
+    EXPECT_EQ(warnings[0], warnings[1]) << magic;
+    ASSERT_FALSE(warnings[0].empty()) << magic;
+    EXPECT_EQ(warnings[0][0], "Error: Mesh3D: LoadMesh2: buildings/m.msh2 has 65535 vertices, only 5000 are kept");
+    EXPECT_EQ(warnings[0].size(), 7u) << magic;  // then three for each polygon of kind 0, a triangle
+  }
+}
+
 TEST_F(BruminMeshes, MissingMsh2ReadsNoMeshAndWithoutItTooGivesAnEmptyBlock) {
   Write("buildings/NoMesh.msh2", sample_mesh::NoMeshFile().Bytes());
   Load("gone.msh2");

@@ -110,6 +110,46 @@ TEST_F(Repository, ArchiveSlicesDescrambleAlikeAndSeekStopsAtTheEnd) {
   EXPECT_EQ(xBlockRead(f, buf, 2), 2);
 }
 
+// The reader that reads a disk file a block at a time hands out what xBlockRead hands out field
+// by field: the same bytes, counts and positions, across block borders, for requests larger than a
+// block, after seeks inside and outside what it read ahead, at and past the end; an archive entry
+// likewise. Each step is a read of n bytes, or a seek (n < 0) to position -n - 1.
+TEST_F(Repository, BlockReaderReadsAsTheLayerDoes) {
+  std::string content;
+  for (int i = 0; i < 40000; ++i) content.push_back(static_cast<char>((i * 131) >> 3));
+  std::filesystem::create_directories(root_ + "data");
+  WriteFileBytes(root_ + "data/big.bin", content);
+  MakeArchive({{"data\\packed.bin", content}});
+  const std::vector<int32_t> steps = {
+      1,      2,     4,      21,      16300, 200,  -(10 + 1),  4,      -(16000 + 1), 8, 30000,
+      -(39990 + 1), 4, 4,   4,       4,     0,    -(5 + 1),   16384,  16385,        3, -(40000 + 1),
+      1,      -(39999 + 1), 2,      1,     -(50000 + 1), 4,  -(0 + 1), 40001,        1};
+  for (const char* name : {"data\\big.bin", "DATA\\PACKED.BIN"}) {
+    TRepositoryFile direct, blocked;
+    xAssign(direct, name);
+    xAssign(blocked, name);
+    ASSERT_EQ(direct.Opened, 1) << name;
+    xReset(direct, 1);
+    xReset(blocked, 1);
+    TRepositoryReader reader(blocked);
+    std::vector<char> a(50000), b(50000);
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const int32_t n = steps[i];
+      if (n < 0) {
+        xSeek(direct, -n - 1);
+        reader.Seek(-n - 1);
+      } else {
+        std::fill(a.begin(), a.end(), '\x55');
+        std::fill(b.begin(), b.end(), '\x55');
+        ASSERT_EQ(reader.Read(b.data(), n), xBlockRead(direct, a.data(), n)) << name << ", step " << i;
+        ASSERT_EQ(a, b) << name << ", step " << i;
+      }
+      ASSERT_EQ(reader.Position(), xFilePos(direct)) << name << ", step " << i;
+    }
+    EXPECT_EQ(reader.AtEnd(), std::string(name) == "data\\big.bin") << "only a disk file is read ahead";
+  }
+}
+
 TEST_F(Repository, ReadLnOverCrLfAndLfOnlyFiles) {
   WriteFileBytes(root_ + "crlf.txt", "AB\r\nC");
   TRepositoryFile f;
