@@ -1,6 +1,8 @@
 #include "engine/files/ini.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string.h>
 #include <string_view>
 #include <vector>
 
@@ -13,7 +15,10 @@ int32_t IniMaxLines = 0;
 
 namespace {
 
-bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+// memmem rather than a search of the string's own: a fuzzing build traces each comparison of an
+// inlined search with a call, while the C library's search is seen whole (the fuzzer still learns
+// the part looked for).
+bool Contains(const std::string& s, const char* part) { return memmem(s.data(), s.size(), part, std::strlen(part)) != nullptr; }
 
 bool DroppedAtLoad(const std::string& line) {
   if (line.empty()) return true;
