@@ -279,6 +279,56 @@ constexpr uint32_t kTripleHashes = 1u << 12;  // slots of the hash of three symb
 // Blocks from this length on search along the chains of pairs and of three symbols too; below it
 // (a vehicle's or a building's record) making their tables costs more than they save.
 constexpr int32_t kLongBlock = 16384;
+// A shorter block gets them once its searches have walked this many positions for each of its
+// symbols along the chains of single symbols: a block of many symbols in no order (where each
+// search walks the whole window) then costs a fraction of its walk, while a record, whose walks
+// stay short, never pays for the tables.
+constexpr int64_t kWalkPerSymbolBeforeTables = 8;
+
+// The chains of pairs and of three symbols: for each position the distance back to the previous
+// position of the same pair of symbols (found by the pair's number s * n + t) and of the same hash
+// of three symbols, 0 when none lies within the window. Only the search for back-references reads
+// them, and they leave the stream as it is (see FindBackRef). Their tables pay on blocks with few
+// pairs of symbols against their length; made on demand.
+class PairChains {
+ public:
+  PairChains(const uint8_t* symbols, int32_t len, unsigned n) : sym_(symbols), len_(len), n_(n) {}
+
+  bool Allowed() const { return int64_t{n_} * n_ <= 4 * int64_t{len_}; }
+  bool Made() const { return made_; }
+  const uint16_t* Pair() const { return made_ ? pair_.data() : nullptr; }
+  const uint16_t* Triple() const { return made_ ? triple_.data() : nullptr; }
+
+  void Make() {
+    if (made_ || !Allowed()) return;
+    made_ = true;
+    pair_.assign(static_cast<size_t>(len_), 0);
+    triple_.assign(static_cast<size_t>(len_), 0);
+    std::vector<int32_t> lastPair(static_cast<size_t>(n_) * n_, -1);
+    std::vector<int32_t> lastTriple(static_cast<size_t>(kTripleHashes), -1);
+    const auto link = [](std::vector<int32_t>& last, size_t key, int32_t i) {
+      const int32_t before = last[key];
+      last[key] = i;
+      return static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
+    };
+    const uint8_t* s = sym_;
+    for (int32_t i = 0; i + 1 < len_; ++i) {
+      pair_[static_cast<size_t>(i)] = link(lastPair, static_cast<size_t>(s[i]) * n_ + s[i + 1], i);
+      if (i + 2 < len_) {
+        const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
+        triple_[static_cast<size_t>(i)] = link(lastTriple, (h ^ (h >> 15)) & (kTripleHashes - 1), i);
+      }
+    }
+  }
+
+ private:
+  const uint8_t* sym_;
+  int32_t len_;
+  unsigned n_;
+  bool made_ = false;
+  std::vector<uint16_t> pair_;
+  std::vector<uint16_t> triple_;
+};
 
 class Encoder {
  public:
@@ -291,8 +341,11 @@ class Encoder {
     const uint16_t* Pair;
     const uint16_t* Triple;
   };
-  Encoder(const uint8_t* symbols, Chains chains, int32_t len, unsigned n, BitWriter& w)
-      : sym_(symbols), chains_(chains), len_(len), n_(n), w_(w) {}
+  // `pairs` gives the chains of pairs and of three symbols, made already or made once the walks
+  // along the chains of single symbols grow long (see kWalkPerSymbolBeforeTables).
+  Encoder(const uint8_t* symbols, const uint16_t* same, PairChains& pairs, int32_t len, unsigned n, BitWriter& w)
+      : sym_(symbols), chains_{same, pairs.Pair(), pairs.Triple()}, pairs_(pairs), len_(len), n_(n), w_(w),
+        walkLeft_(kWalkPerSymbolBeforeTables * len) {}
 
   void SetWidths(unsigned lenBits, unsigned idxBits, uint32_t maxRunCount) {
     lenBits_ = lenBits;
@@ -405,12 +458,17 @@ class Encoder {
   // chain too (it holds as many symbols as the chain's key); positions above `from` are passed
   // over. A chain's link is 0 where the one before lies more than 1023 back: then it also lies
   // below c - 1023 for every c the chain is walked from, and the walk would end there anyway.
-  int32_t FindBackRef(int32_t c, int32_t l, int32_t from, int32_t last, int32_t lastLength) const {
+  int32_t FindBackRef(int32_t c, int32_t l, int32_t from, int32_t last, int32_t lastLength) {
     const int32_t lowest = std::max(0, c - kSearchWindow);
     if (g_literalSearch) {
       for (int32_t b = from; b >= lowest; --b)
         if (std::memcmp(sym_ + b, sym_ + c, static_cast<size_t>(l)) == 0) return b;
       return -1;
+    }
+    if (walkLeft_ < 0 && !pairs_.Made()) {
+      pairs_.Make();
+      chains_.Pair = pairs_.Pair();
+      chains_.Triple = pairs_.Triple();
     }
     const uint16_t* link = chains_.Same;
     int32_t key = 1;   // the symbols a position of the chain shares with c
@@ -433,6 +491,7 @@ class Encoder {
       if (link[b] == 0) return -1;
       b -= link[b];
       if (b < lowest) return -1;
+      if (link == chains_.Same) --walkLeft_;
     }
   }
 
@@ -535,6 +594,7 @@ class Encoder {
 
   const uint8_t* sym_;
   Chains chains_;
+  PairChains& pairs_;
   int32_t len_;
   unsigned n_;
   BitWriter& w_;
@@ -545,6 +605,7 @@ class Encoder {
   std::array<Slot, kMaxRing> ring_{};
   int counter_ = -1;
   int filled_ = 0;
+  int64_t walkLeft_;  // steps along the chains of single symbols before the longer chains are made
 };
 
 // A work buffer of the compressor, kept in the memory-block register while the call runs.
@@ -621,31 +682,8 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
     prevSame.get()[i] = static_cast<uint16_t>(last[s] >= 0 && i - last[s] <= kSearchWindow ? i - last[s] : 0);
     last[s] = i;
   }
-  // The same for each pair of symbols, found by the pair's number s * n + t, and for each three
-  // symbols by their hash. Only the search for back-references reads them, and they leave the
-  // stream as it is (see FindBackRef). Their tables pay on long blocks with few pairs of
-  // symbols against their length.
-  const bool pairs = Len >= kLongBlock && int64_t{n} * n <= 4 * int64_t{Len};
-  const bool triples = pairs;
-  std::vector<uint16_t> prevPair(pairs ? static_cast<size_t>(Len) : 0);
-  std::vector<uint16_t> prevTriple(triples ? static_cast<size_t>(Len) : 0);
-  {
-    std::vector<int32_t> lastPair(pairs ? static_cast<size_t>(n) * n : 0, -1);
-    std::vector<int32_t> lastTriple(triples ? static_cast<size_t>(kTripleHashes) : 0, -1);
-    const auto link = [](std::vector<int32_t>& last, size_t key, int32_t i) {
-      const int32_t before = last[key];
-      last[key] = i;
-      return static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
-    };
-    const uint8_t* s = symbols.get();
-    for (int32_t i = 0; pairs && i + 1 < Len; ++i) {
-      prevPair[static_cast<size_t>(i)] = link(lastPair, static_cast<size_t>(s[i]) * n + s[i + 1], i);
-      if (triples && i + 2 < Len) {
-        const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
-        prevTriple[static_cast<size_t>(i)] = link(lastTriple, (h ^ (h >> 15)) & (kTripleHashes - 1), i);
-      }
-    }
-  }
+  PairChains pairs(symbols.get(), Len, n);
+  if (Len >= kLongBlock) pairs.Make();
 
   const uint64_t t = TypicalRunLength(Src, Len);
   const unsigned k = BitLength(static_cast<uint8_t>(t & 0xFF));
@@ -655,8 +693,7 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
   w.Put(lenBits - 1, 3);
   w.Put(idxBits - 1, 3);
 
-  Encoder enc(symbols.get(), {prevSame.get(), pairs ? prevPair.data() : nullptr, triples ? prevTriple.data() : nullptr},
-              Len, n, w);
+  Encoder enc(symbols.get(), prevSame.get(), pairs, Len, n, w);
   enc.SetWidths(lenBits, idxBits, maxRunCount);
   enc.EncodeData();
   enc.PutEnd();
