@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -280,10 +281,11 @@ constexpr uint32_t kTripleHashes = 1u << 12;  // slots of the hash of three symb
 // (a vehicle's or a building's record) making their tables costs more than they save.
 constexpr int32_t kLongBlock = 16384;
 // A shorter block gets them once its searches have walked this many positions for each of its
-// symbols along the chains of single symbols: a block of many symbols in no order (where each
-// search walks the whole window) then costs a fraction of its walk, while a record, whose walks
-// stay short, never pays for the tables.
-constexpr int64_t kWalkPerSymbolBeforeTables = 8;
+// symbols along the chains of single symbols, about what making the tables costs: a block of few
+// symbols or of many in no order (where each search walks far into the window) then costs a
+// fraction of its walk, while a record, whose searches walk half a position a symbol, never pays
+// for the tables.
+constexpr int64_t kWalkPerSymbolBeforeTables = 2;
 
 // The chains of pairs and of three symbols: for each position the distance back to the previous
 // position of the same pair of symbols (found by the pair's number s * n + t) and of the same hash
@@ -403,7 +405,9 @@ class Encoder {
   void StoreSlot(int32_t start, int32_t length) {
     if (n_ >= 255) return;
     counter_ = (counter_ + 1) % ringSize_;
+    if (counter_ < filled_) MarkSlot(counter_, sym_[ring_[counter_].start], false);  // written over
     ring_[counter_] = Slot{start, length};
+    MarkSlot(counter_, sym_[start], true);
     if (filled_ < ringSize_) ++filled_;
   }
 
@@ -519,16 +523,30 @@ class Encoder {
   }
 
   // The highest filled slot of length >= l - 2 that ends before the block's last symbol when
-  // taken at c and whose symbols equal those at c; -1 when none.
+  // taken at c and whose symbols equal those at c; -1 when none. Only the slots whose first symbol
+  // is the one at c can match: they are taken from highest to lowest from that symbol's set, so a
+  // block of many slots is not walked slot by slot for every symbol.
   int FindInRing(int32_t c, int32_t l) const {
-    for (int s = filled_ - 1; s >= 0; --s) {
-      const Slot& slot = ring_[s];
-      if (slot.length >= l - 2 && int64_t{c} + slot.length < len_ && sym_[slot.start] == sym_[c] &&
-          std::memcmp(sym_ + slot.start, sym_ + c, static_cast<size_t>(slot.length)) == 0) {
-        return s;
+    const std::array<uint64_t, kRingWords>& set = slotsStarting_[sym_[c]];
+    for (int w = kRingWords - 1; w >= 0; --w) {
+      for (uint64_t bits = set[static_cast<size_t>(w)]; bits != 0;) {
+        const int bit = 63 - std::countl_zero(bits);
+        bits &= ~(uint64_t{1} << bit);
+        const int s = w * 64 + bit;
+        const Slot& slot = ring_[static_cast<size_t>(s)];
+        if (slot.length >= l - 2 && int64_t{c} + slot.length < len_ &&
+            std::memcmp(sym_ + slot.start, sym_ + c, static_cast<size_t>(slot.length)) == 0) {
+          return s;
+        }
       }
     }
     return -1;
+  }
+
+  void MarkSlot(int slot, uint8_t first, bool on) {
+    uint64_t& word = slotsStarting_[first][static_cast<size_t>(slot / 64)];
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    word = on ? word | bit : word & ~bit;
   }
 
   // Codes the symbols at c as a ring repeat or a back-reference when that pays, and moves c past
@@ -603,6 +621,9 @@ class Encoder {
   uint32_t maxRunCount_ = 1;
   int ringSize_ = 0;
   std::array<Slot, kMaxRing> ring_{};
+  static constexpr int kRingWords = (kMaxRing + 63) / 64;
+  // For each symbol, the filled slots that start with it, as bits by slot number.
+  std::array<std::array<uint64_t, kRingWords>, 256> slotsStarting_{};
   int counter_ = -1;
   int filled_ = 0;
   int64_t walkLeft_;  // steps along the chains of single symbols before the longer chains are made
