@@ -298,14 +298,20 @@ class PairChains {
 
   bool Allowed() const { return int64_t{n_} * n_ <= 4 * int64_t{len_}; }
   bool Made() const { return made_; }
-  const uint16_t* Pair() const { return made_ ? pair_.data() : nullptr; }
-  const uint16_t* Triple() const { return made_ ? triple_.data() : nullptr; }
+  const uint16_t* Pair() const { return pair_.get(); }
+  const uint16_t* Triple() const { return triple_.get(); }
 
   void Make() {
     if (made_ || !Allowed()) return;
     made_ = true;
-    pair_.assign(static_cast<size_t>(len_), 0);
-    triple_.assign(static_cast<size_t>(len_), 0);
+    // Every entry is written below but the last (of pairs) and the last two (of three symbols),
+    // which lead nowhere.
+    pair_ = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(len_));
+    triple_ = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(len_));
+    for (int32_t i = std::max(0, len_ - 2); i < len_; ++i) {
+      pair_[static_cast<size_t>(i)] = 0;
+      triple_[static_cast<size_t>(i)] = 0;
+    }
     std::vector<int32_t> lastPair(static_cast<size_t>(n_) * n_, -1);
     std::vector<int32_t> lastTriple(static_cast<size_t>(kTripleHashes), -1);
     const auto link = [](std::vector<int32_t>& last, size_t key, int32_t i) {
@@ -328,8 +334,8 @@ class PairChains {
   int32_t len_;
   unsigned n_;
   bool made_ = false;
-  std::vector<uint16_t> pair_;
-  std::vector<uint16_t> triple_;
+  std::unique_ptr<uint16_t[]> pair_;
+  std::unique_ptr<uint16_t[]> triple_;
 };
 
 class Encoder {
@@ -486,9 +492,11 @@ class Encoder {
       key = 2;
       known = 2;
     }
-    for (int32_t b = lastLength >= key ? last : c;;) {
+    // Where the walk starts at `last`, its first lastLength symbols are known to match too.
+    int32_t sure = lastLength >= key ? lastLength : known;
+    for (int32_t b = lastLength >= key ? last : c;; sure = known) {
       if (b <= from) {
-        int32_t k = std::min(known, l);
+        int32_t k = std::min(sure, l);
         while (k < l && sym_[b + k] == sym_[c + k]) ++k;
         if (k == l) return b;
       }
