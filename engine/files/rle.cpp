@@ -297,7 +297,6 @@ class PairChains {
   PairChains(const uint8_t* symbols, int32_t len, unsigned n) : sym_(symbols), len_(len), n_(n) {}
 
   bool Allowed() const { return int64_t{n_} * n_ <= 4 * int64_t{len_}; }
-  bool Made() const { return made_; }
   const uint16_t* Pair() const { return pair_.get(); }
   const uint16_t* Triple() const { return triple_.get(); }
 
@@ -353,7 +352,7 @@ class Encoder {
   // along the chains of single symbols grow long (see kWalkPerSymbolBeforeTables).
   Encoder(const uint8_t* symbols, const uint16_t* same, PairChains& pairs, int32_t len, unsigned n, BitWriter& w)
       : sym_(symbols), chains_{same, pairs.Pair(), pairs.Triple()}, pairs_(pairs), len_(len), n_(n), w_(w),
-        walkLeft_(kWalkPerSymbolBeforeTables * len) {}
+        counting_(!pairs.Pair() && pairs.Allowed()), walkLeft_(counting_ ? kWalkPerSymbolBeforeTables * len : INT64_MAX) {}
 
   void SetWidths(unsigned lenBits, unsigned idxBits, uint32_t maxRunCount) {
     lenBits_ = lenBits;
@@ -475,10 +474,12 @@ class Encoder {
         if (std::memcmp(sym_ + b, sym_ + c, static_cast<size_t>(l)) == 0) return b;
       return -1;
     }
-    if (walkLeft_ < 0 && !pairs_.Made()) {
+    if (walkLeft_ < 0) {
       pairs_.Make();
       chains_.Pair = pairs_.Pair();
       chains_.Triple = pairs_.Triple();
+      counting_ = false;  // made, or never to be made for this block
+      walkLeft_ = INT64_MAX;
     }
     const uint16_t* link = chains_.Same;
     int32_t key = 1;   // the symbols a position of the chain shares with c
@@ -494,17 +495,23 @@ class Encoder {
     }
     // Where the walk starts at `last`, its first lastLength symbols are known to match too.
     int32_t sure = lastLength >= key ? lastLength : known;
-    for (int32_t b = lastLength >= key ? last : c;; sure = known) {
+    int32_t found = -1;
+    int32_t steps = 0;
+    for (int32_t b = lastLength >= key ? last : c;; sure = known, ++steps) {
       if (b <= from) {
         int32_t k = std::min(sure, l);
         while (k < l && sym_[b + k] == sym_[c + k]) ++k;
-        if (k == l) return b;
+        if (k == l) {
+          found = b;
+          break;
+        }
       }
-      if (link[b] == 0) return -1;
+      if (link[b] == 0) break;
       b -= link[b];
-      if (b < lowest) return -1;
-      if (link == chains_.Same) --walkLeft_;
+      if (b < lowest) break;
     }
+    if (counting_) walkLeft_ -= steps;  // until the longer chains are made, every walk is along the single ones
+    return found;
   }
 
   // What the l symbols at c would cost as runs and literals.
@@ -535,6 +542,7 @@ class Encoder {
   // is the one at c can match: they are taken from highest to lowest from that symbol's set, so a
   // block of many slots is not walked slot by slot for every symbol.
   int FindInRing(int32_t c, int32_t l) const {
+    if (filled_ == 0) return -1;  // a ring of no slots, as with every byte value in the block
     const std::array<uint64_t, kRingWords>& set = slotsStarting_[sym_[c]];
     for (int w = kRingWords - 1; w >= 0; --w) {
       for (uint64_t bits = set[static_cast<size_t>(w)]; bits != 0;) {
@@ -634,7 +642,10 @@ class Encoder {
   std::array<std::array<uint64_t, kRingWords>, 256> slotsStarting_{};
   int counter_ = -1;
   int filled_ = 0;
-  int64_t walkLeft_;  // steps along the chains of single symbols before the longer chains are made
+  // Steps along the chains of single symbols before the longer chains are made, counted while
+  // they are not made and can be.
+  bool counting_;
+  int64_t walkLeft_;
 };
 
 // A work buffer of the compressor, kept in the memory-block register while the call runs.
