@@ -9,6 +9,7 @@
 #include "economy/messages/newspaper.h"
 #include "engine/base/worldstate.h"
 #include "fuzz/file_host.h"
+#include "platform/platform.h"
 
 using fuzz_files::Check;
 
@@ -25,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameMonth = 1;
   GameYear = 1960;
   if (fuzz_files::StoppedFatally([] {
+        // One operation on an unchanged file, as the program's day is: the file is read from the
+        // disk once and every report composed from what was read.
+        const platform::LookupScope lookups;
         SetNewsFile("news.ini");
         for (uint8_t kind = 0; kind < kNewsEventKinds; ++kind) {
           TriggerNewsEvent(kind, 1, 0, 0x40490fd0u, 1, 7, kind % 12);

@@ -50,8 +50,15 @@ struct Lookups {
   std::unordered_map<std::string, bool> Present;            // access(F_OK) by path
   std::unordered_map<std::string, std::string> DiskPaths;   // DiskPath by name
   std::unordered_map<std::string, ReadProbe> Probes;        // ProbeForReading by path
+  // ContentsStamp's answer inside a scope: a new one whenever what is kept is dropped or a file
+  // is written. Taken from a counter of the thread that never repeats a number.
+  uint64_t Stamp = 1;
+  uint64_t LastStamp = 1;
+
+  void NewStamp() { Stamp = ++LastStamp; }
 
   void Clear() {
+    NewStamp();
     Probes.clear();
     Present.clear();
     Listings.clear();
@@ -258,9 +265,12 @@ void NoteFileWritten(const std::string& path) {
     g_lookups.Clear();
     return;
   }
-  // The file's size is no longer known; its name, its kind and the folders are.
+  // The file's size and bytes are no longer known; its name, its kind and the folders are.
   g_lookups.Probes.clear();
+  g_lookups.NewStamp();
 }
+
+uint64_t ContentsStamp() { return g_lookups.Depth > 0 ? g_lookups.Stamp : 0; }
 
 std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders) {
   std::vector<std::string> names;

@@ -89,6 +89,11 @@ void NoteFileWritten(const std::string& path);
 // Every removal or renaming of a file or folder by the program calls this: inside a LookupScope
 // all kept answers are dropped.
 void NoteFolderChanged();
+// What a reader made of a file's bytes may be kept inside a LookupScope too, under this stamp: 0
+// outside any scope, else a number that changes whenever the program writes, removes or renames
+// anything (the calls above), starts another program or changes its current folder, and at the
+// end of the outermost scope. Read again under the same stamp, the file holds the bytes it held.
+uint64_t ContentsStamp();
 
 // Current directory, by the system's own name rules.
 bool SetCurrentDir(const std::string& name);

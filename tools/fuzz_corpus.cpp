@@ -296,7 +296,7 @@ void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, c
   // Language texts: keys up to the bound, and one more.
   c.Seed("language_bound", "keys-at-bound.lgd", ManyLanguageKeys(kMaxLanguageTexts - 2));
   c.Seed("language_bound", "keys-past-bound.lgd", ManyLanguageKeys(kMaxLanguageTexts + 1));
-  c.Seed("language", "keys-1000.lgd", ManyLanguageKeys(1000));
+  for (const char* target : {"language", "brumin_language"}) c.Seed(target, "keys-1000.lgd", ManyLanguageKeys(1000));
   // The ini reader's bound of kept lines, just within and past it.
   for (const char* target : {"ini", "news_file"}) {
     c.Seed(target, "lines-within.ini", ManyIniLines(kIniMaxLines - 2));
@@ -344,7 +344,7 @@ bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoo
   for (const char* target : {"archive_entry", "bmp", "brumin_bmp", "brumin_mesh", "font", "frame_list", "ini",
                              "language", "mesh", "rle_decompress", "rle_roundtrip", "script_assembler", "script_file",
                              "script_image", "script_source", "vehicle_file", "building_file", "wave", "news_file",
-                             "command_queue", "brumin_frame_list", "language_bound"})
+                             "command_queue", "brumin_frame_list", "language_bound", "brumin_language"})
     c.Target(target);
 
   const std::string english = c.Sample("ui/English.lgd");
@@ -358,11 +358,13 @@ bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoo
   const std::string bogie = c.Sample("vehicles/samplebogie.msh2");
   if (!c.ok()) return false;
 
-  c.Seed("language", "English.lgd", english);
+  for (const char* target : {"language", "brumin_language"}) {
+    c.Seed(target, "English.lgd", english);
+    c.Seed(target, "Deutsch.lgd", german);
+  }
   const std::string news = c.Sample("newspaper/news.ini");
   c.Seed("news_file", "news.ini", news);
   c.Seed("news_file", "news-cut.ini", news.substr(0, news.size() / 2));
-  c.Seed("language", "Deutsch.lgd", german);
   c.Seed("frame_list", "blink.lst", frames);
   // The list's frames over and over: 254 frames, within what a list may hold, and 256, past it.
   std::string frameLines;

@@ -1,7 +1,10 @@
 #include "economy/messages/news.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "economy/messages/newspaper.h"
 #include "economy/town/randomnames.h"
@@ -115,6 +118,29 @@ void ShowItem(TFastIni& ini, const std::string& section, uint8_t kind, const uin
   }
 }
 
+// The numbers i from 1 to count (and to kIniMaxLines at most) whose section [EVi] the file holds,
+// ascending. The items are read in that order as the plain rule reads all of 1 to count: a section
+// the file does not hold gives no event name and leaves the record as it was (FindKey finds no
+// line and keeps its last section), so reading only those that stand changes nothing, while an
+// EVENTCOUNT far past the file's items no longer costs a search of the file for each number.
+std::vector<int32_t> EventSections(const TFastIni& ini, int32_t count) {
+  std::vector<int32_t> numbers;
+  const int32_t last = std::min(count, kIniMaxLines);
+  for (int32_t i = 1; i <= ini.Count; ++i) {
+    const std::string_view line(ini.Lines[i].data, ini.Lines[i].size());
+    // "[EV" + the number as std::to_string writes it + "]", as ComposeNews names the section.
+    if (line.size() < 5 || line.substr(0, 3) != "[EV" || line.back() != ']') continue;
+    const std::string_view digits = line.substr(3, line.size() - 4);
+    if (digits.size() > 4 || digits[0] == '0') continue;
+    int32_t n = 0;
+    for (char d : digits) n = d >= '0' && d <= '9' && n >= 0 ? n * 10 + (d - '0') : -1;
+    if (n >= 1 && n <= last) numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
 // "d.m.y" to a date code; false when it is no date.
 bool DateCode(const std::string& date, uint32_t& code) {
   int d = 0, m = 0, y = 0;
@@ -179,7 +205,7 @@ void ComposeNews(uint8_t kind, const uint32_t (&p)[6]) {
   if (kind == kNewsIndustryGrows || kind == kNewsIndustryLooses) event += std::to_string(Random(3) + 1);
   if (kind == kNewsNewTrain || kind == kNewsNewVan) event += std::to_string(Random(5) + 1);
   const int32_t count = ReadInteger(*ini, "GENERAL", "EVENTCOUNT", 0);
-  for (int32_t i = 1; i <= count && i <= kIniMaxLines; ++i) {
+  for (const int32_t i : EventSections(*ini, count)) {
     const std::string section = "EV" + std::to_string(i);
     std::string name;
     ReadString(*ini, section, "EVENT", "", name);
@@ -264,7 +290,7 @@ void SetNewsFile(const std::string& name) {
   auto ini = std::make_unique<TFastIni>();
   if (!LoadNewsFile(*ini)) return;
   const int32_t count = ReadInteger(*ini, "GENERAL", "EVENTCOUNT", 0);
-  for (int32_t i = 1; i <= count && i <= kIniMaxLines; ++i) {
+  for (const int32_t i : EventSections(*ini, count)) {
     const std::string section = "EV" + std::to_string(i);
     std::string event, date;
     ReadString(*ini, section, "EVENT", "", event);

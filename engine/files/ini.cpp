@@ -1,6 +1,10 @@
 #include "engine/files/ini.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string.h>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
@@ -11,7 +15,10 @@ int32_t IniMaxLines = 0;
 
 namespace {
 
-bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+// memmem rather than a search of the string's own: a fuzzing build traces each comparison of an
+// inlined search with a call, while the C library's search is seen whole (the fuzzer still learns
+// the part looked for).
+bool Contains(const std::string& s, const char* part) { return memmem(s.data(), s.size(), part, std::strlen(part)) != nullptr; }
 
 bool DroppedAtLoad(const std::string& line) {
   if (line.empty()) return true;
@@ -20,6 +27,19 @@ bool DroppedAtLoad(const std::string& line) {
     if (Contains(line, part)) return true;
   return false;
 }
+
+// The lines of the file loaded last, for the loads of the same file under the same
+// platform::ContentsStamp: one operation that reads a file again and again (the news read for every
+// kind of report) reads it once. Kept only from a load that read the whole file; it holds every
+// line the load put into the record, the dropped line past Count too, so a load from it leaves the
+// record as a read would.
+struct KeptIni {
+  uint64_t Stamp = 0;
+  std::string Path;
+  int32_t Count = 0;
+  std::vector<ShortString<31>> Lines;  // Lines[i] is the record's line i + 1
+};
+thread_local KeptIni g_kept;
 
 }  // namespace
 
@@ -32,19 +52,34 @@ void LoadIni(TFastIni& ini, const std::string& fileName) {
   TRepositoryFile f;
   xAssign(f, fileName);
   xReset(f, 1);  // a missing file stops the program here
-  while (!xEof(f)) {
-    const int32_t before = xFilePos(f);
-    ShortString<31> line;
-    xReadLn(f, line);
-    if (xFilePos(f) == before) break;  // nothing more can be read
-    const std::string upper = UpperShort(line.str());
-    ++ini.Count;
-    ini.Lines[ini.Count] = upper;
-    if (DroppedAtLoad(upper)) --ini.Count;
-    if (ini.Count >= kIniMaxLines) {
-      xClose(f);
-      SYS_BREAKPROGRAM("Inifile too long: " + fileName);
+  const uint64_t stamp = platform::ContentsStamp();
+  const std::string path = f.Opened == 1 && !f.InArchive && f.FileVar ? platform::DiskPath(f.Name.str()) : std::string();
+  if (!path.empty() && g_kept.Stamp == stamp && g_kept.Path == path) {
+    for (size_t i = 0; i < g_kept.Lines.size(); ++i) ini.Lines[i + 1] = g_kept.Lines[i];
+    ini.Count = g_kept.Count;
+  } else {
+    int32_t top = 0;  // the highest line written
+    bool whole = true;
+    while (!xEof(f)) {
+      const int32_t before = xFilePos(f);
+      ShortString<31> line;
+      xReadLn(f, line);
+      if (xFilePos(f) == before) {  // nothing more can be read
+        whole = false;
+        break;
+      }
+      const std::string upper = UpperShort(line.str());
+      ++ini.Count;
+      ini.Lines[ini.Count] = upper;
+      top = std::max(top, ini.Count);
+      if (DroppedAtLoad(upper)) --ini.Count;
+      if (ini.Count >= kIniMaxLines) {
+        xClose(f);
+        SYS_BREAKPROGRAM("Inifile too long: " + fileName);
+      }
     }
+    g_kept = KeptIni{};
+    if (!path.empty() && whole) g_kept = KeptIni{stamp, path, ini.Count, {ini.Lines + 1, ini.Lines + 1 + top}};
   }
   xClose(f);
   if (ini.Count > IniMaxLines) IniMaxLines = ini.Count;

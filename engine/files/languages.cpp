@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <strings.h>
+#include <utility>
 #include <unordered_map>
 
 #include "engine/base/diagnostics.h"
@@ -23,7 +25,9 @@ constexpr const char* kMissingKeyFile = "debugl.txt";
 
 size_t KeyLength() { return std::min(LanguageOptions.KeyLength, kMaxLanguageKeyLength); }
 
-std::string KeyOf(const std::string& key) { return UpperShort(key).substr(0, KeyLength()); }
+// The key as stored: upper case, cut to the options' length (the characters past it are never
+// upper-cased, nor copied).
+std::string KeyOf(const std::string& key) { return UpperShort(std::string_view(key).substr(0, KeyLength())); }
 
 void DebuggerLine(const std::string& text) {
   if (LanguageOptions.DebuggerLines) SYS_DebugOut(text);
@@ -161,7 +165,7 @@ void LoadLanguageFile(int32_t langIndex, const std::string& fileName) {
       }
       m = AddText(key);
     }
-    m->Texts[langIndex] = text;
+    m->Texts[langIndex] = std::move(text);
   }
   std::fclose(f);
 }

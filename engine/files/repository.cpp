@@ -157,7 +157,7 @@ void ReadDiskLine(TRepositoryFile& f, std::string& s, size_t maxLen) {
   int32_t got = 0;
   bool cr = false;
   while (got < 255) {
-    const int c = std::getc(f.FileVar);
+    const int c = getc_unlocked(f.FileVar);  // the handle is this reader's alone
     if (c == EOF) break;
     ++got;
     if (c == '\r') {

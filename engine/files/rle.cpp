@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -279,6 +280,62 @@ constexpr uint32_t kTripleHashes = 1u << 12;  // slots of the hash of three symb
 // Blocks from this length on search along the chains of pairs and of three symbols too; below it
 // (a vehicle's or a building's record) making their tables costs more than they save.
 constexpr int32_t kLongBlock = 16384;
+// A shorter block gets them once its searches have walked this many positions for each of its
+// symbols along the chains of single symbols, about what making the tables costs: a block of few
+// symbols or of many in no order (where each search walks far into the window) then costs a
+// fraction of its walk, while a record, whose searches walk half a position a symbol, never pays
+// for the tables.
+constexpr int64_t kWalkPerSymbolBeforeTables = 2;
+
+// The chains of pairs and of three symbols: for each position the distance back to the previous
+// position of the same pair of symbols (found by the pair's number s * n + t) and of the same hash
+// of three symbols, 0 when none lies within the window. Only the search for back-references reads
+// them, and they leave the stream as it is (see FindBackRef). Their tables pay on blocks with few
+// pairs of symbols against their length; made on demand.
+class PairChains {
+ public:
+  PairChains(const uint8_t* symbols, int32_t len, unsigned n) : sym_(symbols), len_(len), n_(n) {}
+
+  bool Allowed() const { return int64_t{n_} * n_ <= 4 * int64_t{len_}; }
+  const uint16_t* Pair() const { return pair_.get(); }
+  const uint16_t* Triple() const { return triple_.get(); }
+
+  void Make() {
+    if (made_ || !Allowed()) return;
+    made_ = true;
+    // Every entry is written below but the last (of pairs) and the last two (of three symbols),
+    // which lead nowhere.
+    pair_ = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(len_));
+    triple_ = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(len_));
+    for (int32_t i = std::max(0, len_ - 2); i < len_; ++i) {
+      pair_[static_cast<size_t>(i)] = 0;
+      triple_[static_cast<size_t>(i)] = 0;
+    }
+    std::vector<int32_t> lastPair(static_cast<size_t>(n_) * n_, -1);
+    std::vector<int32_t> lastTriple(static_cast<size_t>(kTripleHashes), -1);
+    const auto link = [](std::vector<int32_t>& last, size_t key, int32_t i) {
+      const int32_t before = last[key];
+      last[key] = i;
+      return static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
+    };
+    const uint8_t* s = sym_;
+    for (int32_t i = 0; i + 1 < len_; ++i) {
+      pair_[static_cast<size_t>(i)] = link(lastPair, static_cast<size_t>(s[i]) * n_ + s[i + 1], i);
+      if (i + 2 < len_) {
+        const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
+        triple_[static_cast<size_t>(i)] = link(lastTriple, (h ^ (h >> 15)) & (kTripleHashes - 1), i);
+      }
+    }
+  }
+
+ private:
+  const uint8_t* sym_;
+  int32_t len_;
+  unsigned n_;
+  bool made_ = false;
+  std::unique_ptr<uint16_t[]> pair_;
+  std::unique_ptr<uint16_t[]> triple_;
+};
 
 class Encoder {
  public:
@@ -291,8 +348,11 @@ class Encoder {
     const uint16_t* Pair;
     const uint16_t* Triple;
   };
-  Encoder(const uint8_t* symbols, Chains chains, int32_t len, unsigned n, BitWriter& w)
-      : sym_(symbols), chains_(chains), len_(len), n_(n), w_(w) {}
+  // `pairs` gives the chains of pairs and of three symbols, made already or made once the walks
+  // along the chains of single symbols grow long (see kWalkPerSymbolBeforeTables).
+  Encoder(const uint8_t* symbols, const uint16_t* same, PairChains& pairs, int32_t len, unsigned n, BitWriter& w)
+      : sym_(symbols), chains_{same, pairs.Pair(), pairs.Triple()}, pairs_(pairs), len_(len), n_(n), w_(w),
+        counting_(!pairs.Pair() && pairs.Allowed()), walkLeft_(counting_ ? kWalkPerSymbolBeforeTables * len : INT64_MAX) {}
 
   void SetWidths(unsigned lenBits, unsigned idxBits, uint32_t maxRunCount) {
     lenBits_ = lenBits;
@@ -350,7 +410,9 @@ class Encoder {
   void StoreSlot(int32_t start, int32_t length) {
     if (n_ >= 255) return;
     counter_ = (counter_ + 1) % ringSize_;
+    if (counter_ < filled_) MarkSlot(counter_, sym_[ring_[counter_].start], false);  // written over
     ring_[counter_] = Slot{start, length};
+    MarkSlot(counter_, sym_[start], true);
     if (filled_ < ringSize_) ++filled_;
   }
 
@@ -405,12 +467,19 @@ class Encoder {
   // chain too (it holds as many symbols as the chain's key); positions above `from` are passed
   // over. A chain's link is 0 where the one before lies more than 1023 back: then it also lies
   // below c - 1023 for every c the chain is walked from, and the walk would end there anyway.
-  int32_t FindBackRef(int32_t c, int32_t l, int32_t from, int32_t last, int32_t lastLength) const {
+  int32_t FindBackRef(int32_t c, int32_t l, int32_t from, int32_t last, int32_t lastLength) {
     const int32_t lowest = std::max(0, c - kSearchWindow);
     if (g_literalSearch) {
       for (int32_t b = from; b >= lowest; --b)
         if (std::memcmp(sym_ + b, sym_ + c, static_cast<size_t>(l)) == 0) return b;
       return -1;
+    }
+    if (walkLeft_ < 0) {
+      pairs_.Make();
+      chains_.Pair = pairs_.Pair();
+      chains_.Triple = pairs_.Triple();
+      counting_ = false;  // made, or never to be made for this block
+      walkLeft_ = INT64_MAX;
     }
     const uint16_t* link = chains_.Same;
     int32_t key = 1;   // the symbols a position of the chain shares with c
@@ -424,16 +493,25 @@ class Encoder {
       key = 2;
       known = 2;
     }
-    for (int32_t b = lastLength >= key ? last : c;;) {
+    // Where the walk starts at `last`, its first lastLength symbols are known to match too.
+    int32_t sure = lastLength >= key ? lastLength : known;
+    int32_t found = -1;
+    int32_t steps = 0;
+    for (int32_t b = lastLength >= key ? last : c;; sure = known, ++steps) {
       if (b <= from) {
-        int32_t k = std::min(known, l);
+        int32_t k = std::min(sure, l);
         while (k < l && sym_[b + k] == sym_[c + k]) ++k;
-        if (k == l) return b;
+        if (k == l) {
+          found = b;
+          break;
+        }
       }
-      if (link[b] == 0) return -1;
+      if (link[b] == 0) break;
       b -= link[b];
-      if (b < lowest) return -1;
+      if (b < lowest) break;
     }
+    if (counting_) walkLeft_ -= steps;  // until the longer chains are made, every walk is along the single ones
+    return found;
   }
 
   // What the l symbols at c would cost as runs and literals.
@@ -460,16 +538,31 @@ class Encoder {
   }
 
   // The highest filled slot of length >= l - 2 that ends before the block's last symbol when
-  // taken at c and whose symbols equal those at c; -1 when none.
+  // taken at c and whose symbols equal those at c; -1 when none. Only the slots whose first symbol
+  // is the one at c can match: they are taken from highest to lowest from that symbol's set, so a
+  // block of many slots is not walked slot by slot for every symbol.
   int FindInRing(int32_t c, int32_t l) const {
-    for (int s = filled_ - 1; s >= 0; --s) {
-      const Slot& slot = ring_[s];
-      if (slot.length >= l - 2 && int64_t{c} + slot.length < len_ && sym_[slot.start] == sym_[c] &&
-          std::memcmp(sym_ + slot.start, sym_ + c, static_cast<size_t>(slot.length)) == 0) {
-        return s;
+    if (filled_ == 0) return -1;  // a ring of no slots, as with every byte value in the block
+    const std::array<uint64_t, kRingWords>& set = slotsStarting_[sym_[c]];
+    for (int w = kRingWords - 1; w >= 0; --w) {
+      for (uint64_t bits = set[static_cast<size_t>(w)]; bits != 0;) {
+        const int bit = 63 - std::countl_zero(bits);
+        bits &= ~(uint64_t{1} << bit);
+        const int s = w * 64 + bit;
+        const Slot& slot = ring_[static_cast<size_t>(s)];
+        if (slot.length >= l - 2 && int64_t{c} + slot.length < len_ &&
+            std::memcmp(sym_ + slot.start, sym_ + c, static_cast<size_t>(slot.length)) == 0) {
+          return s;
+        }
       }
     }
     return -1;
+  }
+
+  void MarkSlot(int slot, uint8_t first, bool on) {
+    uint64_t& word = slotsStarting_[first][static_cast<size_t>(slot / 64)];
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    word = on ? word | bit : word & ~bit;
   }
 
   // Codes the symbols at c as a ring repeat or a back-reference when that pays, and moves c past
@@ -535,6 +628,7 @@ class Encoder {
 
   const uint8_t* sym_;
   Chains chains_;
+  PairChains& pairs_;
   int32_t len_;
   unsigned n_;
   BitWriter& w_;
@@ -543,8 +637,15 @@ class Encoder {
   uint32_t maxRunCount_ = 1;
   int ringSize_ = 0;
   std::array<Slot, kMaxRing> ring_{};
+  static constexpr int kRingWords = (kMaxRing + 63) / 64;
+  // For each symbol, the filled slots that start with it, as bits by slot number.
+  std::array<std::array<uint64_t, kRingWords>, 256> slotsStarting_{};
   int counter_ = -1;
   int filled_ = 0;
+  // Steps along the chains of single symbols before the longer chains are made, counted while
+  // they are not made and can be.
+  bool counting_;
+  int64_t walkLeft_;
 };
 
 // A work buffer of the compressor, kept in the memory-block register while the call runs.
@@ -621,31 +722,8 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
     prevSame.get()[i] = static_cast<uint16_t>(last[s] >= 0 && i - last[s] <= kSearchWindow ? i - last[s] : 0);
     last[s] = i;
   }
-  // The same for each pair of symbols, found by the pair's number s * n + t, and for each three
-  // symbols by their hash. Only the search for back-references reads them, and they leave the
-  // stream as it is (see FindBackRef). Their tables pay on long blocks with few pairs of
-  // symbols against their length.
-  const bool pairs = Len >= kLongBlock && int64_t{n} * n <= 4 * int64_t{Len};
-  const bool triples = pairs;
-  std::vector<uint16_t> prevPair(pairs ? static_cast<size_t>(Len) : 0);
-  std::vector<uint16_t> prevTriple(triples ? static_cast<size_t>(Len) : 0);
-  {
-    std::vector<int32_t> lastPair(pairs ? static_cast<size_t>(n) * n : 0, -1);
-    std::vector<int32_t> lastTriple(triples ? static_cast<size_t>(kTripleHashes) : 0, -1);
-    const auto link = [](std::vector<int32_t>& last, size_t key, int32_t i) {
-      const int32_t before = last[key];
-      last[key] = i;
-      return static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
-    };
-    const uint8_t* s = symbols.get();
-    for (int32_t i = 0; pairs && i + 1 < Len; ++i) {
-      prevPair[static_cast<size_t>(i)] = link(lastPair, static_cast<size_t>(s[i]) * n + s[i + 1], i);
-      if (triples && i + 2 < Len) {
-        const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
-        prevTriple[static_cast<size_t>(i)] = link(lastTriple, (h ^ (h >> 15)) & (kTripleHashes - 1), i);
-      }
-    }
-  }
+  PairChains pairs(symbols.get(), Len, n);
+  if (Len >= kLongBlock) pairs.Make();
 
   const uint64_t t = TypicalRunLength(Src, Len);
   const unsigned k = BitLength(static_cast<uint8_t>(t & 0xFF));
@@ -655,8 +733,7 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
   w.Put(lenBits - 1, 3);
   w.Put(idxBits - 1, 3);
 
-  Encoder enc(symbols.get(), {prevSame.get(), pairs ? prevPair.data() : nullptr, triples ? prevTriple.data() : nullptr},
-              Len, n, w);
+  Encoder enc(symbols.get(), prevSame.get(), pairs, Len, n, w);
   enc.SetWidths(lenBits, idxBits, maxRunCount);
   enc.EncodeData();
   enc.PutEnd();

@@ -155,6 +155,48 @@ TEST(LookupScope, SeesWritesOfTheProgramAndForgetsAtItsEnd) {
   }
 }
 
+// The stamp under which a reader may keep what it made of a file: none outside a scope, one for
+// as long as nothing is written, removed, renamed or started, and never the same again.
+TEST(LookupScope, ContentsStampChangesWithEveryChange) {
+  const std::string root = testing_support::MakeTempFolder("lookupstamp");
+  const std::string file = root + "news.ini";
+  testing_support::WriteFileBytes(file, "x");
+  EXPECT_EQ(platform::ContentsStamp(), 0u);
+  std::vector<uint64_t> seen;
+  {
+    const platform::LookupScope scope;
+    seen.push_back(platform::ContentsStamp());
+    EXPECT_NE(seen.back(), 0u);
+    EXPECT_TRUE(platform::IsRegularFile(file));
+    EXPECT_EQ(platform::ContentsStamp(), seen.back());  // asking changes nothing
+    {
+      const platform::LookupScope inner;
+      EXPECT_EQ(platform::ContentsStamp(), seen.back());
+    }
+    EXPECT_EQ(platform::ContentsStamp(), seen.back());
+    // A rewrite of a file known to exist keeps the names but not the bytes.
+    testing_support::WriteFileBytes(file, "xy");
+    platform::NoteFileWritten(file);
+    seen.push_back(platform::ContentsStamp());
+    platform::NoteFileWritten(root + "other.ini");
+    seen.push_back(platform::ContentsStamp());
+    platform::NoteFolderChanged();
+    seen.push_back(platform::ContentsStamp());
+    const std::string data = "saved";
+    ASSERT_TRUE(platform::SaveFileReplacing(file, {{data.data(), data.size()}}));
+    seen.push_back(platform::ContentsStamp());
+    EXPECT_EQ(platform::RunProcessAndWait("/bin/true", {}), 0);
+    seen.push_back(platform::ContentsStamp());
+  }
+  EXPECT_EQ(platform::ContentsStamp(), 0u);
+  {
+    const platform::LookupScope scope;
+    seen.push_back(platform::ContentsStamp());
+  }
+  for (size_t i = 0; i < seen.size(); ++i)
+    for (size_t j = i + 1; j < seen.size(); ++j) EXPECT_NE(seen[i], seen[j]) << i << " " << j;
+}
+
 TEST(ListFolder, SortsWithoutRegardToCase) {
   const std::string root = testing_support::MakeTempFolder("list");
   for (const char* n : {"b.vif", "A.vif", "c.VIF"}) testing_support::WriteFileBytes(root + n, "");

@@ -124,6 +124,41 @@ TEST_F(News, YearRangeOfAnItem) {
   }
 }
 
+// The items are EV1 to EVENTCOUNT (at most 2,250) in that order, named as the number is written:
+// a count far past the file's items finds the same first item, an item past the count or named
+// with a leading zero is never read, and a date item past the count gives no date.
+TEST_F(News, ItemsAreTheNumbersUpToTheEventCount) {
+  const auto firstBus = [this](const std::string& file) {
+    testing_support::WriteFileBytes("NewsPaper/NEWS.INI", file);
+    ResetNews();
+    ResetNewspaper();
+    SetNewsFile("newspaper\\news.ini");
+    const uint32_t p[6] = {};
+    ComposeNews(kNewsFirstBus, p);
+    std::vector<std::string> dates;
+    for (int i = 0; i < DateEventCodes.Count; ++i) dates.push_back(std::to_string(DateEventCodes.Codes[i]));
+    return (TickerLines.Count > 0 ? TickerLines.Lines[0].str() : Page()) + "/" + testing::PrintToString(dates);
+  };
+  const std::string items =
+      "[EV01]\r\nEVENT=FIRSTBUSTR\r\nTEXTENGLISH=Zero\r\nWHERE=TICKER\r\n"
+      "[EV3]\r\nEVENT=DATE\r\nDATE=2.1.1955\r\n"
+      "[EV2]\r\nEVENT=FIRSTBUSTR\r\nTEXTENGLISH=Two\r\nWHERE=TICKER\r\n"
+      "[EV2250]\r\nEVENT=DATE\r\nDATE=3.1.1955\r\n"
+      "[EV2251]\r\nEVENT=DATE\r\nDATE=4.1.1955\r\n"
+      "[EV1]\r\nEVENT=NEWRST\r\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"1", "/{}"},
+      {"2", "TWO/{}"},
+      {"3", "TWO/{ \"1955052\" }"},
+      {"2249", "TWO/{ \"1955052\" }"},
+      {"2250", "TWO/{ \"1955052\", \"1955053\" }"},
+      {"99999", "TWO/{ \"1955052\", \"1955053\" }"},
+      {"-5", "/{}"},
+  };
+  for (const auto& [count, expected] : cases)
+    EXPECT_EQ(firstBus("[GENERAL]\r\nEVENTCOUNT=" + std::string(count) + "\r\n" + items), expected) << count;
+}
+
 TEST_F(News, Placeholders) {
   Players[2].FirmName = "Rail Co";
   Players[2].Finances[0].Balance = 1234.5L;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/base/text.h"
 #include "engine/files/ini.h"
@@ -117,6 +118,61 @@ TEST_F(FastIni, MissingFileWarnsThenStopsInTheRepository) {
     }
     EXPECT_EQ(testing_support::Warnings(), std::vector<std::string>{"Error: Missing File: " + name});
   }
+}
+
+// Inside one LookupScope a file is read once: a load again of the unchanged file gives the record
+// a read gives, the line dropped past the count included, and still warns and stops where a read
+// does; a rewrite the program notes, another file, or a later scope reads the disk again.
+TEST_F(FastIni, LoadsAgainInOneScopeAsAReadWould) {
+  const std::string first = "[A]\r\nK=V\r\nCaption=dropped\r\n";
+  WriteFileBytes(root_ + "news.ini", first);
+  WriteFileBytes(root_ + "other.ini", "[B]\r\nX=1\r\n");
+  const auto lines = [](const TFastIni& ini) {
+    std::vector<std::string> v;
+    for (int32_t i = 1; i <= ini.Count + 1; ++i) v.push_back(ini.Lines[i].str());
+    return v;
+  };
+  const std::vector<std::string> read = {"[A]", "K=V", "CAPTION=DROPPED"};
+  const platform::LookupScope scope;
+  LoadIni(*ini_, "news.ini");
+  ASSERT_EQ(ini_->Count, 2);
+  EXPECT_EQ(lines(*ini_), read);
+  // Changed behind the program's back (as by another process) within the operation: still the
+  // bytes read first, as if that change came a moment after it.
+  WriteFileBytes(root_ + "news.ini", "[C]\r\nZ=9\r\n");
+  for (int round = 0; round < 2; ++round) {
+    auto again = std::make_unique<TFastIni>();
+    LoadIni(*again, "NEWS.INI");
+    EXPECT_EQ(again->Count, 2);
+    EXPECT_EQ(again->LastSection, 1);
+    EXPECT_EQ(lines(*again), read);
+  }
+  // Another file between: each is read as it stands.
+  LoadIni(*ini_, "other.ini");
+  EXPECT_EQ(ini_->Count, 2);
+  EXPECT_EQ(ini_->Lines[1].str(), "[B]");
+  // The program's own write.
+  WriteFileBytes(root_ + "news.ini", "[C]\r\nZ=9\r\nW=8\r\n");
+  platform::NoteFileWritten("news.ini");
+  auto fresh = std::make_unique<TFastIni>();
+  LoadIni(*fresh, "news.ini");
+  ASSERT_EQ(fresh->Count, 3);
+  EXPECT_EQ(fresh->Lines[3].str(), "W=8");
+  // Gone: warned and stopped as ever.
+  std::filesystem::remove(root_ + "news.ini");
+  platform::NoteFolderChanged();
+  testing_support::CaptureDebugger();
+  EXPECT_THROW(LoadIni(*fresh, "news.ini"), FatalError);
+  EXPECT_EQ(testing_support::Warnings(), std::vector<std::string>{"Error: Missing File: news.ini"});
+}
+
+// A file too long stops the load every time, also a second time in one scope.
+TEST_F(FastIni, TooLongStopsAgainInOneScope) {
+  std::string text;
+  for (int i = 0; i < 2250; ++i) text += "K" + std::to_string(i) + "=1\r\n";
+  WriteFileBytes(root_ + "long.ini", text);
+  const platform::LookupScope scope;
+  for (int round = 0; round < 2; ++round) EXPECT_THROW(LoadIni(*ini_, "long.ini"), FatalError) << round;
 }
 
 // An archive entry whose directory promises more bytes than the archive holds: the load ends

@@ -829,6 +829,59 @@ TEST(RleCodec, ChainSearchPacksAsTheLiteralSearch) {
   }
 }
 
+// Blocks of many short repeats at distances across the window, so that back-references fill the
+// ring and write over its slots many times, and searches walk far along the chains of single
+// symbols: few symbols (long chains), many (a short ring), and between.
+Bytes RepeatHeavyBlock(uint32_t values, size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b;
+  while (b.size() < size) {
+    if (b.size() > 8 && rng() % 3 != 0) {
+      const size_t d = 1 + rng() % std::min<size_t>(b.size(), 1023);
+      for (uint32_t k = 0, l = 3 + rng() % 12; k < l; ++k) b.push_back(b[b.size() - d]);
+    } else {
+      b.push_back(static_cast<uint8_t>(rng() % values));
+    }
+  }
+  return b;
+}
+
+uint64_t Fnv1a(const Bytes& b) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t x : b) h = (h ^ x) * 1099511628211ull;
+  return h;
+}
+
+// The streams of blocks whose ring is written over thousands of times and whose searches walk
+// far, byte for byte (their size and hash), as the packer has always written them: the slots of
+// the ring are found from the highest down whatever the order they were written in, and the
+// longer chains a short block gets along the way change no stream.
+TEST(RleCodec, PinsStreamsOfRepeatHeavyBlocks) {
+  struct Pinned {
+    uint32_t values;
+    size_t size;
+    size_t packed;
+    uint64_t hash;
+  };
+  for (const Pinned& p : std::vector<Pinned>{
+           {3u, 3000u, 829u, 0x9f5e4b4b58072a7full},
+           {3u, 12000u, 3572u, 0xcabf32a718e9cbeaull},
+           {40u, 3000u, 1099u, 0x23db172005017b78ull},
+           {40u, 12000u, 4229u, 0x51dccf6d61d9051eull},
+           {120u, 3000u, 1146u, 0x51cff64d31a2d169ull},
+           {120u, 12000u, 4490u, 0x73bdfdce8c2a3faeull},
+           {200u, 3000u, 1117u, 0x15119ed966f461b7ull},
+           {200u, 12000u, 4683u, 0xed10d360df8542a0ull},
+       }) {
+    SCOPED_TRACE(std::to_string(p.values) + " values, " + std::to_string(p.size) + " bytes");
+    const Bytes b = RepeatHeavyBlock(p.values, p.size, p.values * 31 + static_cast<uint32_t>(p.size));
+    const Bytes packed = Pack(b);
+    EXPECT_EQ(packed.size(), p.packed);
+    EXPECT_EQ(Fnv1a(packed), p.hash);
+    ExpectRoundTrip(b);
+  }
+}
+
 TEST(RleCodec, RoundTripsEveryCountOfDistinctValues) {
   std::mt19937 rng(11);
   for (unsigned k = 1; k <= 255; ++k) {
