@@ -1,10 +1,14 @@
-// The frame-list reader on arbitrary bytes: gfx\FUZZ.LST is loaded as an animated texture, every
-// line that is not a comment naming a frame, which is loaded as a game texture of its own (the
-// placeholder stands in for names that are not found). The first byte picks the texture state
-// (its low two bits) and the texture detail (bits 2 and 3). A list of more than 255 frames and
-// more than 1,000 frames over all lists stop fatally, as the reader is meant to.
+// The frame-list reader and the slot choice on arbitrary bytes, without the disk: gfx\FUZZ.LST is
+// loaded as an animated texture, every line that is not a comment naming a frame, which takes a
+// game slot of its own. Only the lists FUZZ.LST and LAMP.LST (two frames) are read from disk; every
+// other name fills its slot as a 4 x 4 bitmap found in a data folder would, so that a list of 255
+// names costs what the list reading and the slot choice cost (frame_list_files loads a few frames
+// from disk). The first byte picks the texture state (its low two bits) and the texture detail
+// (bits 2 and 3). A list of more than 255 frames and more than 1,000 frames over all lists stop
+// fatally, as the reader is meant to.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/base/worldstate.h"
 #include "engine/render/graphics.h"
@@ -13,8 +17,37 @@
 
 using fuzz_files::Check;
 
+namespace {
+
+// What a 4 x 4 bitmap's load leaves in its slot; the two lists come from disk.
+void FillWithoutDisk(uint16_t slot, const std::string& name, uint8_t state, bool smooth) {
+  if (name == "FUZZ.LST" || name == "LAMP.LST") {
+    LoadTextureIntoSlot(slot, name, state, smooth);
+    return;
+  }
+  TTextureEntry& e = TextureTable[slot];
+  e.Width = 4;
+  e.Height = 4;
+  e.State = state;
+  e.Smooth = smooth ? 1 : 0;
+  e.Colour[0] = e.Colour[1] = e.Colour[2] = 0;
+  e.GLName = ++TextureNameCounter;
+  e.FrameCount = 0;
+  e.FirstFrame = 0;
+  e.Name = name;
+}
+
+bool Start() {
+  fuzz_files::Start();
+  fuzz_files::WriteBytes(fuzz_files::Base() + "gfx/LAMP.LST", "; two frames\r\nlamp1.bmp\r\nlamp2.bmp\r\n");
+  texturefiles_test::SetSlotFiller(FillWithoutDisk);
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = fuzz_files::Start();
+  static const bool started = Start();
   (void)started;
   fuzz_files::ResetTextures();
   fuzz_files::WriteInput("gfx/FUZZ.LST", data, size);
