@@ -104,6 +104,9 @@ void AppendLogLine(const std::string& line) {
   FILE* f = std::fopen(path.c_str(), "ab");
   platform::NoteFileWritten(path);
   if (!f) return;  // a line that cannot be written is dropped
+  // Unbuffered: the line goes out in one write either way, and the stream allocates no buffer for
+  // it (a fresh allocation for every line in a sanitizer build).
+  std::setvbuf(f, nullptr, _IONBF, 0);
   const std::string text = (fresh ? std::string("Mesh3D-Fehlermeldungen:\r\n") : std::string()) + line + "\r\n";
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
