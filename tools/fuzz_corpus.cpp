@@ -300,6 +300,13 @@ void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, c
   c.Seed("frame_list_files", "long-lines.lst", longLines + frames);
   c.Seed("frame_list_files", "folders-1.lst", "e.bmp\r\nhi.bmp\r\nsmall.bmp\r\nsign.lst\r\n");
   c.Seed("frame_list_files", "folders-2.lst", "house.bmp\r\nhi.bmp\r\nlamp.lst\r\nFUZZ.LST\r\n");
+  // The targets' own cut: six lines, of which four are read, and 1,100 bytes without a line end.
+  const std::string sixLines = "blink1.bmp\r\nhi.bmp\r\nblink2.bmp\r\nhouse.bmp\r\nsign.lst\r\nlamp.lst\r\n";
+  const std::string noLineEnd(1100, 'n');
+  c.Seed("frame_list_files", "six-lines.lst", sixLines);
+  c.Seed("frame_list_files", "no-line-end.lst", noLineEnd);
+  c.Seed("brumin_frame_list_files", "six-lines.lst", BuildingFrameInput(0, sixLines));
+  c.Seed("brumin_frame_list_files", "no-line-end.lst", BuildingFrameInput(1, noLineEnd));
   c.Seed("brumin_frame_list_files", "blink.lst", BuildingFrameInput(0, frames));
   c.Seed("brumin_frame_list_files", "long-lines.lst", BuildingFrameInput(1, longLines + frames));
   c.Seed("brumin_frame_list_files", "missing.lst",
