@@ -326,15 +326,12 @@ class CaseMatch {
 // The entry of `folder` named `comp` without regard to case, or comp itself when none is. One
 // pass over the folder, and only the names that match are asked whether they are folders.
 std::string MatchIgnoringCase(const std::string& folder, const std::string& comp) {
-  DIR* d = opendir(folder.c_str());
-  if (!d) return comp;
   CaseMatch match;
-  while (dirent* e = readdir(d)) {
-    const char* n = e->d_name;
-    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 || strcasecmp(n, comp.c_str()) != 0) continue;
-    match.Offer(n, IsDir(Join(folder, n)));
-  }
-  closedir(d);
+  if (!ForEachEntry(folder, [&](const char* n) {
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 || strcasecmp(n, comp.c_str()) != 0) return;
+        match.Offer(n, IsDir(Join(folder, n)));
+      }))
+    return comp;
   return match.Result(comp);
 }
 
