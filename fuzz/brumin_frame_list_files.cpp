@@ -2,8 +2,8 @@
 // their textures loaded from disk, with the settings the program starts with: the base folder
 // holds a few bitmaps in gfx\ and gfx_hi\, and every other name is found nowhere, which writes its
 // line to "logfile.txt". Each such frame costs the folders' lookups and a write, so the list is
-// the input's bytes up to its fourth line end (CR or LF) and at most 1,024 of them: at most five
-// frames. The list's bound of 200 frames, the full table and the chains of redirections are
+// the input's bytes up to its third line end (CR LF, LF or CR, as the program reads them: an ".ANI"
+// file keeps its third line) and at most 512 of them: at most three frames. The list's bound of 200 frames, the full table and the chains of redirections are
 // brumin_frame_list's, which reads the whole input without loading textures.
 //
 // Input: byte 0, bit 0 the alpha mode, bits 1 and 2 the slots taken before by names of no file
@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr size_t kListBytes = 1024;
-constexpr int kListLines = 4;
+constexpr size_t kListBytes = 512;
+constexpr int kListLines = 3;
 
 bool Start() {
   building_frame_lists::Start();
@@ -36,10 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = Start();
   (void)started;
   if (size > 0) {
+    const uint8_t* file = data + 1;
     size_t list = std::min(size - 1, kListBytes);
-    for (size_t i = 0, ends = 0; i < list; ++i)
-      if ((data[1 + i] == '\r' || data[1 + i] == '\n') && ++ends == kListLines) list = i + 1;
-    building_frame_lists::Run(data + 1, list, (data[0] & 1) != 0, (data[0] >> 1) & 3);
+    for (size_t i = 0, ends = 0; i < list; ++i) {
+      if (file[i] != '\r' && file[i] != '\n') continue;
+      if (file[i] == '\r' && i + 1 < list && file[i + 1] == '\n') ++i;
+      if (++ends == kListLines) list = i + 1;
+    }
+    building_frame_lists::Run(file, list, (data[0] & 1) != 0, (data[0] >> 1) & 3);
   }
   building_frame_lists::End();
   return 0;

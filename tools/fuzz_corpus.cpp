@@ -298,9 +298,9 @@ void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, c
   // 2), nested lists and names found nowhere.
   c.Seed("frame_list_files", "blink.lst", frames);
   c.Seed("frame_list_files", "long-lines.lst", longLines + frames);
-  c.Seed("frame_list_files", "folders-1.lst", "e.bmp\r\nhi.bmp\r\nsmall.bmp\r\nsign.lst\r\n");
+  c.Seed("frame_list_files", "folders-1.lst", "e.bmp\r\nsmall.bmp\r\nsign.lst\r\nhi.bmp\r\n");
   c.Seed("frame_list_files", "folders-2.lst", "house.bmp\r\nhi.bmp\r\nlamp.lst\r\nFUZZ.LST\r\n");
-  // The targets' own cut: six lines, of which four are read, and 1,100 bytes without a line end.
+  // The targets' own cut: six lines, of which three are read, and 1,100 bytes without a line end.
   const std::string sixLines = "blink1.bmp\r\nhi.bmp\r\nblink2.bmp\r\nhouse.bmp\r\nsign.lst\r\nlamp.lst\r\n";
   const std::string noLineEnd(1100, 'n');
   c.Seed("frame_list_files", "six-lines.lst", sixLines);
