@@ -15,8 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,13 +46,22 @@ inline void Check(bool ok, const char* what) {
   if (!ok) Fail(what);
 }
 
-// The number of open file descriptors of the process.
+// The number of open file descriptors of the process. Linux (from 6.2) gives it as the size of
+// /proc/self/fd, one stat; where that size is 0, the folder's entries are counted, which is the
+// number give or take the same few entries at every call (the listing's own descriptor, "." and
+// ".."). They are read into a buffer on the stack: opendir (and the filesystem library's iterator
+// over it) allocates 32 KB at every call, a large part of a short input's time in a sanitizer
+// build.
 inline size_t OpenFiles() {
+  struct stat st {};
+  if (stat("/proc/self/fd", &st) == 0 && st.st_size > 0) return static_cast<size_t>(st.st_size);
   size_t n = 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec))
-    ++n;
+  const int fd = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  alignas(dirent64) char buffer[4096];
+  for (ssize_t got; (got = getdents64(fd, buffer, sizeof(buffer))) > 0;)
+    for (ssize_t pos = 0; pos < got; pos += reinterpret_cast<const dirent64*>(buffer + pos)->d_reclen) ++n;
+  close(fd);
   return n;
 }
 
@@ -80,30 +92,45 @@ inline void PutF32(std::string& s, float f) {
   PutU32(s, v);
 }
 
+// Written without a stream, whose buffer would be a fresh allocation at every input in a
+// sanitizer build.
 inline void WriteBytes(const std::string& path, const void* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) Fail("cannot write a file in the fuzz base folder");
-  const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0 || !ok) Fail("cannot write a file in the fuzz base folder");
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) Fail("cannot write a file in the fuzz base folder");
+  const char* p = static_cast<const char*>(data);
+  bool ok = true;
+  while (ok && size > 0) {
+    const ssize_t n = write(fd, p, size);
+    ok = n > 0;
+    if (ok) {
+      p += n;
+      size -= static_cast<size_t>(n);
+    }
+  }
+  if (close(fd) != 0 || !ok) Fail("cannot write a file in the fuzz base folder");
 }
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   WriteBytes(path, bytes.data(), bytes.size());
 }
 
-// A 4 x 4 grey 24-bit bitmap.
-inline std::string PlaceholderBitmap() {
+// A grey 24-bit bitmap of side x side pixels.
+inline std::string GreyBitmap(uint32_t side) {
+  const uint32_t pixels = side * side * 3;
   std::string s = "BM";
-  PutU32(s, 54 + 48);
+  PutU32(s, 54 + pixels);
   PutU32(s, 0);
   PutU32(s, 54);
   PutU32(s, 40);
-  PutU32(s, 4);
-  PutU32(s, 4);
+  PutU32(s, side);
+  PutU32(s, side);
   PutU16(s, 1);
   PutU16(s, 24);
   for (int i = 0; i < 6; ++i) PutU32(s, 0);
-  return s + std::string(48, '\x80');
+  return s + std::string(pixels, '\x80');
 }
+
+// A 4 x 4 grey 24-bit bitmap.
+inline std::string PlaceholderBitmap() { return GreyBitmap(4); }
 
 // A version 2.0 mesh file: one triangle, untextured.
 inline std::string PlaceholderMesh() {

@@ -185,21 +185,36 @@ bool IsDirKept(const std::string& path) {
   return it->second;
 }
 
+// Calls f with the name of every entry of the folder ("." and ".." too) in the order readdir gives
+// them; false when the folder cannot be opened as opendir opens it. The entries are read into a
+// buffer on the stack: opendir allocates one of 32 KB at every call, and in a sanitizer build that
+// fresh allocation costs more than the rest of a short listing.
+template <class F>
+bool ForEachEntry(const std::string& folder, F&& f) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  alignas(dirent64) char buffer[8192];
+  for (ssize_t n; (n = getdents64(fd, buffer, sizeof(buffer))) > 0;) {
+    for (ssize_t pos = 0; pos < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + pos);
+      f(e->d_name);
+      pos += e->d_reclen;
+    }
+  }
+  close(fd);
+  return true;
+}
+
 // The folder's entries, listed once while a scope lives (only called then).
 const FolderListing& ListingOf(const std::string& folder) {
   auto [it, fresh] = g_lookups.Listings.try_emplace(folder);
   if (!fresh) return it->second;
   FolderListing& l = it->second;
-  DIR* d = opendir(folder.c_str());
-  if (!d) return l;
-  l.Opened = true;
-  while (dirent* e = readdir(d)) {
-    const char* n = e->d_name;
-    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+  l.Opened = ForEachEntry(folder, [&](const char* n) {
+    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) return;
     l.ByFolded[Folded(n)].push_back(n);
     l.Exact.emplace(n, true);
-  }
-  closedir(d);
+  });
   return l;
 }
 
@@ -235,13 +250,16 @@ bool IsRegularFile(const std::string& path) {
 }
 
 ReadProbe ProbeForReading(const std::string& path) {
+  // Opened as fopen(path, "rb") opens it and measured by a seek to its end, without the stream
+  // whose buffer a seek allocates (a fresh allocation at every probe in a sanitizer build).
   const auto plain = [&] {
     ReadProbe probe;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return probe;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return probe;
     probe.Opens = true;
-    if (std::fseek(f, 0, SEEK_END) == 0) probe.Size = std::ftell(f);
-    std::fclose(f);
+    const off_t end = lseek(fd, 0, SEEK_END);
+    if (end >= 0) probe.Size = static_cast<long>(end);
+    close(fd);
     return probe;
   };
   if (!Keeping(path)) return plain();
@@ -318,15 +336,12 @@ class CaseMatch {
 // The entry of `folder` named `comp` without regard to case, or comp itself when none is. One
 // pass over the folder, and only the names that match are asked whether they are folders.
 std::string MatchIgnoringCase(const std::string& folder, const std::string& comp) {
-  DIR* d = opendir(folder.c_str());
-  if (!d) return comp;
   CaseMatch match;
-  while (dirent* e = readdir(d)) {
-    const char* n = e->d_name;
-    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 || strcasecmp(n, comp.c_str()) != 0) continue;
-    match.Offer(n, IsDir(Join(folder, n)));
-  }
-  closedir(d);
+  if (!ForEachEntry(folder, [&](const char* n) {
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 || strcasecmp(n, comp.c_str()) != 0) return;
+        match.Offer(n, IsDir(Join(folder, n)));
+      }))
+    return comp;
   return match.Result(comp);
 }
 

@@ -293,6 +293,26 @@ void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, c
   c.Seed("brumin_frame_list", "full-table.lst", BuildingFrameInput(99 << 1, "lamp1.bmp\r\nlamp2.bmp\r\nblink1.bmp\r\n"));
   c.Seed("brumin_frame_list", "flag.ani", BuildingFrameInput(1, "QZ ANI\r\n1\r\nflag.ani\r\n"));
   c.Seed("brumin_frame_list", "loop.ani", BuildingFrameInput(0, "QZ ANI\r\n1\r\nLOOP.ANI\r\n"));
+  // Frame lists whose frames come from disk, a few to an input: the sample list, a long line, the
+  // folders' bitmaps with and without the texture detail's shrink ('e' asks for detail 1, 'h' for
+  // 2), nested lists and names found nowhere.
+  c.Seed("frame_list_files", "blink.lst", frames);
+  c.Seed("frame_list_files", "long-lines.lst", longLines + frames);
+  c.Seed("frame_list_files", "folders-1.lst", "e.bmp\r\nsmall.bmp\r\nsign.lst\r\nhi.bmp\r\n");
+  c.Seed("frame_list_files", "folders-2.lst", "house.bmp\r\nhi.bmp\r\nlamp.lst\r\nFUZZ.LST\r\n");
+  // The targets' own cut: six lines, of which three are read, and 1,100 bytes without a line end.
+  const std::string sixLines = "blink1.bmp\r\nhi.bmp\r\nblink2.bmp\r\nhouse.bmp\r\nsign.lst\r\nlamp.lst\r\n";
+  const std::string noLineEnd(1100, 'n');
+  c.Seed("frame_list_files", "six-lines.lst", sixLines);
+  c.Seed("frame_list_files", "no-line-end.lst", noLineEnd);
+  c.Seed("brumin_frame_list_files", "six-lines.lst", BuildingFrameInput(0, sixLines));
+  c.Seed("brumin_frame_list_files", "no-line-end.lst", BuildingFrameInput(1, noLineEnd));
+  c.Seed("brumin_frame_list_files", "blink.lst", BuildingFrameInput(0, frames));
+  c.Seed("brumin_frame_list_files", "long-lines.lst", BuildingFrameInput(1, longLines + frames));
+  c.Seed("brumin_frame_list_files", "missing.lst",
+         BuildingFrameInput(3 << 1, "lamp1.bmp\r\nnone.bmp\r\nhi.bmp\r\nnone.bmp\r\n"));
+  c.Seed("brumin_frame_list_files", "flag.ani", BuildingFrameInput(1, "QZ ANI\r\n1\r\nflag.ani\r\n"));
+  c.Seed("brumin_frame_list_files", "loop.ani", BuildingFrameInput(0, "QZ ANI\r\n1\r\nLOOP.ANI\r\n"));
   // Language texts: keys up to the bound, and one more.
   c.Seed("language_bound", "keys-at-bound.lgd", ManyLanguageKeys(kMaxLanguageTexts - 2));
   c.Seed("language_bound", "keys-past-bound.lgd", ManyLanguageKeys(kMaxLanguageTexts + 1));
@@ -344,7 +364,8 @@ bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoo
   for (const char* target : {"archive_entry", "bmp", "brumin_bmp", "brumin_mesh", "font", "frame_list", "ini",
                              "language", "mesh", "rle_decompress", "rle_roundtrip", "script_assembler", "script_file",
                              "script_image", "script_source", "vehicle_file", "building_file", "wave", "news_file",
-                             "command_queue", "brumin_frame_list", "language_bound", "brumin_language"})
+                             "command_queue", "brumin_frame_list", "language_bound", "brumin_language",
+                             "frame_list_files", "brumin_frame_list_files"})
     c.Target(target);
 
   const std::string english = c.Sample("ui/English.lgd");

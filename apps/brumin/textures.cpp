@@ -29,17 +29,39 @@ uint8_t g_boundFrame = 0;
 // Names whose first request found no file: later requests give 0 at once.
 std::vector<std::string> g_missing;
 std::string g_logFile = kMeshLogFile;
+brumin_textures_test::SlotFiller g_fillSlot = LoadTextureIntoSlot;
 
 // A short string's worth of a name.
 std::string Short(const std::string& s) { return s.size() > 255 ? s.substr(0, 255) : s; }
 
 std::string Base() { return Base_DIR.str(); }
 
+// Whether a slot's file name is exactly `name`. The table is scanned for every frame of a list, so
+// the bytes are compared in place: without a copy of the name, without memcmp (which a fuzzing
+// build hands to the fuzzer's comparison tracing at every call) and without the coverage such a
+// build adds to every comparison, which tells the fuzzer nothing about the reader.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+bool NamedAs(const ShortString<255>& fileName, const std::string& name) {
+  const size_t n = fileName.len;  // a ShortString<255> holds all its length byte counts
+  if (n != name.size()) return false;
+  const char* const kept = fileName.data;
+  const char* const wanted = name.data();
+  size_t k = n;
+  while (k > 0 && kept[k - 1] == wanted[k - 1]) --k;
+  return k == 0;
+}
+
 // A text file read a line at a time (CR LF, LF or CR end a line), each line cut to 255
 // characters; the rest of a longer line is skipped, not kept.
 class TextLines {
  public:
-  explicit TextLines(const std::string& name) : f_(std::fopen(platform::DiskPath(name).c_str(), "rb")) {}
+  // The stream reads through a buffer of its own rather than one the C library allocates at the
+  // first read, a fresh allocation for every list and ".ANI" file in a sanitizer build.
+  explicit TextLines(const std::string& name) : f_(std::fopen(platform::DiskPath(name).c_str(), "rb")) {
+    if (f_) std::setvbuf(f_, buffer_, _IOFBF, sizeof(buffer_));
+  }
   ~TextLines() {
     if (f_) std::fclose(f_);
   }
@@ -63,6 +85,7 @@ class TextLines {
 
  private:
   FILE* f_;
+  char buffer_[4096];
 };
 
 // The first maxLines lines of a text file. False when the file cannot be opened.
@@ -81,6 +104,9 @@ void AppendLogLine(const std::string& line) {
   FILE* f = std::fopen(path.c_str(), "ab");
   platform::NoteFileWritten(path);
   if (!f) return;  // a line that cannot be written is dropped
+  // Unbuffered: the line goes out in one write either way, and the stream allocates no buffer for
+  // it (a fresh allocation for every line in a sanitizer build).
+  std::setvbuf(f, nullptr, _IONBF, 0);
   const std::string text = (fresh ? std::string("Mesh3D-Fehlermeldungen:\r\n") : std::string()) + line + "\r\n";
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
@@ -172,7 +198,7 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
 
   if (name.empty()) return 0;  // names no file, like an empty texture name of a mesh file
   for (int slot = 1; slot <= MeshTextureCount; ++slot)
-    if (MeshTextureTable[slot].FileName.str() == name) return static_cast<uint16_t>(slot);
+    if (NamedAs(MeshTextureTable[slot].FileName, name)) return static_cast<uint16_t>(slot);
   if (std::find(g_missing.begin(), g_missing.end(), name) != g_missing.end()) return 0;
   if (MeshTextureCount >= kMeshTextureSlots) {
     MeshUnitWarning("Mesh3D: LoadTextureByName: all " + std::to_string(kMeshTextureSlots) + " texture slots are in use, " +
@@ -184,6 +210,14 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
   TMeshTexture& entry = MeshTextureTable[slot];
   entry = TMeshTexture();
   entry.FileName = name;
+  return g_fillSlot(slot, name, alpha);
+}
+
+}  // namespace
+
+uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha) {
+  const platform::LookupScope lookups;
+  TMeshTexture& entry = MeshTextureTable[slot];
   for (const char* folder : {kGfxFolder, kGfxHiFolder, kUIFolder}) {
     const std::string path = Base() + folder + name;
     if (!xFileExists(path)) continue;
@@ -195,8 +229,6 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
   AppendLogLine("Datei " + name + " nicht existent!");
   return 0;
 }
-
-}  // namespace
 
 void MeshUnitWarning(const std::string& msg) { SYS_Warning(msg); }
 
@@ -310,3 +342,7 @@ void UploadTexture(TMeshTexture& entry, uint8_t frame) {
 }
 
 }  // namespace brumin
+
+namespace brumin_textures_test {
+void SetSlotFiller(SlotFiller filler) { brumin::g_fillSlot = filler ? filler : brumin::LoadTextureIntoSlot; }
+}  // namespace brumin_textures_test

@@ -52,6 +52,12 @@ const std::string& MeshLogFileName();
 // sides need (a warning; the slot keeps the name, so later requests return the slot), or a new name when all 200 slots are in use (a warning). With alpha, pure black and
 // pure magenta pixels become fully transparent.
 uint16_t LoadTextureByName(const std::string& name, bool alpha);
+// What LoadTextureByName does with a name once it has taken a new slot for it (the slot holds the
+// name and nothing else yet): loads the bitmap from the first of gfx\, gfx_hi\ and ui\ that holds
+// it, or, when none does, copies the slot before it into the slot, notes the name as missing and
+// writes its line to "logfile.txt". Returns the slot, or 0 when the texture cannot be loaded.
+uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha);
+
 // The slot for a texture name of a mesh file: a name containing ".BMP" is one bitmap (its slot
 // leaves any animation ring's name); any other names an animation list in gfx\ (else gfx_hi\)
 // whose lines (";" starts a comment, empty lines are skipped) name the frames. The frames form a
@@ -70,3 +76,11 @@ void BindTexture(uint16_t slot, uint8_t frame);
 void UploadTexture(TMeshTexture& entry, uint8_t frame);
 
 }  // namespace brumin
+
+// Test seam: what a new slot is filled by, brumin::LoadTextureIntoSlot unless a test sets another
+// (nullptr sets it back). The frame-list fuzzing checks the list reading, the ".ANI" redirections
+// and the slot bound on names that are never looked for on disk.
+namespace brumin_textures_test {
+using SlotFiller = uint16_t (*)(uint16_t slot, const std::string& name, bool alpha);
+void SetSlotFiller(SlotFiller filler);
+}  // namespace brumin_textures_test

@@ -25,10 +25,26 @@ std::string SlotName(const std::string& name) { return name.substr(0, 20); }
 #define TEXTURE_SCAN_WITHOUT_COVERAGE
 #endif
 
-// The lowest slot from `from` to `last` whose name is `key`, or 0.
+// The lowest slot from `from` to `last` whose name is `key`, or 0. Every frame of a list scans
+// the thousand user-interface slots and the game slots in use, nearly all free or of another
+// length: the walk goes by pointer and looks at a name's bytes only where its length is the
+// key's, comparing them from the end, where names of one list most often differ. The bytes are
+// compared here rather than by memcmp, which a fuzzing build hands to the fuzzer's comparison
+// tracing at every call.
 TEXTURE_SCAN_WITHOUT_COVERAGE uint16_t NextSlotNamed(int from, int last, std::string_view key) {
-  for (int i = from; i <= last; ++i)
-    if (std::string_view(TextureTable[i].Name.data, TextureTable[i].Name.size()) == key) return static_cast<uint16_t>(i);
+  const size_t n = key.size();
+  const char* const keyBytes = key.data();
+  const TTextureEntry* const end = TextureTable + last + 1;
+  for (const TTextureEntry* e = TextureTable + from; e < end; ++e) {
+    // The length as Name.size() gives it, without the std::min whose operands a sanitizer build
+    // puts on the stack (and guards) at every slot.
+    const size_t len = e->Name.len < e->Name.capacity() ? e->Name.len : e->Name.capacity();
+    if (len != n) continue;
+    const char* const name = e->Name.data;
+    size_t k = n;
+    while (k > 0 && name[k - 1] == keyBytes[k - 1]) --k;
+    if (k == 0) return static_cast<uint16_t>(e - TextureTable);
+  }
   return 0;
 }
 
@@ -37,6 +53,8 @@ TEXTURE_SCAN_WITHOUT_COVERAGE uint16_t FirstFreeSlot(int from) {
   while (slot < kTextureSlots && !TextureTable[slot].Name.empty()) ++slot;
   return static_cast<uint16_t>(slot);
 }
+
+texturefiles_test::SlotFiller g_fillSlot = LoadTextureIntoSlot;
 
 }  // namespace
 
@@ -74,7 +92,12 @@ uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index,
     slot = static_cast<uint16_t>(index);
   }
   if (slot > TextureCount) TextureCount = slot;
+  g_fillSlot(slot, name, state, smooth);
+  return slot;
+}
 
+void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, bool smooth) {
+  const platform::LookupScope lookups;
   std::string folder;
   uint8_t shrink = 0;
   if (slot <= kUITextureSlots) {
@@ -92,14 +115,17 @@ uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index,
 
   if (!folder.empty()) {
     LoadTextureFile(slot, smooth, folder, name, state, shrink);
-    return slot;
+    return;
   }
   if (state >= 4) SYS_BREAKPROGRAM("Filehandling.LoadTexture: invalid texture state for NoTexture.bmp");
   LoadTextureFile(slot, smooth, kGfxFolder, kNoTextureName, state, 0);
   TextureTable[slot].Name = name;
   SYS_Warning("Filehandling.LoadTexture: - " + name + " not found!");
-  return slot;
 }
+
+namespace texturefiles_test {
+void SetSlotFiller(SlotFiller filler) { g_fillSlot = filler ? filler : LoadTextureIntoSlot; }
+}  // namespace texturefiles_test
 
 void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, const std::string& fileName,
                      uint8_t state, uint8_t shrink) {

@@ -23,3 +23,16 @@ uint16_t LoadTexture(const std::string& name, uint8_t state, int32_t index, bool
 // frame list whose lines (";" starts a comment) name the frames, each a game texture of its own.
 void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, const std::string& fileName,
                      uint8_t state, uint8_t shrink);
+
+// What LoadTexture does with a name (upper case) once it has taken a new slot for it: looks for
+// the file in the data folders (the user-interface folder for slots up to 1,000, then gfx_hi// with the texture-detail shrink, gfx\ and buildings\) and loads it, or the placeholder under the
+// name with a warning.
+void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, bool smooth);
+
+// Test seam: what a new slot is filled by, LoadTextureIntoSlot unless a test sets another (nullptr
+// sets it back). The frame-list fuzzing checks the list reading and the slot choice on names that
+// are never looked for on disk, which would cost each frame two bitmap reads.
+namespace texturefiles_test {
+using SlotFiller = void (*)(uint16_t slot, const std::string& name, uint8_t state, bool smooth);
+void SetSlotFiller(SlotFiller filler);
+}  // namespace texturefiles_test

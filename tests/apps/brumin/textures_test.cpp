@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <unistd.h>
 
 #include "apps/brumin/textures.h"
@@ -68,6 +69,17 @@ TEST_F(BruminTextures, SlotsFollowTheExactNameAndAMissingFileCopiesTheSlotBefore
   EXPECT_EQ(Slot(2).FrameNames[0], 4u);
   for (uint32_t name : Slot(3).FrameNames) EXPECT_EQ(name, 5u);
   EXPECT_EQ(Uploads().size(), 5u);
+}
+
+TEST_F(BruminTextures, NamesOfOneLengthFindOnlyTheirOwnSlot) {
+  // Names of one length that differ in their first, middle or last character, and names that
+  // begin or end like another, each take a slot of their own and find it again.
+  const char* names[] = {"ab1.bmp", "bb1.bmp", "ac1.bmp", "ab1.bmq", "ab1.bm", "b1.bmp", "xab1.bmp"};
+  for (const char* name : names) WriteBmp(std::string("gfx/") + name, 4);
+  for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(LoadTextureByName(names[i], false), i + 1) << names[i];
+  for (size_t i = std::size(names); i-- > 0;) EXPECT_EQ(LoadTextureByName(names[i], false), i + 1) << names[i];
+  EXPECT_EQ(MeshTextureCount, static_cast<uint16_t>(std::size(names)));
+  EXPECT_EQ(Uploads().size(), std::size(names));
 }
 
 TEST_F(BruminTextures, MissingFirstTextureLeavesSlotOneEmpty) {

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <unistd.h>
 #include <vector>
 
@@ -313,6 +314,19 @@ TEST_F(Textures, LongNamesFindTheirSlotAgain) {
   EXPECT_EQ(TextureTable[1001].Name.str(), "AVERYVERYVERYLONGTEX");
   EXPECT_EQ(LoadTexture(name, 0, 0, true), 1001);
   EXPECT_EQ(g_uploads.size(), 1u);
+}
+
+TEST_F(Textures, NamesOfOneLengthFindOnlyTheirOwnSlot) {
+  // Missing names of seven characters that differ in their first, middle or last one, and names
+  // that begin or end like another: each takes a slot of its own and finds it again.
+  const char* names[] = {"AB1.BMP", "BB1.BMP", "AC1.BMP", "AB1.BMQ", "AB1.BM", "B1.BMP", "XAB1.BMP"};
+  for (size_t i = 0; i < std::size(names); ++i)
+    EXPECT_EQ(LoadTexture(names[i], 0, 0, true), 1001 + i) << names[i];
+  for (size_t i = std::size(names); i-- > 0;) EXPECT_EQ(LoadTexture(names[i], 0, 0, true), 1001 + i) << names[i];
+  // The lowest slot of a name counts, also where a user-interface slot holds it.
+  TextureTable[7].Name = std::string("AC1.BMP");
+  EXPECT_EQ(LoadTexture("ac1.bmp", 0, 0, true), 7);
+  EXPECT_EQ(TextureCount, 1007);
 }
 
 // ---- Folders ----

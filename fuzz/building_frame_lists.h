@@ -1,0 +1,95 @@
+// What the building program's frame-list targets share: the lists and ".ANI" files of the base
+// folder, the loads every input runs and the checks on the table after them.
+//
+// The input is gfx\FUZZ.LST, loaded as an animation list (a ring of frames through the slots'
+// Next fields), and the same bytes are gfx\FUZZ.ANI, whose third line names the texture to load
+// instead: a bitmap, another ".ANI" file or one that is not there; gfx\LOOP.ANI names FUZZ.ANI
+// again, so a chain runs into the bound of redirections. Nothing of it may stop the program; the
+// table stays within its 200 slots, and a list's ring leads from its first frame back to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "apps/brumin/textures.h"
+#include "engine/base/worldstate.h"
+#include "fuzz/file_host.h"
+#include "platform/platform.h"
+
+namespace building_frame_lists {
+
+// The settings the program starts with, the lists and ".ANI" files beside FUZZ.LST and an empty
+// table; returns true so that it can start a static.
+inline bool Start() {
+  fuzz_files::StartBuildingProgram();
+  const std::string& base = fuzz_files::Base();
+  fuzz_files::WriteBytes(base + "gfx/lamp.lst", "; two frames\r\nlamp1.bmp\r\nlamp2.bmp\r\n");
+  fuzz_files::WriteBytes(base + "gfx/flag.ani", "QZ ANI\r\n1\r\nflag1.bmp\r\n");
+  fuzz_files::WriteBytes(base + "gfx/LOOP.ANI", "QZ ANI\r\n1\r\nFUZZ.ANI\r\n");
+  // The data folders are found from the current folder, the base.
+  Base_DIR = "";
+  brumin::ResetMeshTextures(base);
+  return true;
+}
+
+inline void CheckTable() {
+  fuzz_files::Check(brumin::MeshTextureCount <= brumin::kMeshTextureSlots, "at most 200 texture slots");
+  for (int s = 1; s <= brumin::MeshTextureCount; ++s)
+    fuzz_files::Check(brumin::MeshTextureTable[s].Next <= brumin::MeshTextureCount, "a ring leads to a slot in use");
+}
+
+// Writes the list (and the same bytes as FUZZ.ANI), fills `taken` slots with names of no file,
+// loads the list, asks for it again and follows the two ".ANI" files, checking the table at each
+// step.
+inline void Run(const uint8_t* list, size_t size, bool alpha, int taken) {
+  using fuzz_files::Check;
+  fuzz_files::WriteInput("gfx/FUZZ.LST", list, size);
+  fuzz_files::WriteInput("gfx/FUZZ.ANI", list, size);
+  {
+    // Filling the table is one operation of its own: the folders are listed once for all names.
+    const platform::LookupScope lookups;
+    for (int i = 1; i <= taken; ++i) brumin::LoadTextureByName("taken" + std::to_string(i) + ".bmp", alpha);
+  }
+  Check(brumin::MeshTextureCount == taken, "each new name takes a slot");
+
+  uint16_t first = 0;
+  Check(!fuzz_files::StoppedFatally([&] { first = brumin::LoadMeshTexture("fuzz.lst", alpha); }),
+        "no frame list stops the program");
+  CheckTable();
+  if (first != 0) {
+    Check(first <= brumin::MeshTextureCount, "the first frame is a slot in use");
+    // Each frame leads to one whose last line in the list comes later; the last leads to the first.
+    uint16_t slot = first;
+    int steps = 0;
+    do {
+      Check(brumin::MeshTextureTable[slot].ListName.str() == "FUZZ.LST", "a frame of the ring names its list");
+      slot = brumin::MeshTextureTable[slot].Next;
+      Check(slot != 0 && ++steps <= brumin::kMeshTextureSlots, "the ring leads back to its first frame");
+    } while (slot != first);
+    uint16_t again = 0;
+    Check(!fuzz_files::StoppedFatally([&] { again = brumin::LoadMeshTexture("Fuzz.Lst", alpha); }),
+          "a list asked for again stops nothing");
+    Check(again != 0 && brumin::MeshTextureTable[again].ListName.str() == "FUZZ.LST",
+          "a list asked for again is found by its name");
+  }
+
+  for (const char* name : {"fuzz.ani", "LOOP.ANI"}) {
+    uint16_t slot = 0;
+    Check(!fuzz_files::StoppedFatally([&] { slot = brumin::LoadTextureByName(name, alpha); }),
+          "no .ANI file stops the program");
+    Check(slot <= brumin::MeshTextureCount, "an .ANI file leads to a slot in use or 0");
+    CheckTable();
+  }
+  brumin::BindTexture(first, 1);
+}
+
+// Empties the table after an input rather than before the next, so that what the input loaded is
+// let go with it: libFuzzer takes an input that allocates more than it frees for a leak and runs
+// it again under the leak checker. The log's folder is listed once for it.
+inline void End() {
+  const platform::LookupScope lookups;
+  brumin::ResetMeshTextures(fuzz_files::Base());
+}
+
+}  // namespace building_frame_lists
