@@ -370,6 +370,13 @@ bool DecodeCalc(int32_t At, TDecodedCalc& C) {
     C.XLink = C.Sources[0].Link;
     C.YLink = C.Sources[1].Link;
     C.YBits = C.Sources[1].Bits;
+    for (int order = 0; order < 3; ++order) C.Ordered[order] = (C.CompareMask >> order) & 1;
+    if (C.YLink == nullptr && C.CompareMask != 0) C.PairForm = TDecodedCalc::kPairCompareConstant;
+    if (C.YLink == nullptr && C.AddOrSubtract) {
+      C.PairForm = TDecodedCalc::kPairAddConstant;
+      C.Addend = static_cast<int32_t>((static_cast<uint32_t>(C.YBits) ^ static_cast<uint32_t>(C.Negate)) -
+                                      static_cast<uint32_t>(C.Negate));
+    }
   }
   return true;
 }

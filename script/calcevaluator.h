@@ -92,12 +92,20 @@ struct TDecodedCalc {
   const TSNLink* YLink = nullptr;
   int32_t YBits = 0;
   // For an IntPair CALC that compares: its result by the order of X and Y, as bit 0 (below), 1
-  // (equal) and 2 (above); else 0.
+  // (equal) and 2 (above); else 0. Ordered holds the same results one by one, so that the result
+  // is picked without shifting.
   uint8_t CompareMask = 0;
+  int32_t Ordered[3] = {};
   // For an IntPair CALC of + or -: y is added as (y ^ Negate) - Negate, Negate being 0 for + and
   // -1 for - (in 32 bits that is y or -y), so that neither needs the operator's switch.
   bool AddOrSubtract = false;
   int32_t Negate = 0;
+  // The IntPair forms whose Y is a constant, each taken by a path that reads X alone: a compare,
+  // or + or - with Addend the constant or its negation (x - y and x + (0 - y) wrap to the same
+  // 32 bits).
+  enum : uint8_t { kPairGeneral, kPairCompareConstant, kPairAddConstant };
+  uint8_t PairForm = kPairGeneral;
+  int32_t Addend = 0;
 };
 
 extern TQzVariant WorkingValues[256];  // of the CALC being executed
@@ -294,6 +302,21 @@ template <uint8_t Kind, typename T, bool Keep>
   return true;
 }
 
+// The variable X of a TDecodedCalc::IntPair CALC, while a temporary is free for its result and
+// it is an own integer.
+[[gnu::always_inline]] inline bool ReadPairX(const TDecodedCalc& C, int32_t& X) {
+  if (TempCount >= kScriptPoolSize) return false;
+  const auto* x = static_cast<const TSVariable*>(C.XLink->Current);
+  if (x == nullptr || !IsPlainSlot(*x) || x->Own.Kind != kVarInteger) return false;
+  X = x->Own.IntValue;
+  return true;
+}
+
+// The result of a compare by the order of X and Y.
+[[gnu::always_inline]] inline int32_t CompareResult(const TDecodedCalc& C, int32_t X, int32_t Y) {
+  return X < Y ? C.Ordered[0] : X == Y ? C.Ordered[1] : C.Ordered[2];
+}
+
 // The operands of a TDecodedCalc::IntPair CALC, while a temporary is free for its result and
 // they are own integers.
 [[gnu::always_inline]] inline bool ReadIntegerPair(const TDecodedCalc& C, int32_t& X, int32_t& Y) {
@@ -314,8 +337,12 @@ template <uint8_t Kind, typename T, bool Keep>
 template <bool Keep>
 [[gnu::always_inline]] inline bool RunIntegerPair(const TDecodedCalc& C) {
   int32_t x, y, r = 0;
-  if (!ReadIntegerPair(C, x, y)) return false;
-  if (C.AddOrSubtract) {
+  if (C.PairForm == TDecodedCalc::kPairAddConstant) {
+    if (!ReadPairX(C, x)) return false;
+    r = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(C.Addend));
+  } else if (!ReadIntegerPair(C, x, y)) {
+    return false;
+  } else if (C.AddOrSubtract) {
     const uint32_t negate = static_cast<uint32_t>(C.Negate);
     r = static_cast<int32_t>(static_cast<uint32_t>(x) + ((static_cast<uint32_t>(y) ^ negate) - negate));
   } else if (!OperateIntegers(C.PairOp, x, y, r)) {
@@ -332,11 +359,16 @@ template <bool Keep>
 }
 
 // RunPlainCalc for an IntPair CALC with a CompareMask, leaving the accumulator: its result, or
-// false.
+// false (also for a CALC that does not compare).
 [[gnu::always_inline]] inline bool ComparePair(const TDecodedCalc& C, int32_t& R) {
   int32_t x, y;
-  if (!ReadIntegerPair(C, x, y)) return false;
-  R = (C.CompareMask >> ((x > y) - (x < y) + 1)) & 1;
+  if (C.PairForm == TDecodedCalc::kPairCompareConstant) {
+    if (!ReadPairX(C, x)) return false;
+    R = CompareResult(C, x, C.YBits);
+    return true;
+  }
+  if (C.CompareMask == 0 || !ReadIntegerPair(C, x, y)) return false;
+  R = CompareResult(C, x, y);
   return true;
 }
 

@@ -49,7 +49,7 @@ template <bool Keep>
 // The CALC of a run with a BUFFC and a test after it: the accumulator's integer.
 [[gnu::always_inline]] inline int32_t CalcTested(const TDecodedCalc& C) {
   int32_t r;
-  if (C.CompareMask != 0 && ComparePair(C, r)) [[likely]] {
+  if (ComparePair(C, r)) [[likely]] {
     PlainSetInteger(Accumulator, r);
     return r;
   }
