@@ -102,7 +102,9 @@ struct TDecodedCalc {
   int32_t Negate = 0;
   // The IntPair forms whose Y is a constant, each taken by a path that reads X alone: a compare,
   // or + or - with Addend the constant or its negation (x - y and x + (0 - y) wrap to the same
-  // 32 bits).
+  // 32 bits). They check of X and of the temporaries what ReadIntegerPair checks, and Y needs no
+  // check, so they take the CALCs it would take with the same result and touch nothing else; any
+  // other CALC goes on to the paths after them as before.
   enum : uint8_t { kPairGeneral, kPairCompareConstant, kPairAddConstant };
   uint8_t PairForm = kPairGeneral;
   int32_t Addend = 0;
@@ -333,28 +335,39 @@ template <uint8_t Kind, typename T, bool Keep>
   return true;
 }
 
+// The integer result R of a CALC into the accumulator and, with Keep, a new temporary.
+template <bool Keep>
+[[gnu::always_inline]] inline void TakeIntegerResult(int32_t R) {
+  Accumulator.IntValue = R;
+  Accumulator.Kind = kVarInteger;
+  if constexpr (Keep) {
+    TQzVariant& t = Temporaries[++TempCount];
+    t.IntValue = R;
+    t.Kind = kVarInteger;
+  }
+}
+
+// RunPlainCalc for a TDecodedCalc::IntPair CALC of the form kPairAddConstant.
+template <bool Keep>
+[[gnu::always_inline]] inline bool AddConstant(const TDecodedCalc& C) {
+  int32_t x;
+  if (!ReadPairX(C, x)) return false;
+  TakeIntegerResult<Keep>(static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(C.Addend)));
+  return true;
+}
+
 // RunPlainCalc for a TDecodedCalc::IntPair CALC.
 template <bool Keep>
 [[gnu::always_inline]] inline bool RunIntegerPair(const TDecodedCalc& C) {
   int32_t x, y, r = 0;
-  if (C.PairForm == TDecodedCalc::kPairAddConstant) {
-    if (!ReadPairX(C, x)) return false;
-    r = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(C.Addend));
-  } else if (!ReadIntegerPair(C, x, y)) {
-    return false;
-  } else if (C.AddOrSubtract) {
+  if (!ReadIntegerPair(C, x, y)) return false;
+  if (C.AddOrSubtract) {
     const uint32_t negate = static_cast<uint32_t>(C.Negate);
     r = static_cast<int32_t>(static_cast<uint32_t>(x) + ((static_cast<uint32_t>(y) ^ negate) - negate));
   } else if (!OperateIntegers(C.PairOp, x, y, r)) {
     return false;
   }
-  Accumulator.IntValue = r;
-  Accumulator.Kind = kVarInteger;
-  if constexpr (Keep) {
-    TQzVariant& t = Temporaries[++TempCount];
-    t.IntValue = r;
-    t.Kind = kVarInteger;
-  }
+  TakeIntegerResult<Keep>(r);
   return true;
 }
 
@@ -375,6 +388,7 @@ template <bool Keep>
 // A CALC through the plain paths that take it; false when neither does.
 template <bool Keep>
 [[gnu::always_inline]] inline bool RunPlainCalc(const TDecodedCalc& C) {
+  if (C.PairForm == TDecodedCalc::kPairAddConstant) return AddConstant<Keep>(C);
   if (C.IntPair) return RunIntegerPair<Keep>(C);
   return C.Integer ? RunPlainCalc<kVarInteger, int32_t, Keep>(C) : C.Float && RunPlainCalc<kVarFloat, float, Keep>(C);
 }
