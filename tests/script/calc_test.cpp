@@ -232,6 +232,49 @@ TEST_F(Calc, VariablePlusOrMinusWrapsAround) {
   }
 }
 
+// A compare of a variable with a constant or another variable, followed by a BUFFC and an IF or
+// IFNT (with a PUSH before the BUFFC or not): the test goes the way the compare says, at the ends
+// of the integers and on either side of the other operand, and the compare's result stays in the
+// accumulator.
+TEST_F(Calc, ComparesBeforeATestGoTheWayTheOperatorSays) {
+  struct Operator {
+    const char* text;
+    bool (*holds)(int32_t, int32_t);
+  };
+  const Operator operators[] = {{"<", [](int32_t x, int32_t y) { return x < y; }},
+                                {"<=", [](int32_t x, int32_t y) { return x <= y; }},
+                                {">", [](int32_t x, int32_t y) { return x > y; }},
+                                {">=", [](int32_t x, int32_t y) { return x >= y; }},
+                                {"=", [](int32_t x, int32_t y) { return x == y; }},
+                                {"<>", [](int32_t x, int32_t y) { return x != y; }}};
+  const int32_t values[] = {-2147483647 - 1, -1, 0, 1, 2, 7, 2147483646, 2147483647};
+  for (const Operator& op : operators) {
+    for (const int32_t x : values) {
+      for (const int32_t y : values) {
+        for (const bool constant : {true, false}) {
+          if (constant && y < 0) continue;  // a constant operand has no sign
+          for (const char* test : {"IF", "IFNT"}) {
+            for (const bool push : {false, true}) {
+              const bool holds = op.holds(x, y);
+              const std::string sx = std::to_string(x), sy = std::to_string(y);
+              const std::string right = constant ? sy : "Y";
+              std::vector<std::string> lines = {"SET X,Y,T INTEGER", "MOV X " + sx, "MOV Y " + sy,
+                                                "CALC X" + std::string(op.text) + right};
+              if (push) lines.push_back("PUSH");
+              lines.insert(lines.end(), {"BUFFC", test, "BLOCK", "MOV T 1", "ENDBLOCK", "MOVR +Y", "CALC T*10+Y"});
+              // IF skips the block after a result of 0, IFNT after a result of 1.
+              const bool entered = std::string(test) == "IF" ? holds : !holds;
+              const std::string what = sx + " " + op.text + " " + (constant ? "constant " : "variable ") + sy +
+                                       ", " + test + (push ? " after a PUSH" : "");
+              EXPECT_EQ(Run(lines), std::to_string((entered ? 10 : 0) + (holds ? 1 : 0))) << what;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Calc, WithoutStepsTheFirstOperandIsTheResultAndTemporariesCount) {
   EXPECT_EQ(Run({"CALC 'only'"}), "only");
   EXPECT_EQ(Run({"CALC ()"}), "0");
