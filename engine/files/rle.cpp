@@ -246,17 +246,28 @@ void ForEachCountedRun(const uint8_t* src, int32_t len, F&& f) {
   }
 }
 
+// sum / count rounded to nearest, halves to even; 1 when count is 0.
+uint64_t RoundedMean(uint64_t sum, uint64_t count) {
+  if (count == 0) return 1;
+  uint64_t q = sum / count;
+  const uint64_t twice = 2 * (sum % count);
+  if (twice > count || (twice == count && (q & 1))) ++q;
+  return q;
+}
+
 // The typical run length: the rounded mean of the squared lengths of the runs of 2 or more,
 // leaving out runs longer than the first pass's mean square + 1.
 uint64_t TypicalRunLength(const uint8_t* src, int32_t len) {
-  uint64_t sum = 0, count = 0;
+  uint64_t sum = 0, count = 0, longest = 0;
   ForEachCountedRun(src, len, [&](uint64_t r) {
     if (r >= 2) {
       sum += r * r;
       ++count;
+      longest = std::max(longest, r);
     }
   });
   const uint64_t limit = count ? sum / count + 1 : 1;
+  if (longest <= limit) return RoundedMean(sum, count);  // the second pass would leave out no run
   sum = 0;
   count = 0;
   ForEachCountedRun(src, len, [&](uint64_t r) {
@@ -265,12 +276,7 @@ uint64_t TypicalRunLength(const uint8_t* src, int32_t len) {
       ++count;
     }
   });
-  if (count == 0) return 1;
-  // Round to nearest, halves to even.
-  uint64_t q = sum / count;
-  const uint64_t twice = 2 * (sum % count);
-  if (twice > count || (twice == count && (q & 1))) ++q;
-  return q;
+  return RoundedMean(sum, count);
 }
 
 constexpr int32_t kMaxRun = 65536;       // a longer stretch starts a new run
@@ -498,10 +504,12 @@ class Encoder {
     int32_t found = -1;
     int32_t steps = 0;
     for (int32_t b = lastLength >= key ? last : c;; sure = known, ++steps) {
-      if (b <= from) {
-        int32_t k = std::min(sure, l);
-        while (k < l && sym_[b + k] == sym_[c + k]) ++k;
-        if (k == l) {
+      // The last symbol first: on a chain of equal first symbols most candidates differ there,
+      // and a walk then costs a comparison for each rather than one for each symbol they share.
+      if (b <= from && sym_[b + l - 1] == sym_[c + l - 1]) {
+        int32_t k = std::min(sure, l - 1);
+        while (k < l - 1 && sym_[b + k] == sym_[c + k]) ++k;
+        if (k == l - 1) {
           found = b;
           break;
         }
@@ -550,13 +558,20 @@ class Encoder {
         bits &= ~(uint64_t{1} << bit);
         const int s = w * 64 + bit;
         const Slot& slot = ring_[static_cast<size_t>(s)];
-        if (slot.length >= l - 2 && int64_t{c} + slot.length < len_ &&
-            std::memcmp(sym_ + slot.start, sym_ + c, static_cast<size_t>(slot.length)) == 0) {
+        if (slot.length >= l - 2 && int64_t{c} + slot.length < len_ && SameSymbols(slot.start, c, slot.length)) {
           return s;
         }
       }
     }
     return -1;
+  }
+
+  // Whether the n symbols at a and at b are equal. A loop rather than memcmp: under a fuzzer a
+  // memcmp that finds a difference is handed to the fuzzer's hook, which costs more than the loop.
+  bool SameSymbols(int32_t a, int32_t b, int32_t n) const {
+    for (int32_t i = 0; i < n; ++i)
+      if (sym_[a + i] != sym_[b + i]) return false;
+    return true;
   }
 
   void MarkSlot(int slot, uint8_t first, bool on) {
