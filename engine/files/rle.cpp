@@ -234,13 +234,28 @@ unsigned BitLength(uint8_t x) {
   return k;
 }
 
+// The first position from `from` up to `end` whose byte is not v, or `end`. Eight bytes are
+// compared at a time: the packer passes over the long stretches of equal bytes several times.
+int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v) {
+  int32_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t pattern = uint64_t{v} * 0x0101010101010101u;
+    for (; end - i >= 8; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      if (const uint64_t diff = word ^ pattern; diff != 0) return i + std::countr_zero(diff) / 8;
+    }
+  }
+  while (i < end && p[i] == v) ++i;
+  return i;
+}
+
 // Calls f(length) for every maximal stretch of equal bytes except the last one of the block.
 template <class F>
 void ForEachCountedRun(const uint8_t* src, int32_t len, F&& f) {
   int32_t i = 0;
   while (i < len) {
-    int32_t j = i + 1;
-    while (j < len && src[j] == src[i]) ++j;
+    const int32_t j = EndOfSame(src, i + 1, len, src[i]);
     if (j < len) f(static_cast<uint64_t>(j - i));
     i = j;
   }
@@ -376,6 +391,10 @@ class Encoder {
       ++c;
       if (sym_[c] == p && r <= kMaxRun - 1) {
         ++r;
+        // The rest of the run at once, as far as a run may count: nothing is written meanwhile.
+        const int32_t end = EndOfSame(sym_, c + 1, static_cast<int32_t>(std::min<int64_t>(len_, int64_t{c} + 1 + (kMaxRun - r))), p);
+        r += end - (c + 1);
+        c = end - 1;
       } else {
         PutRun(r, p, runStart);
         r = 1;
@@ -692,7 +711,7 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
 
   // The alphabet: the distinct byte values, ascending.
   bool present[256] = {};
-  for (int32_t i = 0; i < Len; ++i) present[Src[i]] = true;
+  for (int32_t i = 0; i < Len; i = EndOfSame(Src, i + 1, Len, Src[i])) present[Src[i]] = true;
   uint8_t alphabet[256];
   uint8_t indexOf[256] = {};
   unsigned n = 0;
@@ -731,11 +750,15 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
   WorkBlock<uint16_t> prevSame(Len, "unum_rlecompress - chain");
   int32_t last[256];
   std::fill(std::begin(last), std::end(last), -1);
-  for (int32_t i = 0; i < Len; ++i) {
+  for (int32_t i = 0; i < Len;) {
+    // A stretch of equal bytes at once: past its first byte each one's equal lies 1 back.
+    const int32_t end = EndOfSame(Src, i + 1, Len, Src[i]);
     const uint8_t s = indexOf[Src[i]];
-    symbols.get()[i] = s;
+    std::memset(symbols.get() + i, s, static_cast<size_t>(end - i));
     prevSame.get()[i] = static_cast<uint16_t>(last[s] >= 0 && i - last[s] <= kSearchWindow ? i - last[s] : 0);
-    last[s] = i;
+    std::fill(prevSame.get() + i + 1, prevSame.get() + end, uint16_t{1});
+    last[s] = end - 1;
+    i = end;
   }
   PairChains pairs(symbols.get(), Len, n);
   if (Len >= kLongBlock) pairs.Make();
