@@ -236,8 +236,9 @@ unsigned BitLength(uint8_t x) {
 
 // The first position from `from` up to `end` whose byte is not v, or `end`. Eight bytes are
 // compared at a time: the packer passes over the long stretches of equal bytes several times.
-int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v) {
+inline int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v) {
   int32_t i = from;
+  if (i >= end || p[i] != v) return i;  // most stretches are a single byte
   if constexpr (std::endian::native == std::endian::little) {
     const uint64_t pattern = uint64_t{v} * 0x0101010101010101u;
     for (; end - i >= 8; i += 8) {
@@ -332,11 +333,13 @@ class PairChains {
       pair_[static_cast<size_t>(i)] = 0;
       triple_[static_cast<size_t>(i)] = 0;
     }
-    std::vector<int32_t> lastPair(static_cast<size_t>(n_) * n_, -1);
-    std::vector<int32_t> lastTriple(static_cast<size_t>(kTripleHashes), -1);
+    // The last position of each key plus 1, 0 for none: the tables start zeroed, which costs less
+    // than filling them.
+    std::vector<int32_t> lastPair(static_cast<size_t>(n_) * n_);
+    std::vector<int32_t> lastTriple(static_cast<size_t>(kTripleHashes));
     const auto link = [](std::vector<int32_t>& last, size_t key, int32_t i) {
-      const int32_t before = last[key];
-      last[key] = i;
+      const int32_t before = last[key] - 1;
+      last[key] = i + 1;
       return static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
     };
     const uint8_t* s = sym_;
@@ -587,8 +590,10 @@ class Encoder {
 
   // Whether the n symbols at a and at b are equal. A loop rather than memcmp: under a fuzzer a
   // memcmp that finds a difference is handed to the fuzzer's hook, which costs more than the loop.
+  // The last symbol is compared first: candidates that share the first symbols differ there most.
   bool SameSymbols(int32_t a, int32_t b, int32_t n) const {
-    for (int32_t i = 0; i < n; ++i)
+    if (n > 0 && sym_[a + n - 1] != sym_[b + n - 1]) return false;
+    for (int32_t i = 0; i + 1 < n; ++i)
       if (sym_[a + i] != sym_[b + i]) return false;
     return true;
   }
@@ -756,7 +761,7 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
     const uint8_t s = indexOf[Src[i]];
     std::memset(symbols.get() + i, s, static_cast<size_t>(end - i));
     prevSame.get()[i] = static_cast<uint16_t>(last[s] >= 0 && i - last[s] <= kSearchWindow ? i - last[s] : 0);
-    std::fill(prevSame.get() + i + 1, prevSame.get() + end, uint16_t{1});
+    for (int32_t j = i + 1; j < end; ++j) prevSame.get()[j] = 1;
     last[s] = end - 1;
     i = end;
   }
