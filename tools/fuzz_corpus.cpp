@@ -362,7 +362,7 @@ void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, c
 bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoot, std::string& error) {
   Corpus c(sampleRoot, corpusRoot, error);
   for (const char* target : {"archive_entry", "bmp", "brumin_bmp", "brumin_mesh", "font", "frame_list", "ini",
-                             "language", "mesh", "rle_decompress", "rle_roundtrip", "script_assembler", "script_file",
+                             "language", "mesh", "rle_decompress", "rle_roundtrip", "rle_roundtrip_large", "script_assembler", "script_file",
                              "script_image", "script_source", "vehicle_file", "building_file", "wave", "news_file",
                              "command_queue", "brumin_frame_list", "language_bound", "brumin_language",
                              "frame_list_files", "brumin_frame_list_files"})
@@ -474,10 +474,24 @@ bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoo
                 reinterpret_cast<uint8_t*>(record.data()), kVehicleInfoSize);
   c.Seed("rle_decompress", "samplebus-record", std::string("\x38\x1E", 2) + stream);
   c.Seed("rle_decompress", "samplebus-cut", std::string("\x64\x00", 2) + stream);
-  c.Seed("rle_roundtrip", "samplebus-record", std::string(1, '\0') + record);
-  c.Seed("rle_roundtrip", "times-glyphs", std::string(1, '\0') + font);
-  c.Seed("rle_roundtrip", "recipe",
-         std::string("\x01\x7F\x41\xFF\x00\x20\x10\x81\x03\x1F\x00\x42\x07\x83\xFF\x1F\x05\x00\x00", 19));
+  const std::string recipe("\x01\x7F\x41\xFF\x00\x20\x10\x81\x03\x1F\x00\x42\x07\x83\xFF\x1F\x05\x00\x00", 19);
+  // The short blocks' target cuts blocks at 2,048 bytes: the record's and the glyph table's first
+  // 2,048 bytes, and an input past the cut.
+  constexpr size_t kShortBlock = 2048;
+  c.Seed("rle_roundtrip", "samplebus-head", std::string(1, '\0') + record.substr(0, kShortBlock));
+  c.Seed("rle_roundtrip", "samplebus-past", std::string(1, '\0') + record.substr(0, kShortBlock + 200));
+  c.Seed("rle_roundtrip", "times-glyphs-head", std::string(1, '\0') + font.substr(0, kShortBlock));
+  c.Seed("rle_roundtrip", "recipe", recipe);
+  // The longer blocks: both records whole, the building's at its size and a byte past it, and a run
+  // longer than a run may count (three runs of 32,768 equal bytes).
+  c.Seed("rle_roundtrip_large", "samplebus-record", std::string(1, '\0') + record);
+  c.Seed("rle_roundtrip_large", "times-glyphs", std::string(1, '\0') + font);
+  const TBuildingInfoBytes houseRecord = BuildingInfoToBytes(sample_building::SampleHouseInfo());
+  const std::string houseBytes(houseRecord.begin(), houseRecord.end());
+  c.Seed("rle_roundtrip_large", "samplehouse-record", std::string(1, '\0') + houseBytes);
+  c.Seed("rle_roundtrip_large", "samplehouse-past", std::string(1, '\0') + houseBytes + std::string(1, '\x7F'));
+  c.Seed("rle_roundtrip_large", "recipe", recipe);
+  c.Seed("rle_roundtrip_large", "long-run", std::string("\x01\x7F\x41\xFF\x7F\x41\xFF\x7F\x41\xFF\x00\x42\x00", 13));
 
   // Scripts: the sample source, its assembler text, its image and the script file of both.
   InitScriptUnits();

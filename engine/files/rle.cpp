@@ -234,29 +234,56 @@ unsigned BitLength(uint8_t x) {
   return k;
 }
 
+// The first position from `from` up to `end` whose byte is not v, or `end`. Eight bytes are
+// compared at a time: the packer passes over the long stretches of equal bytes several times.
+inline int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v) {
+  int32_t i = from;
+  if (i >= end || p[i] != v) return i;  // most stretches are a single byte
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t pattern = uint64_t{v} * 0x0101010101010101u;
+    for (; end - i >= 8; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      if (const uint64_t diff = word ^ pattern; diff != 0) return i + std::countr_zero(diff) / 8;
+    }
+  }
+  while (i < end && p[i] == v) ++i;
+  return i;
+}
+
 // Calls f(length) for every maximal stretch of equal bytes except the last one of the block.
 template <class F>
 void ForEachCountedRun(const uint8_t* src, int32_t len, F&& f) {
   int32_t i = 0;
   while (i < len) {
-    int32_t j = i + 1;
-    while (j < len && src[j] == src[i]) ++j;
+    const int32_t j = EndOfSame(src, i + 1, len, src[i]);
     if (j < len) f(static_cast<uint64_t>(j - i));
     i = j;
   }
 }
 
+// sum / count rounded to nearest, halves to even; 1 when count is 0.
+uint64_t RoundedMean(uint64_t sum, uint64_t count) {
+  if (count == 0) return 1;
+  uint64_t q = sum / count;
+  const uint64_t twice = 2 * (sum % count);
+  if (twice > count || (twice == count && (q & 1))) ++q;
+  return q;
+}
+
 // The typical run length: the rounded mean of the squared lengths of the runs of 2 or more,
 // leaving out runs longer than the first pass's mean square + 1.
 uint64_t TypicalRunLength(const uint8_t* src, int32_t len) {
-  uint64_t sum = 0, count = 0;
+  uint64_t sum = 0, count = 0, longest = 0;
   ForEachCountedRun(src, len, [&](uint64_t r) {
     if (r >= 2) {
       sum += r * r;
       ++count;
+      longest = std::max(longest, r);
     }
   });
   const uint64_t limit = count ? sum / count + 1 : 1;
+  if (longest <= limit) return RoundedMean(sum, count);  // the second pass would leave out no run
   sum = 0;
   count = 0;
   ForEachCountedRun(src, len, [&](uint64_t r) {
@@ -265,12 +292,7 @@ uint64_t TypicalRunLength(const uint8_t* src, int32_t len) {
       ++count;
     }
   });
-  if (count == 0) return 1;
-  // Round to nearest, halves to even.
-  uint64_t q = sum / count;
-  const uint64_t twice = 2 * (sum % count);
-  if (twice > count || (twice == count && (q & 1))) ++q;
-  return q;
+  return RoundedMean(sum, count);
 }
 
 constexpr int32_t kMaxRun = 65536;       // a longer stretch starts a new run
@@ -311,11 +333,13 @@ class PairChains {
       pair_[static_cast<size_t>(i)] = 0;
       triple_[static_cast<size_t>(i)] = 0;
     }
-    std::vector<int32_t> lastPair(static_cast<size_t>(n_) * n_, -1);
-    std::vector<int32_t> lastTriple(static_cast<size_t>(kTripleHashes), -1);
+    // The last position of each key plus 1, 0 for none: the tables start zeroed, which costs less
+    // than filling them.
+    std::vector<int32_t> lastPair(static_cast<size_t>(n_) * n_);
+    std::vector<int32_t> lastTriple(static_cast<size_t>(kTripleHashes));
     const auto link = [](std::vector<int32_t>& last, size_t key, int32_t i) {
-      const int32_t before = last[key];
-      last[key] = i;
+      const int32_t before = last[key] - 1;
+      last[key] = i + 1;
       return static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
     };
     const uint8_t* s = sym_;
@@ -370,6 +394,10 @@ class Encoder {
       ++c;
       if (sym_[c] == p && r <= kMaxRun - 1) {
         ++r;
+        // The rest of the run at once, as far as a run may count: nothing is written meanwhile.
+        const int32_t end = EndOfSame(sym_, c + 1, static_cast<int32_t>(std::min<int64_t>(len_, int64_t{c} + 1 + (kMaxRun - r))), p);
+        r += end - (c + 1);
+        c = end - 1;
       } else {
         PutRun(r, p, runStart);
         r = 1;
@@ -498,10 +526,12 @@ class Encoder {
     int32_t found = -1;
     int32_t steps = 0;
     for (int32_t b = lastLength >= key ? last : c;; sure = known, ++steps) {
-      if (b <= from) {
-        int32_t k = std::min(sure, l);
-        while (k < l && sym_[b + k] == sym_[c + k]) ++k;
-        if (k == l) {
+      // The last symbol first: on a chain of equal first symbols most candidates differ there,
+      // and a walk then costs a comparison for each rather than one for each symbol they share.
+      if (b <= from && sym_[b + l - 1] == sym_[c + l - 1]) {
+        int32_t k = std::min(sure, l - 1);
+        while (k < l - 1 && sym_[b + k] == sym_[c + k]) ++k;
+        if (k == l - 1) {
           found = b;
           break;
         }
@@ -550,13 +580,22 @@ class Encoder {
         bits &= ~(uint64_t{1} << bit);
         const int s = w * 64 + bit;
         const Slot& slot = ring_[static_cast<size_t>(s)];
-        if (slot.length >= l - 2 && int64_t{c} + slot.length < len_ &&
-            std::memcmp(sym_ + slot.start, sym_ + c, static_cast<size_t>(slot.length)) == 0) {
+        if (slot.length >= l - 2 && int64_t{c} + slot.length < len_ && SameSymbols(slot.start, c, slot.length)) {
           return s;
         }
       }
     }
     return -1;
+  }
+
+  // Whether the n symbols at a and at b are equal. A loop rather than memcmp: under a fuzzer a
+  // memcmp that finds a difference is handed to the fuzzer's hook, which costs more than the loop.
+  // The last symbol is compared first: candidates that share the first symbols differ there most.
+  bool SameSymbols(int32_t a, int32_t b, int32_t n) const {
+    if (n > 0 && sym_[a + n - 1] != sym_[b + n - 1]) return false;
+    for (int32_t i = 0; i + 1 < n; ++i)
+      if (sym_[a + i] != sym_[b + i]) return false;
+    return true;
   }
 
   void MarkSlot(int slot, uint8_t first, bool on) {
@@ -677,7 +716,7 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
 
   // The alphabet: the distinct byte values, ascending.
   bool present[256] = {};
-  for (int32_t i = 0; i < Len; ++i) present[Src[i]] = true;
+  for (int32_t i = 0; i < Len; i = EndOfSame(Src, i + 1, Len, Src[i])) present[Src[i]] = true;
   uint8_t alphabet[256];
   uint8_t indexOf[256] = {};
   unsigned n = 0;
@@ -716,11 +755,15 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
   WorkBlock<uint16_t> prevSame(Len, "unum_rlecompress - chain");
   int32_t last[256];
   std::fill(std::begin(last), std::end(last), -1);
-  for (int32_t i = 0; i < Len; ++i) {
+  for (int32_t i = 0; i < Len;) {
+    // A stretch of equal bytes at once: past its first byte each one's equal lies 1 back.
+    const int32_t end = EndOfSame(Src, i + 1, Len, Src[i]);
     const uint8_t s = indexOf[Src[i]];
-    symbols.get()[i] = s;
+    std::memset(symbols.get() + i, s, static_cast<size_t>(end - i));
     prevSame.get()[i] = static_cast<uint16_t>(last[s] >= 0 && i - last[s] <= kSearchWindow ? i - last[s] : 0);
-    last[s] = i;
+    for (int32_t j = i + 1; j < end; ++j) prevSame.get()[j] = 1;
+    last[s] = end - 1;
+    i = end;
   }
   PairChains pairs(symbols.get(), Len, n);
   if (Len >= kLongBlock) pairs.Make();

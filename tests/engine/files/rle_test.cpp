@@ -882,6 +882,42 @@ TEST(RleCodec, PinsStreamsOfRepeatHeavyBlocks) {
   }
 }
 
+// Blocks of stretches of equal bytes, which the packer passes over several bytes at a time: every
+// length from 1 to 19 (across the edges of its steps), and runs just below, at and past the longest
+// a run may count (65,536), also behind a block of 255 values. Pinned byte for byte (size and hash)
+// as the packer has always written them.
+TEST(RleCodec, PinsStreamsOfLongStretchesOfEqualBytes) {
+  const auto runs = [](const std::vector<std::pair<uint8_t, int32_t>>& parts, int times, Bytes block = {}) {
+    for (int t = 0; t < times; ++t)
+      for (const auto& [value, count] : parts) block.insert(block.end(), static_cast<size_t>(count), value);
+    return block;
+  };
+  std::vector<std::pair<uint8_t, int32_t>> everyShortLength;
+  for (int32_t k = 1; k <= 19; ++k) everyShortLength.push_back({static_cast<uint8_t>(k % 4), k});
+  Bytes allButOne(255);
+  std::iota(allButOne.begin(), allButOne.end(), 0);
+  struct Pinned {
+    const char* name;
+    Bytes block;
+    size_t packed;
+    uint64_t hash;
+  };
+  for (const Pinned& p : std::vector<Pinned>{
+           {"lengths 1 to 19", runs(everyShortLength, 6), 136u, 0x7d2df8fb66e65f5aull},
+           {"around the longest run",
+            runs({{7, 65535}, {1, 1}, {7, 65536}, {2, 3}, {7, 65537}, {1, 2}, {9, 131073}, {1, 5}}, 1), 5317u,
+            0x7a0ae45cc96d7119ull},
+           {"the last run past it", runs({{0, 9}, {255, 65544}, {0, 7}, {255, 200000}}, 1), 3243u, 0xe5e19ae074584065ull},
+           {"behind 255 values", runs({{3, 70001}, {200, 16}, {3, 24}}, 2, allButOne), 2820u, 0x4c7edc8037ed94fcull},
+       }) {
+    SCOPED_TRACE(p.name);
+    const Bytes packed = Pack(p.block);
+    EXPECT_EQ(packed.size(), p.packed);
+    EXPECT_EQ(Fnv1a(packed), p.hash);
+    ExpectRoundTrip(p.block);
+  }
+}
+
 TEST(RleCodec, RoundTripsEveryCountOfDistinctValues) {
   std::mt19937 rng(11);
   for (unsigned k = 1; k <= 255; ++k) {
