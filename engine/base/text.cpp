@@ -180,6 +180,7 @@ FloatScan ScanFloat(std::string_view s) {
     ++i;
   }
   int32_t decimals = 0;
+  r.digits.reserve(s.size() - i);  // one allocation at most, not one per doubling
   for (; i < s.size() && IsDigit(s[i]); ++i) r.digits += s[i];
   if (i < s.size() && s[i] == '.') {
     ++i;
@@ -214,9 +215,13 @@ FloatScan ScanFloat(std::string_view s) {
 // digits * 10^exponent in extended precision, rounded to a float.
 float DecimalValue(std::string_view digits, int32_t exponent, bool negative) {
   if (digits.empty()) return 0.0f;
-  std::string text(digits);
+  char exponentText[16];
+  const auto exponentEnd = std::to_chars(exponentText, exponentText + sizeof(exponentText), exponent).ptr;
+  std::string text;
+  text.reserve(digits.size() + 1 + static_cast<size_t>(exponentEnd - exponentText));
+  text += digits;
   text += 'e';
-  text += std::to_string(exponent);
+  text.append(exponentText, exponentEnd);
   long double v = 0;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
   if (res.ec == std::errc::result_out_of_range) {
@@ -354,9 +359,25 @@ std::string FloatToStrPoint(float X) { return FloatToStrDigits(PointDecimals, X)
 std::string FloatToStrExact(int32_t MinDigits, float X) {
   if (std::isnan(X) || std::isinf(X)) return FloatToStrDigits(MinDigits, X);
   // Fixed point never needs more than 150 decimals to hold a float exactly.
-  for (int32_t digits = MinDigits; digits <= 150; ++digits) {
-    std::string s = FloatToStrDigits(digits, X);
-    if (ControlTextToFloat(s) == X) return s;
+  constexpr int32_t kMostDigits = 150;
+  int32_t digits = MinDigits;
+  // With too few decimals to reach the first significant digit of X, the text is all zeros and
+  // reads back as 0, never as a nonzero X: those counts are not tried. A count is passed over only
+  // while X times its power of ten stays below 0.4, well under the 0.5 from which the text could
+  // round to a digit, so the rounding of that product cannot skip a count that might be taken.
+  // A float of the order 1e-30 would otherwise write and read some thirty texts of zeros first.
+  if (X != 0) {
+    const double magnitude = std::fabs(static_cast<double>(X));
+    double scaled = magnitude * std::pow(10.0, std::clamp<int32_t>(digits, 0, kMostDigits));
+    while (digits < kMostDigits && scaled < 0.4) {
+      if (++digits > 0) scaled *= 10.0;
+    }
+  }
+  // Each text is written into a buffer and made a string only when it is taken.
+  char buf[kFloatTextMax];
+  for (; digits <= kMostDigits; ++digits) {
+    const std::string_view s = FloatToCharsDigits(digits, X, buf);
+    if (ControlTextToFloat(s) == X) return std::string(s);
   }
   return FloatToStrDigits(MinDigits, X);
 }
