@@ -165,7 +165,12 @@ void FreeLibrary(void* library) {
 
 namespace {
 
-bool Keeping(const std::string& s) { return g_lookups.Depth > 0 && s.find('\0') == std::string::npos; }
+bool Keeping() { return g_lookups.Depth > 0; }
+
+// Every call of the system takes a name as a C string and so sees it up to its first NUL byte: a
+// name holding one is answered, and kept, as the part before it. Names from files may hold NUL
+// bytes, and a mesh of such texture names would otherwise list the folders again for every name.
+size_t NulAt(const std::string& s) { return s.find('\0'); }
 
 // The name with every byte lowered as strcasecmp lowers it (the C library's tolower).
 std::string Folded(const std::string& name) {
@@ -179,7 +184,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 bool IsDirKept(const std::string& path) {
-  if (!Keeping(path)) return IsDir(path);
+  if (!Keeping()) return IsDir(path);
+  if (const size_t nul = NulAt(path); nul != std::string::npos) return IsDirKept(path.substr(0, nul));
   auto [it, fresh] = g_lookups.Folders.try_emplace(path, false);
   if (fresh) it->second = IsDir(path);
   return it->second;
@@ -243,7 +249,8 @@ bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   };
-  if (!Keeping(path)) return plain();
+  if (!Keeping()) return plain();
+  if (const size_t nul = NulAt(path); nul != std::string::npos) return IsRegularFile(path.substr(0, nul));
   auto [it, fresh] = g_lookups.RegularFiles.try_emplace(path, false);
   if (fresh) it->second = !KnownMissing(path) && plain();
   return it->second;
@@ -262,7 +269,8 @@ ReadProbe ProbeForReading(const std::string& path) {
     close(fd);
     return probe;
   };
-  if (!Keeping(path)) return plain();
+  if (!Keeping()) return plain();
+  if (const size_t nul = NulAt(path); nul != std::string::npos) return ProbeForReading(path.substr(0, nul));
   auto [it, fresh] = g_lookups.Probes.try_emplace(path);
   if (fresh) it->second = plain();
   return it->second;
@@ -278,7 +286,7 @@ void NoteFolderChanged() { g_lookups.Clear(); }
 
 void NoteFileWritten(const std::string& path) {
   if (g_lookups.Depth == 0) return;
-  const auto it = g_lookups.RegularFiles.find(path);
+  const auto it = g_lookups.RegularFiles.find(path.substr(0, NulAt(path)));
   if (it == g_lookups.RegularFiles.end() || !it->second) {
     g_lookups.Clear();
     return;
@@ -345,10 +353,13 @@ std::string MatchIgnoringCase(const std::string& folder, const std::string& comp
   return match.Result(comp);
 }
 
-// MatchIgnoringCase from the folder's kept listing: the same choice among the same entries.
-std::string MatchIgnoringCaseKept(const FolderListing& listing, const std::string& folder, const std::string& comp) {
+// MatchIgnoringCase from the folder's kept listing: the same choice among the same entries. The
+// entries are compared with `seen`, what strcasecmp sees of the component (up to a NUL byte);
+// without a match the component stays whole.
+std::string MatchIgnoringCaseKept(const FolderListing& listing, const std::string& folder, const std::string& seen,
+                                  const std::string& comp) {
   if (!listing.Opened) return comp;
-  const auto it = listing.ByFolded.find(Folded(comp));
+  const auto it = listing.ByFolded.find(Folded(seen));
   if (it == listing.ByFolded.end()) return comp;
   CaseMatch match;
   for (const std::string& n : it->second) match.Offer(n, IsDirKept(Join(folder, n)));
@@ -360,7 +371,8 @@ std::string DiskPathWalk(const std::string& name, bool keep);
 }  // namespace
 
 std::string DiskPath(const std::string& name) {
-  if (!Keeping(name)) return DiskPathWalk(name, false);
+  // Kept under the whole name: the part after a NUL byte is carried into the answer.
+  if (!Keeping()) return DiskPathWalk(name, false);
   auto [it, fresh] = g_lookups.DiskPaths.try_emplace(name);
   if (fresh) it->second = DiskPathWalk(name, true);
   return it->second;
@@ -388,19 +400,26 @@ std::string DiskPathWalk(const std::string& name, bool keep) {
     if (!comp.empty() && comp != "." && comp != "..") {
       std::string base = result.empty() ? std::string(".") : result;
       std::string candidate = result + comp;
-      if (!keep) {
+      if (!keep || NulAt(result) != std::string::npos) {
+        // (After a NUL byte in the folders before it, the system sees none of the component.)
         if (access(candidate.c_str(), F_OK) != 0) comp = MatchIgnoringCase(base, comp);
       } else {
+        // What access() and strcasecmp see of the component: the whole of it unless it holds a
+        // NUL byte. The kept listing holds entries, never "", "." or "..": those are asked of
+        // the disk.
+        const std::string seen = comp.substr(0, NulAt(comp));
+        const bool entryName = !seen.empty() && seen != "." && seen != "..";
         // A folder is listed only where the walk without the scope lists it too: when the name
         // is not there as written.
         const auto listed = g_lookups.Listings.find(base);
         bool present = false;
-        if (listed == g_lookups.Listings.end() || !listed->second.Opened || listed->second.Exact.count(comp) != 0) {
-          auto [it, fresh] = g_lookups.Present.try_emplace(candidate, false);
+        if (!entryName || listed == g_lookups.Listings.end() || !listed->second.Opened ||
+            listed->second.Exact.count(seen) != 0) {
+          auto [it, fresh] = g_lookups.Present.try_emplace(result + seen, false);
           if (fresh) it->second = access(candidate.c_str(), F_OK) == 0;
           present = it->second;
         }
-        if (!present) comp = MatchIgnoringCaseKept(ListingOf(base), base, comp);
+        if (!present) comp = MatchIgnoringCaseKept(ListingOf(base), base, seen, comp);
       }
     }
     result += comp;

@@ -74,11 +74,18 @@ TEST(LookupScope, AnswersAsTheDiskDoes) {
   std::filesystem::create_symlink(root + "nowhere", root + "Gfx/DANGLING.bmp");
   std::filesystem::create_symlink(root + "nowhere", root + "Gfx/dangling2.bmp");
   testing_support::WriteFileBytes(root + "Gfx/Dangling2.BMP", "w");
-  const std::vector<std::string> names = {
+  std::vector<std::string> names = {
       "GFX\\LAMP.BMP",     "gfx\\Lamp.BMP",   "gfx\\lamp.bmp",    "Gfx/LAMP.bmp",        "GFX\\SUB\\DEEP.TXT",
       "gfx\\sub\\",        "GFX\\MISSING.BMP", "missing\\x.bmp",   "ITEM",                "iTem\\x.bmp",
       "ITEM\\x.bmp",       "gfx\\link.BMP",   "gfx\\dangling.bmp", "GFX\\DANGLING2.BMP", "gfx\\.\\lamp.bmp",
       "gfx\\..\\item",     "gfx\\\\lamp.bmp", "GFX",               "",                    std::string("gf\0x", 4)};
+  // Names holding a NUL byte, as texture names read from files may: the system sees each up to
+  // that byte, and what follows it is carried into the path.
+  for (const char* tail : {"", "x", "LAMP.BMP", "\\lamp.bmp", "\\sub\\deep.txt"})
+    for (const std::string head : {"GFX\\LAMP.BMP", "gfx\\lamp.bmp", "gfx\\Lamp.BMP", "gfx\\", "gfx", "Gfx\\sub",
+                                   "gfx\\missing.bmp", "ITEM", "iTem", "gfx\\.", "gfx\\..", ""})
+      names.push_back(head + std::string(1, '\0') + tail);
+  names.push_back(std::string("gfx\\lamp\0.bmp\\\0\\x", 17));
   std::vector<std::string> paths, plainPaths;
   std::vector<bool> plainFiles;
   std::vector<platform::ReadProbe> plainProbes;
