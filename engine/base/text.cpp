@@ -179,15 +179,19 @@ FloatScan ScanFloat(std::string_view s) {
     r.negative = s[i] == '-';
     ++i;
   }
+  // The digits are taken a run at a time, into room for all of them: one allocation at most.
+  r.digits.reserve(s.size() - i);
+  const auto digitRun = [&] {
+    const size_t from = i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    r.digits.append(s.data() + from, i - from);
+    return static_cast<int32_t>(i - from);
+  };
   int32_t decimals = 0;
-  r.digits.reserve(s.size() - i);  // one allocation at most, not one per doubling
-  for (; i < s.size() && IsDigit(s[i]); ++i) r.digits += s[i];
+  digitRun();
   if (i < s.size() && s[i] == '.') {
     ++i;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
-      r.digits += s[i];
-      ++decimals;
-    }
+    decimals = digitRun();
   }
   if (r.digits.empty()) return r;  // no number at all
   r.validDigits = r.digits.size();
@@ -215,15 +219,24 @@ FloatScan ScanFloat(std::string_view s) {
 // digits * 10^exponent in extended precision, rounded to a float.
 float DecimalValue(std::string_view digits, int32_t exponent, bool negative) {
   if (digits.empty()) return 0.0f;
+  // "<digits>e<exponent>" is read as one number. The digits of a short string and an exponent fit
+  // a buffer on the stack; longer digits (never from a short string) go into a string.
   char exponentText[16];
   const auto exponentEnd = std::to_chars(exponentText, exponentText + sizeof(exponentText), exponent).ptr;
-  std::string text;
-  text.reserve(digits.size() + 1 + static_cast<size_t>(exponentEnd - exponentText));
-  text += digits;
-  text += 'e';
-  text.append(exponentText, exponentEnd);
+  const size_t exponentLength = static_cast<size_t>(exponentEnd - exponentText);
+  char buffer[kShortMax + 1 + sizeof(exponentText)];
+  std::string longText;
+  char* text = buffer;
+  const size_t length = digits.size() + 1 + exponentLength;
+  if (length > sizeof(buffer)) {
+    longText.resize(length);
+    text = longText.data();
+  }
+  std::memcpy(text, digits.data(), digits.size());
+  text[digits.size()] = 'e';
+  std::memcpy(text + digits.size() + 1, exponentText, exponentLength);
   long double v = 0;
-  const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+  const auto res = std::from_chars(text, text + length, v);
   if (res.ec == std::errc::result_out_of_range) {
     // The mantissa alone fits, so only the exponent can be out of range.
     v = exponent > 0 ? std::numeric_limits<long double>::infinity() : 0.0L;
