@@ -148,6 +148,33 @@ TEST(LookupScope, SeesWritesOfTheProgramAndForgetsAtItsEnd) {
     EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/Lamp.bmp");
     EXPECT_TRUE(platform::IsRegularFile(root + "gfx/Lamp.bmp"));
   }
+  // A new file in one folder, with the folder listed under another name (a link) and another
+  // folder listed beside it: seen under every name, and the other folder's answers stay right.
+  std::filesystem::create_directories(root + "ui");
+  testing_support::WriteFileBytes(root + "ui/Font.bmp", "f");
+  std::filesystem::create_directory_symlink(root + "gfx", root + "alias");
+  {
+    const platform::LookupScope scope;
+    EXPECT_EQ(platform::DiskPath(root + "ALIAS\\NEW.BMP"), root + "alias/NEW.BMP");
+    EXPECT_EQ(platform::DiskPath(root + "GFX\\NEW.BMP"), root + "gfx/NEW.BMP");
+    EXPECT_EQ(platform::DiskPath(root + "UI\\FONT.BMP"), root + "ui/Font.bmp");
+    EXPECT_FALSE(platform::IsRegularFile(root + "alias/new.bmp"));
+    testing_support::WriteFileBytes(root + "gfx/new.bmp", "n");
+    platform::NoteFileWritten(root + "gfx/new.bmp");
+    EXPECT_EQ(platform::DiskPath(root + "ALIAS\\NEW.BMP"), root + "alias/new.bmp");
+    EXPECT_TRUE(platform::IsRegularFile(root + "alias/new.bmp"));
+    EXPECT_EQ(platform::DiskPath(root + "GFX\\NEW.BMP"), root + "gfx/new.bmp");
+    EXPECT_EQ(platform::DiskPath(root + "UI\\FONT.BMP"), root + "ui/Font.bmp");
+    EXPECT_FALSE(platform::IsRegularFile(root + "ui/font.bmp"));
+    // Written through the link, seen in the folder itself.
+    testing_support::WriteFileBytes(root + "alias/other.bmp", "o");
+    platform::NoteFileWritten(root + "alias/other.bmp");
+    EXPECT_EQ(platform::DiskPath(root + "GFX\\OTHER.BMP"), root + "gfx/other.bmp");
+    std::filesystem::remove(root + "gfx/new.bmp");
+    std::filesystem::remove(root + "gfx/other.bmp");
+    platform::NoteFolderChanged();
+  }
+  std::filesystem::remove(root + "alias");
   // A file made by someone else between two scopes is found by the second.
   std::filesystem::remove(root + "gfx/Lamp.bmp");
   {
