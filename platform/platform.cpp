@@ -197,8 +197,8 @@ bool Keeping() { return g_lookups.Depth > 0; }
 size_t NulAt(const std::string& s) { return s.find('\0'); }
 
 // The name with every byte lowered as strcasecmp lowers it (the C library's tolower).
-std::string Folded(const std::string& name) {
-  std::string f = name;
+std::string Folded(std::string_view name) {
+  std::string f(name);
   for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return f;
 }
@@ -272,9 +272,11 @@ bool SplitPath(const std::string& path, std::string& folder, std::string& last) 
 // True when a kept listing of the path's folder shows that the path names no entry: no entry of
 // that name means no file, so neither access() nor stat() can find one.
 bool KnownMissing(const std::string& path) {
-  std::string folder, last;
-  if (!SplitPath(path, folder, last)) return false;
-  const auto it = g_lookups.Listings.find(folder);
+  if (g_lookups.Listings.empty()) return false;
+  const size_t slash = path.rfind('/');
+  const std::string_view last = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return false;
+  const auto it = g_lookups.Listings.find(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
   return it != g_lookups.Listings.end() && it->second.Opened && !it->second.Holds(last);
 }
 
@@ -287,8 +289,11 @@ bool IsRegularFile(const std::string& path) {
   };
   if (!Keeping()) return plain();
   if (const size_t nul = NulAt(path); nul != std::string::npos) return IsRegularFile(path.substr(0, nul));
+  // A name its folder's kept listing does not hold is answered from the listing, and not kept:
+  // many such names are asked once each (the textures a mesh file names and no folder holds).
+  if (KnownMissing(path)) return false;
   auto [it, fresh] = g_lookups.RegularFiles.try_emplace(path, false);
-  if (fresh) it->second = !KnownMissing(path) && plain();
+  if (fresh) it->second = plain();
   return it->second;
 }
 
@@ -408,7 +413,7 @@ std::string MatchIgnoringCase(const std::string& folder, const std::string& comp
 // MatchIgnoringCase from the folder's kept listing: the same choice among the same entries. The
 // entries are compared with `seen`, what strcasecmp sees of the component (up to a NUL byte);
 // without a match the component stays whole.
-std::string MatchIgnoringCaseKept(const FolderListing& listing, const std::string& folder, const std::string& seen,
+std::string MatchIgnoringCaseKept(const FolderListing& listing, const std::string& folder, std::string_view seen,
                                   const std::string& comp) {
   if (!listing.Opened) return comp;
   const auto [from, to] = listing.EqualIgnoringCase(Folded(seen));
@@ -459,7 +464,7 @@ std::string DiskPathWalk(const std::string& name, bool keep) {
         // What access() and strcasecmp see of the component: the whole of it unless it holds a
         // NUL byte. The kept listing holds entries, never "", "." or "..": those are asked of
         // the disk.
-        const std::string seen = comp.substr(0, NulAt(comp));
+        const std::string_view seen = std::string_view(comp).substr(0, NulAt(comp));
         const bool entryName = !seen.empty() && seen != "." && seen != "..";
         // A folder is listed only where the walk without the scope lists it too: when the name
         // is not there as written.
@@ -467,7 +472,7 @@ std::string DiskPathWalk(const std::string& name, bool keep) {
         bool present = false;
         if (!entryName || listed == g_lookups.Listings.end() || !listed->second.Opened ||
             listed->second.Holds(seen)) {
-          auto [it, fresh] = g_lookups.Present.try_emplace(result + seen, false);
+          auto [it, fresh] = g_lookups.Present.try_emplace(result + std::string(seen), false);
           if (fresh) it->second = access(candidate.c_str(), F_OK) == 0;
           present = it->second;
         }
