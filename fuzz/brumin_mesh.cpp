@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unistd.h>
 
 #include "apps/brumin/meshes.h"
 #include "apps/brumin/textures.h"
@@ -29,6 +30,11 @@ bool Start() {
     fuzz_files::WriteBytes(base + "gfx/" + texture, fuzz_files::PlaceholderBitmap());
   fuzz_files::WriteBytes(base + "gfx/lamp.lst", "; two frames\r\nlamp1.bmp\r\nlamp2.bmp\r\n");
   fuzz_files::WriteBytes(base + "gfx/flag.ani", "QZ ANI\r\n1\r\nflag1.bmp\r\n");
+  // The input under both names is one file: FUZZ.MSH is a second name of FUZZ.MSH2, so that every
+  // input is written once.
+  fuzz_files::WriteBytes(base + "buildings/FUZZ.MSH2", "");
+  if (link((base + "buildings/FUZZ.MSH2").c_str(), (base + "buildings/FUZZ.MSH").c_str()) != 0)
+    fuzz_files::Fail("cannot link the input's second name");
   // The data folders are found from the current folder, the base.
   Base_DIR = "";
   Work_DIR = "buildings\\";
@@ -58,8 +64,7 @@ void CheckBlock(const brumin::TMeshBlock& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = Start();
   (void)started;
-  fuzz_files::WriteInput("buildings/FUZZ.MSH2", data, size);
-  fuzz_files::WriteInput("buildings/FUZZ.MSH", data, size);
+  fuzz_files::WriteInput("buildings/FUZZ.MSH2", data, size);  // FUZZ.MSH too
   for (const char* name : {"FUZZ.MSH2", "FUZZ.MSH"}) {
     brumin::TMeshBlock& block = Block();
     Check(!fuzz_files::StoppedFatally([&] { brumin::LoadMeshFile(block, name); }), "no mesh input stops the program");

@@ -134,8 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(vadrel::FileNameOfListItem(vadrel::VehicleListItemText(list[0])) == "FUZZ.VIF",
         "the list item gives back its file name");
 
-  // Saved again, the record packs and unpacks to itself (unless it holds all 256 byte values).
-  std::vector<uint8_t> stream;
+  // Saved again, the record packs and unpacks to itself (unless it holds all 256 byte values). The
+  // stream's room (some 30 KB, cleared by the packer at every use) is kept from input to input.
+  static auto& stream = *new std::vector<uint8_t>();
   if (PackVehicleInfo(info, stream)) {
     Check(VehicleStreamMismatch(stream.data(), stream.size(), info) == -1, "the save check finds no difference");
     TVehicleInfo back{};

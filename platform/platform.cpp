@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <string_view>
 #include <unordered_map>
 
 namespace platform {
@@ -34,12 +35,31 @@ bool IsDir(const std::string& path) {
 
 // What a LookupScope keeps (see platform.h). Each thread has its own, so a scope on one thread
 // never answers another's question.
+// The entries are kept in two sorted arrays rather than maps: a folder is listed again after every
+// change the program notes, and an array costs a few allocations where a map costs some for every
+// entry, which in a sanitizer build outweighs the listing itself.
 struct FolderListing {
   bool Opened = false;  // false: the folder could not be listed, nothing is known of its entries
-  // The entries (not "." and ".."), each under its name with every byte lowered as strcasecmp
-  // lowers it, so the names equal without regard to case stand together.
-  std::unordered_map<std::string, std::vector<std::string>> ByFolded;
-  std::unordered_map<std::string, bool> Exact;  // every entry's own name
+  // The folder itself, whatever name it was listed under: a new file drops the listing of its own
+  // folder only (see NoteFileWritten).
+  bool Identified = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  // The entries (not "." and ".."): their own names in byte order, and each name beside itself
+  // with every byte lowered as strcasecmp lowers it, in the order of those, so that the names
+  // equal without regard to case stand together.
+  std::vector<std::string> Names;
+  std::vector<std::pair<std::string, std::string>> ByFolded;
+
+  bool Holds(std::string_view name) const { return std::binary_search(Names.begin(), Names.end(), name); }
+  // The entries whose lowered name is `folded`.
+  auto EqualIgnoringCase(std::string_view folded) const {
+    struct ByLowered {
+      bool operator()(const std::pair<std::string, std::string>& e, std::string_view f) const { return e.first < f; }
+      bool operator()(std::string_view f, const std::pair<std::string, std::string>& e) const { return f < e.first; }
+    };
+    return std::equal_range(ByFolded.begin(), ByFolded.end(), folded, ByLowered{});
+  }
 };
 
 struct Lookups {
@@ -58,10 +78,14 @@ struct Lookups {
   void NewStamp() { Stamp = ++LastStamp; }
 
   void Clear() {
+    Listings.clear();
+    ClearPaths();
+  }
+  // Everything but the folders' listings.
+  void ClearPaths() {
     NewStamp();
     Probes.clear();
     Present.clear();
-    Listings.clear();
     Folders.clear();
     RegularFiles.clear();
     DiskPaths.clear();
@@ -165,11 +189,16 @@ void FreeLibrary(void* library) {
 
 namespace {
 
-bool Keeping(const std::string& s) { return g_lookups.Depth > 0 && s.find('\0') == std::string::npos; }
+bool Keeping() { return g_lookups.Depth > 0; }
+
+// Every call of the system takes a name as a C string and so sees it up to its first NUL byte: a
+// name holding one is answered, and kept, as the part before it. Names from files may hold NUL
+// bytes, and a mesh of such texture names would otherwise list the folders again for every name.
+size_t NulAt(const std::string& s) { return s.find('\0'); }
 
 // The name with every byte lowered as strcasecmp lowers it (the C library's tolower).
-std::string Folded(const std::string& name) {
-  std::string f = name;
+std::string Folded(std::string_view name) {
+  std::string f(name);
   for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return f;
 }
@@ -179,7 +208,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 bool IsDirKept(const std::string& path) {
-  if (!Keeping(path)) return IsDir(path);
+  if (!Keeping()) return IsDir(path);
+  if (const size_t nul = NulAt(path); nul != std::string::npos) return IsDirKept(path.substr(0, nul));
   auto [it, fresh] = g_lookups.Folders.try_emplace(path, false);
   if (fresh) it->second = IsDir(path);
   return it->second;
@@ -189,10 +219,12 @@ bool IsDirKept(const std::string& path) {
 // them; false when the folder cannot be opened as opendir opens it. The entries are read into a
 // buffer on the stack: opendir allocates one of 32 KB at every call, and in a sanitizer build that
 // fresh allocation costs more than the rest of a short listing.
+// With folderStat, the opened folder's own status is put there too (left zero when that fails).
 template <class F>
-bool ForEachEntry(const std::string& folder, F&& f) {
+bool ForEachEntry(const std::string& folder, F&& f, struct stat* folderStat = nullptr) {
   const int fd = open(folder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
+  if (folderStat && fstat(fd, folderStat) != 0) *folderStat = {};
   alignas(dirent64) char buffer[8192];
   for (ssize_t n; (n = getdents64(fd, buffer, sizeof(buffer))) > 0;) {
     for (ssize_t pos = 0; pos < n;) {
@@ -210,11 +242,21 @@ const FolderListing& ListingOf(const std::string& folder) {
   auto [it, fresh] = g_lookups.Listings.try_emplace(folder);
   if (!fresh) return it->second;
   FolderListing& l = it->second;
-  l.Opened = ForEachEntry(folder, [&](const char* n) {
-    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) return;
-    l.ByFolded[Folded(n)].push_back(n);
-    l.Exact.emplace(n, true);
-  });
+  struct stat st {};
+  l.Opened = ForEachEntry(
+      folder,
+      [&](const char* n) {
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) return;
+        l.Names.emplace_back(n);
+      },
+      &st);
+  l.Identified = l.Opened && st.st_ino != 0;
+  l.Device = st.st_dev;
+  l.Inode = st.st_ino;
+  std::sort(l.Names.begin(), l.Names.end());
+  l.ByFolded.reserve(l.Names.size());
+  for (const std::string& n : l.Names) l.ByFolded.emplace_back(Folded(n), n);
+  std::stable_sort(l.ByFolded.begin(), l.ByFolded.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return l;
 }
 
@@ -230,10 +272,12 @@ bool SplitPath(const std::string& path, std::string& folder, std::string& last) 
 // True when a kept listing of the path's folder shows that the path names no entry: no entry of
 // that name means no file, so neither access() nor stat() can find one.
 bool KnownMissing(const std::string& path) {
-  std::string folder, last;
-  if (!SplitPath(path, folder, last)) return false;
-  const auto it = g_lookups.Listings.find(folder);
-  return it != g_lookups.Listings.end() && it->second.Opened && it->second.Exact.count(last) == 0;
+  if (g_lookups.Listings.empty()) return false;
+  const size_t slash = path.rfind('/');
+  const std::string_view last = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return false;
+  const auto it = g_lookups.Listings.find(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
+  return it != g_lookups.Listings.end() && it->second.Opened && !it->second.Holds(last);
 }
 
 }  // namespace
@@ -243,9 +287,13 @@ bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   };
-  if (!Keeping(path)) return plain();
+  if (!Keeping()) return plain();
+  if (const size_t nul = NulAt(path); nul != std::string::npos) return IsRegularFile(path.substr(0, nul));
+  // A name its folder's kept listing does not hold is answered from the listing, and not kept:
+  // many such names are asked once each (the textures a mesh file names and no folder holds).
+  if (KnownMissing(path)) return false;
   auto [it, fresh] = g_lookups.RegularFiles.try_emplace(path, false);
-  if (fresh) it->second = !KnownMissing(path) && plain();
+  if (fresh) it->second = plain();
   return it->second;
 }
 
@@ -262,7 +310,8 @@ ReadProbe ProbeForReading(const std::string& path) {
     close(fd);
     return probe;
   };
-  if (!Keeping(path)) return plain();
+  if (!Keeping()) return plain();
+  if (const size_t nul = NulAt(path); nul != std::string::npos) return ProbeForReading(path.substr(0, nul));
   auto [it, fresh] = g_lookups.Probes.try_emplace(path);
   if (fresh) it->second = plain();
   return it->second;
@@ -278,9 +327,25 @@ void NoteFolderChanged() { g_lookups.Clear(); }
 
 void NoteFileWritten(const std::string& path) {
   if (g_lookups.Depth == 0) return;
-  const auto it = g_lookups.RegularFiles.find(path);
+  const std::string seen = path.substr(0, NulAt(path));
+  const auto it = g_lookups.RegularFiles.find(seen);
   if (it == g_lookups.RegularFiles.end() || !it->second) {
-    g_lookups.Clear();
+    // A file that may be new: its name can change any answer about a single path, and the
+    // listing of its own folder, but no other folder's entries. That folder is found by its
+    // device and inode, whatever name (or link) it was listed under; when it cannot be told,
+    // every listing goes. A log file begun inside a load would otherwise have every folder the
+    // load looks in listed again.
+    std::string folder, last;
+    struct stat st {};
+    if (!SplitPath(seen, folder, last) || stat(folder.c_str(), &st) != 0) {
+      g_lookups.Clear();
+      return;
+    }
+    std::erase_if(g_lookups.Listings, [&](const auto& kept) {
+      const FolderListing& l = kept.second;
+      return !l.Identified || (l.Device == st.st_dev && l.Inode == st.st_ino);
+    });
+    g_lookups.ClearPaths();
     return;
   }
   // The file's size and bytes are no longer known; its name, its kind and the folders are.
@@ -345,13 +410,16 @@ std::string MatchIgnoringCase(const std::string& folder, const std::string& comp
   return match.Result(comp);
 }
 
-// MatchIgnoringCase from the folder's kept listing: the same choice among the same entries.
-std::string MatchIgnoringCaseKept(const FolderListing& listing, const std::string& folder, const std::string& comp) {
+// MatchIgnoringCase from the folder's kept listing: the same choice among the same entries. The
+// entries are compared with `seen`, what strcasecmp sees of the component (up to a NUL byte);
+// without a match the component stays whole.
+std::string MatchIgnoringCaseKept(const FolderListing& listing, const std::string& folder, std::string_view seen,
+                                  const std::string& comp) {
   if (!listing.Opened) return comp;
-  const auto it = listing.ByFolded.find(Folded(comp));
-  if (it == listing.ByFolded.end()) return comp;
+  const auto [from, to] = listing.EqualIgnoringCase(Folded(seen));
+  if (from == to) return comp;
   CaseMatch match;
-  for (const std::string& n : it->second) match.Offer(n, IsDirKept(Join(folder, n)));
+  for (auto e = from; e != to; ++e) match.Offer(e->second, IsDirKept(Join(folder, e->second)));
   return match.Result(comp);
 }
 
@@ -360,7 +428,8 @@ std::string DiskPathWalk(const std::string& name, bool keep);
 }  // namespace
 
 std::string DiskPath(const std::string& name) {
-  if (!Keeping(name)) return DiskPathWalk(name, false);
+  // Kept under the whole name: the part after a NUL byte is carried into the answer.
+  if (!Keeping()) return DiskPathWalk(name, false);
   auto [it, fresh] = g_lookups.DiskPaths.try_emplace(name);
   if (fresh) it->second = DiskPathWalk(name, true);
   return it->second;
@@ -388,19 +457,26 @@ std::string DiskPathWalk(const std::string& name, bool keep) {
     if (!comp.empty() && comp != "." && comp != "..") {
       std::string base = result.empty() ? std::string(".") : result;
       std::string candidate = result + comp;
-      if (!keep) {
+      if (!keep || NulAt(result) != std::string::npos) {
+        // (After a NUL byte in the folders before it, the system sees none of the component.)
         if (access(candidate.c_str(), F_OK) != 0) comp = MatchIgnoringCase(base, comp);
       } else {
+        // What access() and strcasecmp see of the component: the whole of it unless it holds a
+        // NUL byte. The kept listing holds entries, never "", "." or "..": those are asked of
+        // the disk.
+        const std::string_view seen = std::string_view(comp).substr(0, NulAt(comp));
+        const bool entryName = !seen.empty() && seen != "." && seen != "..";
         // A folder is listed only where the walk without the scope lists it too: when the name
         // is not there as written.
         const auto listed = g_lookups.Listings.find(base);
         bool present = false;
-        if (listed == g_lookups.Listings.end() || !listed->second.Opened || listed->second.Exact.count(comp) != 0) {
-          auto [it, fresh] = g_lookups.Present.try_emplace(candidate, false);
+        if (!entryName || listed == g_lookups.Listings.end() || !listed->second.Opened ||
+            listed->second.Holds(seen)) {
+          auto [it, fresh] = g_lookups.Present.try_emplace(result + std::string(seen), false);
           if (fresh) it->second = access(candidate.c_str(), F_OK) == 0;
           present = it->second;
         }
-        if (!present) comp = MatchIgnoringCaseKept(ListingOf(base), base, comp);
+        if (!present) comp = MatchIgnoringCaseKept(ListingOf(base), base, seen, comp);
       }
     }
     result += comp;

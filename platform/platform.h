@@ -74,7 +74,7 @@ std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders)
 // program's own writes say so through NoteFileWritten, which drops what a write can change. Only
 // another process could change a folder in between, and that is no different from its change
 // coming a moment later, after the operation. Scopes nest; the answers are dropped when the
-// outermost one ends. Names holding a NUL byte are never kept.
+// outermost one ends. A name holding a NUL byte is answered as the system sees it, up to that byte.
 class LookupScope {
  public:
   LookupScope();

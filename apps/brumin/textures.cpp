@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
@@ -101,15 +103,19 @@ bool ReadTextLines(const std::string& name, size_t maxLines, std::vector<std::st
 void AppendLogLine(const std::string& line) {
   const std::string path = platform::DiskPath(g_logFile);
   const bool fresh = !platform::IsRegularFile(path);
-  FILE* f = std::fopen(path.c_str(), "ab");
+  // Opened as fopen(path, "ab") opens it, without the stream: the line goes out in one write either
+  // way, and a stream is an allocation and a seek for every line, many per mesh of missing
+  // textures in a sanitizer build.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   platform::NoteFileWritten(path);
-  if (!f) return;  // a line that cannot be written is dropped
-  // Unbuffered: the line goes out in one write either way, and the stream allocates no buffer for
-  // it (a fresh allocation for every line in a sanitizer build).
-  std::setvbuf(f, nullptr, _IONBF, 0);
+  if (fd < 0) return;  // a line that cannot be written is dropped
   const std::string text = (fresh ? std::string("Mesh3D-Fehlermeldungen:\r\n") : std::string()) + line + "\r\n";
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;  // what is left of a line that cannot be written is dropped
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
 }
 
 // Blue, green, red pixels in file order to R, G, B or, with alpha, R, G, B, A where pure black

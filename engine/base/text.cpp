@@ -179,14 +179,19 @@ FloatScan ScanFloat(std::string_view s) {
     r.negative = s[i] == '-';
     ++i;
   }
+  // The digits are taken a run at a time, into room for all of them: one allocation at most.
+  r.digits.reserve(s.size() - i);
+  const auto digitRun = [&] {
+    const size_t from = i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    r.digits.append(s.data() + from, i - from);
+    return static_cast<int32_t>(i - from);
+  };
   int32_t decimals = 0;
-  for (; i < s.size() && IsDigit(s[i]); ++i) r.digits += s[i];
+  digitRun();
   if (i < s.size() && s[i] == '.') {
     ++i;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
-      r.digits += s[i];
-      ++decimals;
-    }
+    decimals = digitRun();
   }
   if (r.digits.empty()) return r;  // no number at all
   r.validDigits = r.digits.size();
@@ -214,11 +219,24 @@ FloatScan ScanFloat(std::string_view s) {
 // digits * 10^exponent in extended precision, rounded to a float.
 float DecimalValue(std::string_view digits, int32_t exponent, bool negative) {
   if (digits.empty()) return 0.0f;
-  std::string text(digits);
-  text += 'e';
-  text += std::to_string(exponent);
+  // "<digits>e<exponent>" is read as one number. The digits of a short string and an exponent fit
+  // a buffer on the stack; longer digits (never from a short string) go into a string.
+  char exponentText[16];
+  const auto exponentEnd = std::to_chars(exponentText, exponentText + sizeof(exponentText), exponent).ptr;
+  const size_t exponentLength = static_cast<size_t>(exponentEnd - exponentText);
+  char buffer[kShortMax + 1 + sizeof(exponentText)];
+  std::string longText;
+  char* text = buffer;
+  const size_t length = digits.size() + 1 + exponentLength;
+  if (length > sizeof(buffer)) {
+    longText.resize(length);
+    text = longText.data();
+  }
+  std::memcpy(text, digits.data(), digits.size());
+  text[digits.size()] = 'e';
+  std::memcpy(text + digits.size() + 1, exponentText, exponentLength);
   long double v = 0;
-  const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+  const auto res = std::from_chars(text, text + length, v);
   if (res.ec == std::errc::result_out_of_range) {
     // The mantissa alone fits, so only the exponent can be out of range.
     v = exponent > 0 ? std::numeric_limits<long double>::infinity() : 0.0L;
@@ -354,9 +372,25 @@ std::string FloatToStrPoint(float X) { return FloatToStrDigits(PointDecimals, X)
 std::string FloatToStrExact(int32_t MinDigits, float X) {
   if (std::isnan(X) || std::isinf(X)) return FloatToStrDigits(MinDigits, X);
   // Fixed point never needs more than 150 decimals to hold a float exactly.
-  for (int32_t digits = MinDigits; digits <= 150; ++digits) {
-    std::string s = FloatToStrDigits(digits, X);
-    if (ControlTextToFloat(s) == X) return s;
+  constexpr int32_t kMostDigits = 150;
+  int32_t digits = MinDigits;
+  // With too few decimals to reach the first significant digit of X, the text is all zeros and
+  // reads back as 0, never as a nonzero X: those counts are not tried. A count is passed over only
+  // while X times its power of ten stays below 0.4, well under the 0.5 from which the text could
+  // round to a digit, so the rounding of that product cannot skip a count that might be taken.
+  // A float of the order 1e-30 would otherwise write and read some thirty texts of zeros first.
+  if (X != 0) {
+    const double magnitude = std::fabs(static_cast<double>(X));
+    double scaled = magnitude * std::pow(10.0, std::clamp<int32_t>(digits, 0, kMostDigits));
+    while (digits < kMostDigits && scaled < 0.4) {
+      if (++digits > 0) scaled *= 10.0;
+    }
+  }
+  // Each text is written into a buffer and made a string only when it is taken.
+  char buf[kFloatTextMax];
+  for (; digits <= kMostDigits; ++digits) {
+    const std::string_view s = FloatToCharsDigits(digits, X, buf);
+    if (ControlTextToFloat(s) == X) return std::string(s);
   }
   return FloatToStrDigits(MinDigits, X);
 }

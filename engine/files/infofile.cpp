@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/base/text.h"
@@ -64,9 +65,12 @@ int32_t InfoStreamMismatch(const TInfoFileFormat& f, const uint8_t* stream, size
   std::vector<uint8_t> check(static_cast<size_t>(f.CheckSize()), 0);
   const int32_t len = static_cast<int32_t>(std::min<size_t>(size, static_cast<size_t>(f.StreamLimit())));
   rledecompress(stream, len, check.data(), f.CheckSize());
-  const uint8_t* end = record + f.RecordSize;
-  const auto diff = std::mismatch(record, end, check.begin());
-  return diff.first == end ? -1 : static_cast<int32_t>(diff.first - record);
+  // Compared as one block first: a fuzzing build counts every comparison of a loop over the bytes,
+  // some thousands for a record that matches; the first differing byte is looked for only after.
+  const size_t recordSize = static_cast<size_t>(f.RecordSize);
+  if (std::memcmp(record, check.data(), recordSize) == 0) return -1;
+  const auto diff = std::mismatch(record, record + recordSize, check.begin());
+  return static_cast<int32_t>(diff.first - record);
 }
 
 bool UnpackInfoRecord(const TInfoFileFormat& f, const uint8_t* stream, size_t size, uint8_t* record,

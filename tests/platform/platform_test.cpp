@@ -74,11 +74,18 @@ TEST(LookupScope, AnswersAsTheDiskDoes) {
   std::filesystem::create_symlink(root + "nowhere", root + "Gfx/DANGLING.bmp");
   std::filesystem::create_symlink(root + "nowhere", root + "Gfx/dangling2.bmp");
   testing_support::WriteFileBytes(root + "Gfx/Dangling2.BMP", "w");
-  const std::vector<std::string> names = {
+  std::vector<std::string> names = {
       "GFX\\LAMP.BMP",     "gfx\\Lamp.BMP",   "gfx\\lamp.bmp",    "Gfx/LAMP.bmp",        "GFX\\SUB\\DEEP.TXT",
       "gfx\\sub\\",        "GFX\\MISSING.BMP", "missing\\x.bmp",   "ITEM",                "iTem\\x.bmp",
       "ITEM\\x.bmp",       "gfx\\link.BMP",   "gfx\\dangling.bmp", "GFX\\DANGLING2.BMP", "gfx\\.\\lamp.bmp",
       "gfx\\..\\item",     "gfx\\\\lamp.bmp", "GFX",               "",                    std::string("gf\0x", 4)};
+  // Names holding a NUL byte, as texture names read from files may: the system sees each up to
+  // that byte, and what follows it is carried into the path.
+  for (const char* tail : {"", "x", "LAMP.BMP", "\\lamp.bmp", "\\sub\\deep.txt"})
+    for (const std::string head : {"GFX\\LAMP.BMP", "gfx\\lamp.bmp", "gfx\\Lamp.BMP", "gfx\\", "gfx", "Gfx\\sub",
+                                   "gfx\\missing.bmp", "ITEM", "iTem", "gfx\\.", "gfx\\..", ""})
+      names.push_back(head + std::string(1, '\0') + tail);
+  names.push_back(std::string("gfx\\lamp\0.bmp\\\0\\x", 17));
   std::vector<std::string> paths, plainPaths;
   std::vector<bool> plainFiles;
   std::vector<platform::ReadProbe> plainProbes;
@@ -141,6 +148,33 @@ TEST(LookupScope, SeesWritesOfTheProgramAndForgetsAtItsEnd) {
     EXPECT_EQ(platform::DiskPath(lamp), root + "gfx/Lamp.bmp");
     EXPECT_TRUE(platform::IsRegularFile(root + "gfx/Lamp.bmp"));
   }
+  // A new file in one folder, with the folder listed under another name (a link) and another
+  // folder listed beside it: seen under every name, and the other folder's answers stay right.
+  std::filesystem::create_directories(root + "ui");
+  testing_support::WriteFileBytes(root + "ui/Font.bmp", "f");
+  std::filesystem::create_directory_symlink(root + "gfx", root + "alias");
+  {
+    const platform::LookupScope scope;
+    EXPECT_EQ(platform::DiskPath(root + "ALIAS\\NEW.BMP"), root + "alias/NEW.BMP");
+    EXPECT_EQ(platform::DiskPath(root + "GFX\\NEW.BMP"), root + "gfx/NEW.BMP");
+    EXPECT_EQ(platform::DiskPath(root + "UI\\FONT.BMP"), root + "ui/Font.bmp");
+    EXPECT_FALSE(platform::IsRegularFile(root + "alias/new.bmp"));
+    testing_support::WriteFileBytes(root + "gfx/new.bmp", "n");
+    platform::NoteFileWritten(root + "gfx/new.bmp");
+    EXPECT_EQ(platform::DiskPath(root + "ALIAS\\NEW.BMP"), root + "alias/new.bmp");
+    EXPECT_TRUE(platform::IsRegularFile(root + "alias/new.bmp"));
+    EXPECT_EQ(platform::DiskPath(root + "GFX\\NEW.BMP"), root + "gfx/new.bmp");
+    EXPECT_EQ(platform::DiskPath(root + "UI\\FONT.BMP"), root + "ui/Font.bmp");
+    EXPECT_FALSE(platform::IsRegularFile(root + "ui/font.bmp"));
+    // Written through the link, seen in the folder itself.
+    testing_support::WriteFileBytes(root + "alias/other.bmp", "o");
+    platform::NoteFileWritten(root + "alias/other.bmp");
+    EXPECT_EQ(platform::DiskPath(root + "GFX\\OTHER.BMP"), root + "gfx/other.bmp");
+    std::filesystem::remove(root + "gfx/new.bmp");
+    std::filesystem::remove(root + "gfx/other.bmp");
+    platform::NoteFolderChanged();
+  }
+  std::filesystem::remove(root + "alias");
   // A file made by someone else between two scopes is found by the second.
   std::filesystem::remove(root + "gfx/Lamp.bmp");
   {

@@ -261,6 +261,46 @@ TEST(LibTextNumber, FloatToStrDigitsShowsWhatFixedNotationShows) {
     }
 }
 
+// The shortest text from MinDigits decimals on that reads back as the float, as trying every
+// count of decimals from MinDigits to 150 finds it: for tiny and huge values, values at the powers
+// of ten where the first significant digit moves, zeros, and random bit patterns, from several
+// minimum counts (a negative one too).
+TEST(LibTextNumber, FloatToStrExactIsTheFirstCountThatReadsBack) {
+  const auto everyCount = [](int32_t minDigits, float x) {
+    if (std::isnan(x) || std::isinf(x)) return FloatToStrDigits(minDigits, x);
+    for (int32_t digits = minDigits; digits <= 150; ++digits) {
+      const std::string s = FloatToStrDigits(digits, x);
+      if (ControlTextToFloat(s) == x) return s;
+    }
+    return FloatToStrDigits(minDigits, x);
+  };
+  std::vector<float> values = {0.0f, -0.0f, 0.125f, 12.5f, 0.1f, -0.3f, 0.5f, 0.05f, 0.04f, 0.049999997f,
+                               0.005f, 0.0049999994f, 0.45f, 0.4f, 0.39999998f,
+                               std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::min(), std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::quiet_NaN(), kInf, -kInf};
+  for (int32_t e = -45; e <= 38; ++e)
+    for (const float m : {1.0f, 4.0f, 4.5f, 5.0f, 9.5f}) {
+      const float x = m * std::pow(10.0f, static_cast<float>(e));
+      for (const float near : {std::nextafter(x, 0.0f), x, std::nextafter(x, kInf)}) {
+        values.push_back(near);
+        values.push_back(-near);
+      }
+    }
+  uint32_t bits = 987654321;
+  for (int32_t k = 0; k < 3000; ++k) {
+    bits = bits * 1664525u + 1013904223u;
+    float x;
+    std::memcpy(&x, &bits, 4);
+    values.push_back(x);
+  }
+  for (const int32_t minDigits : {-2, 0, 1, 2, 7, 40, 150, 151})
+    for (const float x : values) ASSERT_EQ(FloatToStrExact(minDigits, x), everyCount(minDigits, x)) << minDigits << " " << x;
+  EXPECT_EQ(FloatToStrExact(2, 12.5f), "12.50");
+  EXPECT_EQ(FloatToStrExact(2, 0.125f), "0.125");
+  EXPECT_EQ(FloatToStrExact(2, 1e-30f), "0.000000000000000000000000000001");
+}
+
 // ---- Text to number
 
 TEST(LibTextNumber, StrToIntValStopsAtABadCharacterWithoutTheSign) {
