@@ -1,9 +1,9 @@
 // The building program's frame lists and ".ANI" redirections on arbitrary bytes (see
 // building_frame_lists.h), with the settings the program starts with, without the disk for the
 // textures themselves: every name that takes a new slot fills it as a 4 x 4 bitmap found in a data
-// folder would (but for the pixels), so that a list of 200 names costs what the list reading, the redirections and the
-// slot choice cost (brumin_frame_list_files loads a few frames from disk, and names that are found
-// nowhere).
+// folder would (but for the pixels), so that a list of 200 names costs what the list reading, the
+// redirections and the slot choice cost (brumin_frame_list_files loads a few frames from disk, and
+// names that are found nowhere).
 //
 // Input: byte 0, bit 0 the alpha mode, bits 1 to 7 times two the slots taken before (up to the
 // table's 200 slots), so that the list also meets a full table; the rest is the file.
