@@ -101,9 +101,10 @@ inline void Run(const uint8_t* list, size_t size, bool alpha, int taken) {
 
 // Empties the table after an input rather than before the next, so that what the input loaded is
 // let go with it: libFuzzer takes an input that allocates more than it frees for a leak and runs
-// it again under the leak checker. The log's folder is listed once for it.
+// it again under the leak checker. The one look for the log is made without a lookup scope: a
+// scope would keep the folder's listing in tables built for it, a dozen allocations where a plain
+// look allocates nothing.
 inline void End() {
-  const platform::LookupScope lookups;
   brumin::ResetMeshTextures(fuzz_files::Base());
 }
 

@@ -52,14 +52,25 @@ std::string Base() { return Base_DIR.str(); }
 // A letter a to z in upper case, as UpperShort turns it; any other byte as it is.
 inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The lowest slot in use whose file name is exactly `name`, or 0.
+// The eight bytes at p, read as one word (no alignment needed).
+inline uint64_t Word(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof(w));
+  return w;
+}
+
+// The lowest slot in use whose file name is exactly `name`, or 0. Names of one list or one mesh
+// mostly share their length and their end (".bmp"): the last eight bytes, compared as one word,
+// tell most of them apart before the bytes are compared one by one.
 SCAN_WITHOUT_COVERAGE uint16_t SlotWithFileName(const std::string& name) {
   const size_t n = name.size();
   const char* const wanted = name.data();
+  const uint64_t wantedTail = n >= 8 ? Word(wanted + n - 8) : 0;
   const TMeshTexture* const end = MeshTextureTable + MeshTextureCount + 1;
   for (const TMeshTexture* e = MeshTextureTable + 1; e < end; ++e) {
     if (e->FileName.len != n) continue;  // a ShortString<255> holds all its length byte counts
     const char* const kept = e->FileName.data;
+    if (n >= 8 && Word(kept + n - 8) != wantedTail) continue;
     size_t k = n;
     while (k > 0 && kept[k - 1] == wanted[k - 1]) --k;
     if (k == 0) return static_cast<uint16_t>(e - MeshTextureTable);
