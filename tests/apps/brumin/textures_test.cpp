@@ -73,8 +73,11 @@ TEST_F(BruminTextures, SlotsFollowTheExactNameAndAMissingFileCopiesTheSlotBefore
 
 TEST_F(BruminTextures, NamesOfOneLengthFindOnlyTheirOwnSlot) {
   // Names of one length that differ in their first, middle or last character, and names that
-  // begin or end like another, each take a slot of their own and find it again.
-  const char* names[] = {"ab1.bmp", "bb1.bmp", "ac1.bmp", "ab1.bmq", "ab1.bm", "b1.bmp", "xab1.bmp"};
+  // begin or end like another, each take a slot of their own and find it again; so do long names
+  // that share their last eight characters, or all but one of them.
+  const char* names[] = {"ab1.bmp", "bb1.bmp", "ac1.bmp", "ab1.bmq", "ab1.bm", "b1.bmp", "xab1.bmp",
+                         "xab2.bmp", "yab1.bmp",
+                         "frame_a_lamp1.bmp", "frame_b_lamp1.bmp", "frame_a_lamp2.bmp", "grame_a_lamp1.bmp"};
   for (const char* name : names) WriteBmp(std::string("gfx/") + name, 4);
   for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(LoadTextureByName(names[i], false), i + 1) << names[i];
   for (size_t i = std::size(names); i-- > 0;) EXPECT_EQ(LoadTextureByName(names[i], false), i + 1) << names[i];
