@@ -157,6 +157,46 @@ bool ReadTextLines(const std::string& name, size_t maxLines, std::vector<std::st
   return true;
 }
 
+// The third line of the ".ANI" files read under the current platform::ContentsStamp, by the name
+// they were read by: a chain of redirections, or a list that names ".ANI" files again and again,
+// reads each file once while the program writes nothing. A file read again under the same stamp
+// holds the bytes it held, so what is kept is what a read would give. A few files at most; let go
+// with the table.
+struct KeptAniFile {
+  std::string Path;
+  bool Read = false;   // false: the file could not be opened
+  std::string Target;  // its third line, empty when it has fewer
+};
+struct KeptAniFiles {
+  uint64_t Stamp = 0;
+  std::vector<KeptAniFile> Files;
+};
+constexpr size_t kKeptAniFiles = 16;
+KeptAniFiles g_keptAni;
+
+// Reads the first three lines of an ".ANI" file and gives its third (empty when it has fewer);
+// false when the file cannot be opened.
+bool ReadAniTarget(const std::string& path, std::string& target) {
+  const uint64_t stamp = platform::ContentsStamp();
+  if (stamp != 0 && g_keptAni.Stamp == stamp) {
+    for (const KeptAniFile& k : g_keptAni.Files) {
+      if (k.Path != path) continue;
+      target = k.Target;
+      return k.Read;
+    }
+  }
+  std::vector<std::string> lines;
+  const bool read = ReadTextLines(path, 3, lines);
+  target = lines.size() >= 3 ? lines[2] : std::string();
+  if (stamp == 0) return read;
+  if (g_keptAni.Stamp != stamp) {
+    g_keptAni.Files.clear();
+    g_keptAni.Stamp = stamp;
+  }
+  if (g_keptAni.Files.size() < kKeptAniFiles) g_keptAni.Files.push_back(KeptAniFile{path, read, target});
+  return read;
+}
+
 void AppendLogLine(const std::string& line) {
   const std::string path = platform::DiskPath(g_logFile);
   const bool fresh = !platform::IsRegularFile(path);
@@ -244,8 +284,8 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
   const std::string& name = requested.size() > 255 ? (cut = requested.substr(0, 255)) : requested;
   if (ContainsUpper(name, ".ANI")) {
     const std::string path = Base() + kGfxFolder + name;
-    std::vector<std::string> lines;
-    if (!xFileExists(path) || !ReadTextLines(path, 3, lines)) {
+    std::string target;
+    if (!xFileExists(path) || !ReadAniTarget(path, target)) {
       MeshUnitWarning(name + " not found!");
       return 0;
     }
@@ -254,7 +294,7 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
                       " .ANI files name one another, no texture is loaded");
       return 0;
     }
-    return LoadByName(lines.size() >= 3 ? lines[2] : std::string(), alpha, redirections + 1);
+    return LoadByName(target, alpha, redirections + 1);
   }
 
   if (name.empty()) return 0;  // names no file, like an empty texture name of a mesh file
@@ -300,6 +340,7 @@ void ResetMeshTextures(const std::string& logFolder) {
   g_boundFrame = 0;
   TexturingOn = false;
   g_missing.clear();
+  g_keptAni = KeptAniFiles();
   g_logFile = logFolder + kMeshLogFile;
   const std::string log = platform::DiskPath(g_logFile);
   std::remove(log.c_str());

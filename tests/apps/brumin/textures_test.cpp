@@ -282,6 +282,26 @@ TEST_F(BruminTextures, AniFilesRedirectToTheTextureOnTheirThirdLine) {
   EXPECT_EQ(Slot(1).FileName.str(), "flag1.bmp");
 }
 
+// An ".ANI" file is read again by every load after a change: one rewritten between two requests
+// redirects to its new third line, along a chain too, and a list that names it again after a
+// missing frame's log line finds the same texture.
+TEST_F(BruminTextures, AniFileRewrittenBetweenRequestsRedirectsToItsNewTarget) {
+  WriteBmp("gfx/a1.bmp", 4);
+  WriteBmp("gfx/a2.bmp", 4);
+  Write("gfx/hop.ani", "x\r\ny\r\nflag.ani\r\n");
+  Write("gfx/flag.ani", "x\r\ny\r\na1.bmp\r\n");
+  EXPECT_EQ(LoadTextureByName("hop.ani", false), 1);
+  Write("gfx/flag.ani", "x\r\ny\r\na2.bmp\r\n");
+  EXPECT_EQ(LoadTextureByName("hop.ani", false), 2);
+  EXPECT_EQ(LoadTextureByName("flag.ani", false), 2);
+  Write("gfx/list.lst", "hop.ani\r\ngone.bmp\r\nflag.ani\r\nhop.ani\r\na1.bmp\r\n");
+  EXPECT_EQ(LoadMeshTexture("list.lst", false), 2);
+  EXPECT_EQ(MeshTextureCount, 3);  // gone.bmp took slot 3
+  EXPECT_EQ(Slot(2).Next, 1);      // the last frame, a1.bmp, follows a2.bmp
+  EXPECT_EQ(Slot(1).Next, 2);
+  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\nDatei gone.bmp nicht existent!\r\n");
+}
+
 TEST_F(BruminTextures, ThreeFrameListFormsARingAndIsFoundAgainByNameInAnyCase) {
   for (int i = 1; i <= 3; ++i) WriteBmp("gfx/lamp" + std::to_string(i) + ".bmp", 4);
   WriteBmp("gfx/single.bmp", 4);
