@@ -1,9 +1,9 @@
 // The building program's frame lists and ".ANI" redirections on arbitrary bytes (see
 // building_frame_lists.h), with the settings the program starts with, without the disk for the
 // textures themselves: every name that takes a new slot fills it as a 4 x 4 bitmap found in a data
-// folder would, so that a list of 200 names costs what the list reading, the redirections and the
-// slot choice cost (brumin_frame_list_files loads a few frames from disk, and names that are found
-// nowhere).
+// folder would (but for the pixels), so that a list of 200 names costs what the list reading, the
+// redirections and the slot choice cost (brumin_frame_list_files loads a few frames from disk, and
+// names that are found nowhere).
 //
 // Input: byte 0, bit 0 the alpha mode, bits 1 to 7 times two the slots taken before (up to the
 // table's 200 slots), so that the list also meets a full table; the rest is the file.
@@ -19,13 +19,15 @@
 
 namespace {
 
-// What the load of a 4 x 4 bitmap leaves in the slot.
+// What the load of a 4 x 4 bitmap leaves in the slot, but for its pixels: nothing the list
+// reading, the redirections or the slot choice does reads them, and their allocation for each of up
+// to 200 slots was the larger part of an input's time in a sanitizer build. The upload of real
+// pixels is brumin_frame_list_files's, which loads its bitmaps from disk.
 uint16_t FillWithoutDisk(uint16_t slot, const std::string&, bool alpha) {
   brumin::TMeshTexture& entry = brumin::MeshTextureTable[slot];
   entry.Width = 4;
   entry.Height = 4;
   entry.Alpha = alpha ? 1 : 0;
-  entry.Pixels.assign(4 * 4 * (alpha ? 4 : 3), 0x80);
   brumin::UploadTexture(entry, 1);
   std::fill(std::begin(entry.FrameNames) + 1, std::end(entry.FrameNames), entry.FrameNames[0]);
   return slot;

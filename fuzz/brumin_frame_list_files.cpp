@@ -15,6 +15,7 @@
 
 #include "fuzz/building_frame_lists.h"
 #include "fuzz/file_host.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -43,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (file[i] == '\r' && i + 1 < list && file[i + 1] == '\n') ++i;
       if (++ends == kListLines) list = i + 1;
     }
+    // The input's loads are one operation, as a mesh's textures are in the program: the folders
+    // are listed once for all of them, and again only after the log of missing names is made or
+    // first lengthened (the program's own writes drop what is kept; see platform::LookupScope).
+    const platform::LookupScope lookups;
     building_frame_lists::Run(file, list, (data[0] & 1) != 0, (data[0] >> 1) & 3);
   }
   building_frame_lists::End();

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "apps/brumin/textures.h"
 #include "engine/base/worldstate.h"
@@ -27,10 +29,24 @@ inline bool Start() {
   fuzz_files::WriteBytes(base + "gfx/lamp.lst", "; two frames\r\nlamp1.bmp\r\nlamp2.bmp\r\n");
   fuzz_files::WriteBytes(base + "gfx/flag.ani", "QZ ANI\r\n1\r\nflag1.bmp\r\n");
   fuzz_files::WriteBytes(base + "gfx/LOOP.ANI", "QZ ANI\r\n1\r\nFUZZ.ANI\r\n");
+  // FUZZ.ANI is a second name of FUZZ.LST: the input is written once and read under both names.
+  fuzz_files::WriteBytes(base + "gfx/FUZZ.LST", "");
+  if (link((base + "gfx/FUZZ.LST").c_str(), (base + "gfx/FUZZ.ANI").c_str()) != 0)
+    fuzz_files::Fail("cannot link FUZZ.ANI to FUZZ.LST in the fuzz base folder");
   // The data folders are found from the current folder, the base.
   Base_DIR = "";
   brumin::ResetMeshTextures(base);
   return true;
+}
+
+// The name of no file that fills slot i (1 to 200) before the list loads, made once.
+inline const std::string& TakenName(int i) {
+  static const std::vector<std::string>& names = *new std::vector<std::string>([] {
+    std::vector<std::string> v(brumin::kMeshTextureSlots + 1);
+    for (int k = 1; k <= brumin::kMeshTextureSlots; ++k) v[k] = "taken" + std::to_string(k) + ".bmp";
+    return v;
+  }());
+  return names[i];
 }
 
 inline void CheckTable() {
@@ -39,17 +55,16 @@ inline void CheckTable() {
     fuzz_files::Check(brumin::MeshTextureTable[s].Next <= brumin::MeshTextureCount, "a ring leads to a slot in use");
 }
 
-// Writes the list (and the same bytes as FUZZ.ANI), fills `taken` slots with names of no file,
+// Writes the list (FUZZ.ANI is the same file), fills `taken` slots with names of no file,
 // loads the list, asks for it again and follows the two ".ANI" files, checking the table at each
 // step.
 inline void Run(const uint8_t* list, size_t size, bool alpha, int taken) {
   using fuzz_files::Check;
-  fuzz_files::WriteInput("gfx/FUZZ.LST", list, size);
-  fuzz_files::WriteInput("gfx/FUZZ.ANI", list, size);
+  fuzz_files::WriteInput("gfx/FUZZ.LST", list, size);  // FUZZ.ANI too (see Start)
   {
     // Filling the table is one operation of its own: the folders are listed once for all names.
     const platform::LookupScope lookups;
-    for (int i = 1; i <= taken; ++i) brumin::LoadTextureByName("taken" + std::to_string(i) + ".bmp", alpha);
+    for (int i = 1; i <= taken; ++i) brumin::LoadTextureByName(TakenName(i), alpha);
   }
   Check(brumin::MeshTextureCount == taken, "each new name takes a slot");
 
@@ -86,9 +101,10 @@ inline void Run(const uint8_t* list, size_t size, bool alpha, int taken) {
 
 // Empties the table after an input rather than before the next, so that what the input loaded is
 // let go with it: libFuzzer takes an input that allocates more than it frees for a leak and runs
-// it again under the leak checker. The log's folder is listed once for it.
+// it again under the leak checker. The one look for the log is made without a lookup scope: a
+// scope would keep the folder's listing in tables built for it, a dozen allocations where a plain
+// look allocates nothing.
 inline void End() {
-  const platform::LookupScope lookups;
   brumin::ResetMeshTextures(fuzz_files::Base());
 }
 

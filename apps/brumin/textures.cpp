@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -38,21 +39,74 @@ std::string Short(const std::string& s) { return s.size() > 255 ? s.substr(0, 25
 
 std::string Base() { return Base_DIR.str(); }
 
-// Whether a slot's file name is exactly `name`. The table is scanned for every frame of a list, so
-// the bytes are compared in place: without a copy of the name, without memcmp (which a fuzzing
-// build hands to the fuzzer's comparison tracing at every call) and without the coverage such a
-// build adds to every comparison, which tells the fuzzer nothing about the reader.
+// The scans below run for every name a frame list or a mesh asks for, over every slot in use. They
+// compare bytes in place: without a copy of a name, without memcmp (which a fuzzing build hands to
+// the fuzzer's comparison tracing at every call) and without the coverage such a build adds to
+// every comparison and every step of the walk, which tells the fuzzer nothing about the reader and
+// cost it more than the rest of a list's load. Kept out of line, so that they are not inlined into
+// (and instrumented with) their callers.
 #if defined(__clang__)
-__attribute__((no_sanitize("coverage")))
+#define SCAN_WITHOUT_COVERAGE __attribute__((no_sanitize("coverage"), noinline))
+#else
+#define SCAN_WITHOUT_COVERAGE
 #endif
-bool NamedAs(const ShortString<255>& fileName, const std::string& name) {
-  const size_t n = fileName.len;  // a ShortString<255> holds all its length byte counts
-  if (n != name.size()) return false;
-  const char* const kept = fileName.data;
+
+// A letter a to z in upper case, as UpperShort turns it; any other byte as it is.
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The eight bytes at p, read as one word (no alignment needed).
+inline uint64_t Word(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof(w));
+  return w;
+}
+
+// The lowest slot in use whose file name is exactly `name`, or 0. Names of one list or one mesh
+// mostly share their length and their end (".bmp"): the last eight bytes, compared as one word,
+// tell most of them apart before the bytes are compared one by one.
+SCAN_WITHOUT_COVERAGE uint16_t SlotWithFileName(const std::string& name) {
+  const size_t n = name.size();
   const char* const wanted = name.data();
-  size_t k = n;
-  while (k > 0 && kept[k - 1] == wanted[k - 1]) --k;
-  return k == 0;
+  const uint64_t wantedTail = n >= 8 ? Word(wanted + n - 8) : 0;
+  const TMeshTexture* const end = MeshTextureTable + MeshTextureCount + 1;
+  for (const TMeshTexture* e = MeshTextureTable + 1; e < end; ++e) {
+    if (e->FileName.len != n) continue;  // a ShortString<255> holds all its length byte counts
+    const char* const kept = e->FileName.data;
+    if (n >= 8 && Word(kept + n - 8) != wantedTail) continue;
+    size_t k = n;
+    while (k > 0 && kept[k - 1] == wanted[k - 1]) --k;
+    if (k == 0) return static_cast<uint16_t>(e - MeshTextureTable);
+  }
+  return 0;
+}
+
+// The lowest slot in use whose list name, upper-cased, is `list` (upper case already), or 0.
+SCAN_WITHOUT_COVERAGE uint16_t SlotWithListName(const std::string& list) {
+  const size_t n = list.size();
+  const char* const wanted = list.data();
+  const TMeshTexture* const end = MeshTextureTable + MeshTextureCount + 1;
+  for (const TMeshTexture* e = MeshTextureTable + 1; e < end; ++e) {
+    if (e->ListName.len != n) continue;
+    const char* const kept = e->ListName.data;
+    size_t k = n;
+    while (k > 0 && UpperAscii(kept[k - 1]) == wanted[k - 1]) --k;
+    if (k == 0) return static_cast<uint16_t>(e - MeshTextureTable);
+  }
+  return 0;
+}
+
+// Whether the name, upper-cased, contains `part` (upper case), as UpperShort(name).find(part)
+// tells for a name of at most 255 characters, without the upper-cased copy. (The fuzz targets
+// name the extensions in their dictionaries.)
+SCAN_WITHOUT_COVERAGE bool ContainsUpper(const std::string& name, const char* part) {
+  const size_t m = std::strlen(part);
+  const size_t n = name.size();
+  for (size_t at = 0; at + m <= n; ++at) {
+    size_t k = 0;
+    while (k < m && UpperAscii(name[at + k]) == part[k]) ++k;
+    if (k == m) return true;
+  }
+  return false;
 }
 
 // A text file read a line at a time (CR LF, LF or CR end a line), each line cut to 255
@@ -76,8 +130,12 @@ class TextLines {
     if (!f_) return false;
     int c = getc_unlocked(f_);
     if (c == EOF) return false;
+    // Gathered on the stack and handed over at once rather than appended a character at a time.
+    char kept[255];
+    size_t n = 0;
     for (; c != EOF && c != '\r' && c != '\n'; c = getc_unlocked(f_))
-      if (line.size() < 255) line += static_cast<char>(c);
+      if (n < sizeof(kept)) kept[n++] = static_cast<char>(c);
+    line.assign(kept, n);
     if (c == '\r') {
       const int after = getc_unlocked(f_);
       if (after != '\n' && after != EOF) std::ungetc(after, f_);
@@ -95,9 +153,50 @@ bool ReadTextLines(const std::string& name, size_t maxLines, std::vector<std::st
   lines.clear();
   TextLines file(name);
   if (!file.opened()) return false;
+  lines.reserve(std::min<size_t>(maxLines, 16));  // one allocation for the few lines asked for
   std::string line;
   while (lines.size() < maxLines && file.next(line)) lines.push_back(line);
   return true;
+}
+
+// The third line of the ".ANI" files read under the current platform::ContentsStamp, by the name
+// they were read by: a chain of redirections, or a list that names ".ANI" files again and again,
+// reads each file once while the program writes nothing. A file read again under the same stamp
+// holds the bytes it held, so what is kept is what a read would give. A few files at most; let go
+// with the table.
+struct KeptAniFile {
+  std::string Path;
+  bool Read = false;   // false: the file could not be opened
+  std::string Target;  // its third line, empty when it has fewer
+};
+struct KeptAniFiles {
+  uint64_t Stamp = 0;
+  std::vector<KeptAniFile> Files;
+};
+constexpr size_t kKeptAniFiles = 16;
+KeptAniFiles g_keptAni;
+
+// Reads the first three lines of an ".ANI" file and gives its third (empty when it has fewer);
+// false when the file cannot be opened.
+bool ReadAniTarget(const std::string& path, std::string& target) {
+  const uint64_t stamp = platform::ContentsStamp();
+  if (stamp != 0 && g_keptAni.Stamp == stamp) {
+    for (const KeptAniFile& k : g_keptAni.Files) {
+      if (k.Path != path) continue;
+      target = k.Target;
+      return k.Read;
+    }
+  }
+  std::vector<std::string> lines;
+  const bool read = ReadTextLines(path, 3, lines);
+  target = lines.size() >= 3 ? lines[2] : std::string();
+  if (stamp == 0) return read;
+  if (g_keptAni.Stamp != stamp) {
+    g_keptAni.Files.clear();
+    g_keptAni.Stamp = stamp;
+  }
+  if (g_keptAni.Files.size() < kKeptAniFiles) g_keptAni.Files.push_back(KeptAniFile{path, read, target});
+  return read;
 }
 
 void AppendLogLine(const std::string& line) {
@@ -186,11 +285,13 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
   // The texture is looked for in up to three folders and then read by the same name: the folders
   // are asked once.
   const platform::LookupScope lookups;
-  const std::string name = Short(requested);
-  if (UpperShort(name).find(".ANI") != std::string::npos) {
+  // Most names are short already: those are used as they are, without a copy.
+  std::string cut;
+  const std::string& name = requested.size() > 255 ? (cut = requested.substr(0, 255)) : requested;
+  if (ContainsUpper(name, ".ANI")) {
     const std::string path = Base() + kGfxFolder + name;
-    std::vector<std::string> lines;
-    if (!xFileExists(path) || !ReadTextLines(path, 3, lines)) {
+    std::string target;
+    if (!xFileExists(path) || !ReadAniTarget(path, target)) {
       MeshUnitWarning(name + " not found!");
       return 0;
     }
@@ -199,12 +300,11 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
                       " .ANI files name one another, no texture is loaded");
       return 0;
     }
-    return LoadByName(lines.size() >= 3 ? lines[2] : std::string(), alpha, redirections + 1);
+    return LoadByName(target, alpha, redirections + 1);
   }
 
   if (name.empty()) return 0;  // names no file, like an empty texture name of a mesh file
-  for (int slot = 1; slot <= MeshTextureCount; ++slot)
-    if (NamedAs(MeshTextureTable[slot].FileName, name)) return static_cast<uint16_t>(slot);
+  if (const uint16_t slot = SlotWithFileName(name)) return slot;
   if (std::find(g_missing.begin(), g_missing.end(), name) != g_missing.end()) return 0;
   if (MeshTextureCount >= kMeshTextureSlots) {
     MeshUnitWarning("Mesh3D: LoadTextureByName: all " + std::to_string(kMeshTextureSlots) + " texture slots are in use, " +
@@ -246,6 +346,7 @@ void ResetMeshTextures(const std::string& logFolder) {
   g_boundFrame = 0;
   TexturingOn = false;
   g_missing.clear();
+  g_keptAni = KeptAniFiles();
   g_logFile = logFolder + kMeshLogFile;
   const std::string log = platform::DiskPath(g_logFile);
   std::remove(log.c_str());
@@ -263,14 +364,13 @@ uint16_t LoadMeshTexture(const std::string& requested, bool alpha) {
   // whole list. The first line of the log of missing frames makes its file, which drops what was
   // kept; the later lines only lengthen it.
   const platform::LookupScope lookups;
-  if (UpperShort(name).find(".BMP") != std::string::npos) {
+  if (ContainsUpper(name, ".BMP")) {
     const uint16_t slot = LoadTextureByName(name, alpha);
     if (slot != 0) MeshTextureTable[slot].ListName = std::string();
     return slot;
   }
   const std::string list = UpperShort(name);
-  for (int slot = 1; slot <= MeshTextureCount; ++slot)
-    if (UpperShort(MeshTextureTable[slot].ListName.str()) == list) return static_cast<uint16_t>(slot);
+  if (const uint16_t slot = SlotWithListName(list)) return slot;
 
   std::string path = Base() + kGfxFolder + name;
   if (!xFileExists(path)) path = Base() + kGfxHiFolder + name;

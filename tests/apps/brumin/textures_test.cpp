@@ -73,8 +73,11 @@ TEST_F(BruminTextures, SlotsFollowTheExactNameAndAMissingFileCopiesTheSlotBefore
 
 TEST_F(BruminTextures, NamesOfOneLengthFindOnlyTheirOwnSlot) {
   // Names of one length that differ in their first, middle or last character, and names that
-  // begin or end like another, each take a slot of their own and find it again.
-  const char* names[] = {"ab1.bmp", "bb1.bmp", "ac1.bmp", "ab1.bmq", "ab1.bm", "b1.bmp", "xab1.bmp"};
+  // begin or end like another, each take a slot of their own and find it again; so do long names
+  // that share their last eight characters, or all but one of them.
+  const char* names[] = {"ab1.bmp", "bb1.bmp", "ac1.bmp", "ab1.bmq", "ab1.bm", "b1.bmp", "xab1.bmp",
+                         "xab2.bmp", "yab1.bmp",
+                         "frame_a_lamp1.bmp", "frame_b_lamp1.bmp", "frame_a_lamp2.bmp", "grame_a_lamp1.bmp"};
   for (const char* name : names) WriteBmp(std::string("gfx/") + name, 4);
   for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(LoadTextureByName(names[i], false), i + 1) << names[i];
   for (size_t i = std::size(names); i-- > 0;) EXPECT_EQ(LoadTextureByName(names[i], false), i + 1) << names[i];
@@ -277,6 +280,26 @@ TEST_F(BruminTextures, AniFilesRedirectToTheTextureOnTheirThirdLine) {
   LoadTextureByName("nothere.ani", false);
   EXPECT_EQ(Warnings(), std::vector<std::string>{"nothere.ani not found!"});
   EXPECT_EQ(Slot(1).FileName.str(), "flag1.bmp");
+}
+
+// An ".ANI" file is read again by every load after a change: one rewritten between two requests
+// redirects to its new third line, along a chain too, and a list that names it again after a
+// missing frame's log line finds the same texture.
+TEST_F(BruminTextures, AniFileRewrittenBetweenRequestsRedirectsToItsNewTarget) {
+  WriteBmp("gfx/a1.bmp", 4);
+  WriteBmp("gfx/a2.bmp", 4);
+  Write("gfx/hop.ani", "x\r\ny\r\nflag.ani\r\n");
+  Write("gfx/flag.ani", "x\r\ny\r\na1.bmp\r\n");
+  EXPECT_EQ(LoadTextureByName("hop.ani", false), 1);
+  Write("gfx/flag.ani", "x\r\ny\r\na2.bmp\r\n");
+  EXPECT_EQ(LoadTextureByName("hop.ani", false), 2);
+  EXPECT_EQ(LoadTextureByName("flag.ani", false), 2);
+  Write("gfx/list.lst", "hop.ani\r\ngone.bmp\r\nflag.ani\r\nhop.ani\r\na1.bmp\r\n");
+  EXPECT_EQ(LoadMeshTexture("list.lst", false), 2);
+  EXPECT_EQ(MeshTextureCount, 3);  // gone.bmp took slot 3
+  EXPECT_EQ(Slot(2).Next, 1);      // the last frame, a1.bmp, follows a2.bmp
+  EXPECT_EQ(Slot(1).Next, 2);
+  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\nDatei gone.bmp nicht existent!\r\n");
 }
 
 TEST_F(BruminTextures, ThreeFrameListFormsARingAndIsFoundAgainByNameInAnyCase) {
