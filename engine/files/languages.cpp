@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kTranslationTool = "quenlory.exe";
 constexpr const char* kMissingKeyFile = "debugl.txt";
 
+int32_t g_textBound = kMaxLanguageTexts;
+
 size_t KeyLength() { return std::min(LanguageOptions.KeyLength, kMaxLanguageKeyLength); }
 
 // The key as stored: upper case, cut to the options' length (the characters past it are never
@@ -103,6 +105,11 @@ class LineReader {
 
 }  // namespace
 
+namespace languages_test {
+void SetTextBound(int32_t bound) { g_textBound = bound > 0 ? bound : kMaxLanguageTexts; }
+int32_t TextBound() { return g_textBound; }
+}  // namespace languages_test
+
 TLanguage* LanguageAt(int32_t i) { return static_cast<TLanguage*>(Languages.Get(i)); }
 TMLS* LanguageTextAt(int32_t i) { return static_cast<TMLS*>(LanguageTexts.Get(i)); }
 
@@ -158,8 +165,8 @@ void LoadLanguageFile(int32_t langIndex, const std::string& fileName) {
       // Every key costs a text object of about a kilobyte whether or not it is ever shown; a file
       // of millions of keys would take gigabytes. Keys beyond the bound are left out with the
       // rest of the file; keys already known still take this file's texts in other files.
-      if (LanguageTexts.Count >= kMaxLanguageTexts) {
-        SYS_Warning("language: more than " + std::to_string(kMaxLanguageTexts) + " text keys, the rest of " +
+      if (LanguageTexts.Count >= g_textBound) {
+        SYS_Warning("language: more than " + std::to_string(g_textBound) + " text keys, the rest of " +
                     fileName + " is left out");
         break;
       }
