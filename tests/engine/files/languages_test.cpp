@@ -58,6 +58,23 @@ TEST_F(LanguageFiles, BlocksJoinLinesWithCrLfWhateverTheFileLineEnds) {
   }
 }
 
+// Line ends and lines at every position around 16 KB and a line of 40,000 characters: a reader
+// that reads its file in blocks must join a line, and a CR with its LF, across them.
+TEST_F(LanguageFiles, LinesAndLineEndsAcrossLongStretchesOfTheFile) {
+  const std::string longText(40000, 'w');
+  for (size_t pad = 16360; pad <= 16400; ++pad) {
+    FreeLanguages();
+    const std::string padText(pad, 'p');
+    WriteFileBytes(root_ + "UI/English.lgd", "PAD\r\n" + padText + "\r\n@@\r\nK\r\na\rb\nc\r\n\r\r\n@@\rLONG\n" +
+                                                 longText + "\r@@\r\n^^");
+    LoadLanguages(root_ + "ui\\");
+    ASSERT_EQ(LanguageTexts.Count, 3) << pad;
+    EXPECT_EQ(Translate("PAD"), padText) << pad;
+    EXPECT_EQ(Translate("K"), "a\r\nb\r\nc\r\n\r\n") << pad;
+    EXPECT_EQ(Translate("LONG"), longText) << pad;
+  }
+}
+
 TEST_F(LanguageFiles, KeysAcrossLanguagesAndSelection) {
   WriteFileBytes(root_ + "UI/English.lgd", "ONLYEN\r\nyes\r\n@@\r\nBOTH\r\nboth-en\r\n@@\r\nBOTH\r\nlater\r\n@@\r\n^^\r\n");
   WriteFileBytes(root_ + "UI/deutsch.lgd", "BOTH\r\nbeide\r\n@@\r\n");  // no "^^": ends at the end of file
