@@ -109,14 +109,15 @@ TextIndex& Index() {
 
 TMLS* FindText(std::string_view key) { return Index().Find(key); }
 
-// The text objects, made in blocks of growing size up to about a megabyte, and freed all at once
-// by FreeLanguages: one allocation for every key read would be a good part of a load's time.
+// The text objects, made in blocks of growing size up to some 60 KB, and freed all at once by
+// FreeLanguages: one allocation for every key read would be a good part of a load's time. Each
+// object starts as `new TMLS()` leaves it: its members make themselves empty, its key is zero.
 class TextStore {
  public:
   TMLS* Make() {
     if (blocks_.empty() || used_ == blockSize_) {
       blockSize_ = blocks_.empty() ? kFirstBlock : std::min(2 * blockSize_, kLargestBlock);
-      blocks_.push_back(std::make_unique<TMLS[]>(blockSize_));
+      blocks_.push_back(std::make_unique_for_overwrite<TMLS[]>(blockSize_));
       used_ = 0;
     }
     return &blocks_.back()[used_++];
@@ -127,7 +128,7 @@ class TextStore {
   }
 
  private:
-  static constexpr size_t kFirstBlock = 4, kLargestBlock = 1024;
+  static constexpr size_t kFirstBlock = 4, kLargestBlock = 64;
   std::vector<std::unique_ptr<TMLS[]>> blocks_;
   size_t blockSize_ = 0, used_ = 0;  // the last block's size and the objects made in it
 };
