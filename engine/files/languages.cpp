@@ -59,15 +59,24 @@ std::string_view KeyView(const TMLS* m) { return {m->Key.data, m->Key.size()}; }
 // are taken in before a lookup, and a list that got shorter is indexed anew.
 // A table of open addressing over the text objects themselves, their keys read in place: a node
 // and a copy of the key for every key read would be most of a load's allocations.
+//
+// The coverage a fuzzing build adds to every branch and comparison is left out of the table's
+// work: where a key's hash lands and what keys it passes on the way tell the fuzzer nothing about
+// the file, and its tracing took a fuzzing build's load more time than the reading itself.
+#if defined(__clang__)
+#define INDEX_WITHOUT_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define INDEX_WITHOUT_COVERAGE
+#endif
 class TextIndex {
  public:
-  TMLS* Find(std::string_view key) {
+  INDEX_WITHOUT_COVERAGE TMLS* Find(std::string_view key) {
     Sync();
     return slots_.empty() ? nullptr : slots_[SlotOf(key)];
   }
 
  private:
-  void Sync() {
+  INDEX_WITHOUT_COVERAGE void Sync() {
     if (LanguageTexts.Count < indexed_) {
       slots_.clear();
       used_ = 0;
@@ -75,14 +84,22 @@ class TextIndex {
     }
     for (; indexed_ < LanguageTexts.Count; ++indexed_) Insert(LanguageTextAt(indexed_));
   }
-  // The slot holding key, or the empty slot where it belongs; the table is never full.
-  size_t SlotOf(std::string_view key) const {
+  // The slot holding key, or the empty slot where it belongs; the table is never full. The keys
+  // are compared here rather than by memcmp, which a fuzzing build hands to the fuzzer's
+  // comparison tracing at every call.
+  INDEX_WITHOUT_COVERAGE size_t SlotOf(std::string_view key) const {
     const size_t mask = slots_.size() - 1;
     size_t i = std::hash<std::string_view>{}(key) & mask;
-    while (slots_[i] && KeyView(slots_[i]) != key) i = (i + 1) & mask;
+    while (slots_[i] && !SameKey(KeyView(slots_[i]), key)) i = (i + 1) & mask;
     return i;
   }
-  void Insert(TMLS* m) {
+  INDEX_WITHOUT_COVERAGE static bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
+  INDEX_WITHOUT_COVERAGE void Insert(TMLS* m) {
     if (2 * (used_ + 1) > slots_.size()) Grow();
     TMLS*& slot = slots_[SlotOf(KeyView(m))];
     if (slot) return;  // keeps the first of equal keys
@@ -90,7 +107,7 @@ class TextIndex {
     ++used_;
   }
   // Twice the slots (at most half of them used), the entries placed anew.
-  void Grow() {
+  INDEX_WITHOUT_COVERAGE void Grow() {
     std::vector<TMLS*> old = std::move(slots_);
     slots_.assign(std::max<size_t>(64, 2 * old.size()), nullptr);
     for (TMLS* m : old)
