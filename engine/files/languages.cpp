@@ -150,8 +150,10 @@ class TextStore {
   size_t blockSize_ = 0, used_ = 0;  // the last block's size and the objects made in it
 };
 
+// Never destroyed, as the list that points into it is not: a FreeLanguages at the program's end
+// finds it still there.
 TextStore& Store() {
-  static TextStore store;
+  static TextStore& store = *new TextStore();
   return store;
 }
 
