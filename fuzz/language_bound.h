@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-// A few hundred keys: a file reaches it at about 1.4 KB (seven bytes a key at the least a
-// generated seed takes), so every input of the target can reach it.
+// A few hundred keys: a file reaches it at about 1.4 KB (the generated seeds' keys take seven
+// bytes each), well within the target's inputs.
 constexpr int32_t kFuzzLanguageTexts = 200;

@@ -1,7 +1,7 @@
 // What the language file targets share: the base folder with a small fixed ui\B.lgd beside the
 // input, which each target writes as ui\A.lgd, and the round of loading and translating that the
-// language target makes with the engine's settings and the building program's language target
-// with that program's.
+// language target makes with the engine's settings, the building program's language target
+// with that program's and the bound target at its small bound of keys.
 #pragma once
 
 #include <cstddef>
