@@ -1,7 +1,7 @@
 // What the language file targets share: the base folder with a small fixed ui\B.lgd beside the
 // input, which each target writes as ui\A.lgd, and the round of loading and translating that the
-// language target makes with the engine's settings and the building program's language target
-// with that program's.
+// language target makes with the engine's settings, the building program's language target
+// with that program's and the bound target at its small bound of keys.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +25,9 @@ inline bool Start() {
 }
 
 // The input as ui\A.lgd beside ui\B.lgd, both loaded as the program loads its languages with the
-// language options set now, and every key read translates to its text in both languages.
-inline void LoadAndTranslate(const uint8_t* data, size_t size) {
+// language options set now, and every key read translates to its text in both languages. The
+// languages stay loaded.
+inline void LoadAndCheck(const uint8_t* data, size_t size) {
   using fuzz_files::Check;
   const TLanguageOptions options = LanguageOptions;
   fuzz_files::WriteInput("ui/A.lgd", data, size);
@@ -48,6 +49,11 @@ inline void LoadAndTranslate(const uint8_t* data, size_t size) {
   bool named = false;
   for (int32_t i = 0; i < LanguageTexts.Count; ++i) named = named || LanguageTextAt(i)->Key.str() == "NO SUCH KEY";
   if (!named) Check(Translate("no such key") == "!NO SUCH KEY!", "a missing key shows between exclamation marks");
+}
+
+// LoadAndCheck, then every language freed again.
+inline void LoadAndTranslate(const uint8_t* data, size_t size) {
+  LoadAndCheck(data, size);
   FreeLanguages();
 }
 

@@ -20,6 +20,7 @@
 #include "engine/mesh/mesh.h"
 #include "engine/render/fonts.h"
 #include "engine/sound/samples.h"
+#include "fuzz/language_bound.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/scriptfile.h"
@@ -221,16 +222,17 @@ std::string VehicleIni(const TVehicleInfo& v) {
 // Seeds at the size bounds of the readers, so that fuzzing starts from inputs at them and one
 // past them (each target's options file lets inputs grow past its largest bound).
 
-// A text of n distinct keys of three characters (62 letters and digits each), every text empty:
-// 7 bytes a key.
+// A text of n distinct keys of three characters (digits and upper-case letters: keys are compared
+// in upper case, so a lower-case letter would repeat a key), every text empty: 7 bytes a key, and
+// up to 36^3 = 46,656 keys.
 std::string ManyLanguageKeys(int n) {
-  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::string s;
   s.reserve(static_cast<size_t>(n) * 7);
   for (int i = 0; i < n; ++i) {
-    s += digits[i % 62];
-    s += digits[i / 62 % 62];
-    s += digits[i / 3844 % 62];
+    s += digits[i % 36];
+    s += digits[i / 36 % 36];
+    s += digits[i / 1296 % 36];
     s += "\n@@\n";
   }
   return s + "^^\n";
@@ -313,9 +315,9 @@ void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, c
          BuildingFrameInput(3 << 1, "lamp1.bmp\r\nnone.bmp\r\nhi.bmp\r\nnone.bmp\r\n"));
   c.Seed("brumin_frame_list_files", "flag.ani", BuildingFrameInput(1, "QZ ANI\r\n1\r\nflag.ani\r\n"));
   c.Seed("brumin_frame_list_files", "loop.ani", BuildingFrameInput(0, "QZ ANI\r\n1\r\nLOOP.ANI\r\n"));
-  // Language texts: keys up to the bound, and one more.
-  c.Seed("language_bound", "keys-at-bound.lgd", ManyLanguageKeys(kMaxLanguageTexts - 2));
-  c.Seed("language_bound", "keys-past-bound.lgd", ManyLanguageKeys(kMaxLanguageTexts + 1));
+  // Language texts: keys up to the bound target's bound, and one more.
+  c.Seed("language_bound", "keys-at-bound.lgd", ManyLanguageKeys(kFuzzLanguageTexts - 2));
+  c.Seed("language_bound", "keys-past-bound.lgd", ManyLanguageKeys(kFuzzLanguageTexts + 1));
   for (const char* target : {"language", "brumin_language"}) c.Seed(target, "keys-1000.lgd", ManyLanguageKeys(1000));
   // The ini reader's bound of kept lines, just within and past it.
   for (const char* target : {"ini", "news_file"}) {

@@ -1,11 +1,16 @@
 #include "engine/files/languages.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <strings.h>
 #include <utility>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
@@ -23,35 +28,95 @@ namespace {
 constexpr const char* kTranslationTool = "quenlory.exe";
 constexpr const char* kMissingKeyFile = "debugl.txt";
 
+int32_t g_textBound = kMaxLanguageTexts;
+
 size_t KeyLength() { return std::min(LanguageOptions.KeyLength, kMaxLanguageKeyLength); }
 
 // The key as stored: upper case, cut to the options' length (the characters past it are never
-// upper-cased, nor copied).
-std::string KeyOf(const std::string& key) { return UpperShort(std::string_view(key).substr(0, KeyLength())); }
+// upper-cased, nor copied). Upper case as UpperShort gives it, by a table of its characters: a key
+// is made for every key line read and every lookup.
+std::string KeyOf(std::string_view key) {
+  static const auto upper = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = UpperShort(std::string(1, static_cast<char>(c)))[0];
+    return t;
+  }();
+  std::string out(key.substr(0, KeyLength()));
+  for (char& c : out) c = upper[static_cast<unsigned char>(c)];
+  return out;
+}
 
 void DebuggerLine(const std::string& text) {
   if (LanguageOptions.DebuggerLines) SYS_DebugOut(text);
 }
+
+std::string_view KeyView(const TMLS* m) { return {m->Key.data, m->Key.size()}; }
 
 // The texts by key, so that a key is found without walking the list: with a walk, loading grows
 // with the square of the keys and a language file of some ten thousand keys holds a program's start
 // for many seconds. Each key maps to the first text of that key in list order, as a walk would
 // find it. The index follows LanguageTexts: entries added to the list since it was last looked at
 // are taken in before a lookup, and a list that got shorter is indexed anew.
-struct TextIndex {
-  std::unordered_map<std::string, TMLS*> byKey;
-  int32_t indexed = 0;  // the entries of LanguageTexts taken in
-
-  void Sync() {
-    if (LanguageTexts.Count < indexed) {
-      byKey.clear();
-      indexed = 0;
-    }
-    for (; indexed < LanguageTexts.Count; ++indexed) {
-      TMLS* m = LanguageTextAt(indexed);
-      byKey.emplace(m->Key.str(), m);  // keeps the first of equal keys
-    }
+// A table of open addressing over the text objects themselves, their keys read in place: a node
+// and a copy of the key for every key read would be most of a load's allocations.
+//
+// The coverage a fuzzing build adds to every branch and comparison is left out of the table's
+// work: where a key's hash lands and what keys it passes on the way tell the fuzzer nothing about
+// the file, and its tracing took a fuzzing build's load more time than the reading itself.
+#if defined(__clang__)
+#define INDEX_WITHOUT_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define INDEX_WITHOUT_COVERAGE
+#endif
+class TextIndex {
+ public:
+  INDEX_WITHOUT_COVERAGE TMLS* Find(std::string_view key) {
+    Sync();
+    return slots_.empty() ? nullptr : slots_[SlotOf(key)];
   }
+
+ private:
+  INDEX_WITHOUT_COVERAGE void Sync() {
+    if (LanguageTexts.Count < indexed_) {
+      slots_.clear();
+      used_ = 0;
+      indexed_ = 0;
+    }
+    for (; indexed_ < LanguageTexts.Count; ++indexed_) Insert(LanguageTextAt(indexed_));
+  }
+  // The slot holding key, or the empty slot where it belongs; the table is never full. The keys
+  // are compared here rather than by memcmp, which a fuzzing build hands to the fuzzer's
+  // comparison tracing at every call.
+  INDEX_WITHOUT_COVERAGE size_t SlotOf(std::string_view key) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = std::hash<std::string_view>{}(key) & mask;
+    while (slots_[i] && !SameKey(KeyView(slots_[i]), key)) i = (i + 1) & mask;
+    return i;
+  }
+  INDEX_WITHOUT_COVERAGE static bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
+  INDEX_WITHOUT_COVERAGE void Insert(TMLS* m) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    TMLS*& slot = slots_[SlotOf(KeyView(m))];
+    if (slot) return;  // keeps the first of equal keys
+    slot = m;
+    ++used_;
+  }
+  // Twice the slots (at most half of them used), the entries placed anew.
+  INDEX_WITHOUT_COVERAGE void Grow() {
+    std::vector<TMLS*> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(64, 2 * old.size()), nullptr);
+    for (TMLS* m : old)
+      if (m) slots_[SlotOf(KeyView(m))] = m;
+  }
+
+  std::vector<TMLS*> slots_;  // a power of two of them, or none
+  size_t used_ = 0;
+  int32_t indexed_ = 0;  // the entries of LanguageTexts taken in
 };
 
 TextIndex& Index() {
@@ -59,16 +124,44 @@ TextIndex& Index() {
   return index;
 }
 
-TMLS* FindText(const std::string& key) {
-  TextIndex& index = Index();
-  index.Sync();
-  const auto it = index.byKey.find(key);
-  return it == index.byKey.end() ? nullptr : it->second;
+TMLS* FindText(std::string_view key) { return Index().Find(key); }
+
+// The text objects, made in blocks of growing size up to some 60 KB, and freed all at once by
+// FreeLanguages: one allocation for every key read would be a good part of a load's time. Each
+// object starts as `new TMLS()` leaves it: its members make themselves empty, its key is zero.
+class TextStore {
+ public:
+  TMLS* Make() {
+    if (blocks_.empty() || used_ == blockSize_) {
+      blockSize_ = blocks_.empty() ? kFirstBlock : std::min(2 * blockSize_, kLargestBlock);
+      blocks_.push_back(std::make_unique_for_overwrite<TMLS[]>(blockSize_));
+      used_ = 0;
+    }
+    return &blocks_.back()[used_++];
+  }
+  void Clear() {
+    blocks_.clear();
+    blockSize_ = used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kFirstBlock = 4, kLargestBlock = 64;
+  std::vector<std::unique_ptr<TMLS[]>> blocks_;
+  size_t blockSize_ = 0, used_ = 0;  // the last block's size and the objects made in it
+};
+
+// Never destroyed, as the list that points into it is not: a FreeLanguages at the program's end
+// finds it still there.
+TextStore& Store() {
+  static TextStore& store = *new TextStore();
+  return store;
 }
 
-TMLS* AddText(const std::string& key) {
-  auto* m = new TMLS();
-  m->Key = key.substr(0, KeyLength());
+TMLS* AddText(std::string_view key) {
+  TMLS* m = Store().Make();
+  const std::string_view kept = key.substr(0, KeyLength());
+  m->Key.len = static_cast<uint8_t>(kept.size());
+  std::memcpy(m->Key.data, kept.data(), kept.size());
   LanguageTexts.Add(m);
   return m;
 }
@@ -78,30 +171,63 @@ TMLS* FindOrAddText(const std::string& key) {
   return AddText(key);
 }
 
-// A text file read line by line; a line ends at CR LF, at a lone LF or at a lone CR.
+// A text file read line by line; a line ends at CR LF, at a lone LF or at a lone CR. The file is
+// read in blocks, and each line taken from a block at once: a key is one line and a text one or
+// more, so a load is a line at a time throughout.
 class LineReader {
  public:
   explicit LineReader(FILE* f) : f_(f) {}
   bool next(std::string& line) {
     line.clear();
-    int c = getc_unlocked(f_);
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n' && c != '\r') {
-      line.push_back(static_cast<char>(c));
-      c = getc_unlocked(f_);
+    if (!Fill()) return false;
+    for (;;) {
+      const size_t end = LineEnd();
+      line.append(block_.data() + pos_, end - pos_);
+      pos_ = end;
+      if (end < size_) {
+        const char c = block_[pos_++];
+        if (c == '\r' && Fill() && block_[pos_] == '\n') ++pos_;
+        return true;
+      }
+      if (!Fill()) return true;  // the last line, without a line end
     }
-    if (c == '\r') {
-      int n = getc_unlocked(f_);
-      if (n != '\n' && n != EOF) std::ungetc(n, f_);
-    }
-    return true;
   }
 
  private:
+  // True when a character is left to read, reading the next block when the last is used up.
+  bool Fill() {
+    if (pos_ < size_) return true;
+    size_ = std::fread(block_.data(), 1, block_.size(), f_);
+    pos_ = 0;
+    nextLf_ = nextCr_ = kNotSought;
+    return size_ > 0;
+  }
+  // The position of the first CR or LF from pos_ on in the block, or size_. Each is looked for
+  // again only once the reading has passed the last one found, so that a block is searched once
+  // for each, whatever the mix of line ends.
+  size_t LineEnd() {
+    if (nextLf_ == kNotSought || nextLf_ < pos_) nextLf_ = Find('\n');
+    if (nextCr_ == kNotSought || nextCr_ < pos_) nextCr_ = Find('\r');
+    return std::min(nextLf_, nextCr_);
+  }
+  size_t Find(char c) const {
+    const void* at = std::memchr(block_.data() + pos_, c, size_ - pos_);
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - block_.data()) : size_;
+  }
+
+  static constexpr size_t kNotSought = SIZE_MAX;
   FILE* f_;
+  std::array<char, 16384> block_;
+  size_t size_ = 0, pos_ = 0;
+  size_t nextLf_ = kNotSought, nextCr_ = kNotSought;  // where the last search in the block found each
 };
 
 }  // namespace
+
+namespace languages_test {
+void SetTextBound(int32_t bound) { g_textBound = bound > 0 ? bound : kMaxLanguageTexts; }
+int32_t TextBound() { return g_textBound; }
+}  // namespace languages_test
 
 TLanguage* LanguageAt(int32_t i) { return static_cast<TLanguage*>(Languages.Get(i)); }
 TMLS* LanguageTextAt(int32_t i) { return static_cast<TMLS*>(LanguageTexts.Get(i)); }
@@ -158,8 +284,8 @@ void LoadLanguageFile(int32_t langIndex, const std::string& fileName) {
       // Every key costs a text object of about a kilobyte whether or not it is ever shown; a file
       // of millions of keys would take gigabytes. Keys beyond the bound are left out with the
       // rest of the file; keys already known still take this file's texts in other files.
-      if (LanguageTexts.Count >= kMaxLanguageTexts) {
-        SYS_Warning("language: more than " + std::to_string(kMaxLanguageTexts) + " text keys, the rest of " +
+      if (LanguageTexts.Count >= g_textBound) {
+        SYS_Warning("language: more than " + std::to_string(g_textBound) + " text keys, the rest of " +
                     fileName + " is left out");
         break;
       }
@@ -235,9 +361,9 @@ int32_t RunAndWait(const std::string& commandLine, int32_t) {
 
 void FreeLanguages() {
   for (int32_t i = 0; i < Languages.Count; ++i) delete LanguageAt(i);
-  for (int32_t i = 0; i < LanguageTexts.Count; ++i) delete LanguageTextAt(i);
   Languages.Clear();
   LanguageTexts.Clear();
+  Store().Clear();
   Index() = TextIndex();
   CurrentLanguage = nullptr;
 }

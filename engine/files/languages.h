@@ -62,3 +62,11 @@ void FreeLanguages();
 
 TLanguage* LanguageAt(int32_t i);  // 0-based, in load order
 TMLS* LanguageTextAt(int32_t i);
+
+// Test seam: the bound of text keys, kMaxLanguageTexts unless a test sets another (0 sets it
+// back); no program sets it. The fuzzing of the bound runs the same reader at a bound of a few
+// hundred keys, which a file reaches at kilobytes where the program's bound takes megabytes.
+namespace languages_test {
+void SetTextBound(int32_t bound);
+int32_t TextBound();
+}  // namespace languages_test

@@ -36,6 +36,7 @@ class LanguageFiles : public ::testing::Test {
     FreeLanguages();
     CaptureMissingTexts = false;
     LanguageOptions = kEngineLanguageOptions;
+    languages_test::SetTextBound(0);
     platform::SetDebuggerSink(nullptr);
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);
   }
@@ -55,6 +56,23 @@ TEST_F(LanguageFiles, BlocksJoinLinesWithCrLfWhateverTheFileLineEnds) {
     EXPECT_EQ(Translate("Greeting"), "Hello\r\nWorld") << "line end " << int(eol[0]) << int(eol[1]);
     EXPECT_EQ(Translate("EMPTY"), "");
     EXPECT_EQ(Translate("AFTER"), "!AFTER!");  // lines after "^^" are not read
+  }
+}
+
+// Line ends and lines at every position around 16 KB and a line of 40,000 characters: a reader
+// that reads its file in blocks must join a line, and a CR with its LF, across them.
+TEST_F(LanguageFiles, LinesAndLineEndsAcrossLongStretchesOfTheFile) {
+  const std::string longText(40000, 'w');
+  for (size_t pad = 16360; pad <= 16400; ++pad) {
+    FreeLanguages();
+    const std::string padText(pad, 'p');
+    WriteFileBytes(root_ + "UI/English.lgd", "PAD\r\n" + padText + "\r\n@@\r\nK\r\na\rb\nc\r\n\r\r\n@@\rLONG\n" +
+                                                 longText + "\r@@\r\n^^");
+    LoadLanguages(root_ + "ui\\");
+    ASSERT_EQ(LanguageTexts.Count, 3) << pad;
+    EXPECT_EQ(Translate("PAD"), padText) << pad;
+    EXPECT_EQ(Translate("K"), "a\r\nb\r\nc\r\n\r\n") << pad;
+    EXPECT_EQ(Translate("LONG"), longText) << pad;
   }
 }
 
@@ -236,6 +254,30 @@ TEST_F(LanguageFiles, KeysBeyondTheBoundAreLeftOutWithAWarning) {
   EXPECT_EQ(Translate("K5"), "five");
   EXPECT_EQ(Translate("NEW"), "!NEW!");
   EXPECT_EQ(Translate("K7"), "");  // after the refused key: the rest of the file is left out
+}
+
+// The bound a test sets is the one the reader keeps, warning and all, and 0 gives the program's
+// bound back: the fuzzing of the bound reads at a small one.
+TEST_F(LanguageFiles, ABoundSetForTestsIsKeptAsTheProgramsIs) {
+  languages_test::SetTextBound(3);
+  WriteFileBytes(root_ + "UI/A.lgd",
+                 "K1\r\none\r\n@@\r\nK2\r\ntwo\r\n@@\r\nk1\r\nagain\r\n@@\r\nK3\r\nthree\r\n@@\r\nK4\r\nfour\r\n@@\r\n");
+  WriteFileBytes(root_ + "UI/B.lgd", "K2\r\nzwei\r\n@@\r\nNEW\r\nneu\r\n@@\r\n");
+  testing_support::CaptureDebugger();
+  LoadLanguages(root_ + "UI\\");
+  platform::SetDebuggerSink(nullptr);
+  EXPECT_EQ(LanguageTexts.Count, 3);
+  const std::string warning = "language: more than 3 text keys, the rest of " + root_;
+  const std::vector<std::string> warned = {warning + "UI\\A.lgd is left out", warning + "UI\\B.lgd is left out"};
+  EXPECT_EQ(testing_support::Warnings(), warned);
+  EXPECT_EQ(Translate("K1"), "again");
+  EXPECT_EQ(Translate("K3"), "three");
+  EXPECT_EQ(Translate("K4"), "!K4!");
+  ASSERT_TRUE(SetLanguage("B"));
+  EXPECT_EQ(Translate("K2"), "zwei");
+  EXPECT_EQ(Translate("NEW"), "!NEW!");
+  languages_test::SetTextBound(0);
+  EXPECT_EQ(languages_test::TextBound(), kMaxLanguageTexts);
 }
 
 }  // namespace
