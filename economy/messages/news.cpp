@@ -17,6 +17,7 @@
 #include "engine/files/languages.h"
 #include "engine/files/repository.h"
 #include "engine/world/records.h"
+#include "platform/platform.h"
 
 const char* const EventKindNames[kNewsEventKinds] = {
     "GAG",           "DATE",          "NEWRST",        "FIRSTBUSTR",       "KIMSG",          "GOODSINCREASE",
@@ -33,17 +34,55 @@ namespace {
 
 bool g_missingReported = false;  // the news file's absence (or emptiness) was reported
 
-// Reads the news file into ini; false (reported once per file name) when it is missing or empty.
-bool LoadNewsFile(TFastIni& ini) {
+// The news file as read last, with the numbers of its items. Inside a platform::LookupScope it is
+// used again under the same platform::ContentsStamp, so that one operation that composes several
+// reports (a day that raises every kind) reads and indexes the file once; each use starts from the
+// record as a load leaves it. Outside a scope the stamp is 0 and every report reads the file anew.
+struct KeptNews {
+  uint64_t Stamp = 0;
+  std::string Name;
+  std::unique_ptr<TFastIni> Ini;
+  bool HaveSections = false;
+  int32_t SectionsCount = 0;  // the EVENTCOUNT the sections below were listed for
+  std::vector<int32_t> Sections;
+};
+thread_local KeptNews g_kept;
+
+std::vector<int32_t> EventSections(const TFastIni& ini, int32_t count);
+
+// The news file's record; nullptr (reported once per file name) when it is missing or empty.
+TFastIni* LoadNewsFile() {
   const std::string name = NewsFileName.str();
+  const uint64_t stamp = platform::ContentsStamp();
+  if (stamp != 0 && g_kept.Ini && g_kept.Stamp == stamp && g_kept.Name == name) {
+    g_kept.Ini->LastSection = 1;
+    return g_kept.Ini.get();
+  }
+  g_kept = KeptNews{};
   const bool exists = !name.empty() && xFileExists(name);
-  if (exists) LoadIni(ini, name);
-  if (exists && ini.Count > 0) return true;
+  auto ini = std::make_unique<TFastIni>();
+  if (exists) LoadIni(*ini, name);
+  if (exists && ini->Count > 0) {
+    g_kept.Stamp = stamp;
+    g_kept.Name = name;
+    g_kept.Ini = std::move(ini);
+    return g_kept.Ini.get();
+  }
   if (!g_missingReported)
     SYS_Warning("WARNING: News: the news file \"" + name + "\" is " + (exists ? "empty" : "missing") +
                 "; no news is shown");
   g_missingReported = true;
-  return false;
+  return nullptr;
+}
+
+// EventSections of the record LoadNewsFile gave last, listed once per load.
+const std::vector<int32_t>& NewsSections(int32_t count) {
+  if (!g_kept.HaveSections || g_kept.SectionsCount != count) {
+    g_kept.Sections = EventSections(*g_kept.Ini, count);
+    g_kept.SectionsCount = count;
+    g_kept.HaveSections = true;
+  }
+  return g_kept.Sections;
 }
 
 std::string LanguageText() { return CurrentLanguage != nullptr ? CurrentLanguage->Name : LanguageName(); }
@@ -193,8 +232,8 @@ std::string FillNewsPlaceholders(std::string text, uint8_t kind, const uint32_t 
 }
 
 void ComposeNews(uint8_t kind, const uint32_t (&p)[6]) {
-  auto ini = std::make_unique<TFastIni>();
-  if (!LoadNewsFile(*ini)) return;
+  TFastIni* const ini = LoadNewsFile();
+  if (ini == nullptr) return;
   if (kind == kNewsGag) {
     const int32_t count = ReadInteger(*ini, "GENERAL", "GIMMICKCOUNT", 0);
     const std::string section = "GIM" + std::to_string(Random(count) + 1);
@@ -205,7 +244,7 @@ void ComposeNews(uint8_t kind, const uint32_t (&p)[6]) {
   if (kind == kNewsIndustryGrows || kind == kNewsIndustryLooses) event += std::to_string(Random(3) + 1);
   if (kind == kNewsNewTrain || kind == kNewsNewVan) event += std::to_string(Random(5) + 1);
   const int32_t count = ReadInteger(*ini, "GENERAL", "EVENTCOUNT", 0);
-  for (const int32_t i : EventSections(*ini, count)) {
+  for (const int32_t i : NewsSections(count)) {
     const std::string section = "EV" + std::to_string(i);
     std::string name;
     ReadString(*ini, section, "EVENT", "", name);
@@ -287,10 +326,10 @@ void SetNewsFile(const std::string& name) {
   NewsFileName = name;
   g_missingReported = false;
   DateEventCodes.Count = 0;
-  auto ini = std::make_unique<TFastIni>();
-  if (!LoadNewsFile(*ini)) return;
+  TFastIni* const ini = LoadNewsFile();
+  if (ini == nullptr) return;
   const int32_t count = ReadInteger(*ini, "GENERAL", "EVENTCOUNT", 0);
-  for (const int32_t i : EventSections(*ini, count)) {
+  for (const int32_t i : NewsSections(count)) {
     const std::string section = "EV" + std::to_string(i);
     std::string event, date;
     ReadString(*ini, section, "EVENT", "", event);
