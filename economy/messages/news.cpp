@@ -54,18 +54,23 @@ std::vector<int32_t> EventSections(const TFastIni& ini, int32_t count);
 TFastIni* LoadNewsFile() {
   const std::string name = NewsFileName.str();
   const uint64_t stamp = platform::ContentsStamp();
-  if (stamp != 0 && g_kept.Ini && g_kept.Stamp == stamp && g_kept.Name == name) {
+  if (stamp != 0 && g_kept.Stamp == stamp && g_kept.Name == name) {
     g_kept.Ini->LastSection = 1;
     return g_kept.Ini.get();
   }
+  // The record is made once and cleared for each load, to be what a new one is.
+  std::unique_ptr<TFastIni> ini = std::move(g_kept.Ini);
+  if (ini)
+    *ini = TFastIni{};
+  else
+    ini = std::make_unique<TFastIni>();
   g_kept = KeptNews{};
   const bool exists = !name.empty() && xFileExists(name);
-  auto ini = std::make_unique<TFastIni>();
   if (exists) LoadIni(*ini, name);
-  if (exists && ini->Count > 0) {
+  g_kept.Ini = std::move(ini);
+  if (exists && g_kept.Ini->Count > 0) {
     g_kept.Stamp = stamp;
     g_kept.Name = name;
-    g_kept.Ini = std::move(ini);
     return g_kept.Ini.get();
   }
   if (!g_missingReported)
