@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -195,6 +196,9 @@ TEST_F(News, EveryKindComposedInOneScopeAsEachReadAlone) {
   };
   const std::vector<std::string> alone = day();
   ASSERT_GE(alone.size(), 4u);
+  // A section given twice is read where it stands first.
+  EXPECT_EQ(std::count(alone.begin(), alone.end(), "TWICE"), 0);
+  EXPECT_EQ(std::count(alone.begin(), alone.end(), "FIRST BUS"), 2);  // one for each town
   {
     const platform::LookupScope scope;
     EXPECT_EQ(day(), alone);
