@@ -17,6 +17,7 @@
 #include "engine/files/languages.h"
 #include "engine/files/repository.h"
 #include "engine/world/records.h"
+#include "platform/platform.h"
 
 const char* const EventKindNames[kNewsEventKinds] = {
     "GAG",           "DATE",          "NEWRST",        "FIRSTBUSTR",       "KIMSG",          "GOODSINCREASE",
@@ -33,18 +34,72 @@ namespace {
 
 bool g_missingReported = false;  // the news file's absence (or emptiness) was reported
 
-// Reads the news file into ini; false (reported once per file name) when it is missing or empty.
-bool LoadNewsFile(TFastIni& ini) {
+// The news file as read last, with the numbers of its items. Inside a platform::LookupScope it is
+// used again under the same platform::ContentsStamp, so that one operation that composes several
+// reports (a day that raises every kind) reads and indexes the file once; each use starts from the
+// record as a load leaves it. Outside a scope the stamp is 0 and every report reads the file anew.
+// An item of the news file: the number of its section [EVi] and the line of its first header.
+struct TItemSection {
+  int32_t Number;
+  int32_t Line;
+};
+
+struct KeptNews {
+  uint64_t Stamp = 0;
+  std::string Name;
+  std::unique_ptr<TFastIni> Ini;
+  bool HaveSections = false;
+  int32_t SectionsCount = 0;  // the EVENTCOUNT the sections below were listed for
+  std::vector<TItemSection> Sections;
+};
+thread_local KeptNews g_kept;
+
+std::vector<TItemSection> EventSections(const TFastIni& ini, int32_t count);
+
+// The news file's record; nullptr (reported once per file name) when it is missing or empty.
+TFastIni* LoadNewsFile() {
   const std::string name = NewsFileName.str();
+  const uint64_t stamp = platform::ContentsStamp();
+  if (stamp != 0 && g_kept.Stamp == stamp && g_kept.Name == name) {
+    g_kept.Ini->LastSection = 1;
+    return g_kept.Ini.get();
+  }
+  // The record is made once and cleared for each load, to be what a new one is.
+  std::unique_ptr<TFastIni> ini = std::move(g_kept.Ini);
+  if (ini)
+    *ini = TFastIni{};
+  else
+    ini = std::make_unique<TFastIni>();
+  g_kept = KeptNews{};
   const bool exists = !name.empty() && xFileExists(name);
-  if (exists) LoadIni(ini, name);
-  if (exists && ini.Count > 0) return true;
+  if (exists) LoadIni(*ini, name);
+  g_kept.Ini = std::move(ini);
+  if (exists && g_kept.Ini->Count > 0) {
+    g_kept.Stamp = stamp;
+    g_kept.Name = name;
+    return g_kept.Ini.get();
+  }
   if (!g_missingReported)
     SYS_Warning("WARNING: News: the news file \"" + name + "\" is " + (exists ? "empty" : "missing") +
                 "; no news is shown");
   g_missingReported = true;
-  return false;
+  return nullptr;
 }
+
+// EventSections of the record LoadNewsFile gave last, listed once per load.
+const std::vector<TItemSection>& NewsSections(int32_t count) {
+  if (!g_kept.HaveSections || g_kept.SectionsCount != count) {
+    g_kept.Sections = EventSections(*g_kept.Ini, count);
+    g_kept.SectionsCount = count;
+    g_kept.HaveSections = true;
+  }
+  return g_kept.Sections;
+}
+
+// Points the record's last section at the item's first header, the line FindKey's own search for
+// the section ends at and then keeps: the lookups in the item that follow find the same lines,
+// without a search of the file from its top for each item.
+void StartAtItem(TFastIni& ini, const TItemSection& item) { ini.LastSection = item.Line; }
 
 std::string LanguageText() { return CurrentLanguage != nullptr ? CurrentLanguage->Name : LanguageName(); }
 uint16_t LanguageNumber() { return CurrentLanguage != nullptr ? CurrentLanguage->Index : 1; }
@@ -123,8 +178,9 @@ void ShowItem(TFastIni& ini, const std::string& section, uint8_t kind, const uin
 // the file does not hold gives no event name and leaves the record as it was (FindKey finds no
 // line and keeps its last section), so reading only those that stand changes nothing, while an
 // EVENTCOUNT far past the file's items no longer costs a search of the file for each number.
-std::vector<int32_t> EventSections(const TFastIni& ini, int32_t count) {
-  std::vector<int32_t> numbers;
+// Each comes with the line of its first header, where FindKey finds the section.
+std::vector<TItemSection> EventSections(const TFastIni& ini, int32_t count) {
+  std::vector<TItemSection> numbers;
   const int32_t last = std::min(count, kIniMaxLines);
   for (int32_t i = 1; i <= ini.Count; ++i) {
     const std::string_view line(ini.Lines[i].data, ini.Lines[i].size());
@@ -134,10 +190,15 @@ std::vector<int32_t> EventSections(const TFastIni& ini, int32_t count) {
     if (digits.size() > 4 || digits[0] == '0') continue;
     int32_t n = 0;
     for (char d : digits) n = d >= '0' && d <= '9' && n >= 0 ? n * 10 + (d - '0') : -1;
-    if (n >= 1 && n <= last) numbers.push_back(n);
+    if (n >= 1 && n <= last) numbers.push_back({n, i});
   }
-  std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  // By number, the first header of a number first; then that one kept.
+  std::sort(numbers.begin(), numbers.end(), [](const TItemSection& a, const TItemSection& b) {
+    return a.Number != b.Number ? a.Number < b.Number : a.Line < b.Line;
+  });
+  numbers.erase(std::unique(numbers.begin(), numbers.end(),
+                            [](const TItemSection& a, const TItemSection& b) { return a.Number == b.Number; }),
+                numbers.end());
   return numbers;
 }
 
@@ -193,8 +254,8 @@ std::string FillNewsPlaceholders(std::string text, uint8_t kind, const uint32_t 
 }
 
 void ComposeNews(uint8_t kind, const uint32_t (&p)[6]) {
-  auto ini = std::make_unique<TFastIni>();
-  if (!LoadNewsFile(*ini)) return;
+  TFastIni* const ini = LoadNewsFile();
+  if (ini == nullptr) return;
   if (kind == kNewsGag) {
     const int32_t count = ReadInteger(*ini, "GENERAL", "GIMMICKCOUNT", 0);
     const std::string section = "GIM" + std::to_string(Random(count) + 1);
@@ -205,9 +266,10 @@ void ComposeNews(uint8_t kind, const uint32_t (&p)[6]) {
   if (kind == kNewsIndustryGrows || kind == kNewsIndustryLooses) event += std::to_string(Random(3) + 1);
   if (kind == kNewsNewTrain || kind == kNewsNewVan) event += std::to_string(Random(5) + 1);
   const int32_t count = ReadInteger(*ini, "GENERAL", "EVENTCOUNT", 0);
-  for (const int32_t i : EventSections(*ini, count)) {
-    const std::string section = "EV" + std::to_string(i);
+  for (const TItemSection& item : NewsSections(count)) {
+    const std::string section = "EV" + std::to_string(item.Number);
     std::string name;
+    StartAtItem(*ini, item);
     ReadString(*ini, section, "EVENT", "", name);
     if (name != event || !ItemQualifies(*ini, section, kind)) continue;
     ShowItem(*ini, section, kind, p);
@@ -287,12 +349,13 @@ void SetNewsFile(const std::string& name) {
   NewsFileName = name;
   g_missingReported = false;
   DateEventCodes.Count = 0;
-  auto ini = std::make_unique<TFastIni>();
-  if (!LoadNewsFile(*ini)) return;
+  TFastIni* const ini = LoadNewsFile();
+  if (ini == nullptr) return;
   const int32_t count = ReadInteger(*ini, "GENERAL", "EVENTCOUNT", 0);
-  for (const int32_t i : EventSections(*ini, count)) {
-    const std::string section = "EV" + std::to_string(i);
+  for (const TItemSection& item : NewsSections(count)) {
+    const std::string section = "EV" + std::to_string(item.Number);
     std::string event, date;
+    StartAtItem(*ini, item);
     ReadString(*ini, section, "EVENT", "", event);
     if (event != EventKindNames[kNewsDate]) continue;
     ReadString(*ini, section, "DATE", "", date);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "engine/base/diagnostics.h"
 
@@ -132,32 +134,52 @@ void InitDatabase() {
   LandscapeDirty = 1;
 }
 
+void ZeroMemory(void* data, size_t size) {
+  // The whole pages inside the block are replaced by fresh anonymous pages, which the system gives
+  // as zeros at their first touch: clearing a map of which a short run touched a few pages costs
+  // those pages, not the megabytes a memset writes. The ragged ends (and any failure of the
+  // mapping) are cleared by memset, so the bytes are zero either way.
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t end = begin + size;
+  const uintptr_t first = (begin + page - 1) / page * page;
+  const uintptr_t last = end / page * page;
+  if (page == 0 || page > size || last <= first ||
+      mmap(reinterpret_cast<void*>(first), last - first, PROT_READ | PROT_WRITE,
+           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) {
+    std::memset(data, 0, size);
+    return;
+  }
+  std::memset(data, 0, first - begin);
+  std::memset(reinterpret_cast<void*>(last), 0, end - last);
+}
+
 void ResetWorldState() {
   GameTime = 0;
   GameMonth = GameDay = GameYear = 0;
   NewMonth = NewYear = 0;
   TicksPerYear = 0;
-  std::memset(Players, 0, sizeof(Players));
+  ZeroMemory(Players, sizeof(Players));
   PlayerCount = ActPlayer = LocalPlayer = ActCity = 0;
-  std::memset(Cities, 0, sizeof(Cities));
+  ZeroMemory(Cities, sizeof(Cities));
   CityCount = 0;
-  std::memset(GoodsTypes, 0, sizeof(GoodsTypes));
+  ZeroMemory(GoodsTypes, sizeof(GoodsTypes));
   GoodsTypeCount = PsgrGoodType = 0;
-  std::memset(IndustryTypes, 0, sizeof(IndustryTypes));
-  std::memset(IndustryTypeEntries, 0, sizeof(IndustryTypeEntries));
-  std::memset(BuildingTypes, 0, sizeof(BuildingTypes));
+  ZeroMemory(IndustryTypes, sizeof(IndustryTypes));
+  ZeroMemory(IndustryTypeEntries, sizeof(IndustryTypeEntries));
+  ZeroMemory(BuildingTypes, sizeof(BuildingTypes));
   BuildingTypeCount = 0;
-  std::memset(BuildingsPerType, 0, sizeof(BuildingsPerType));
+  ZeroMemory(BuildingsPerType, sizeof(BuildingsPerType));
   std::memset(SpecialBuildingTypes, 0, sizeof(SpecialBuildingTypes));
-  std::memset(VehicleTypes, 0, sizeof(VehicleTypes));
-  std::memset(ShipTypes, 0, sizeof(ShipTypes));
+  ZeroMemory(VehicleTypes, sizeof(VehicleTypes));
+  ZeroMemory(ShipTypes, sizeof(ShipTypes));
   VehicleTypeCount = 0;
-  std::memset(CompiledScripts, 0, sizeof(CompiledScripts));
-  std::memset(HeightMap, 0, sizeof(HeightMap));
-  std::memset(GroundMap, 0, sizeof(GroundMap));
-  std::memset(WaterMap, 0, sizeof(WaterMap));
-  std::memset(CellFlags, 0, sizeof(CellFlags));
-  std::memset(ShadingMap, 0, sizeof(ShadingMap));
+  ZeroMemory(CompiledScripts, sizeof(CompiledScripts));
+  ZeroMemory(HeightMap, sizeof(HeightMap));
+  std::memset(GroundMap, 0, sizeof(GroundMap));  // mostly set whole again right after
+  ZeroMemory(WaterMap, sizeof(WaterMap));
+  ZeroMemory(CellFlags, sizeof(CellFlags));
+  ZeroMemory(ShadingMap, sizeof(ShadingMap));
   GameRunning = RunMode = 0;
   std::memset(SimSwitches, 0, sizeof(SimSwitches));
   FreeBuildMode = EconomyHold = MoneyRefill = 0;

@@ -312,3 +312,7 @@ extern ShortString<255> Work_DIR;
 // The unit start; runs once before main. Tests call ResetWorldState to get the start state again.
 void InitDatabase();
 void ResetWorldState();
+// Sets size bytes from data to 0, as memset does, at a cost of the pages touched since they were
+// last cleared so: for the maps a reset clears, of which a run touches few pages. Only for blocks
+// of static storage or of the caller's own mapping (their whole pages are mapped anew).
+void ZeroMemory(void* data, size_t size);

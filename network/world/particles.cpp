@@ -228,7 +228,7 @@ void UpdateParticles() {
 }
 
 void ClearParticles() {
-  std::memset(static_cast<void*>(Particles), 0, sizeof(Particles));
+  ZeroMemory(static_cast<void*>(Particles), sizeof(Particles));  // a reset clears a table mostly unused
   HighestParticle = 0;
 }
 

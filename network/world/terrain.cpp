@@ -78,8 +78,10 @@ bool BuildTileFan(TTileFan& Fan, int X, int Z) {
   const float centre = 2.0f * HeightMap[X][Z];
   float neighbourHeight[8];
   Fan.Kinds[0] = own;
+  // An inner vertex has all eight neighbours on the map: nothing to ask for each.
+  const bool inner = X >= kInnerFirst && X <= kInnerLast && Z >= kInnerFirst && Z <= kInnerLast;
   for (int k = 0; k < 8; ++k) {
-    if (NeighbourTileInMap(X, Z, k)) {
+    if (inner || NeighbourTileInMap(X, Z, k)) {
       const int nx = X + kNeighbourDX[k], nz = Z + kNeighbourDZ[k];
       Fan.Kinds[1 + k] = FanKind(GroundMap[nx][nz]);
       neighbourHeight[k] = 2.0f * HeightMap[nx][nz];

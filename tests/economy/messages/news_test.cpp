@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -5,10 +6,12 @@
 
 #include "economy/messages/news.h"
 #include "economy/messages/newspaper.h"
+#include "engine/base/random.h"
 #include "engine/files/languages.h"
 #include "engine/gui/windows.h"
 #include "engine/render/graphics.h"
 #include "engine/world/records.h"
+#include "platform/platform.h"
 #include "tests/economy/economy_fixture.h"
 #include "tools/sample_gfx.h"
 #include "tools/sample_news.h"
@@ -157,6 +160,57 @@ TEST_F(News, ItemsAreTheNumbersUpToTheEventCount) {
   };
   for (const auto& [count, expected] : cases)
     EXPECT_EQ(firstBus("[GENERAL]\r\nEVENTCOUNT=" + std::string(count) + "\r\n" + items), expected) << count;
+}
+
+// One operation that composes every kind of report (a day of the game inside a LookupScope) reads
+// the news file once: it gives the reports a read of the file for each gives, and a rewrite of the
+// file by the program within the operation is read again.
+TEST_F(News, EveryKindComposedInOneScopeAsEachReadAlone) {
+  testing_support::WriteFileBytes(
+      "NewsPaper/NEWS.INI",
+      std::string(kNewsFile) +
+          "[EV3]\r\nEVENT=INDUSTGROWS1\r\nTEXTENGLISH=Twice\r\n"
+          "[EV5]\r\nEVENT=INDUSTGROWS2\r\nTEXTENGLISH=Grows %CITY1%\r\nWHERE=NEWSPAPER\r\n"
+          "[EV6]\r\nEVENT=NEWVEHICLE-TRAIN1\r\nTEXTENGLISH=Train %DATA3FL%2\r\nWHERE=TICKER\r\n"
+          "[GENERAL]\r\nEVENTCOUNT=9\r\n");
+  const auto day = [] {
+    ResetNews();
+    ResetNewspaper();
+    economy_test::g_ticks = 7000;
+    RandSeed = 11;
+    GameDay = 1;
+    GameMonth = 1;
+    SetNewsFile("newspaper\\news.ini");
+    for (uint8_t kind = 0; kind < kNewsEventKinds; ++kind) {
+      for (uint32_t town = 1; town <= 2; ++town) {
+        TriggerNewsEvent(kind, 1, 0, 0x40490fd0u, town, 2, 1);
+        CloseNewspaperWindow();
+      }
+    }
+    NewsTick();
+    std::vector<std::string> seen = Ticker();
+    for (int i = 0; i < NewspaperQueue.Count; ++i) seen.push_back("page " + NewspaperQueue.Pages[i].Headline.str());
+    seen.push_back("shown " + Page());
+    for (int i = 0; i < DateEventCodes.Count; ++i) seen.push_back("date " + std::to_string(DateEventCodes.Codes[i]));
+    return seen;
+  };
+  const std::vector<std::string> alone = day();
+  ASSERT_GE(alone.size(), 4u);
+  // A section given twice is read where it stands first.
+  EXPECT_EQ(std::count(alone.begin(), alone.end(), "TWICE"), 0);
+  EXPECT_EQ(std::count(alone.begin(), alone.end(), "FIRST BUS"), 2);  // one for each town
+  {
+    const platform::LookupScope scope;
+    EXPECT_EQ(day(), alone);
+    EXPECT_EQ(day(), alone);  // the kept file once more
+    testing_support::WriteFileBytes("NewsPaper/NEWS.INI",
+                                    "[GENERAL]\r\nEVENTCOUNT=1\r\n[EV1]\r\nEVENT=FIRSTBUSTR\r\nTEXTENGLISH=New\r\n");
+    platform::NoteFileWritten("NewsPaper/NEWS.INI");
+    ResetNewspaper();
+    const uint32_t p[6] = {};
+    ComposeNews(kNewsFirstBus, p);
+    EXPECT_EQ(Ticker(), (std::vector<std::string>{"NEW"}));
+  }
 }
 
 TEST_F(News, Placeholders) {

@@ -63,6 +63,49 @@ TEST(WorldState, StartUpDefaults) {
   EXPECT_EQ(std::memcmp(&GameOptions[27], "English", 7), 0);
 }
 
+// ZeroMemory clears exactly the bytes it is given, whole pages and ragged ends alike, leaves the
+// bytes either side, and the cleared block stays writable for the next run.
+TEST(WorldState, ZeroMemoryClearsTheBlockAndNothingElse) {
+  constexpr size_t kPage = 4096;
+  alignas(kPage) static uint8_t block[6 * kPage];
+  struct Case {
+    size_t offset, size;
+  };
+  const Case cases[] = {{0, sizeof(block)}, {kPage, 3 * kPage}, {1, 4 * kPage}, {kPage - 1, 2 * kPage + 2},
+                        {kPage + 5, kPage - 10}, {7, 3}, {3 * kPage, 0}};
+  for (const Case& c : cases) {
+    for (int round = 0; round < 2; ++round) {
+      std::memset(block, 0xAB, sizeof(block));
+      ZeroMemory(block + c.offset, c.size);
+      size_t wrong = 0;
+      for (size_t i = 0; i < sizeof(block); ++i)
+        wrong += block[i] != (i >= c.offset && i < c.offset + c.size ? 0 : 0xAB);
+      EXPECT_EQ(wrong, 0u) << c.offset << "+" << c.size << " round " << round;
+    }
+  }
+}
+
+// A reset leaves every map cell 0, however the run before left the maps.
+TEST(WorldState, ResetClearsTheMaps) {
+  for (int round = 0; round < 3; ++round) {
+    for (int x = 0; x < kMapSize; x += 37 + round) {
+      for (int z = x % 3; z < kMapSize; z += 101) {
+        HeightMap[x][z] = static_cast<int16_t>(-1 - x);
+        GroundMap[x][z] = WaterMap[x][z] = CellFlags[x][z] = ShadingMap[x][z] = 7;
+      }
+    }
+    HeightMap[kMapSize - 1][kMapSize - 1] = HeightMap[0][0] = 9;
+    ShadingMap[kMapSize - 1][kMapSize - 1] = CellFlags[0][0] = 9;
+    ResetWorldState();
+    size_t wrong = 0;
+    for (int x = 0; x < kMapSize; ++x)
+      for (int z = 0; z < kMapSize; ++z)
+        wrong += HeightMap[x][z] != 0 || GroundMap[x][z] != 0 || WaterMap[x][z] != 0 || CellFlags[x][z] != 0 ||
+                 ShadingMap[x][z] != 0;
+    EXPECT_EQ(wrong, 0u) << "round " << round;
+  }
+}
+
 TEST(WorldState, RecordSizes) {
   EXPECT_EQ(sizeof(TPlayer), 1528u);
   EXPECT_EQ(sizeof(TCity), 516u);
