@@ -75,7 +75,7 @@ struct Lookups {
   int Depth = 0;
   ByName<FolderListing> Listings;                          // by the folder as DiskPath names it
   std::unordered_map<std::string, bool> Folders;           // IsDir by path
-  std::unordered_map<std::string, bool> RegularFiles;      // IsRegularFile by path
+  ByName<bool> RegularFiles;                               // IsRegularFile by path
   ByName<bool> Present;                                    // access(F_OK) by path
   std::unordered_map<std::string, std::string> DiskPaths;   // DiskPath by name
   std::unordered_map<std::string, ReadProbe> Probes;        // ProbeForReading by path
@@ -340,7 +340,7 @@ void NoteFolderChanged() { g_lookups.Clear(); }
 
 void NoteFileWritten(const std::string& path) {
   if (g_lookups.Depth == 0) return;
-  const std::string seen = path.substr(0, NulAt(path));
+  const std::string_view seen = std::string_view(path).substr(0, NulAt(path));
   const auto it = g_lookups.RegularFiles.find(seen);
   if (it == g_lookups.RegularFiles.end() || !it->second) {
     // A file that may be new: its name can change any answer about a single path, and the
@@ -350,7 +350,7 @@ void NoteFileWritten(const std::string& path) {
     // load looks in listed again.
     std::string folder, last;
     struct stat st {};
-    if (!SplitPath(seen, folder, last) || stat(folder.c_str(), &st) != 0) {
+    if (!SplitPath(std::string(seen), folder, last) || stat(folder.c_str(), &st) != 0) {
       g_lookups.Clear();
       return;
     }
@@ -425,13 +425,14 @@ std::string MatchIgnoringCase(const std::string& folder, const std::string& comp
 
 // MatchIgnoringCase from the folder's kept listing: the same choice among the same entries. The
 // entries are compared with `seen`, what strcasecmp sees of the component (up to a NUL byte).
-// Appends the entry chosen to `result`, or without a match the component whole.
+// Appends the entry chosen to `result`, or without a match the component whole; true when the
+// listing shows that the folder holds no entry of that name in any case.
 // `folder` may view `result`: it is read only before anything is appended.
-void AppendMatchIgnoringCaseKept(std::string& result, const FolderListing& listing, std::string_view folder,
+bool AppendMatchIgnoringCaseKept(std::string& result, const FolderListing& listing, std::string_view folder,
                                  std::string_view seen, std::string_view comp) {
   if (!listing.Opened) {
     result += comp;
-    return;
+    return false;
   }
   // Lowered on the stack when short, as almost every name is: most names asked match nothing.
   char buffer[256];
@@ -448,31 +449,38 @@ void AppendMatchIgnoringCaseKept(std::string& result, const FolderListing& listi
   const auto [from, to] = listing.EqualIgnoringCase(folded);
   if (from == to) {
     result += comp;
-    return;
+    return true;
   }
   CaseMatch match;
   for (auto e = from; e != to; ++e) match.Offer(e->second, IsDirKept(Join(folder, e->second)));
   result += match.Result(std::string(comp));
+  return false;
 }
 
-std::string DiskPathWalk(const std::string& name, bool keep);
+std::string DiskPathWalk(const std::string& name, bool keep, bool* lastUnlisted = nullptr);
 
 }  // namespace
 
 std::string DiskPath(const std::string& name) {
   // Kept under the whole name: the part after a NUL byte is carried into the answer.
   if (!Keeping()) return DiskPathWalk(name, false);
-  auto [it, fresh] = g_lookups.DiskPaths.try_emplace(name);
-  if (fresh) it->second = DiskPathWalk(name, true);
-  return it->second;
+  if (const auto kept = g_lookups.DiskPaths.find(name); kept != g_lookups.DiskPaths.end()) return kept->second;
+  // A name whose last component its folder's kept listing does not hold, in any case, is not
+  // kept: many such names are asked once each (the textures a mesh names and no folder holds),
+  // and walked again it is answered from the kept listings alike.
+  bool lastUnlisted = false;
+  std::string path = DiskPathWalk(name, true, &lastUnlisted);
+  if (!lastUnlisted) g_lookups.DiskPaths.emplace(name, path);
+  return path;
 }
 
 namespace {
 
 // DiskPath's walk; with keep, the answers of access() and the folders' entries are kept. A
 // component that is no entry of its folder's kept listing cannot be found by access() either, so
-// it goes straight to the match without regard to case.
-std::string DiskPathWalk(const std::string& name, bool keep) {
+// it goes straight to the match without regard to case. With keep, lastUnlisted tells whether
+// the last component was such a name and matched nothing.
+std::string DiskPathWalk(const std::string& name, bool keep, bool* lastUnlisted) {
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.empty()) return path;
@@ -520,7 +528,8 @@ std::string DiskPathWalk(const std::string& name, bool keep) {
         result += comp;
       } else {
         const std::string_view folder = base();
-        AppendMatchIgnoringCaseKept(result, ListingOf(folder), folder, seen, comp);
+        const bool unlisted = AppendMatchIgnoringCaseKept(result, ListingOf(folder), folder, seen, comp);
+        if (lastUnlisted) *lastUnlisted = unlisted && next == std::string::npos;
       }
     }
     if (next == std::string::npos) break;
