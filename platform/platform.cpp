@@ -62,12 +62,21 @@ struct FolderListing {
   }
 };
 
+// Keys looked up by a view of a name too, so that a name cut from a longer one is not copied
+// just to be looked up.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T>
+using ByName = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
 struct Lookups {
   int Depth = 0;
-  std::unordered_map<std::string, FolderListing> Listings;  // by the folder as DiskPath names it
-  std::unordered_map<std::string, bool> Folders;            // IsDir by path
-  std::unordered_map<std::string, bool> RegularFiles;       // IsRegularFile by path
-  std::unordered_map<std::string, bool> Present;            // access(F_OK) by path
+  ByName<FolderListing> Listings;                          // by the folder as DiskPath names it
+  std::unordered_map<std::string, bool> Folders;           // IsDir by path
+  ByName<bool> RegularFiles;                               // IsRegularFile by path
+  ByName<bool> Present;                                    // access(F_OK) by path
   std::unordered_map<std::string, std::string> DiskPaths;   // DiskPath by name
   std::unordered_map<std::string, ReadProbe> Probes;        // ProbeForReading by path
   // ContentsStamp's answer inside a scope: a new one whenever what is kept is dropped or a file
@@ -203,8 +212,11 @@ std::string Folded(std::string_view name) {
   return f;
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder + (folder.back() == '/' ? "" : "/") + name;
+std::string Join(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 bool IsDirKept(const std::string& path) {
@@ -238,10 +250,10 @@ bool ForEachEntry(const std::string& folder, F&& f, struct stat* folderStat = nu
 }
 
 // The folder's entries, listed once while a scope lives (only called then).
-const FolderListing& ListingOf(const std::string& folder) {
-  auto [it, fresh] = g_lookups.Listings.try_emplace(folder);
-  if (!fresh) return it->second;
-  FolderListing& l = it->second;
+const FolderListing& ListingOf(std::string_view folderName) {
+  if (const auto kept = g_lookups.Listings.find(folderName); kept != g_lookups.Listings.end()) return kept->second;
+  const std::string folder(folderName);
+  FolderListing& l = g_lookups.Listings[folder];
   struct stat st {};
   l.Opened = ForEachEntry(
       folder,
@@ -276,7 +288,8 @@ bool KnownMissing(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string_view last = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
   if (last.empty() || last == "." || last == "..") return false;
-  const auto it = g_lookups.Listings.find(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
+  const auto it = g_lookups.Listings.find(slash == std::string::npos ? std::string_view(".")
+                                                                      : std::string_view(path).substr(0, slash + 1));
   return it != g_lookups.Listings.end() && it->second.Opened && !it->second.Holds(last);
 }
 
@@ -327,7 +340,7 @@ void NoteFolderChanged() { g_lookups.Clear(); }
 
 void NoteFileWritten(const std::string& path) {
   if (g_lookups.Depth == 0) return;
-  const std::string seen = path.substr(0, NulAt(path));
+  const std::string_view seen = std::string_view(path).substr(0, NulAt(path));
   const auto it = g_lookups.RegularFiles.find(seen);
   if (it == g_lookups.RegularFiles.end() || !it->second) {
     // A file that may be new: its name can change any answer about a single path, and the
@@ -337,7 +350,7 @@ void NoteFileWritten(const std::string& path) {
     // load looks in listed again.
     std::string folder, last;
     struct stat st {};
-    if (!SplitPath(seen, folder, last) || stat(folder.c_str(), &st) != 0) {
+    if (!SplitPath(std::string(seen), folder, last) || stat(folder.c_str(), &st) != 0) {
       g_lookups.Clear();
       return;
     }
@@ -411,36 +424,63 @@ std::string MatchIgnoringCase(const std::string& folder, const std::string& comp
 }
 
 // MatchIgnoringCase from the folder's kept listing: the same choice among the same entries. The
-// entries are compared with `seen`, what strcasecmp sees of the component (up to a NUL byte);
-// without a match the component stays whole.
-std::string MatchIgnoringCaseKept(const FolderListing& listing, const std::string& folder, std::string_view seen,
-                                  const std::string& comp) {
-  if (!listing.Opened) return comp;
-  const auto [from, to] = listing.EqualIgnoringCase(Folded(seen));
-  if (from == to) return comp;
+// entries are compared with `seen`, what strcasecmp sees of the component (up to a NUL byte).
+// Appends the entry chosen to `result`, or without a match the component whole; true when the
+// listing shows that the folder holds no entry of that name in any case.
+// `folder` may view `result`: it is read only before anything is appended.
+bool AppendMatchIgnoringCaseKept(std::string& result, const FolderListing& listing, std::string_view folder,
+                                 std::string_view seen, std::string_view comp) {
+  if (!listing.Opened) {
+    result += comp;
+    return false;
+  }
+  // Lowered on the stack when short, as almost every name is: most names asked match nothing.
+  char buffer[256];
+  std::string longer;
+  std::string_view folded;
+  if (seen.size() <= sizeof(buffer)) {
+    for (size_t i = 0; i < seen.size(); ++i)
+      buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(seen[i])));
+    folded = std::string_view(buffer, seen.size());
+  } else {
+    longer = Folded(seen);
+    folded = longer;
+  }
+  const auto [from, to] = listing.EqualIgnoringCase(folded);
+  if (from == to) {
+    result += comp;
+    return true;
+  }
   CaseMatch match;
   for (auto e = from; e != to; ++e) match.Offer(e->second, IsDirKept(Join(folder, e->second)));
-  return match.Result(comp);
+  result += match.Result(std::string(comp));
+  return false;
 }
 
-std::string DiskPathWalk(const std::string& name, bool keep);
+std::string DiskPathWalk(const std::string& name, bool keep, bool* lastUnlisted = nullptr);
 
 }  // namespace
 
 std::string DiskPath(const std::string& name) {
   // Kept under the whole name: the part after a NUL byte is carried into the answer.
   if (!Keeping()) return DiskPathWalk(name, false);
-  auto [it, fresh] = g_lookups.DiskPaths.try_emplace(name);
-  if (fresh) it->second = DiskPathWalk(name, true);
-  return it->second;
+  if (const auto kept = g_lookups.DiskPaths.find(name); kept != g_lookups.DiskPaths.end()) return kept->second;
+  // A name whose last component its folder's kept listing does not hold, in any case, is not
+  // kept: many such names are asked once each (the textures a mesh names and no folder holds),
+  // and walked again it is answered from the kept listings alike.
+  bool lastUnlisted = false;
+  std::string path = DiskPathWalk(name, true, &lastUnlisted);
+  if (!lastUnlisted) g_lookups.DiskPaths.emplace(name, path);
+  return path;
 }
 
 namespace {
 
 // DiskPath's walk; with keep, the answers of access() and the folders' entries are kept. A
 // component that is no entry of its folder's kept listing cannot be found by access() either, so
-// it goes straight to the match without regard to case.
-std::string DiskPathWalk(const std::string& name, bool keep) {
+// it goes straight to the match without regard to case. With keep, lastUnlisted tells whether
+// the last component was such a name and matched nothing.
+std::string DiskPathWalk(const std::string& name, bool keep, bool* lastUnlisted) {
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.empty()) return path;
@@ -453,33 +493,45 @@ std::string DiskPathWalk(const std::string& name, bool keep) {
   }
   while (pos <= path.size()) {
     size_t next = path.find('/', pos);
-    std::string comp = path.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
-    if (!comp.empty() && comp != "." && comp != "..") {
-      std::string base = result.empty() ? std::string(".") : result;
-      std::string candidate = result + comp;
-      if (!keep || NulAt(result) != std::string::npos) {
-        // (After a NUL byte in the folders before it, the system sees none of the component.)
-        if (access(candidate.c_str(), F_OK) != 0) comp = MatchIgnoringCase(base, comp);
+    const std::string_view comp =
+        std::string_view(path).substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+    if (comp.empty() || comp == "." || comp == "..") {
+      result += comp;
+    } else if (!keep || NulAt(result) != std::string::npos) {
+      // (After a NUL byte in the folders before it, the system sees none of the component.)
+      const std::string base = result.empty() ? std::string(".") : result;
+      const std::string whole(comp);
+      result += access((result + whole).c_str(), F_OK) != 0 ? MatchIgnoringCase(base, whole) : whole;
+    } else {
+      // What access() and strcasecmp see of the component: the whole of it unless it holds a
+      // NUL byte. The kept listing holds entries, never "", "." or "..": those are asked of
+      // the disk. The walk asks with views of the path and of what it has made so far, and
+      // copies a name only to keep it.
+      const std::string_view seen = comp.substr(0, comp.find('\0'));
+      const bool entryName = !seen.empty() && seen != "." && seen != "..";
+      const size_t folderEnd = result.size();
+      const auto base = [&] { return result.empty() ? std::string_view(".") : std::string_view(result); };
+      // A folder is listed only where the walk without the scope lists it too: when the name
+      // is not there as written.
+      const auto listed = g_lookups.Listings.find(base());
+      bool present = false;
+      if (!entryName || listed == g_lookups.Listings.end() || !listed->second.Opened ||
+          listed->second.Holds(seen)) {
+        // The path access() sees: the folder made so far and the component up to a NUL byte.
+        result += seen;
+        auto it = g_lookups.Present.find(result);
+        if (it == g_lookups.Present.end()) it = g_lookups.Present.emplace(result, access(result.c_str(), F_OK) == 0).first;
+        present = it->second;
+        result.resize(folderEnd);
+      }
+      if (present) {
+        result += comp;
       } else {
-        // What access() and strcasecmp see of the component: the whole of it unless it holds a
-        // NUL byte. The kept listing holds entries, never "", "." or "..": those are asked of
-        // the disk.
-        const std::string_view seen = std::string_view(comp).substr(0, NulAt(comp));
-        const bool entryName = !seen.empty() && seen != "." && seen != "..";
-        // A folder is listed only where the walk without the scope lists it too: when the name
-        // is not there as written.
-        const auto listed = g_lookups.Listings.find(base);
-        bool present = false;
-        if (!entryName || listed == g_lookups.Listings.end() || !listed->second.Opened ||
-            listed->second.Holds(seen)) {
-          auto [it, fresh] = g_lookups.Present.try_emplace(result + std::string(seen), false);
-          if (fresh) it->second = access(candidate.c_str(), F_OK) == 0;
-          present = it->second;
-        }
-        if (!present) comp = MatchIgnoringCaseKept(ListingOf(base), base, seen, comp);
+        const std::string_view folder = base();
+        const bool unlisted = AppendMatchIgnoringCaseKept(result, ListingOf(folder), folder, seen, comp);
+        if (lastUnlisted) *lastUnlisted = unlisted && next == std::string::npos;
       }
     }
-    result += comp;
     if (next == std::string::npos) break;
     result += '/';
     pos = next + 1;

@@ -86,6 +86,9 @@ TEST(LookupScope, AnswersAsTheDiskDoes) {
                                    "gfx\\missing.bmp", "ITEM", "iTem", "gfx\\.", "gfx\\..", ""})
       names.push_back(head + std::string(1, '\0') + tail);
   names.push_back(std::string("gfx\\lamp\0.bmp\\\0\\x", 17));
+  // Names at the longest a folder entry may have and past it, one of them found in other case.
+  testing_support::WriteFileBytes(root + "Gfx/" + std::string(255, 'l'), "v");
+  for (const size_t length : {255, 256, 257, 300}) names.push_back("GFX\\" + std::string(length, 'L'));
   std::vector<std::string> paths, plainPaths;
   std::vector<bool> plainFiles;
   std::vector<platform::ReadProbe> plainProbes;
