@@ -233,7 +233,9 @@ void EventSections(const TFastIni& ini, int32_t count, std::vector<TItemSection>
   for (int32_t i = 1; i <= ini.Count; ++i) {
     const std::string_view line(ini.Lines[i].data, ini.Lines[i].size());
     // "[EV" + the number as std::to_string writes it + "]", as ComposeNews names the section.
-    if (line.size() < 5 || line.substr(0, 3) != "[EV" || line.back() != ']') continue;
+    // Compared a character at a time: most lines are no header, and a comparison of the three
+    // characters whole costs a call in a fuzzing build.
+    if (line.size() < 5 || line[0] != '[' || line[1] != 'E' || line[2] != 'V' || line.back() != ']') continue;
     const std::string_view digits = line.substr(3, line.size() - 4);
     if (digits.size() > 4 || digits[0] == '0') continue;
     int32_t n = 0;

@@ -187,9 +187,32 @@ void LoadIni(TFastIni& ini, const std::string& fileName) {
   if (ini.Count > IniMaxLines) IniMaxLines = ini.Count;
 }
 
+namespace {
+
+// Text upper-cased as UpperShort does it (cut to 255 characters), made on the stack; with
+// brackets, between "[" and "]" as a section's header line is.
+class UpperText {
+ public:
+  UpperText(std::string_view text, bool brackets) {
+    if (brackets) bytes_[size_++] = '[';
+    const size_t n = std::min<size_t>(text.size(), 255);
+    for (size_t i = 0; i < n; ++i) bytes_[size_++] = kUpper[static_cast<unsigned char>(text[i])];
+    if (brackets) bytes_[size_++] = ']';
+  }
+  std::string_view view() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[257];
+  size_t size_ = 0;
+};
+
+}  // namespace
+
 int32_t FindKey(TFastIni& ini, const std::string& section, const std::string& key) {
-  const std::string s = "[" + UpperShort(section) + "]";
-  const std::string k = UpperShort(key);
+  // Made without an allocation: a file read once is looked up many times.
+  const UpperText header(section, true);
+  const UpperText upperKey(key, false);
+  const std::string_view s = header.view(), k = upperKey.view();
   // The kept lines are compared where they stand, without a copy each.
   const auto line = [&ini](int32_t i) { return std::string_view(ini.Lines[i].data, ini.Lines[i].size()); };
   int32_t start = 0;
