@@ -172,9 +172,27 @@ std::string VehicleTypeName(const TVehicleType& t) {
   return std::string(reinterpret_cast<const char*>(&t.Bytes[1]), n);
 }
 
-void Replace(std::string& text, const char* placeholder, bool known, const std::string& value) {
-  if (known) ReplaceAll(text, 255, placeholder, value);
-}
+// A text's placeholders filled in one after another by ReplaceAll, each only where the text names
+// it: ReplaceAll looks for a placeholder in the text upper-cased, and this keeps that upper-cased
+// text from one fill to the next, so that a placeholder the text does not name costs neither its
+// value nor ReplaceAll's own copies and search. ReplaceAll leaves such a text as it was when it
+// holds at most 255 characters; a longer one (only as given, as any fill cuts it) goes to
+// ReplaceAll every time.
+class Placeholders {
+ public:
+  explicit Placeholders(std::string& text) : text_(text), upper_(UpperShort(text)) {}
+  // ReplaceAll of the placeholder by value() where known.
+  template <class Value>
+  void Fill(const char* placeholder, bool known, Value&& value) {
+    if (!known || (text_.size() <= 255 && upper_.find(placeholder) == std::string::npos)) return;
+    ReplaceAll(text_, 255, placeholder, value());
+    upper_ = UpperShort(text_);
+  }
+
+ private:
+  std::string& text_;
+  std::string upper_;
+};
 
 // "%DATA3FL%" and the digit after it: P3's bits as a float with that many decimals (0 without a
 // digit).
@@ -270,32 +288,33 @@ std::string FillNewsPlaceholders(std::string text, uint8_t kind, const uint32_t 
     s->A_Read(index);
     return s->Name.str();
   };
-  Replace(text, "%CITY1%", TownInRange(p4), TownInRange(p4) ? Cities[p4].Name.str() : "");
-  Replace(text, "%CITY2%", TownInRange(p5), TownInRange(p5) ? Cities[p5].Name.str() : "");
-  if (text.find("%STATION1%") != std::string::npos && IsStoredStation(p1)) ReplaceAll(text, 255, "%STATION1%", station(p1));
-  if (text.find("%STATION2%") != std::string::npos && IsStoredStation(p2)) ReplaceAll(text, 255, "%STATION2%", station(p2));
+  Placeholders fill(text);
+  fill.Fill("%CITY1%", TownInRange(p4), [&] { return Cities[p4].Name.str(); });
+  fill.Fill("%CITY2%", TownInRange(p5), [&] { return Cities[p5].Name.str(); });
+  fill.Fill("%STATION1%", text.find("%STATION1%") != std::string::npos && IsStoredStation(p1), [&] { return station(p1); });
+  fill.Fill("%STATION2%", text.find("%STATION2%") != std::string::npos && IsStoredStation(p2), [&] { return station(p2); });
   const bool local = IsPlayerNumber(LocalPlayer);  // always, unless there is no local player
-  Replace(text, "%OWNPLAYERNAME%", local, local ? Players[LocalPlayer].Name.str() : "");
-  Replace(text, "%OWNFIRMNAME%", local, local ? Players[LocalPlayer].FirmName.str() : "");
-  if (text.find("%RANDOMFIRM%") != std::string::npos) {
+  fill.Fill("%OWNPLAYERNAME%", local, [&] { return Players[LocalPlayer].Name.str(); });
+  fill.Fill("%OWNFIRMNAME%", local, [&] { return Players[LocalPlayer].FirmName.str(); });
+  const auto randomName = [](uint8_t firm) {
     std::string name, person;
-    MakeRandomName(LanguageNumber(), GameTime, 1, name, 255, person, 255);
-    ReplaceAll(text, 255, "%RANDOMFIRM%", name);
-  }
-  if (text.find("%RANDOMFAMILY%") != std::string::npos) {
-    std::string name, person;
-    MakeRandomName(LanguageNumber(), GameTime, 0, name, 255, person, 255);
-    ReplaceAll(text, 255, "%RANDOMFAMILY%", name);
-  }
+    MakeRandomName(LanguageNumber(), GameTime, firm, name, 255, person, 255);
+    return name;
+  };
+  fill.Fill("%RANDOMFIRM%", text.find("%RANDOMFIRM%") != std::string::npos, [&] { return randomName(1); });
+  fill.Fill("%RANDOMFAMILY%", text.find("%RANDOMFAMILY%") != std::string::npos, [&] { return randomName(0); });
   const bool raiser = IsPlayerNumber(p6);
-  Replace(text, "%EVENTRAISER%", raiser, raiser ? Players[p6].FirmName.str() : "");
-  Replace(text, "%PLAYERMONEY%", raiser, raiser ? NoDecimals(Players[p6].Finances[0].Balance.get()) : "");
-  Replace(text, "%PLAYERBONDS%", raiser, raiser ? NoDecimals(Players[p6].Finances[0].Credit) : "");
+  fill.Fill("%EVENTRAISER%", raiser, [&] { return Players[p6].FirmName.str(); });
+  fill.Fill("%PLAYERMONEY%", raiser, [&] { return NoDecimals(Players[p6].Finances[0].Balance.get()); });
+  fill.Fill("%PLAYERBONDS%", raiser, [&] { return NoDecimals(Players[p6].Finances[0].Credit); });
   if (kind == kNewsNewTrain || kind == kNewsNewVan) {
     const bool type = p3 >= 1 && p3 <= 255;
-    Replace(text, "%DATA3%", type, type ? Translate(VehicleTypeName(VehicleTypes[p3])) : "");
+    // Translated whether or not the text names it: a name missing from the language texts is
+    // noted by the translation.
+    const std::string name = type ? Translate(VehicleTypeName(VehicleTypes[p3])) : "";
+    fill.Fill("%DATA3%", type, [&] { return name; });
   } else {
-    Replace(text, "%DATA3%", raiser, raiser ? Players[p6].FirmName.str() : "");
+    fill.Fill("%DATA3%", raiser, [&] { return Players[p6].FirmName.str(); });
   }
   if (p3 != 0) ReplaceFloat(text, p3);
   if (text.size() > 255) text.resize(255);
