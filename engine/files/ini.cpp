@@ -24,8 +24,7 @@ bool Contains(std::string_view s, const char* part) {
   return memmem(s.data(), s.size(), part, std::strlen(part)) != nullptr;
 }
 
-// The letters A to Z a text holds, one bit each; other bytes add none. Looked up in a table, so
-// that a line is scanned without a comparison per byte.
+// The letters A to Z, one bit each, from a table; other bytes have none.
 constexpr uint32_t LetterBit(unsigned char c) { return c >= 'A' && c <= 'Z' ? 1u << (c - 'A') : 0u; }
 constexpr auto kLetterBits = [] {
   std::array<uint32_t, 256> bits{};
@@ -39,7 +38,7 @@ constexpr auto kUpper = [] {
     upper[static_cast<size_t>(c)] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   return upper;
 }();
-constexpr uint32_t Letters(std::string_view s) {
+consteval uint32_t Letters(std::string_view s) {
   uint32_t bits = 0;
   for (char c : s) bits |= LetterBit(static_cast<unsigned char>(c));
   return bits;
