@@ -337,17 +337,24 @@ class PairChains {
     // than filling them.
     std::vector<int32_t> lastPair(static_cast<size_t>(n_) * n_);
     std::vector<int32_t> lastTriple(static_cast<size_t>(kTripleHashes));
-    const auto link = [](std::vector<int32_t>& last, size_t key, int32_t i) {
-      const int32_t before = last[key] - 1;
-      last[key] = i + 1;
+    // The distance back to a key's last position, 0 when none lies within the window; i becomes
+    // its last position. Through plain pointers: the loop runs once for every symbol of the block.
+    const auto link = [](int32_t& last, int32_t i) {
+      const int32_t before = last - 1;
+      last = i + 1;
       return static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
     };
-    const uint8_t* s = sym_;
+    int32_t* const lastP = lastPair.data();
+    int32_t* const lastT = lastTriple.data();
+    uint16_t* const pair = pair_.get();
+    uint16_t* const triple = triple_.get();
+    const uint8_t* const s = sym_;
+    const size_t n = n_;
     for (int32_t i = 0; i + 1 < len_; ++i) {
-      pair_[static_cast<size_t>(i)] = link(lastPair, static_cast<size_t>(s[i]) * n_ + s[i + 1], i);
+      pair[i] = link(lastP[s[i] * n + s[i + 1]], i);
       if (i + 2 < len_) {
         const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
-        triple_[static_cast<size_t>(i)] = link(lastTriple, (h ^ (h >> 15)) & (kTripleHashes - 1), i);
+        triple[i] = link(lastT[(h ^ (h >> 15)) & (kTripleHashes - 1)], i);
       }
     }
   }
@@ -611,8 +618,18 @@ class Encoder {
     // Grow the match one symbol at a time while a match of the longer length exists. A match of
     // l + 1 symbols also matches l, so its search starts at the nearest match of l.
     int32_t l = 1;
-    int32_t b = FindBackRef(c, 1, c - 1, c, 0);
-    if (b < 0) return;
+    int32_t b;
+    if (g_literalSearch) {
+      b = FindBackRef(c, 1, c - 1, c, 0);
+      if (b < 0) return;
+    } else {
+      // The nearest match of one symbol is the first link of its chain, 0 when none lies within
+      // the window: no walk needed (the one step is counted as the walk would count it).
+      const uint16_t back = chains_.Same[c];
+      if (back == 0) return;
+      b = c - back;
+      if (counting_) --walkLeft_;
+    }
     for (;;) {
       const int32_t longer = FindBackRef(c, l + 1, std::min(b, c - (l + 1)), b, l);
       if (longer < 0) break;
