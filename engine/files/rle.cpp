@@ -350,12 +350,28 @@ class PairChains {
     uint16_t* const triple = triple_.get();
     const uint8_t* const s = sym_;
     const size_t n = n_;
-    for (int32_t i = 0; i + 1 < len_; ++i) {
-      pair[i] = link(lastP[s[i] * n + s[i + 1]], i);
-      if (i + 2 < len_) {
-        const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
-        triple[i] = link(lastT[(h ^ (h >> 15)) & (kTripleHashes - 1)], i);
+    for (int32_t i = 0; i + 1 < len_;) {
+      const size_t pairKey = s[i] * n + s[i + 1];
+      pair[i] = link(lastP[pairKey], i);
+      if (i + 2 >= len_) break;
+      const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
+      const size_t tripleKey = (h ^ (h >> 15)) & (kTripleHashes - 1);
+      triple[i] = link(lastT[tripleKey], i);
+      // Inside a stretch of equal symbols every position but the last two has the pair and the
+      // three symbols of the position before it: each links 1 back, and the last of them becomes
+      // the keys' last position.
+      if (i + 3 < len_ && s[i + 1] == s[i] && s[i + 2] == s[i] && s[i + 3] == s[i]) {
+        const int32_t end = EndOfSame(s, i + 4, len_, s[i]);
+        for (int32_t j = i + 1; j <= end - 3; ++j) {
+          pair[j] = 1;
+          triple[j] = 1;
+        }
+        lastP[pairKey] = end - 2;
+        lastT[tripleKey] = end - 2;
+        i = end - 2;
+        continue;
       }
+      ++i;
     }
   }
 
