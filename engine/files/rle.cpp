@@ -251,6 +251,20 @@ inline int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v)
   return i;
 }
 
+// Sets count links to 1, as every position inside a stretch of equal symbols has them. Longer
+// stretches by copies of the links already set: under the sanitizers each store of a loop is
+// checked, a copy only once.
+inline void SetLinksOfOne(uint16_t* p, int32_t count) {
+  constexpr int32_t kByLoop = 16;
+  int32_t done = 0;
+  for (; done < std::min(count, kByLoop); ++done) p[done] = 1;
+  while (done < count) {
+    const int32_t k = std::min(done, count - done);
+    std::memcpy(p + done, p, static_cast<size_t>(k) * sizeof *p);
+    done += k;
+  }
+}
+
 // Calls f(length) for every maximal stretch of equal bytes except the last one of the block.
 template <class F>
 void ForEachCountedRun(const uint8_t* src, int32_t len, F&& f) {
@@ -362,10 +376,8 @@ class PairChains {
       // the keys' last position.
       if (i + 3 < len_ && s[i + 1] == s[i] && s[i + 2] == s[i] && s[i + 3] == s[i]) {
         const int32_t end = EndOfSame(s, i + 4, len_, s[i]);
-        for (int32_t j = i + 1; j <= end - 3; ++j) {
-          pair[j] = 1;
-          triple[j] = 1;
-        }
+        SetLinksOfOne(pair + i + 1, end - 3 - i);
+        SetLinksOfOne(triple + i + 1, end - 3 - i);
         lastP[pairKey] = end - 2;
         lastT[tripleKey] = end - 2;
         i = end - 2;
@@ -611,12 +623,20 @@ class Encoder {
     return -1;
   }
 
-  // Whether the n symbols at a and at b are equal. A loop rather than memcmp: under a fuzzer a
-  // memcmp that finds a difference is handed to the fuzzer's hook, which costs more than the loop.
-  // The last symbol is compared first: candidates that share the first symbols differ there most.
+  // Whether the n symbols at a and at b are equal. Eight at a time and then a loop rather than
+  // memcmp: under a fuzzer a memcmp that finds a difference is handed to the fuzzer's hook, which
+  // costs more. The last symbol is compared first: candidates that share the first symbols differ
+  // there most.
   bool SameSymbols(int32_t a, int32_t b, int32_t n) const {
     if (n > 0 && sym_[a + n - 1] != sym_[b + n - 1]) return false;
-    for (int32_t i = 0; i + 1 < n; ++i)
+    int32_t i = 0;
+    for (; i + 8 < n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, sym_ + a + i, sizeof x);
+      std::memcpy(&y, sym_ + b + i, sizeof y);
+      if (x != y) return false;
+    }
+    for (; i + 1 < n; ++i)
       if (sym_[a + i] != sym_[b + i]) return false;
     return true;
   }
@@ -647,7 +667,11 @@ class Encoder {
       if (counting_) --walkLeft_;
     }
     for (;;) {
-      const int32_t longer = FindBackRef(c, l + 1, std::min(b, c - (l + 1)), b, l);
+      // The nearest match of l symbols is the nearest of l + 1 too when it ends before c and its
+      // next symbol agrees (every nearer match of l + 1 would be a nearer one of l): no search.
+      const int32_t longer = !g_literalSearch && b <= c - (l + 1) && sym_[b + l] == sym_[c + l]
+                                 ? b
+                                 : FindBackRef(c, l + 1, std::min(b, c - (l + 1)), b, l);
       if (longer < 0) break;
       ++l;
       b = longer;
@@ -792,9 +816,10 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
     // A stretch of equal bytes at once: past its first byte each one's equal lies 1 back.
     const int32_t end = EndOfSame(Src, i + 1, Len, Src[i]);
     const uint8_t s = indexOf[Src[i]];
-    std::memset(symbols.get() + i, s, static_cast<size_t>(end - i));
+    symbols.get()[i] = s;  // most stretches are a single byte: no call for them
+    if (end - i > 1) std::memset(symbols.get() + i + 1, s, static_cast<size_t>(end - i - 1));
     prevSame.get()[i] = static_cast<uint16_t>(last[s] >= 0 && i - last[s] <= kSearchWindow ? i - last[s] : 0);
-    for (int32_t j = i + 1; j < end; ++j) prevSame.get()[j] = 1;
+    SetLinksOfOne(prevSame.get() + i + 1, end - i - 1);
     last[s] = end - 1;
     i = end;
   }
