@@ -234,11 +234,9 @@ unsigned BitLength(uint8_t x) {
   return k;
 }
 
-// The first position from `from` up to `end` whose byte is not v, or `end`. Eight bytes are
-// compared at a time: the packer passes over the long stretches of equal bytes several times.
-inline int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v) {
+// The end of a stretch of at least two equal bytes v (p[from] is v): EndOfSame's longer part.
+int32_t EndOfLongerSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v) {
   int32_t i = from;
-  if (i >= end || p[i] != v) return i;  // most stretches are a single byte
   if constexpr (std::endian::native == std::endian::little) {
     const uint64_t pattern = uint64_t{v} * 0x0101010101010101u;
     for (; end - i >= 8; i += 8) {
@@ -249,6 +247,14 @@ inline int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v)
   }
   while (i < end && p[i] == v) ++i;
   return i;
+}
+
+// The first position from `from` up to `end` whose byte is not v, or `end`. Eight bytes are
+// compared at a time: the packer passes over the long stretches of equal bytes several times. Most
+// stretches are a single byte: that case stays small enough to be inlined where it is called.
+inline int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v) {
+  if (from >= end || p[from] != v) return from;
+  return EndOfLongerSame(p, from, end, v);
 }
 
 // Sets count links to 1, as every position inside a stretch of equal symbols has them. Longer
@@ -816,10 +822,12 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
     // A stretch of equal bytes at once: past its first byte each one's equal lies 1 back.
     const int32_t end = EndOfSame(Src, i + 1, Len, Src[i]);
     const uint8_t s = indexOf[Src[i]];
-    symbols.get()[i] = s;  // most stretches are a single byte: no call for them
-    if (end - i > 1) std::memset(symbols.get() + i + 1, s, static_cast<size_t>(end - i - 1));
+    symbols.get()[i] = s;
     prevSame.get()[i] = static_cast<uint16_t>(last[s] >= 0 && i - last[s] <= kSearchWindow ? i - last[s] : 0);
-    SetLinksOfOne(prevSame.get() + i + 1, end - i - 1);
+    if (end - i > 1) {  // most stretches are a single byte: no call for them
+      std::memset(symbols.get() + i + 1, s, static_cast<size_t>(end - i - 1));
+      SetLinksOfOne(prevSame.get() + i + 1, end - i - 1);
+    }
     last[s] = end - 1;
     i = end;
   }
