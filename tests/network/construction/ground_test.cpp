@@ -205,6 +205,10 @@ TEST_F(GroundWork, SamplingGivesEachPointWhatItsOwnHeightLookupGives) {
     }
   };
   const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+  // The next test starts in the usual mode even when an assertion ends this one early.
+  struct NearestAfter {
+    ~NearestAfter() { std::fesetround(FE_TONEAREST); }
+  } nearestAfter;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     grid_->RowCount = 1 + below(kGroundGridRoom);
