@@ -159,44 +159,54 @@ bool ReadTextLines(const std::string& name, size_t maxLines, std::vector<std::st
   return true;
 }
 
-// The third line of the ".ANI" files read under the current platform::ContentsStamp, by the name
-// they were read by: a chain of redirections, or a list that names ".ANI" files again and again,
-// reads each file once while the program writes nothing. A file read again under the same stamp
-// holds the bytes it held, so what is kept is what a read would give. A few files at most; let go
-// with the table.
+// What the looks for ".ANI" files under the current platform::ContentsStamp found, by the path
+// they were looked for by: a chain of redirections, or a list that names ".ANI" files again and
+// again (or one that is not there), asks the folders and reads each file once while the program
+// writes nothing. Under the same stamp (and archive) the same look finds the same file, holding
+// the bytes it held, so what is kept is what a look and a read would give. A few files at most;
+// let go with the table.
 struct KeptAniFile {
   std::string Path;
-  bool Read = false;   // false: the file could not be opened
+  const TRepositoryArchive* Archive = nullptr;  // the archive open at the look
+  uint8_t Source = 0;  // LastFileSource as the look left it
+  bool Found = false;  // false: the file is not there or could not be opened
   std::string Target;  // its third line, empty when it has fewer
 };
 struct KeptAniFiles {
   uint64_t Stamp = 0;
   std::vector<KeptAniFile> Files;
 };
-constexpr size_t kKeptAniFiles = 16;
+constexpr size_t kKeptAniFiles = 32;
 KeptAniFiles g_keptAni;
 
-// Reads the first three lines of an ".ANI" file and gives its third (empty when it has fewer);
-// false when the file cannot be opened.
-bool ReadAniTarget(const std::string& path, std::string& target) {
+// Looks for an ".ANI" file (xFileExists) and reads its first three lines; gives its third (empty
+// when it has fewer). False when the file is not there or cannot be opened.
+bool FindAniTarget(const std::string& path, std::string& target) {
   const uint64_t stamp = platform::ContentsStamp();
   if (stamp != 0 && g_keptAni.Stamp == stamp) {
     for (const KeptAniFile& k : g_keptAni.Files) {
-      if (k.Path != path) continue;
+      if (k.Path != path || k.Archive != RepositoryArchive) continue;
+      LastFileSource = k.Source;
       target = k.Target;
-      return k.Read;
+      return k.Found;
     }
   }
-  std::vector<std::string> lines;
-  const bool read = ReadTextLines(path, 3, lines);
-  target = lines.size() >= 3 ? lines[2] : std::string();
-  if (stamp == 0) return read;
+  bool found = xFileExists(path);
+  const uint8_t source = LastFileSource;
+  target.clear();
+  if (found) {
+    std::vector<std::string> lines;
+    found = ReadTextLines(path, 3, lines);
+    if (lines.size() >= 3) target = lines[2];
+  }
+  if (stamp == 0) return found;
   if (g_keptAni.Stamp != stamp) {
     g_keptAni.Files.clear();
     g_keptAni.Stamp = stamp;
   }
-  if (g_keptAni.Files.size() < kKeptAniFiles) g_keptAni.Files.push_back(KeptAniFile{path, read, target});
-  return read;
+  if (g_keptAni.Files.size() < kKeptAniFiles)
+    g_keptAni.Files.push_back(KeptAniFile{path, RepositoryArchive, source, found, target});
+  return found;
 }
 
 void AppendLogLine(const std::string& line) {
@@ -291,7 +301,7 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
   if (ContainsUpper(name, ".ANI")) {
     const std::string path = Base() + kGfxFolder + name;
     std::string target;
-    if (!xFileExists(path) || !ReadAniTarget(path, target)) {
+    if (!FindAniTarget(path, target)) {
       MeshUnitWarning(name + " not found!");
       return 0;
     }
@@ -339,7 +349,9 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
 void MeshUnitWarning(const std::string& msg) { SYS_Warning(msg); }
 
 void ResetMeshTextures(const std::string& logFolder) {
-  for (TMeshTexture& e : MeshTextureTable) e = TMeshTexture();
+  // Only a load writes a slot, and only the slots up to the count: those above it are as the
+  // start left them, and emptying them again would cost as much as the loads of a short list.
+  for (TMeshTexture* e = MeshTextureTable; e <= MeshTextureTable + MeshTextureCount; ++e) *e = TMeshTexture();
   MeshTextureCount = 0;
   MeshTextureNameCounter = 2;
   g_boundSlot = 0;
