@@ -1,6 +1,7 @@
 #include "apps/brumin/textures.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -110,41 +111,69 @@ SCAN_WITHOUT_COVERAGE bool ContainsUpper(const std::string& name, const char* pa
 }
 
 // A text file read a line at a time (CR LF, LF or CR end a line), each line cut to 255
-// characters; the rest of a longer line is skipped, not kept.
+// characters; the rest of a longer line is skipped, not kept. The file is opened as
+// fopen(name, "rb") opens it and read in blocks into a buffer of its own; a line's end is looked
+// for with memchr rather than a byte at a time, so that a long list costs a fuzzing build no
+// traced comparison for every byte (nor a sanitizer build the stream's allocation).
 class TextLines {
  public:
-  // The stream reads through a buffer of its own rather than one the C library allocates at the
-  // first read, a fresh allocation for every list and ".ANI" file in a sanitizer build.
-  explicit TextLines(const std::string& name) : f_(std::fopen(platform::DiskPath(name).c_str(), "rb")) {
-    if (f_) std::setvbuf(f_, buffer_, _IOFBF, sizeof(buffer_));
-  }
+  explicit TextLines(const std::string& name) : fd_(::open(platform::DiskPath(name).c_str(), O_RDONLY | O_CLOEXEC)) {}
   ~TextLines() {
-    if (f_) std::fclose(f_);
+    if (fd_ >= 0) ::close(fd_);
   }
   TextLines(const TextLines&) = delete;
   TextLines& operator=(const TextLines&) = delete;
-  bool opened() const { return f_ != nullptr; }
-  // The next line; false at the end of the file. A last line without its end counts.
+  bool opened() const { return fd_ >= 0; }
+  // The next line; false at the end of the file (or at a read that fails). A last line without
+  // its end counts.
   bool next(std::string& line) {
     line.clear();
-    if (!f_) return false;
-    int c = getc_unlocked(f_);
-    if (c == EOF) return false;
+    if (pos_ == end_ && !fill()) return false;
     // Gathered on the stack and handed over at once rather than appended a character at a time.
     char kept[255];
     size_t n = 0;
-    for (; c != EOF && c != '\r' && c != '\n'; c = getc_unlocked(f_))
-      if (n < sizeof(kept)) kept[n++] = static_cast<char>(c);
-    line.assign(kept, n);
-    if (c == '\r') {
-      const int after = getc_unlocked(f_);
-      if (after != '\n' && after != EOF) std::ungetc(after, f_);
+    for (;;) {
+      const char* const from = buffer_ + pos_;
+      const size_t avail = end_ - pos_;
+      const char* stop = static_cast<const char*>(std::memchr(from, '\n', avail));
+      const size_t upTo = stop ? static_cast<size_t>(stop - from) : avail;
+      if (const void* cr = std::memchr(from, '\r', upTo)) stop = static_cast<const char*>(cr);
+      const size_t take = stop ? static_cast<size_t>(stop - from) : avail;
+      const size_t room = std::min(take, sizeof(kept) - n);
+      std::memcpy(kept + n, from, room);
+      n += room;
+      pos_ += take;
+      if (stop) break;
+      if (!fill()) {
+        line.assign(kept, n);
+        return true;
+      }
     }
+    const char end = buffer_[pos_++];
+    if (end == '\r' && (pos_ < end_ || fill()) && buffer_[pos_] == '\n') ++pos_;
+    line.assign(kept, n);
     return true;
   }
 
  private:
-  FILE* f_;
+  // The next block of the file; false at its end or when the read fails.
+  bool fill() {
+    pos_ = end_ = 0;
+    if (fd_ < 0 || done_) return false;
+    ssize_t got;
+    do got = ::read(fd_, buffer_, sizeof(buffer_));
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      done_ = true;
+      return false;
+    }
+    end_ = static_cast<size_t>(got);
+    return true;
+  }
+
+  int fd_;
+  bool done_ = false;
+  size_t pos_ = 0, end_ = 0;
   char buffer_[4096];
 };
 

@@ -331,6 +331,30 @@ TEST_F(BruminTextures, AListNamingAniFilesAgainFindsThemAtEveryLine) {
   EXPECT_EQ(LoadTextureByName("NONE.ani", false), 2);
 }
 
+// Files are read in blocks of 4,096 bytes: a line end on either side of a block's edge, a CR LF
+// split by it and a first line far longer than a block leave the third line as it is.
+TEST_F(BruminTextures, AniThirdLineIsFoundWhereverTheLineEndsMeetTheFilesBlocks) {
+  WriteBmp("gfx/a1.bmp", 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::string x4095(4095, 'x');
+  const Case cases[] = {
+      {"CR LF split by the edge", x4095 + "\r\ny\r\na1.bmp\r\n"},
+      {"CR last in the block", x4095 + "\ry\ra1.bmp"},
+      {"LF last in the block", x4095 + "\ny\na1.bmp\n"},
+      {"CR first in the block", x4095 + "x\r\ny\r\na1.bmp"},
+      {"third line across the edge", std::string(4090, 'x') + "\r\ny\r\na1.bmp\r\n"},
+      {"first line of three blocks", std::string(3 * 4096 + 7, 'x') + "\r\ny\r\na1.bmp\r\nz\r\n"},
+  };
+  for (const Case& c : cases) {
+    Write("gfx/edge.ani", c.bytes);
+    EXPECT_EQ(LoadTextureByName("edge.ani", false), 1) << c.what;
+  }
+  EXPECT_EQ(MeshTextureCount, 1);
+}
+
 TEST_F(BruminTextures, ThreeFrameListFormsARingAndIsFoundAgainByNameInAnyCase) {
   for (int i = 1; i <= 3; ++i) WriteBmp("gfx/lamp" + std::to_string(i) + ".bmp", 4);
   WriteBmp("gfx/single.bmp", 4);
