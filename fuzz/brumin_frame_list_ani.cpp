@@ -18,10 +18,6 @@
 #include "fuzz/file_host.h"
 #include "platform/platform.h"
 
-namespace {
-constexpr size_t kVersionBytes = 512;
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = building_frame_lists::StartWithBitmaps();
   (void)started;
@@ -29,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool alpha = (data[0] & 1) != 0;
     const uint8_t* file = data + 1;
     const size_t rest = size - 1;
-    const size_t first = building_frame_lists::ThreeLines(file, rest, kVersionBytes);
+    const size_t first = building_frame_lists::ThreeLines(file, rest);
     {
       const platform::LookupScope lookups;
       building_frame_lists::Prepare(file, first, alpha, (data[0] >> 1) & 3);
       building_frame_lists::FollowAniFiles(alpha);
     }
-    const size_t second = building_frame_lists::ThreeLines(file + first, rest - first, kVersionBytes);
+    const size_t second = building_frame_lists::ThreeLines(file + first, rest - first);
     fuzz_files::WriteInput("gfx/FUZZ.LST", file + first, second);  // FUZZ.ANI too
     {
       const platform::LookupScope lookups;

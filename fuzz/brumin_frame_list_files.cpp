@@ -15,10 +15,6 @@
 #include "fuzz/building_frame_lists.h"
 #include "platform/platform.h"
 
-namespace {
-constexpr size_t kListBytes = 512;
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = building_frame_lists::StartWithBitmaps();
   (void)started;
@@ -28,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // are listed once for all of them, and again only after the log of missing names is made or
     // first lengthened (the program's own writes drop what is kept; see platform::LookupScope).
     const platform::LookupScope lookups;
-    building_frame_lists::Prepare(data + 1, building_frame_lists::ThreeLines(data + 1, size - 1, kListBytes), alpha,
+    building_frame_lists::Prepare(data + 1, building_frame_lists::ThreeLines(data + 1, size - 1), alpha,
                                   (data[0] >> 1) & 3);
     building_frame_lists::LoadList(alpha);
   }

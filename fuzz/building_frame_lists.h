@@ -51,9 +51,13 @@ inline bool StartWithBitmaps() {
   return true;
 }
 
+// The most bytes of a list, or of a version of an ".ANI" file, that the targets loading textures
+// from disk read: each frame found nowhere costs the folders' lookups and a write.
+constexpr size_t kDiskFileBytes = 512;
+
 // The length of the file's bytes up to its third line end (CR LF, LF or CR, as the program reads
 // them: an ".ANI" file keeps its third line) and at most `most` of them.
-inline size_t ThreeLines(const uint8_t* file, size_t size, size_t most) {
+inline size_t ThreeLines(const uint8_t* file, size_t size, size_t most = kDiskFileBytes) {
   size_t list = size < most ? size : most;
   for (size_t i = 0, ends = 0; i < list; ++i) {
     if (file[i] != '\r' && file[i] != '\n') continue;
