@@ -10,7 +10,8 @@
 // (0 to 3); then the first version of FUZZ.ANI and, from its cut on, the second. Each round asks
 // for fuzz.ani and LOOP.ANI under one lookup scope; the second round's scope is a new one, as the
 // program's next operation would be, and must find the file's new third line rather than what
-// the first round kept of the old one.
+// the first round kept of the old one. An input that ends at the first version's cut has no
+// second version and no second round (a second version of no bytes is a single line end).
 #include <cstddef>
 #include <cstdint>
 
@@ -31,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       building_frame_lists::Prepare(file, first, alpha, (data[0] >> 1) & 3);
       building_frame_lists::FollowAniFiles(alpha);
     }
-    const size_t second = building_frame_lists::ThreeLines(file + first, rest - first);
-    fuzz_files::WriteInput("gfx/FUZZ.LST", file + first, second);  // FUZZ.ANI too
-    {
+    if (first < rest) {
+      const size_t second = building_frame_lists::ThreeLines(file + first, rest - first);
+      fuzz_files::WriteInput("gfx/FUZZ.LST", file + first, second);  // FUZZ.ANI too
       const platform::LookupScope lookups;
       building_frame_lists::FollowAniFiles(alpha);
     }
