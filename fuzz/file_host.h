@@ -47,14 +47,17 @@ inline void Check(bool ok, const char* what) {
 }
 
 // The number of open file descriptors of the process. Linux (from 6.2) gives it as the size of
-// /proc/self/fd, one stat; where that size is 0, the folder's entries are counted, which is the
-// number give or take the same few entries at every call (the listing's own descriptor, "." and
-// ".."). They are read into a buffer on the stack: opendir (and the filesystem library's iterator
-// over it) allocates 32 KB at every call, a large part of a short input's time in a sanitizer
-// build.
+// /proc/self/fd, asked of a descriptor of that folder kept open from the first call (its own
+// entry counts at every call alike): an fstat skips the walk of the path, which costs a stat some
+// times more, and a load is counted before and after. Where that size is 0, the folder's entries
+// are counted, which is the number give or take the same few entries at every call (the listing's
+// own descriptor, "." and ".."). They are read into a buffer on the stack: opendir (and the
+// filesystem library's iterator over it) allocates 32 KB at every call, a large part of a short
+// input's time in a sanitizer build.
 inline size_t OpenFiles() {
+  static const int kept = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st {};
-  if (stat("/proc/self/fd", &st) == 0 && st.st_size > 0) return static_cast<size_t>(st.st_size);
+  if (kept >= 0 && fstat(kept, &st) == 0 && st.st_size > 0) return static_cast<size_t>(st.st_size);
   size_t n = 0;
   const int fd = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 0;

@@ -315,6 +315,17 @@ void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, c
          BuildingFrameInput(3 << 1, "lamp1.bmp\r\nnone.bmp\r\nhi.bmp\r\nnone.bmp\r\n"));
   c.Seed("brumin_frame_list_files", "flag.ani", BuildingFrameInput(1, "QZ ANI\r\n1\r\nflag.ani\r\n"));
   c.Seed("brumin_frame_list_files", "loop.ani", BuildingFrameInput(0, "QZ ANI\r\n1\r\nLOOP.ANI\r\n"));
+  // ".ANI" files with their textures from disk, each in two versions, the second written over the
+  // first between two rounds of requests: a redirection to another one, to a bitmap, to one found
+  // nowhere, into a loop, a third line past 255 characters, and a file without a line end past
+  // both versions' cut of 512 bytes.
+  const std::string toFlag = "QZ ANI\r\n1\r\nflag.ani\r\n";
+  c.Seed("brumin_frame_list_ani", "flag-then-lamp.ani", BuildingFrameInput(1, toFlag + "QZ ANI\r\n1\r\nlamp1.bmp\r\n"));
+  c.Seed("brumin_frame_list_ani", "hi-then-none.ani", BuildingFrameInput(3 << 1, "x\r\ny\r\nhi.bmp\r\nx\ny\nnone.bmp\n"));
+  c.Seed("brumin_frame_list_ani", "loop-then-self.ani",
+         BuildingFrameInput(0, "QZ ANI\r\n1\r\nLOOP.ANI\r\nQZ ANI\r1\rFUZZ.ANI\r"));
+  c.Seed("brumin_frame_list_ani", "long-line.ani", BuildingFrameInput(0, "a\r\nb\r\n" + std::string(300, 'n') + ".bmp\r\n" + toFlag));
+  c.Seed("brumin_frame_list_ani", "no-line-end.ani", BuildingFrameInput(1, noLineEnd));
   // Language texts: keys up to the bound target's bound, and one more.
   c.Seed("language_bound", "keys-at-bound.lgd", ManyLanguageKeys(kFuzzLanguageTexts - 2));
   c.Seed("language_bound", "keys-past-bound.lgd", ManyLanguageKeys(kFuzzLanguageTexts + 1));
@@ -368,7 +379,7 @@ bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoo
                              "rle_roundtrip_huge", "script_assembler", "script_file",
                              "script_image", "script_source", "vehicle_file", "building_file", "wave", "news_file",
                              "command_queue", "brumin_frame_list", "language_bound", "brumin_language",
-                             "frame_list_files", "brumin_frame_list_files"})
+                             "frame_list_files", "brumin_frame_list_files", "brumin_frame_list_ani"})
     c.Target(target);
 
   const std::string english = c.Sample("ui/English.lgd");

@@ -1,6 +1,7 @@
 #include "apps/brumin/textures.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -110,41 +111,69 @@ SCAN_WITHOUT_COVERAGE bool ContainsUpper(const std::string& name, const char* pa
 }
 
 // A text file read a line at a time (CR LF, LF or CR end a line), each line cut to 255
-// characters; the rest of a longer line is skipped, not kept.
+// characters; the rest of a longer line is skipped, not kept. The file is opened as
+// fopen(name, "rb") opens it and read in blocks into a buffer of its own; a line's end is looked
+// for with memchr rather than a byte at a time, so that a long list costs a fuzzing build no
+// traced comparison for every byte (nor a sanitizer build the stream's allocation).
 class TextLines {
  public:
-  // The stream reads through a buffer of its own rather than one the C library allocates at the
-  // first read, a fresh allocation for every list and ".ANI" file in a sanitizer build.
-  explicit TextLines(const std::string& name) : f_(std::fopen(platform::DiskPath(name).c_str(), "rb")) {
-    if (f_) std::setvbuf(f_, buffer_, _IOFBF, sizeof(buffer_));
-  }
+  explicit TextLines(const std::string& name) : fd_(::open(platform::DiskPath(name).c_str(), O_RDONLY | O_CLOEXEC)) {}
   ~TextLines() {
-    if (f_) std::fclose(f_);
+    if (fd_ >= 0) ::close(fd_);
   }
   TextLines(const TextLines&) = delete;
   TextLines& operator=(const TextLines&) = delete;
-  bool opened() const { return f_ != nullptr; }
-  // The next line; false at the end of the file. A last line without its end counts.
+  bool opened() const { return fd_ >= 0; }
+  // The next line; false at the end of the file (or at a read that fails). A last line without
+  // its end counts.
   bool next(std::string& line) {
     line.clear();
-    if (!f_) return false;
-    int c = getc_unlocked(f_);
-    if (c == EOF) return false;
+    if (pos_ == end_ && !fill()) return false;
     // Gathered on the stack and handed over at once rather than appended a character at a time.
     char kept[255];
     size_t n = 0;
-    for (; c != EOF && c != '\r' && c != '\n'; c = getc_unlocked(f_))
-      if (n < sizeof(kept)) kept[n++] = static_cast<char>(c);
-    line.assign(kept, n);
-    if (c == '\r') {
-      const int after = getc_unlocked(f_);
-      if (after != '\n' && after != EOF) std::ungetc(after, f_);
+    for (;;) {
+      const char* const from = buffer_ + pos_;
+      const size_t avail = end_ - pos_;
+      const char* stop = static_cast<const char*>(std::memchr(from, '\n', avail));
+      const size_t upTo = stop ? static_cast<size_t>(stop - from) : avail;
+      if (const void* cr = std::memchr(from, '\r', upTo)) stop = static_cast<const char*>(cr);
+      const size_t take = stop ? static_cast<size_t>(stop - from) : avail;
+      const size_t room = std::min(take, sizeof(kept) - n);
+      std::memcpy(kept + n, from, room);
+      n += room;
+      pos_ += take;
+      if (stop) break;
+      if (!fill()) {
+        line.assign(kept, n);
+        return true;
+      }
     }
+    const char end = buffer_[pos_++];
+    if (end == '\r' && (pos_ < end_ || fill()) && buffer_[pos_] == '\n') ++pos_;
+    line.assign(kept, n);
     return true;
   }
 
  private:
-  FILE* f_;
+  // The next block of the file; false at its end or when the read fails.
+  bool fill() {
+    pos_ = end_ = 0;
+    if (fd_ < 0 || done_) return false;
+    ssize_t got;
+    do got = ::read(fd_, buffer_, sizeof(buffer_));
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      done_ = true;
+      return false;
+    }
+    end_ = static_cast<size_t>(got);
+    return true;
+  }
+
+  int fd_;
+  bool done_ = false;
+  size_t pos_ = 0, end_ = 0;
   char buffer_[4096];
 };
 
@@ -159,44 +188,54 @@ bool ReadTextLines(const std::string& name, size_t maxLines, std::vector<std::st
   return true;
 }
 
-// The third line of the ".ANI" files read under the current platform::ContentsStamp, by the name
-// they were read by: a chain of redirections, or a list that names ".ANI" files again and again,
-// reads each file once while the program writes nothing. A file read again under the same stamp
-// holds the bytes it held, so what is kept is what a read would give. A few files at most; let go
-// with the table.
+// What the looks for ".ANI" files under the current platform::ContentsStamp found, by the path
+// they were looked for by: a chain of redirections, or a list that names ".ANI" files again and
+// again (or one that is not there), asks the folders and reads each file once while the program
+// writes nothing. Under the same stamp (and archive) the same look finds the same file, holding
+// the bytes it held, so what is kept is what a look and a read would give. A few files at most;
+// let go with the table.
 struct KeptAniFile {
   std::string Path;
-  bool Read = false;   // false: the file could not be opened
+  const TRepositoryArchive* Archive = nullptr;  // the archive open at the look
+  uint8_t Source = 0;  // LastFileSource as the look left it
+  bool Found = false;  // false: the file is not there or could not be opened
   std::string Target;  // its third line, empty when it has fewer
 };
 struct KeptAniFiles {
   uint64_t Stamp = 0;
   std::vector<KeptAniFile> Files;
 };
-constexpr size_t kKeptAniFiles = 16;
+constexpr size_t kKeptAniFiles = 32;
 KeptAniFiles g_keptAni;
 
-// Reads the first three lines of an ".ANI" file and gives its third (empty when it has fewer);
-// false when the file cannot be opened.
-bool ReadAniTarget(const std::string& path, std::string& target) {
+// Looks for an ".ANI" file (xFileExists) and reads its first three lines; gives its third (empty
+// when it has fewer). False when the file is not there or cannot be opened.
+bool FindAniTarget(const std::string& path, std::string& target) {
   const uint64_t stamp = platform::ContentsStamp();
   if (stamp != 0 && g_keptAni.Stamp == stamp) {
     for (const KeptAniFile& k : g_keptAni.Files) {
-      if (k.Path != path) continue;
+      if (k.Path != path || k.Archive != RepositoryArchive) continue;
+      LastFileSource = k.Source;
       target = k.Target;
-      return k.Read;
+      return k.Found;
     }
   }
-  std::vector<std::string> lines;
-  const bool read = ReadTextLines(path, 3, lines);
-  target = lines.size() >= 3 ? lines[2] : std::string();
-  if (stamp == 0) return read;
+  bool found = xFileExists(path);
+  const uint8_t source = LastFileSource;
+  target.clear();
+  if (found) {
+    std::vector<std::string> lines;
+    found = ReadTextLines(path, 3, lines);
+    if (lines.size() >= 3) target = lines[2];
+  }
+  if (stamp == 0) return found;
   if (g_keptAni.Stamp != stamp) {
     g_keptAni.Files.clear();
     g_keptAni.Stamp = stamp;
   }
-  if (g_keptAni.Files.size() < kKeptAniFiles) g_keptAni.Files.push_back(KeptAniFile{path, read, target});
-  return read;
+  if (g_keptAni.Files.size() < kKeptAniFiles)
+    g_keptAni.Files.push_back(KeptAniFile{path, RepositoryArchive, source, found, target});
+  return found;
 }
 
 void AppendLogLine(const std::string& line) {
@@ -291,7 +330,7 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
   if (ContainsUpper(name, ".ANI")) {
     const std::string path = Base() + kGfxFolder + name;
     std::string target;
-    if (!xFileExists(path) || !ReadAniTarget(path, target)) {
+    if (!FindAniTarget(path, target)) {
       MeshUnitWarning(name + " not found!");
       return 0;
     }
@@ -339,7 +378,9 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
 void MeshUnitWarning(const std::string& msg) { SYS_Warning(msg); }
 
 void ResetMeshTextures(const std::string& logFolder) {
-  for (TMeshTexture& e : MeshTextureTable) e = TMeshTexture();
+  // Only a load writes a slot, and only the slots up to the count: those above it are as the
+  // start left them, and emptying them again would cost as much as the loads of a short list.
+  for (TMeshTexture* e = MeshTextureTable; e <= MeshTextureTable + MeshTextureCount; ++e) *e = TMeshTexture();
   MeshTextureCount = 0;
   MeshTextureNameCounter = 2;
   g_boundSlot = 0;

@@ -121,6 +121,16 @@ TEST_F(BruminTextures, AllTwoHundredSlotsInUseRefuseANewNameOnly) {
   EXPECT_EQ(Warnings().size(), 2u);
   EXPECT_EQ(LoadTextureByName("real.bmp", false), 7);  // known names still answer
   EXPECT_EQ(Log().find("late.bmp"), std::string::npos);
+  // A reset empties every slot, the last one too, and the missing names are asked again.
+  brumin::ResetMeshTextures(base_);
+  EXPECT_EQ(MeshTextureCount, 0);
+  for (int i = 0; i <= brumin::kMeshTextureSlots; ++i) {
+    EXPECT_TRUE(Slot(i).FileName.empty() && Slot(i).Pixels.empty() && Slot(i).Width == 0 && Slot(i).Next == 0 &&
+                Slot(i).FrameNames[0] == 0)
+        << i;
+  }
+  WriteBmp("gfx/missing200.bmp", 4);
+  EXPECT_EQ(LoadTextureByName("missing200.bmp", false), 1);
 }
 
 // Files that are no bitmap, or whose sides ask for more pixels than the file holds: refused with
@@ -300,6 +310,49 @@ TEST_F(BruminTextures, AniFileRewrittenBetweenRequestsRedirectsToItsNewTarget) {
   EXPECT_EQ(Slot(2).Next, 1);      // the last frame, a1.bmp, follows a2.bmp
   EXPECT_EQ(Slot(1).Next, 2);
   EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\nDatei gone.bmp nicht existent!\r\n");
+}
+
+// A list that names ".ANI" files again and again within its one load: one that is not there is
+// warned about at every line, one named in any case redirects at every line, and a file made after
+// the load is found by the next request.
+TEST_F(BruminTextures, AListNamingAniFilesAgainFindsThemAtEveryLine) {
+  WriteBmp("gfx/a1.bmp", 4);
+  WriteBmp("gfx/a2.bmp", 4);
+  Write("gfx/hop.ani", "x\r\ny\r\nflag.ani\r\n");
+  Write("gfx/flag.ani", "x\r\ny\r\na1.bmp\r\n");
+  Write("gfx/list.lst", "none.ani\r\nHOP.ANI\r\nnone.ani\r\nflag.ani\r\nNone.Ani\r\nhop.ani\r\na2.bmp\r\n");
+  testing_support::Warnings().clear();
+  EXPECT_EQ(LoadMeshTexture("list.lst", false), 1);
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{"none.ani not found!", "none.ani not found!", "None.Ani not found!"}));
+  EXPECT_EQ(MeshTextureCount, 2);
+  EXPECT_EQ(Slot(1).Next, 2);  // a1.bmp three times, then a2.bmp
+  EXPECT_EQ(Slot(2).Next, 1);
+  Write("gfx/none.ani", "x\r\ny\r\na2.bmp\r\n");
+  EXPECT_EQ(LoadTextureByName("NONE.ani", false), 2);
+}
+
+// Files are read in blocks of 4,096 bytes: a line end on either side of a block's edge, a CR LF
+// split by it and a first line far longer than a block leave the third line as it is.
+TEST_F(BruminTextures, AniThirdLineIsFoundWhereverTheLineEndsMeetTheFilesBlocks) {
+  WriteBmp("gfx/a1.bmp", 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::string x4095(4095, 'x');
+  const Case cases[] = {
+      {"CR LF split by the edge", x4095 + "\r\ny\r\na1.bmp\r\n"},
+      {"CR last in the block", x4095 + "\ry\ra1.bmp"},
+      {"LF last in the block", x4095 + "\ny\na1.bmp\n"},
+      {"CR first in the block", x4095 + "x\r\ny\r\na1.bmp"},
+      {"third line across the edge", std::string(4090, 'x') + "\r\ny\r\na1.bmp\r\n"},
+      {"first line of three blocks", std::string(3 * 4096 + 7, 'x') + "\r\ny\r\na1.bmp\r\nz\r\n"},
+  };
+  for (const Case& c : cases) {
+    Write("gfx/edge.ani", c.bytes);
+    EXPECT_EQ(LoadTextureByName("edge.ani", false), 1) << c.what;
+  }
+  EXPECT_EQ(MeshTextureCount, 1);
 }
 
 TEST_F(BruminTextures, ThreeFrameListFormsARingAndIsFoundAgainByNameInAnyCase) {
