@@ -12,6 +12,7 @@
 #include "apps/brumin/textures.h"
 #include "engine/base/worldstate.h"
 #include "fuzz/file_host.h"
+#include "platform/platform.h"
 
 using fuzz_files::Check;
 
@@ -65,17 +66,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = Start();
   (void)started;
   fuzz_files::WriteInput("buildings/FUZZ.MSH2", data, size);  // FUZZ.MSH too
-  for (const char* name : {"FUZZ.MSH2", "FUZZ.MSH"}) {
-    brumin::TMeshBlock& block = Block();
-    Check(!fuzz_files::StoppedFatally([&] { brumin::LoadMeshFile(block, name); }), "no mesh input stops the program");
-    CheckBlock(block);
-    Check(brumin::MeshTextureCount <= brumin::kMeshTextureSlots, "at most 200 texture slots");
-    for (int s = 1; s <= brumin::MeshTextureCount; ++s)
-      Check(brumin::MeshTextureTable[s].Next <= brumin::MeshTextureCount, "a ring leads to a slot in use");
-    brumin::DrawMesh(block, 1, 1, 1, 1);
+  {
+    // Both loads look for the input and its textures in the same folders: those are listed once
+    // for the input, as they are for one load, rather than once for each.
+    const platform::LookupScope lookups;
+    for (const char* name : {"FUZZ.MSH2", "FUZZ.MSH"}) {
+      brumin::TMeshBlock& block = Block();
+      Check(!fuzz_files::StoppedFatally([&] { brumin::LoadMeshFile(block, name); }), "no mesh input stops the program");
+      CheckBlock(block);
+      Check(brumin::MeshTextureCount <= brumin::kMeshTextureSlots, "at most 200 texture slots");
+      for (int s = 1; s <= brumin::MeshTextureCount; ++s)
+        Check(brumin::MeshTextureTable[s].Next <= brumin::MeshTextureCount, "a ring leads to a slot in use");
+      brumin::DrawMesh(block, 1, 1, 1, 1);
+    }
+    // The texture table is emptied before the input ends, not at the next one: libFuzzer takes an
+    // input that leaves more allocations than it freed for a leak, and runs it once more to check.
+    // (In the scope: the log file it removes was found by the loads.)
+    brumin::ResetMeshTextures(fuzz_files::Base());
   }
-  // The texture table is emptied before the input ends, not at the next one: libFuzzer takes an
-  // input that leaves more allocations than it freed for a leak, and runs it once more to check.
-  brumin::ResetMeshTextures(fuzz_files::Base());
   return 0;
 }

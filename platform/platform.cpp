@@ -484,8 +484,10 @@ std::string DiskPathWalk(const std::string& name, bool keep, bool* lastUnlisted)
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.empty()) return path;
-  // Walk the components; each is matched exactly first, then without regard to case.
+  // Walk the components; each is matched exactly first, then without regard to case. The result
+  // is about as long as the name: room for that is taken at once.
   std::string result;
+  result.reserve(path.size());
   size_t pos = 0;
   if (path[0] == '/') {
     result.push_back('/');

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 
 #include "engine/base/diagnostics.h"
@@ -199,7 +201,11 @@ bool ReadAniTarget(const std::string& path, std::string& target) {
   return read;
 }
 
-void AppendLogLine(const std::string& line) {
+// Appends one line, the pieces one after another, to "logfile.txt"; the first line of a new file
+// comes after the file's heading. The line is gathered in a buffer kept from line to line: a
+// mesh of textures no folder holds writes one line for each, and in a sanitizer build a fresh
+// string per piece costs more than the write.
+void AppendLogLine(std::initializer_list<std::string_view> pieces) {
   const std::string path = platform::DiskPath(g_logFile);
   const bool fresh = !platform::IsRegularFile(path);
   // Opened as fopen(path, "ab") opens it, without the stream: the line goes out in one write either
@@ -208,7 +214,11 @@ void AppendLogLine(const std::string& line) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   platform::NoteFileWritten(path);
   if (fd < 0) return;  // a line that cannot be written is dropped
-  const std::string text = (fresh ? std::string("Mesh3D-Fehlermeldungen:\r\n") : std::string()) + line + "\r\n";
+  static thread_local std::string text;
+  text.clear();
+  if (fresh) text += "Mesh3D-Fehlermeldungen:\r\n";
+  for (const std::string_view piece : pieces) text += piece;
+  text += "\r\n";
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n <= 0) break;  // what is left of a line that cannot be written is dropped
@@ -324,15 +334,21 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
 uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha) {
   const platform::LookupScope lookups;
   TMeshTexture& entry = MeshTextureTable[slot];
+  // The three paths are made in one string kept from call to call: most names a mesh file gives
+  // are in none of the folders, and in a sanitizer build fresh strings for the paths cost more
+  // than the looks.
+  static thread_local std::string path;
   for (const char* folder : {kGfxFolder, kGfxHiFolder, kUIFolder}) {
-    const std::string path = Base() + folder + name;
+    path.assign(Base_DIR.data, Base_DIR.size());
+    path += folder;
+    path += name;
     if (!xFileExists(path)) continue;
-    return LoadBitmap(entry, path, alpha) ? slot : 0;
+    return LoadBitmap(entry, std::string(path), alpha) ? slot : 0;
   }
   // Found nowhere: the slot repeats the one before it (slot 1 is left empty, its name too).
   entry = slot > 1 ? MeshTextureTable[slot - 1] : TMeshTexture();
   g_missing.push_back(name);
-  AppendLogLine("Datei " + name + " nicht existent!");
+  AppendLogLine({"Datei ", name, " nicht existent!"});
   return 0;
 }
 
