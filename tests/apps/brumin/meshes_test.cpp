@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include "apps/brumin/meshes.h"
@@ -420,6 +421,39 @@ TEST_F(BruminMeshes, Msh2EndingEarlyReadsAsIfPaddedWithZeros) {
     ASSERT_FALSE(warnings[0].empty()) << magic;
     EXPECT_EQ(warnings[0][0], "Error: Mesh3D: LoadMesh2: buildings/m.msh2 has 65535 vertices, only 5000 are kept");
     EXPECT_EQ(warnings[0].size(), 7u) << magic;  // then three for each polygon of kind 0, a triangle
+  }
+}
+
+// A load gives the same block whatever the load before it read: a file without vertices takes
+// zero for every corner's u and v, and a smaller file keeps nothing of a larger one.
+TEST_F(BruminMeshes, Msh2LoadKeepsNothingOfTheLoadBeforeIt) {
+  MeshFile large;
+  for (int i = 0; i < 5000; ++i) large.vertices.push_back(V(1, 2, 3, 0.25f, 0.75f));
+  for (int p = 0; p < 255; ++p) large.polygons.push_back(MakePolygon(1, 2, 3, 4, 0, 1));
+  Write("buildings/large.msh2", large.Bytes());
+  MeshFile noVertices;
+  noVertices.polygons = {MakePolygon(1, 2, 3, 0, 0, 0)};
+  Write("buildings/none.msh2", noVertices.Bytes());
+  MeshFile small;
+  small.vertices = {V(5, 6, 7, 0.5f, 0.5f)};
+  small.polygons = {MakePolygon(1, 9, 1, 0, 0, 0)};
+  Write("buildings/small.msh2", small.Bytes());
+  std::map<std::string, std::vector<uint8_t>> first;
+  for (const char* name : {"none.msh2", "small.msh2", "large.msh2", "none.msh2", "small.msh2", "large.msh2",
+                           "small.msh2", "none.msh2"}) {
+    Load(name);
+    const auto* p = reinterpret_cast<const uint8_t*>(block_.get());
+    const std::vector<uint8_t> bytes(p, p + sizeof(TMeshBlock));
+    const auto [kept, fresh] = first.try_emplace(name, bytes);
+    EXPECT_TRUE(kept->second == bytes) << name << " after another load";
+  }
+  Load("large.msh2");
+  Load("none.msh2");
+  ASSERT_EQ(block_->TriangleCount, 1);
+  EXPECT_EQ(block_->VertexCount, 0);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(block_->Triangles[0].U[k], 0.0f);
+    EXPECT_EQ(block_->Triangles[0].V[k], 0.0f);
   }
 }
 
