@@ -499,6 +499,7 @@ void LoadMeshFile(TMeshBlock& block, const std::string& requested) {
   // The textures the mesh names are looked for in the same few folders: those are listed once
   // for the whole file.
   const platform::LookupScope lookups;
+  const KeptMeshLog log;  // one line for each texture found nowhere
   if (UpperShort(name).find(".MSH2") == std::string::npos) {
     ReadLayoutFile(block, Work_DIR.str() + name);
     return;

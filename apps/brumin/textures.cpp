@@ -201,22 +201,49 @@ bool ReadAniTarget(const std::string& path, std::string& target) {
   return read;
 }
 
+// The log file a KeptMeshLog holds open: its descriptor (-1 for none), the path it was opened by
+// and the platform::ContentsStamp after its last line, which any other change of the disk by the
+// program moves on.
+struct KeptLog {
+  int Depth = 0;
+  int Fd = -1;
+  std::string Path;
+  uint64_t Stamp = 0;
+
+  void Close() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+  }
+};
+thread_local KeptLog g_keptLog;
+
 // Appends one line, the pieces one after another, to "logfile.txt"; the first line of a new file
 // comes after the file's heading. The line is gathered in a buffer kept from line to line: a
 // mesh of textures no folder holds writes one line for each, and in a sanitizer build a fresh
 // string per piece costs more than the write.
 void AppendLogLine(std::initializer_list<std::string_view> pieces) {
-  const std::string path = platform::DiskPath(g_logFile);
-  const bool fresh = !platform::IsRegularFile(path);
-  // Opened as fopen(path, "ab") opens it, without the stream: the line goes out in one write either
-  // way, and a stream is an allocation and a seek for every line, many per mesh of missing
-  // textures in a sanitizer build.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  platform::NoteFileWritten(path);
-  if (fd < 0) return;  // a line that cannot be written is dropped
   static thread_local std::string text;
   text.clear();
-  if (fresh) text += "Mesh3D-Fehlermeldungen:\r\n";
+  int fd = -1;
+  const std::string* path = nullptr;
+  if (g_keptLog.Fd >= 0 && g_keptLog.Stamp != 0 && g_keptLog.Stamp == platform::ContentsStamp()) {
+    // Nothing was written since the last line: the file is the one open, and not new.
+    fd = g_keptLog.Fd;
+    path = &g_keptLog.Path;
+  } else {
+    g_keptLog.Close();
+    std::string found = platform::DiskPath(g_logFile);
+    const bool fresh = !platform::IsRegularFile(found);
+    // Opened as fopen(path, "ab") opens it, without the stream: the line goes out in one write
+    // either way, and a stream is an allocation and a seek for every line, many per mesh of
+    // missing textures in a sanitizer build.
+    fd = ::open(found.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    g_keptLog.Path = std::move(found);
+    path = &g_keptLog.Path;
+    if (fd >= 0 && fresh) text += "Mesh3D-Fehlermeldungen:\r\n";
+  }
+  platform::NoteFileWritten(*path);
+  if (fd < 0) return;  // a line that cannot be written is dropped
   for (const std::string_view piece : pieces) text += piece;
   text += "\r\n";
   for (size_t done = 0; done < text.size();) {
@@ -224,7 +251,12 @@ void AppendLogLine(std::initializer_list<std::string_view> pieces) {
     if (n <= 0) break;  // what is left of a line that cannot be written is dropped
     done += static_cast<size_t>(n);
   }
-  ::close(fd);
+  if (g_keptLog.Depth > 0) {
+    g_keptLog.Fd = fd;
+    g_keptLog.Stamp = platform::ContentsStamp();
+  } else {
+    ::close(fd);
+  }
 }
 
 // Blue, green, red pixels in file order to R, G, B or, with alpha, R, G, B, A where pure black
@@ -354,7 +386,14 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
 
 void MeshUnitWarning(const std::string& msg) { SYS_Warning(msg); }
 
+KeptMeshLog::KeptMeshLog() { ++g_keptLog.Depth; }
+
+KeptMeshLog::~KeptMeshLog() {
+  if (--g_keptLog.Depth == 0) g_keptLog.Close();
+}
+
 void ResetMeshTextures(const std::string& logFolder) {
+  g_keptLog.Close();
   for (TMeshTexture& e : MeshTextureTable) e = TMeshTexture();
   MeshTextureCount = 0;
   MeshTextureNameCounter = 2;

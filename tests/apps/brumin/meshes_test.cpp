@@ -5,6 +5,8 @@
 
 #include <cfenv>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -422,6 +424,31 @@ TEST_F(BruminMeshes, Msh2EndingEarlyReadsAsIfPaddedWithZeros) {
     EXPECT_EQ(warnings[0][0], "Error: Mesh3D: LoadMesh2: buildings/m.msh2 has 65535 vertices, only 5000 are kept");
     EXPECT_EQ(warnings[0].size(), 7u) << magic;  // then three for each polygon of kind 0, a triangle
   }
+}
+
+// Each texture a mesh names and no folder holds is a line of the log, in the order named and once
+// for each name, after the heading of a new file; the load leaves no file open, and a log that
+// was removed starts with its heading again.
+TEST_F(BruminMeshes, Msh2TexturesFoundNowhereAreLoggedOnceEachInOrder) {
+  WriteBmp("gfx/a.bmp", 4);
+  MeshFile f;
+  f.textures = {{"gone1.bmp", 0}, {"a.bmp", 0}, {"gone2.bmp", 0}, {"gone1.bmp", 0}, {"Gone3.bmp", 1}};
+  f.vertices = {V(0, 0, 0, 0, 0), V(1, 0, 0, 1, 0), V(0, 1, 0, 0, 1)};
+  Write("buildings/m.msh2", f.Bytes());
+  const auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const std::string lines = "Datei gone1.bmp nicht existent!\r\nDatei gone2.bmp nicht existent!\r\n"
+                            "Datei Gone3.bmp nicht existent!\r\n";
+  const auto before = openFiles();
+  Load("m.msh2");
+  EXPECT_EQ(openFiles(), before);
+  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\n" + lines);
+  brumin::ResetMeshTextures(base_);
+  Load("m.msh2");
+  Load("m.msh2");  // the names are known missing now: no more lines
+  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\n" + lines);
+  EXPECT_EQ(openFiles(), before);
 }
 
 // A load gives the same block whatever the load before it read: a file without vertices takes
