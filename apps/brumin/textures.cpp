@@ -226,8 +226,10 @@ void AppendLogLine(std::initializer_list<std::string_view> pieces) {
   text.clear();
   int fd = -1;
   const std::string* path = nullptr;
-  if (g_keptLog.Fd >= 0 && g_keptLog.Stamp != 0 && g_keptLog.Stamp == platform::ContentsStamp()) {
-    // Nothing was written since the last line: the file is the one open, and not new.
+  if (g_keptLog.Fd >= 0 && g_keptLog.Stamp != 0 && g_keptLog.Stamp == platform::ContentsStamp() &&
+      platform::IsRegularFile(g_keptLog.Path)) {
+    // Nothing was written since the last line: the file is the one open, and not new. (It is
+    // asked for all the same: known as a file, its next lines change none of the kept answers.)
     fd = g_keptLog.Fd;
     path = &g_keptLog.Path;
   } else {
