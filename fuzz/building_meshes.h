@@ -35,6 +35,12 @@ inline bool Start() {
   // The data folders are found from the current folder, the base.
   Base_DIR = "";
   Work_DIR = "buildings\\";
+  // Answers about the base folder are kept from one input to the next: nothing but this process
+  // changes it, and every change it makes is noted (each input below, the readers' own writes and
+  // removals), so every answer is the one the disk gives. An input is then spared the listings of
+  // the folders an earlier input's texture names led to.
+  static const platform::LookupScope* const kept = new platform::LookupScope();
+  (void)kept;
   brumin::ResetMeshTextures(base);
   return true;
 }
@@ -61,10 +67,9 @@ inline void CheckBlock(const brumin::TMeshBlock& b) {
 inline void LoadAndCheck(const uint8_t* data, size_t size, const char* name) {
   static const bool started = Start();
   (void)started;
-  fuzz_files::WriteInput(std::string("buildings/") + name, data, size);
-  // The load and the emptying of the table look in the same folders (the log file of missing
-  // textures the one makes, the other removes): those are listed once for the input.
-  const platform::LookupScope lookups;
+  const std::string input = std::string("buildings/") + name;
+  fuzz_files::WriteInput(input, data, size);
+  platform::NoteFileWritten(input);
   brumin::TMeshBlock& block = Block();
   Check(!fuzz_files::StoppedFatally([&] { brumin::LoadMeshFile(block, name); }), "no mesh input stops the program");
   CheckBlock(block);

@@ -407,7 +407,7 @@ void ResetMeshTextures(const std::string& logFolder) {
   g_logFile = logFolder + kMeshLogFile;
   const std::string log = platform::DiskPath(g_logFile);
   std::remove(log.c_str());
-  platform::NoteFolderChanged();
+  platform::NoteFileRemoved(log);
 }
 
 const std::string& MeshLogFileName() { return g_logFile; }
