@@ -33,6 +33,7 @@
 #include "network/construction/buildings.h"
 #include "network/construction/ways.h"
 #include "network/world/terrain.h"
+#include "platform/platform.h"
 #include "fuzz/file_host.h"
 
 namespace {
@@ -161,6 +162,13 @@ void NextTick() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = fuzz_files::Start();
   (void)started;
+  // Each input starts a new game, which looks for the news file of the data folder. The folders
+  // stay as they are from input to input (the program's own writes would drop what is kept), so
+  // their lookups are kept for the whole run instead of being made again for each input. The
+  // scope is never ended: what it keeps lives on the thread, which is gone before static objects
+  // are destroyed at exit.
+  static const platform::LookupScope* const lookups = new platform::LookupScope;
+  (void)lookups;
   ResetWorld();
   InstallCheckingHandlers();
   Input in(data, size);

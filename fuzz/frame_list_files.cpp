@@ -1,9 +1,9 @@
 // Frame lists whose frames are loaded from disk, on arbitrary bytes (see frame_lists.h): each frame
 // is loaded as a game texture of its own from ui\, gfx_hi\ (shrunk by the texture detail), gfx\ or
 // buildings\, which hold a few bitmaps and lists, or as the placeholder for names that are not
-// found. Each frame costs two reads of its bitmap, so the list is the input's bytes up to its third
-// CR and at most 768 of them: at most six frames. The list's bounds (255 frames, 1,000
-// over all lists) are frame_list's, which reads the whole input without the disk.
+// found. Each frame costs a search of the folders and a read of its bitmap, so the list is the
+// input's bytes up to its third CR and at most 768 of them: at most six frames. The list's bounds
+// (255 frames, 1,000 over all lists) are frame_list's, which reads the whole input without the disk.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,9 @@
 // The packer round trip both RLE round-trip targets run: how an input becomes a block, and what
 // is checked of its stream. The first byte of an input picks how the block is made: odd, from a
 // recipe of runs and copies (so that long runs and repeats at every distance come up); even, the
-// remaining bytes as they are. Each target bounds its blocks (rle_roundtrip the short ones, at a
-// high rate; rle_roundtrip_large those past them, up to runs longer than a run code can count).
+// remaining bytes as they are. Each target bounds its blocks: rle_roundtrip the short ones, at a
+// high rate; rle_roundtrip_large those past them up to 16 KB, past the largest record;
+// rle_roundtrip_huge the longer ones, up to runs longer than a run code can count.
 // Every buffer is exactly as large as it has to be: a byte past one is an overrun.
 #pragma once
 
@@ -14,6 +15,9 @@
 #include "engine/files/rle.h"
 
 namespace rle_fuzz {
+
+constexpr size_t kShortBlock = 2048;   // rle_roundtrip's longest block
+constexpr size_t kLargeBlock = 16384;  // rle_roundtrip_large's longest block
 
 // Each 3 bytes (x, y, z): x < 128: a run of ((x << 8) | z) + 1 bytes y; else a copy of (z & 31) + 1
 // bytes from ((x & 3) << 8 | y) + 1 bytes back (the byte y when that lies before the block). The
@@ -70,9 +74,9 @@ inline void CheckRoundTrip(const std::vector<uint8_t>& block) {
   }
   if (n <= 0 || ps != TRlePackStatus::Packed) __builtin_trap();
 
-  // Exactly n bytes of room is enough; one less is refused (checked on the smaller blocks).
+  // Exactly n bytes of room is enough; one less is refused (checked on the blocks up to 16 KB).
   std::vector<uint8_t> exact(stream.begin(), stream.begin() + n);
-  if (len <= 16384) {
+  if (static_cast<size_t>(len) <= kLargeBlock) {
     if (rlecompress(block.data(), len, exact.data(), n) != n || std::memcmp(exact.data(), stream.data(), static_cast<size_t>(n)) != 0) __builtin_trap();
     std::vector<uint8_t> tight(static_cast<size_t>(n - 1));
     if (rlecompress(block.data(), len, tight.data(), n - 1, &ps) != 0 || ps != TRlePackStatus::OutputFull) __builtin_trap();

@@ -1,14 +1,13 @@
-// Packs blocks past 2 KB and checks their streams (see rle_blocks.h): plain blocks up to the
-// -max_len of rle_roundtrip_large.options (past the largest record, 9,436 bytes), recipes up to
-// 256 KB, where the packer makes its longer chains before it starts and runs pass 65,536 bytes.
-// Shorter blocks are rle_roundtrip's, which runs them many times faster; here they are passed over.
+// Packs blocks past 2 KB up to 16 KB and checks their streams (see rle_blocks.h): plain blocks up
+// to and past the largest record, 9,436 bytes, and recipes, both cut at 16,384 bytes, the length
+// from which the packer makes its longer chains before it starts (and up to which the round trip
+// checks the stream's exact room). Shorter blocks are rle_roundtrip's, longer ones
+// rle_roundtrip_huge's; here they are passed over or cut.
 #include "fuzz/rle_blocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  constexpr size_t kShortBlock = 2048;     // rle_roundtrip's longest
-  constexpr size_t kMaxBlock = 1u << 18;  // room for runs past 65,536 bytes, small enough for many runs
   if (size < 2) return 0;
-  const std::vector<uint8_t> block = rle_fuzz::BlockOf(data, size, kMaxBlock);
-  if (block.size() > kShortBlock) rle_fuzz::CheckRoundTrip(block);
+  const std::vector<uint8_t> block = rle_fuzz::BlockOf(data, size, rle_fuzz::kLargeBlock);
+  if (block.size() > rle_fuzz::kShortBlock) rle_fuzz::CheckRoundTrip(block);
   return 0;
 }

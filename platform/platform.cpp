@@ -546,6 +546,14 @@ std::string DiskPathWalk(const std::string& name, bool keep, bool* lastUnlisted)
         const std::string_view folder = base();
         const bool unlisted = AppendMatchIgnoringCaseKept(result, ListingOf(folder), folder, seen, comp);
         if (lastUnlisted) *lastUnlisted = unlisted && next == std::string::npos;
+        // No entry of the folder has this name in any case, so the system finds nothing below
+        // it either: every later component would fail its access() and its folder's listing,
+        // and stay as written. Hostile names of a hundred components would otherwise cost two
+        // failing system calls each.
+        if (unlisted && next != std::string::npos) {
+          result.append(path, next, std::string::npos);
+          break;
+        }
       }
     }
     if (next == std::string::npos) break;

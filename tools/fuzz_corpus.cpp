@@ -368,8 +368,9 @@ void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, c
 
 bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoot, std::string& error) {
   Corpus c(sampleRoot, corpusRoot, error);
-  for (const char* target : {"archive_entry", "bmp", "brumin_bmp", "brumin_mesh", "brumin_mesh_layout", "font", "frame_list", "ini",
-                             "language", "mesh", "rle_decompress", "rle_roundtrip", "rle_roundtrip_large", "script_assembler", "script_file",
+  for (const char* target : {"archive_entry", "bmp", "brumin_bmp", "brumin_mesh", "brumin_mesh_layout", "font",
+                             "frame_list", "ini", "language", "mesh", "rle_decompress", "rle_roundtrip",
+                             "rle_roundtrip_large", "rle_roundtrip_huge", "script_assembler", "script_file",
                              "script_image", "script_source", "vehicle_file", "building_file", "wave", "news_file",
                              "command_queue", "brumin_frame_list", "language_bound", "brumin_language",
                              "frame_list_files", "brumin_frame_list_files"})
@@ -490,8 +491,9 @@ bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoo
   c.Seed("rle_roundtrip", "samplebus-past", std::string(1, '\0') + record.substr(0, kShortBlock + 200));
   c.Seed("rle_roundtrip", "times-glyphs-head", std::string(1, '\0') + font.substr(0, kShortBlock));
   c.Seed("rle_roundtrip", "recipe", recipe);
-  // The longer blocks: both records whole, the building's at its size and a byte past it, and a run
-  // longer than a run may count (three runs of 32,768 equal bytes).
+  // Blocks past 2 KB up to 16 KB: both records whole, the building's at its size and a byte past it,
+  // the glyph table, the recipe (cut at 16 KB) and the building's record repeated to 16 KB, where
+  // the packer makes its longer chains before it starts, a byte short of it and a byte past it.
   c.Seed("rle_roundtrip_large", "samplebus-record", std::string(1, '\0') + record);
   c.Seed("rle_roundtrip_large", "times-glyphs", std::string(1, '\0') + font);
   const TBuildingInfoBytes houseRecord = BuildingInfoToBytes(sample_building::SampleHouseInfo());
@@ -499,7 +501,19 @@ bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoo
   c.Seed("rle_roundtrip_large", "samplehouse-record", std::string(1, '\0') + houseBytes);
   c.Seed("rle_roundtrip_large", "samplehouse-past", std::string(1, '\0') + houseBytes + std::string(1, '\x7F'));
   c.Seed("rle_roundtrip_large", "recipe", recipe);
-  c.Seed("rle_roundtrip_large", "long-run", std::string("\x01\x7F\x41\xFF\x7F\x41\xFF\x7F\x41\xFF\x00\x42\x00", 13));
+  constexpr size_t kLargeBlock = 16384;
+  const std::string houses = std::string(1, '\0') + houseBytes + houseBytes;
+  c.Seed("rle_roundtrip_large", "samplehouses-short", houses.substr(0, kLargeBlock));
+  c.Seed("rle_roundtrip_large", "samplehouses-bound", houses.substr(0, kLargeBlock + 1));
+  c.Seed("rle_roundtrip_large", "samplehouses-past", houses.substr(0, kLargeBlock + 2));
+  // Longer blocks: the recipe, the building's record twice over, a run longer than a run may count
+  // (three runs of 32,768 equal bytes) and runs past the 256 KB cut (nine of them).
+  c.Seed("rle_roundtrip_huge", "recipe", recipe);
+  c.Seed("rle_roundtrip_huge", "samplehouses", houses);
+  c.Seed("rle_roundtrip_huge", "long-run", std::string("\x01\x7F\x41\xFF\x7F\x41\xFF\x7F\x41\xFF\x00\x42\x00", 13));
+  std::string pastCut(1, '\x01');
+  for (int i = 0; i < 9; ++i) pastCut += std::string("\x7F") + static_cast<char>('A' + i) + "\xFF";
+  c.Seed("rle_roundtrip_huge", "runs-past-cut", pastCut);
 
   // Scripts: the sample source, its assembler text, its image and the script file of both.
   InitScriptUnits();

@@ -38,10 +38,20 @@ bool g_missingReported = false;  // the news file's absence (or emptiness) was r
 // used again under the same platform::ContentsStamp, so that one operation that composes several
 // reports (a day that raises every kind) reads and indexes the file once; each use starts from the
 // record as a load leaves it. Outside a scope the stamp is 0 and every report reads the file anew.
-// An item of the news file: the number of its section [EVi] and the line of its first header.
+// An item of the news file: the number of its section [EVi], the line of its first header and the
+// line of its EVENT key (0 where the item has none).
 struct TItemSection {
   int32_t Number;
   int32_t Line;
+  int32_t EventLine;
+};
+
+// A count of the section [GENERAL] as a read straight after the load finds it, and the record's
+// last section after that read.
+struct TGeneralCount {
+  bool Read = false;
+  int32_t Value = 0;
+  int32_t LastSection = 0;
 };
 
 struct KeptNews {
@@ -51,10 +61,11 @@ struct KeptNews {
   bool HaveSections = false;
   int32_t SectionsCount = 0;  // the EVENTCOUNT the sections below were listed for
   std::vector<TItemSection> Sections;
+  TGeneralCount EventCount, GimmickCount;
 };
 thread_local KeptNews g_kept;
 
-std::vector<TItemSection> EventSections(const TFastIni& ini, int32_t count);
+void EventSections(const TFastIni& ini, int32_t count, std::vector<TItemSection>& numbers);
 
 // The news file's record; nullptr (reported once per file name) when it is missing or empty.
 TFastIni* LoadNewsFile() {
@@ -70,7 +81,14 @@ TFastIni* LoadNewsFile() {
     *ini = TFastIni{};
   else
     ini = std::make_unique<TFastIni>();
+  // Everything kept of the file before goes; the storage of the names and items stays for the next.
+  std::vector<TItemSection> sections = std::move(g_kept.Sections);
+  sections.clear();
+  std::string keptName = std::move(g_kept.Name);
+  keptName.clear();
   g_kept = KeptNews{};
+  g_kept.Sections = std::move(sections);
+  g_kept.Name = std::move(keptName);
   const bool exists = !name.empty() && xFileExists(name);
   if (exists) LoadIni(*ini, name);
   g_kept.Ini = std::move(ini);
@@ -86,20 +104,50 @@ TFastIni* LoadNewsFile() {
   return nullptr;
 }
 
-// EventSections of the record LoadNewsFile gave last, listed once per load.
+// Points the record's last section at the item's first header, the line FindKey's own search for
+// the section ends at and then keeps: the lookups in the item that follow find the same lines,
+// without a search of the file from its top for each item.
+void StartAtItem(TFastIni& ini, const TItemSection& item) { ini.LastSection = item.Line; }
+
+// EventSections of the record LoadNewsFile gave last, listed once per load, each with the line of
+// its EVENT key. That key is looked up from the item's header, which is where a lookup of it in
+// the item starts from and where it leaves the record's last section: the lookup leaves nothing
+// else, so it is made here once, and the record's last section is put back as it was.
 const std::vector<TItemSection>& NewsSections(int32_t count) {
   if (!g_kept.HaveSections || g_kept.SectionsCount != count) {
-    g_kept.Sections = EventSections(*g_kept.Ini, count);
+    TFastIni& ini = *g_kept.Ini;
+    EventSections(ini, count, g_kept.Sections);
+    const int32_t last = ini.LastSection;
+    for (TItemSection& item : g_kept.Sections) {
+      StartAtItem(ini, item);
+      item.EventLine = FindKey(ini, "EV" + std::to_string(item.Number), "EVENT");
+    }
+    ini.LastSection = last;
     g_kept.SectionsCount = count;
     g_kept.HaveSections = true;
   }
   return g_kept.Sections;
 }
 
-// Points the record's last section at the item's first header, the line FindKey's own search for
-// the section ends at and then keeps: the lookups in the item that follow find the same lines,
-// without a search of the file from its top for each item.
-void StartAtItem(TFastIni& ini, const TItemSection& item) { ini.LastSection = item.Line; }
+// The item's EVENT text, as ReadString reads it (after StartAtItem).
+std::string_view ItemEvent(const TFastIni& ini, const TItemSection& item) {
+  if (item.EventLine == 0) return {};
+  const std::string_view line(ini.Lines[item.EventLine].data, ini.Lines[item.EventLine].size());
+  return line.substr(line.find('=') + 1);  // the key's line holds a '='; at most 30 characters follow
+}
+
+// A count of [GENERAL], read once per load: it is asked straight after LoadNewsFile, with the
+// record's last section at 1, for every report, and the read leaves the record's last section
+// where it leaves it every time.
+int32_t GeneralCount(TFastIni& ini, TGeneralCount& kept, const char* key) {
+  if (!kept.Read) {
+    kept.Value = ReadInteger(ini, "GENERAL", key, 0);
+    kept.LastSection = ini.LastSection;
+    kept.Read = true;
+  }
+  ini.LastSection = kept.LastSection;
+  return kept.Value;
+}
 
 std::string LanguageText() { return CurrentLanguage != nullptr ? CurrentLanguage->Name : LanguageName(); }
 uint16_t LanguageNumber() { return CurrentLanguage != nullptr ? CurrentLanguage->Index : 1; }
@@ -124,9 +172,27 @@ std::string VehicleTypeName(const TVehicleType& t) {
   return std::string(reinterpret_cast<const char*>(&t.Bytes[1]), n);
 }
 
-void Replace(std::string& text, const char* placeholder, bool known, const std::string& value) {
-  if (known) ReplaceAll(text, 255, placeholder, value);
-}
+// A text's placeholders filled in one after another by ReplaceAll, each only where the text names
+// it: ReplaceAll looks for a placeholder in the text upper-cased, and this keeps that upper-cased
+// text from one fill to the next, so that a placeholder the text does not name costs neither its
+// value nor ReplaceAll's own copies and search. ReplaceAll leaves such a text as it was when it
+// holds at most 255 characters; a longer one (only as given, as any fill cuts it) goes to
+// ReplaceAll every time.
+class Placeholders {
+ public:
+  explicit Placeholders(std::string& text) : text_(text), upper_(UpperShort(text)) {}
+  // ReplaceAll of the placeholder by value() where known.
+  template <class Value>
+  void Fill(const char* placeholder, bool known, Value&& value) {
+    if (!known || (text_.size() <= 255 && upper_.find(placeholder) == std::string::npos)) return;
+    ReplaceAll(text_, 255, placeholder, value());
+    upper_ = UpperShort(text_);
+  }
+
+ private:
+  std::string& text_;
+  std::string upper_;
+};
 
 // "%DATA3FL%" and the digit after it: P3's bits as a float with that many decimals (0 without a
 // digit).
@@ -174,23 +240,25 @@ void ShowItem(TFastIni& ini, const std::string& section, uint8_t kind, const uin
 }
 
 // The numbers i from 1 to count (and to kIniMaxLines at most) whose section [EVi] the file holds,
-// ascending. The items are read in that order as the plain rule reads all of 1 to count: a section
+// ascending, into numbers. The items are read in that order as the plain rule reads all of 1 to count: a section
 // the file does not hold gives no event name and leaves the record as it was (FindKey finds no
 // line and keeps its last section), so reading only those that stand changes nothing, while an
 // EVENTCOUNT far past the file's items no longer costs a search of the file for each number.
 // Each comes with the line of its first header, where FindKey finds the section.
-std::vector<TItemSection> EventSections(const TFastIni& ini, int32_t count) {
-  std::vector<TItemSection> numbers;
+void EventSections(const TFastIni& ini, int32_t count, std::vector<TItemSection>& numbers) {
+  numbers.clear();
   const int32_t last = std::min(count, kIniMaxLines);
   for (int32_t i = 1; i <= ini.Count; ++i) {
     const std::string_view line(ini.Lines[i].data, ini.Lines[i].size());
     // "[EV" + the number as std::to_string writes it + "]", as ComposeNews names the section.
-    if (line.size() < 5 || line.substr(0, 3) != "[EV" || line.back() != ']') continue;
+    // Compared a character at a time: most lines are no header, and a comparison of the three
+    // characters whole costs a call in a fuzzing build.
+    if (line.size() < 5 || line[0] != '[' || line[1] != 'E' || line[2] != 'V' || line.back() != ']') continue;
     const std::string_view digits = line.substr(3, line.size() - 4);
     if (digits.size() > 4 || digits[0] == '0') continue;
     int32_t n = 0;
     for (char d : digits) n = d >= '0' && d <= '9' && n >= 0 ? n * 10 + (d - '0') : -1;
-    if (n >= 1 && n <= last) numbers.push_back({n, i});
+    if (n >= 1 && n <= last) numbers.push_back({n, i, 0});
   }
   // By number, the first header of a number first; then that one kept.
   std::sort(numbers.begin(), numbers.end(), [](const TItemSection& a, const TItemSection& b) {
@@ -199,7 +267,6 @@ std::vector<TItemSection> EventSections(const TFastIni& ini, int32_t count) {
   numbers.erase(std::unique(numbers.begin(), numbers.end(),
                             [](const TItemSection& a, const TItemSection& b) { return a.Number == b.Number; }),
                 numbers.end());
-  return numbers;
 }
 
 // "d.m.y" to a date code; false when it is no date.
@@ -221,32 +288,33 @@ std::string FillNewsPlaceholders(std::string text, uint8_t kind, const uint32_t 
     s->A_Read(index);
     return s->Name.str();
   };
-  Replace(text, "%CITY1%", TownInRange(p4), TownInRange(p4) ? Cities[p4].Name.str() : "");
-  Replace(text, "%CITY2%", TownInRange(p5), TownInRange(p5) ? Cities[p5].Name.str() : "");
-  if (text.find("%STATION1%") != std::string::npos && IsStoredStation(p1)) ReplaceAll(text, 255, "%STATION1%", station(p1));
-  if (text.find("%STATION2%") != std::string::npos && IsStoredStation(p2)) ReplaceAll(text, 255, "%STATION2%", station(p2));
+  Placeholders fill(text);
+  fill.Fill("%CITY1%", TownInRange(p4), [&] { return Cities[p4].Name.str(); });
+  fill.Fill("%CITY2%", TownInRange(p5), [&] { return Cities[p5].Name.str(); });
+  fill.Fill("%STATION1%", text.find("%STATION1%") != std::string::npos && IsStoredStation(p1), [&] { return station(p1); });
+  fill.Fill("%STATION2%", text.find("%STATION2%") != std::string::npos && IsStoredStation(p2), [&] { return station(p2); });
   const bool local = IsPlayerNumber(LocalPlayer);  // always, unless there is no local player
-  Replace(text, "%OWNPLAYERNAME%", local, local ? Players[LocalPlayer].Name.str() : "");
-  Replace(text, "%OWNFIRMNAME%", local, local ? Players[LocalPlayer].FirmName.str() : "");
-  if (text.find("%RANDOMFIRM%") != std::string::npos) {
+  fill.Fill("%OWNPLAYERNAME%", local, [&] { return Players[LocalPlayer].Name.str(); });
+  fill.Fill("%OWNFIRMNAME%", local, [&] { return Players[LocalPlayer].FirmName.str(); });
+  const auto randomName = [](uint8_t firm) {
     std::string name, person;
-    MakeRandomName(LanguageNumber(), GameTime, 1, name, 255, person, 255);
-    ReplaceAll(text, 255, "%RANDOMFIRM%", name);
-  }
-  if (text.find("%RANDOMFAMILY%") != std::string::npos) {
-    std::string name, person;
-    MakeRandomName(LanguageNumber(), GameTime, 0, name, 255, person, 255);
-    ReplaceAll(text, 255, "%RANDOMFAMILY%", name);
-  }
+    MakeRandomName(LanguageNumber(), GameTime, firm, name, 255, person, 255);
+    return name;
+  };
+  fill.Fill("%RANDOMFIRM%", text.find("%RANDOMFIRM%") != std::string::npos, [&] { return randomName(1); });
+  fill.Fill("%RANDOMFAMILY%", text.find("%RANDOMFAMILY%") != std::string::npos, [&] { return randomName(0); });
   const bool raiser = IsPlayerNumber(p6);
-  Replace(text, "%EVENTRAISER%", raiser, raiser ? Players[p6].FirmName.str() : "");
-  Replace(text, "%PLAYERMONEY%", raiser, raiser ? NoDecimals(Players[p6].Finances[0].Balance.get()) : "");
-  Replace(text, "%PLAYERBONDS%", raiser, raiser ? NoDecimals(Players[p6].Finances[0].Credit) : "");
+  fill.Fill("%EVENTRAISER%", raiser, [&] { return Players[p6].FirmName.str(); });
+  fill.Fill("%PLAYERMONEY%", raiser, [&] { return NoDecimals(Players[p6].Finances[0].Balance.get()); });
+  fill.Fill("%PLAYERBONDS%", raiser, [&] { return NoDecimals(Players[p6].Finances[0].Credit); });
   if (kind == kNewsNewTrain || kind == kNewsNewVan) {
     const bool type = p3 >= 1 && p3 <= 255;
-    Replace(text, "%DATA3%", type, type ? Translate(VehicleTypeName(VehicleTypes[p3])) : "");
+    // Translated whether or not the text names it: a name missing from the language texts is
+    // noted by the translation.
+    const std::string name = type ? Translate(VehicleTypeName(VehicleTypes[p3])) : "";
+    fill.Fill("%DATA3%", type, [&] { return name; });
   } else {
-    Replace(text, "%DATA3%", raiser, raiser ? Players[p6].FirmName.str() : "");
+    fill.Fill("%DATA3%", raiser, [&] { return Players[p6].FirmName.str(); });
   }
   if (p3 != 0) ReplaceFloat(text, p3);
   if (text.size() > 255) text.resize(255);
@@ -257,7 +325,7 @@ void ComposeNews(uint8_t kind, const uint32_t (&p)[6]) {
   TFastIni* const ini = LoadNewsFile();
   if (ini == nullptr) return;
   if (kind == kNewsGag) {
-    const int32_t count = ReadInteger(*ini, "GENERAL", "GIMMICKCOUNT", 0);
+    const int32_t count = GeneralCount(*ini, g_kept.GimmickCount, "GIMMICKCOUNT");
     const std::string section = "GIM" + std::to_string(Random(count) + 1);
     if (ItemQualifies(*ini, section, kind)) ShowItem(*ini, section, kind, p);
     return;
@@ -265,13 +333,12 @@ void ComposeNews(uint8_t kind, const uint32_t (&p)[6]) {
   std::string event = kind < kNewsEventKinds ? EventKindNames[kind] : "";
   if (kind == kNewsIndustryGrows || kind == kNewsIndustryLooses) event += std::to_string(Random(3) + 1);
   if (kind == kNewsNewTrain || kind == kNewsNewVan) event += std::to_string(Random(5) + 1);
-  const int32_t count = ReadInteger(*ini, "GENERAL", "EVENTCOUNT", 0);
+  const int32_t count = GeneralCount(*ini, g_kept.EventCount, "EVENTCOUNT");
   for (const TItemSection& item : NewsSections(count)) {
-    const std::string section = "EV" + std::to_string(item.Number);
-    std::string name;
     StartAtItem(*ini, item);
-    ReadString(*ini, section, "EVENT", "", name);
-    if (name != event || !ItemQualifies(*ini, section, kind)) continue;
+    if (ItemEvent(*ini, item) != event) continue;
+    const std::string section = "EV" + std::to_string(item.Number);
+    if (!ItemQualifies(*ini, section, kind)) continue;
     ShowItem(*ini, section, kind, p);
     return;
   }
@@ -351,13 +418,12 @@ void SetNewsFile(const std::string& name) {
   DateEventCodes.Count = 0;
   TFastIni* const ini = LoadNewsFile();
   if (ini == nullptr) return;
-  const int32_t count = ReadInteger(*ini, "GENERAL", "EVENTCOUNT", 0);
+  const int32_t count = GeneralCount(*ini, g_kept.EventCount, "EVENTCOUNT");
   for (const TItemSection& item : NewsSections(count)) {
-    const std::string section = "EV" + std::to_string(item.Number);
-    std::string event, date;
     StartAtItem(*ini, item);
-    ReadString(*ini, section, "EVENT", "", event);
-    if (event != EventKindNames[kNewsDate]) continue;
+    if (ItemEvent(*ini, item) != EventKindNames[kNewsDate]) continue;
+    const std::string section = "EV" + std::to_string(item.Number);
+    std::string date;
     ReadString(*ini, section, "DATE", "", date);
     uint32_t code = 0;
     if (!DateCode(date, code) || DateEventCodes.Count >= kDateEventRoom) continue;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -134,6 +136,37 @@ void InitDatabase() {
   LandscapeDirty = 1;
 }
 
+namespace {
+
+// The whole-page spans that ZeroMemory has mapped anew: anonymous private memory of its own,
+// whose pages the system can drop in place (they read as zeros again at their next touch)
+// without a new mapping. A new mapping splits and merges the process's mapping list on every
+// call, and that was most of a reset's cost; dropping the pages only frees those a run touched.
+struct TAnonymousSpan {
+  uintptr_t first, last;
+};
+std::mutex g_anonymousLock;
+TAnonymousSpan g_anonymous[64];
+size_t g_anonymousCount = 0;
+
+// Clears the pages first..last (exclusive) of static storage; false when they could not be.
+bool ClearPages(uintptr_t first, uintptr_t last) {
+  void* const at = reinterpret_cast<void*>(first);
+  const size_t length = last - first;
+  std::lock_guard<std::mutex> hold(g_anonymousLock);
+  for (size_t i = 0; i < g_anonymousCount; ++i) {
+    // Only within a span of its own: dropped pages of a file's mapping would read the file again.
+    if (first >= g_anonymous[i].first && last <= g_anonymous[i].last && madvise(at, length, MADV_DONTNEED) == 0)
+      return true;
+  }
+  if (mmap(at, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+    return false;
+  if (g_anonymousCount < std::size(g_anonymous)) g_anonymous[g_anonymousCount++] = {first, last};
+  return true;
+}
+
+}  // namespace
+
 void ZeroMemory(void* data, size_t size) {
   // The whole pages inside the block are replaced by fresh anonymous pages, which the system gives
   // as zeros at their first touch: clearing a map of which a short run touched a few pages costs
@@ -144,9 +177,7 @@ void ZeroMemory(void* data, size_t size) {
   const uintptr_t end = begin + size;
   const uintptr_t first = (begin + page - 1) / page * page;
   const uintptr_t last = end / page * page;
-  if (page == 0 || page > size || last <= first ||
-      mmap(reinterpret_cast<void*>(first), last - first, PROT_READ | PROT_WRITE,
-           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) {
+  if (page == 0 || page > size || last <= first || !ClearPages(first, last)) {
     std::memset(data, 0, size);
     return;
   }

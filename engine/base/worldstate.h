@@ -314,5 +314,5 @@ void InitDatabase();
 void ResetWorldState();
 // Sets size bytes from data to 0, as memset does, at a cost of the pages touched since they were
 // last cleared so: for the maps a reset clears, of which a run touches few pages. Only for blocks
-// of static storage or of the caller's own mapping (their whole pages are mapped anew).
+// of static storage (their whole pages are mapped anew at the first call, and dropped at later ones).
 void ZeroMemory(void* data, size_t size);

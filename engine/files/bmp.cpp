@@ -1,5 +1,6 @@
 #include "engine/files/bmp.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/diagnostics.h"
@@ -22,15 +23,38 @@ int32_t ShiftSide(int32_t v, int s) { return s >= 31 ? 0 : v >> s; }
 bool IsMagenta(const uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
 
 // The 14-byte file header and the 40-byte information header; what the file lacks reads as zero.
-bool ReadHeaders(const std::string& path, uint8_t (&fileHeader)[14], uint8_t (&infoHeader)[40]) {
+// The handle is left open at the end of the headers, reading through `buffer` when given one (of
+// `bufferSize` bytes, which must outlive the handle's stream).
+bool ReadHeaders(const std::string& path, uint8_t (&fileHeader)[14], uint8_t (&infoHeader)[40], TRepositoryFile& f,
+                 char* buffer = nullptr, size_t bufferSize = 0) {
   if (!xFileExists(path)) return false;
-  TRepositoryFile f;
   xAssign(f, path);
   xReset(f, 1);
+  if (buffer && f.FileVar) std::setvbuf(f.FileVar, buffer, _IOFBF, bufferSize);
   xBlockRead(f, fileHeader, sizeof(fileHeader));
   xBlockRead(f, infoHeader, sizeof(infoHeader));
-  xClose(f);
   return true;
+}
+
+bool ReadHeaders(const std::string& path, uint8_t (&fileHeader)[14], uint8_t (&infoHeader)[40]) {
+  TRepositoryFile f;
+  return ReadHeaders(path, fileHeader, infoHeader, f);
+}
+
+// From the pixel offset of an opened handle: Width x Height x 3 bytes, at most destSize, into
+// dest; the rest black with a warning when the file is short.
+void ReadPixelsFrom(TRepositoryFile& f, const std::string& path, size_t wanted, uint8_t* dest, size_t destSize) {
+  const size_t n = wanted < destSize ? wanted : destSize;
+  xSeek(f, kBmpPixelOffset);
+  size_t got = 0;
+  if (n > 0 && xFilePos(f) == kBmpPixelOffset) {
+    const int32_t r = xBlockRead(f, dest, static_cast<int32_t>(n));
+    got = r > 0 ? static_cast<size_t>(r) : 0;
+  }
+  if (got < n) {
+    std::memset(dest + got, 0, n - got);
+    SYS_Warning("WARNING: TBMP: ReadPixels: The Bitmap file is too short, missing pixels are black: " + path);
+  }
 }
 
 }  // namespace
@@ -57,10 +81,11 @@ bool TBMP::PixelsInFile(const std::string& path) const {
   return room >= 0 && wanted <= static_cast<uint64_t>(room);
 }
 
-bool TBMP::GetInfoOfFile(const std::string& path) {
-  uint8_t fileHeader[14] = {};
-  uint8_t infoHeader[40] = {};
-  if (!ReadHeaders(path, fileHeader, infoHeader)) return false;
+namespace {
+
+// What GetInfoOfFile keeps of headers read: the sides as the file holds them, or 4 x 4 with a
+// warning for a side above the bound, a side that is not a power of two or not 24 bits a pixel.
+void TakeInfo(TBMP& bmp, const std::string& path, const uint8_t (&fileHeader)[14], const uint8_t (&infoHeader)[40]) {
   int32_t width = ReadInt32(infoHeader + 4);
   int32_t height = ReadInt32(infoHeader + 8);
   const uint16_t bits = ReadUInt16(infoHeader + 14);
@@ -69,10 +94,29 @@ bool TBMP::GetInfoOfFile(const std::string& path) {
     width = 4;
     height = 4;
   }
-  Name = path;
-  Type = ReadUInt16(fileHeader);
-  Width = width;
-  Height = height;
+  bmp.Name = path;
+  bmp.Type = ReadUInt16(fileHeader);
+  bmp.Width = width;
+  bmp.Height = height;
+}
+
+}  // namespace
+
+bool TBMP::GetInfoOfFile(const std::string& path) {
+  uint8_t fileHeader[14] = {};
+  uint8_t infoHeader[40] = {};
+  if (!ReadHeaders(path, fileHeader, infoHeader)) return false;
+  TakeInfo(*this, path, fileHeader, infoHeader);
+  return true;
+}
+
+bool TBMP::GetInfoOfFile(const std::string& path, TBMPFile& file) {
+  uint8_t fileHeader[14] = {};
+  uint8_t infoHeader[40] = {};
+  file.path_.clear();
+  if (!ReadHeaders(path, fileHeader, infoHeader, file.file_, file.buffer_, sizeof(file.buffer_))) return false;
+  file.path_ = path;
+  TakeInfo(*this, path, fileHeader, infoHeader);
   return true;
 }
 
@@ -92,22 +136,21 @@ int32_t TBMP::ShrunkHeight(uint8_t shrink) const { return ShiftSide(Height, Chec
 
 bool TBMP::ReadPixels(const std::string& path, uint8_t* dest, size_t destSize) const {
   if (!xFileExists(path)) return false;
-  const size_t wanted = static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3;
-  const size_t n = wanted < destSize ? wanted : destSize;
   TRepositoryFile f;
   xAssign(f, path);
   xReset(f, 1);
-  xSeek(f, kBmpPixelOffset);
-  size_t got = 0;
-  if (n > 0 && xFilePos(f) == kBmpPixelOffset) {
-    const int32_t r = xBlockRead(f, dest, static_cast<int32_t>(n));
-    got = r > 0 ? static_cast<size_t>(r) : 0;
-  }
-  xClose(f);
-  if (got < n) {
-    std::memset(dest + got, 0, n - got);
-    SYS_Warning("WARNING: TBMP: ReadPixels: The Bitmap file is too short, missing pixels are black: " + path);
-  }
+  ReadPixelsFrom(f, path, static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3, dest, destSize);
+  return true;
+}
+
+bool TBMP::ReadPixels(TBMPFile& file, const std::string& path, uint8_t* dest, size_t destSize) const {
+  TRepositoryFile& f = file.file_;
+  // A handle of another file, or a file on disk whose stream did not open, is read as a fresh
+  // read would: by opening it again (and warning again where it still does not open).
+  if (file.path_.empty() || file.path_ != path || (f.Opened == 1 && !f.InArchive && !f.FileVar))
+    return ReadPixels(path, dest, destSize);
+  if (!xFileExists(path)) return false;
+  ReadPixelsFrom(f, path, static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3, dest, destSize);
   return true;
 }
 

@@ -5,11 +5,32 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/files/repository.h"
+
 // The pixels of a texture bitmap start here, whatever the file header says.
 constexpr int32_t kBmpPixelOffset = 54;
 constexpr int32_t kBmpMaxSide = 2048;
 // The type field of a bitmap file header: "BM".
 constexpr uint16_t kBmpType = 0x4D42;
+
+// A bitmap file kept open from its headers to its pixels: GetInfoOfFile and ReadPixels given one
+// read it through this single handle instead of opening it once each. Its stream reads through
+// the buffer here, not one the C library allocates at the first read; a texture load reads a few
+// hundred bytes of a small bitmap, and the pixels of a large one go past the buffer straight into
+// their own.
+class TBMPFile {
+ public:
+  TBMPFile() = default;
+  TBMPFile(const TBMPFile&) = delete;
+  TBMPFile& operator=(const TBMPFile&) = delete;
+
+ private:
+  friend struct TBMP;
+  // Before the handle, so that it outlives the stream that reads through it.
+  char buffer_[1024];
+  TRepositoryFile file_;
+  std::string path_;  // what GetInfoOfFile opened; empty before
+};
 
 struct TBMP {
   int32_t Width = 0;
@@ -27,6 +48,8 @@ struct TBMP {
   // A bitmap with a side above 2048, a side that is not a power of two or not 24 bits a pixel
   // is warned about and taken as a 4 x 4 bitmap.
   bool GetInfoOfFile(const std::string& path);
+  // The same, leaving the file open in `file` for ReadPixels.
+  bool GetInfoOfFile(const std::string& path, TBMPFile& file);
   // The shrink factor lowered until both sides shifted right by it are at least 4 (a warning
   // for each step); fatal when even 0 is too much.
   uint8_t CheckShrinkFactor(uint8_t shrink) const;
@@ -36,6 +59,9 @@ struct TBMP {
   // at most destSize bytes. A short file leaves the rest black with a warning. False when the
   // file does not exist.
   bool ReadPixels(const std::string& path, uint8_t* dest, size_t destSize) const;
+  // The same through the handle GetInfoOfFile(path, file) left open: bytes, warnings and result
+  // as ReadPixels(path, ...) gives them after it.
+  bool ReadPixels(TBMPFile& file, const std::string& path, uint8_t* dest, size_t destSize) const;
   // Halves the pixels in place as often as the checked shrink factor says, halving the sides
   // each time. With the colour key, two or more magenta sources give magenta and the others are
   // averaged without the magenta ones. Does nothing when the buffer is smaller than the bitmap.

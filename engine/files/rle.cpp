@@ -234,11 +234,9 @@ unsigned BitLength(uint8_t x) {
   return k;
 }
 
-// The first position from `from` up to `end` whose byte is not v, or `end`. Eight bytes are
-// compared at a time: the packer passes over the long stretches of equal bytes several times.
-inline int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v) {
+// The end of a stretch of at least two equal bytes v (p[from] is v): EndOfSame's longer part.
+int32_t EndOfLongerSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v) {
   int32_t i = from;
-  if (i >= end || p[i] != v) return i;  // most stretches are a single byte
   if constexpr (std::endian::native == std::endian::little) {
     const uint64_t pattern = uint64_t{v} * 0x0101010101010101u;
     for (; end - i >= 8; i += 8) {
@@ -249,6 +247,28 @@ inline int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v)
   }
   while (i < end && p[i] == v) ++i;
   return i;
+}
+
+// The first position from `from` up to `end` whose byte is not v, or `end`. Eight bytes are
+// compared at a time: the packer passes over the long stretches of equal bytes several times. Most
+// stretches are a single byte: that case stays small enough to be inlined where it is called.
+inline int32_t EndOfSame(const uint8_t* p, int32_t from, int32_t end, uint8_t v) {
+  if (from >= end || p[from] != v) return from;
+  return EndOfLongerSame(p, from, end, v);
+}
+
+// Sets count links to 1, as every position inside a stretch of equal symbols has them. Longer
+// stretches by copies of the links already set: under the sanitizers each store of a loop is
+// checked, a copy only once.
+inline void SetLinksOfOne(uint16_t* p, int32_t count) {
+  constexpr int32_t kByLoop = 16;
+  int32_t done = 0;
+  for (; done < std::min(count, kByLoop); ++done) p[done] = 1;
+  while (done < count) {
+    const int32_t k = std::min(done, count - done);
+    std::memcpy(p + done, p, static_cast<size_t>(k) * sizeof *p);
+    done += k;
+  }
 }
 
 // Calls f(length) for every maximal stretch of equal bytes except the last one of the block.
@@ -337,18 +357,39 @@ class PairChains {
     // than filling them.
     std::vector<int32_t> lastPair(static_cast<size_t>(n_) * n_);
     std::vector<int32_t> lastTriple(static_cast<size_t>(kTripleHashes));
-    const auto link = [](std::vector<int32_t>& last, size_t key, int32_t i) {
-      const int32_t before = last[key] - 1;
-      last[key] = i + 1;
+    // The distance back to a key's last position, 0 when none lies within the window; i becomes
+    // its last position. Through plain pointers: the loop runs once for every symbol of the block.
+    const auto link = [](int32_t& last, int32_t i) {
+      const int32_t before = last - 1;
+      last = i + 1;
       return static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
     };
-    const uint8_t* s = sym_;
-    for (int32_t i = 0; i + 1 < len_; ++i) {
-      pair_[static_cast<size_t>(i)] = link(lastPair, static_cast<size_t>(s[i]) * n_ + s[i + 1], i);
-      if (i + 2 < len_) {
-        const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
-        triple_[static_cast<size_t>(i)] = link(lastTriple, (h ^ (h >> 15)) & (kTripleHashes - 1), i);
+    int32_t* const lastP = lastPair.data();
+    int32_t* const lastT = lastTriple.data();
+    uint16_t* const pair = pair_.get();
+    uint16_t* const triple = triple_.get();
+    const uint8_t* const s = sym_;
+    const size_t n = n_;
+    for (int32_t i = 0; i + 1 < len_;) {
+      const size_t pairKey = s[i] * n + s[i + 1];
+      pair[i] = link(lastP[pairKey], i);
+      if (i + 2 >= len_) break;
+      const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
+      const size_t tripleKey = (h ^ (h >> 15)) & (kTripleHashes - 1);
+      triple[i] = link(lastT[tripleKey], i);
+      // Inside a stretch of equal symbols every position but the last two has the pair and the
+      // three symbols of the position before it: each links 1 back, and the last of them becomes
+      // the keys' last position.
+      if (i + 3 < len_ && s[i + 1] == s[i] && s[i + 2] == s[i] && s[i + 3] == s[i]) {
+        const int32_t end = EndOfSame(s, i + 4, len_, s[i]);
+        SetLinksOfOne(pair + i + 1, end - 3 - i);
+        SetLinksOfOne(triple + i + 1, end - 3 - i);
+        lastP[pairKey] = end - 2;
+        lastT[tripleKey] = end - 2;
+        i = end - 2;
+        continue;
       }
+      ++i;
     }
   }
 
@@ -588,12 +629,20 @@ class Encoder {
     return -1;
   }
 
-  // Whether the n symbols at a and at b are equal. A loop rather than memcmp: under a fuzzer a
-  // memcmp that finds a difference is handed to the fuzzer's hook, which costs more than the loop.
-  // The last symbol is compared first: candidates that share the first symbols differ there most.
+  // Whether the n symbols at a and at b are equal. Eight at a time and then a loop rather than
+  // memcmp: under a fuzzer a memcmp that finds a difference is handed to the fuzzer's hook, which
+  // costs more. The last symbol is compared first: candidates that share the first symbols differ
+  // there most.
   bool SameSymbols(int32_t a, int32_t b, int32_t n) const {
     if (n > 0 && sym_[a + n - 1] != sym_[b + n - 1]) return false;
-    for (int32_t i = 0; i + 1 < n; ++i)
+    int32_t i = 0;
+    for (; i + 8 < n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, sym_ + a + i, sizeof x);
+      std::memcpy(&y, sym_ + b + i, sizeof y);
+      if (x != y) return false;
+    }
+    for (; i + 1 < n; ++i)
       if (sym_[a + i] != sym_[b + i]) return false;
     return true;
   }
@@ -611,10 +660,24 @@ class Encoder {
     // Grow the match one symbol at a time while a match of the longer length exists. A match of
     // l + 1 symbols also matches l, so its search starts at the nearest match of l.
     int32_t l = 1;
-    int32_t b = FindBackRef(c, 1, c - 1, c, 0);
-    if (b < 0) return;
+    int32_t b;
+    if (g_literalSearch) {
+      b = FindBackRef(c, 1, c - 1, c, 0);
+      if (b < 0) return;
+    } else {
+      // The nearest match of one symbol is the first link of its chain, 0 when none lies within
+      // the window: no walk needed (the one step is counted as the walk would count it).
+      const uint16_t back = chains_.Same[c];
+      if (back == 0) return;
+      b = c - back;
+      if (counting_) --walkLeft_;
+    }
     for (;;) {
-      const int32_t longer = FindBackRef(c, l + 1, std::min(b, c - (l + 1)), b, l);
+      // The nearest match of l symbols is the nearest of l + 1 too when it ends before c and its
+      // next symbol agrees (every nearer match of l + 1 would be a nearer one of l): no search.
+      const int32_t longer = !g_literalSearch && b <= c - (l + 1) && sym_[b + l] == sym_[c + l]
+                                 ? b
+                                 : FindBackRef(c, l + 1, std::min(b, c - (l + 1)), b, l);
       if (longer < 0) break;
       ++l;
       b = longer;
@@ -759,9 +822,12 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
     // A stretch of equal bytes at once: past its first byte each one's equal lies 1 back.
     const int32_t end = EndOfSame(Src, i + 1, Len, Src[i]);
     const uint8_t s = indexOf[Src[i]];
-    std::memset(symbols.get() + i, s, static_cast<size_t>(end - i));
+    symbols.get()[i] = s;
     prevSame.get()[i] = static_cast<uint16_t>(last[s] >= 0 && i - last[s] <= kSearchWindow ? i - last[s] : 0);
-    for (int32_t j = i + 1; j < end; ++j) prevSame.get()[j] = 1;
+    if (end - i > 1) {  // most stretches are a single byte: no call for them
+      std::memset(symbols.get() + i + 1, s, static_cast<size_t>(end - i - 1));
+      SetLinksOfOne(prevSame.get() + i + 1, end - i - 1);
+    }
     last[s] = end - 1;
     i = end;
   }

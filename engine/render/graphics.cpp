@@ -523,14 +523,16 @@ void Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::str
                 ", loaded as state 0");
     state = 0;
   }
+  // Opened once for the headers and the pixels.
   TBMP bmp;
-  bmp.GetInfoOfFile(path);
+  TBMPFile file;
+  bmp.GetInfoOfFile(path, file);
   const int32_t width = bmp.ShrunkWidth(shrink);
   const int32_t height = bmp.ShrunkHeight(shrink);
 
   std::vector<uint8_t> load(static_cast<size_t>(bmp.Width) * static_cast<size_t>(bmp.Height) * 3);
   AddMemoryBlock(InfoScreenData, load.data(), static_cast<int32_t>(load.size()), "Gra_LoadTexture - LoadBuffer");
-  bmp.ReadPixels(path, load.data(), load.size());
+  bmp.ReadPixels(file, path, load.data(), load.size());
   bmp.Halve(load.data(), load.size(), shrink, state == 1);
 
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);

@@ -31,7 +31,7 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
 
 // Test seam: what a new slot is filled by, LoadTextureIntoSlot unless a test sets another (nullptr
 // sets it back). The frame-list fuzzing checks the list reading and the slot choice on names that
-// are never looked for on disk, which would cost each frame two bitmap reads.
+// are never looked for on disk, which would cost each frame a bitmap read.
 namespace texturefiles_test {
 using SlotFiller = void (*)(uint16_t slot, const std::string& name, uint8_t state, bool smooth);
 void SetSlotFiller(SlotFiller filler);

@@ -114,6 +114,23 @@ inline bool AnyKindIn8(const uint16_t* at, uint64_t kinds4) {
   return ((low | high) & kinds4) != 0;
 }
 
+// The coverage a fuzzing build adds to each comparison is left out of the pass over empty cells:
+// a search for the few records of a kind passes over most of the table, eight cells a compare, and
+// whether a group of cells is empty tells the fuzzer nothing about its input. Kept out of line, so
+// that the search that calls it keeps its own coverage.
+#if defined(__clang__)
+#define PASS_WITHOUT_COVERAGE __attribute__((no_sanitize("coverage"), noinline))
+#else
+#define PASS_WITHOUT_COVERAGE
+#endif
+
+// Passes over the cells after `cell` eight at a time while none of the eight holds a kind of
+// kinds4 and more than eight are left before top; gives the last cell passed over.
+PASS_WITHOUT_COVERAGE uint32_t PassEmptyCells(const uint16_t* cellKinds, uint32_t cell, uint32_t top, uint64_t kinds4) {
+  while (top - cell > 8 && !AnyKindIn8(cellKinds + cell + 1, kinds4)) cell += 8;
+  return cell;
+}
+
 uint32_t Search(ArrayerId id, const char* routine, uint32_t column, SearchKind kind, uint32_t mask, uint32_t start,
                 uint32_t* foundType, float x, float z, float range) {
   TArrayerArray& a = ArrayOf(id);
@@ -139,7 +156,7 @@ uint32_t Search(ArrayerId id, const char* routine, uint32_t column, SearchKind k
     if ((cellKinds[cell] & kinds) == 0) {  // no entry of these kinds (see KindBase)
       // The eight cells after it at a time while none of them holds a kind asked for; the loop
       // then goes on after the last cell passed over.
-      while (top - cell > 8 && !AnyKindIn8(cellKinds + cell + 1, kinds4)) cell += 8;
+      cell = PassEmptyCells(cellKinds, cell, top, kinds4);
       continue;
     }
     const uint8_t* e = EntryOfCell(a, cell);

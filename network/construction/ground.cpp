@@ -20,9 +20,10 @@ int LevelGroundPasses = 0;
 namespace {
 
 // A map coordinate from a world coordinate: x / 100 rounded, half to even, saturated to the 32-bit
-// range (not a number reads -1). The map test is made on this whole value.
+// range (not a number reads -1). The map test is made on this whole value. The rounding is
+// GetHeightAt's (rint: nearbyint's value in every rounding mode, without its cost).
 int32_t MapCoordinate(float world) {
-  const long double r = std::nearbyint(static_cast<long double>(world) / 100.0L);
+  const long double r = std::rint(static_cast<long double>(world) / 100.0L);
   if (!(r == r)) return -1;
   if (r < -2147483648.0L) return INT32_MIN;
   if (r > 2147483647.0L) return INT32_MAX;
@@ -110,6 +111,11 @@ void SampleGroundGrid(TGroundGrid& grid) {
   grid.BelowGround = 0;
   grid.OnWater = 0;
   const int rows = std::clamp(grid.RowCount, 0, kGroundGridRoom), cols = std::clamp(grid.ColCount, 0, kGroundGridRoom);
+  // A point on the map has the vertex HeightAt would round it to in its Column and Row (the same
+  // rounding), so the shared fan is built from those, and only when the vertex changes from the
+  // point before: the maps stay as they are while the grid is sampled. The shared fan is left as
+  // HeightAt of the last point on the map leaves it.
+  int32_t fanColumn = -1, fanRow = -1;
   for (int i = 1; i <= rows; ++i) {
     for (int j = 1; j <= cols; ++j) {
       TGroundPoint& p = grid.Point(i, j);
@@ -127,7 +133,12 @@ void SampleGroundGrid(TGroundGrid& grid) {
         grid.OnWater = 1;
         p.Water = static_cast<float>((HeightMap[p.Column][p.Row] + WaterMap[p.Column][p.Row]) * 2);
       }
-      const float terrain = HeightAt(at.x, at.z);
+      if (p.Column != fanColumn || p.Row != fanRow) {
+        BuildTileFan(TileFan, p.Column, p.Row);
+        fanColumn = p.Column;
+        fanRow = p.Row;
+      }
+      const float terrain = HeightInFan(TileFan, at.x, at.z);
       p.Terrain = terrain;
       grid.LowestTerrain = std::min(grid.LowestTerrain, terrain);
       const float difference = at.y - terrain;

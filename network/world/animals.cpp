@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/maths.h"
@@ -305,6 +307,9 @@ void ClearAnimals() { AnimalCount = 0; }
 
 void ResetAnimals() {
   ClearAnimals();
-  std::fill(std::begin(Animals), std::end(Animals), TAnimal{});
-  std::fill(std::begin(AnimalTypes), std::end(AnimalTypes), TAnimalType{});
+  // Plain records: a value-initialised one is all zero bytes, so the tables are cleared as bytes
+  // in one pass instead of record by record.
+  static_assert(std::is_trivial_v<TAnimal> && std::is_trivial_v<TAnimalType>);
+  std::memset(static_cast<void*>(Animals), 0, sizeof(Animals));
+  std::memset(static_cast<void*>(AnimalTypes), 0, sizeof(AnimalTypes));
 }

@@ -119,10 +119,16 @@ bool BuildTileFan(TTileFan& Fan, int X, int Z) {
 
 float GetHeightAt(TTileFan& Fan, float WorldX, float WorldZ) {
   // The nearest vertex, halves to the even one; anything off the map (or not a number) reads 0.
-  const long double rx = std::nearbyint(static_cast<long double>(WorldX) / 100.0L);
-  const long double rz = std::nearbyint(static_cast<long double>(WorldZ) / 100.0L);
+  // rint rounds as nearbyint does in every rounding mode (it may raise the inexact flag, which
+  // nothing reads) without saving and restoring the floating-point state on each call.
+  const long double rx = std::rint(static_cast<long double>(WorldX) / 100.0L);
+  const long double rz = std::rint(static_cast<long double>(WorldZ) / 100.0L);
   if (!(rx >= 0.0L && rx < kMapSize && rz >= 0.0L && rz < kMapSize)) return 0.0f;
   if (!BuildTileFan(Fan, static_cast<int>(rx), static_cast<int>(rz))) return 0.0f;
+  return HeightInFan(Fan, WorldX, WorldZ);
+}
+
+float HeightInFan(const TTileFan& Fan, float WorldX, float WorldZ) {
   const float dx = WorldX - Fan.CentreX;
   const float dz = WorldZ - Fan.CentreZ;
   int s;

@@ -46,6 +46,10 @@ bool BuildTileFan(TTileFan& Fan, int X, int Z);
 // The terrain height at a world point, from the fan of the nearest vertex (which Fan receives):
 // 0.0 off the map.
 float GetHeightAt(TTileFan& Fan, float WorldX, float WorldZ);
+// The height at a world point from a Fan already built for the point's nearest vertex: the part
+// of GetHeightAt after the fan. Callers that sample many points keep one fan while the nearest
+// vertex stays the same (the maps unchanged), and get the same heights as GetHeightAt.
+float HeightInFan(const TTileFan& Fan, float WorldX, float WorldZ);
 // GetHeightAt with the shared TileFan.
 float HeightAt(float WorldX, float WorldZ);
 

@@ -86,6 +86,13 @@ TEST(LookupScope, AnswersAsTheDiskDoes) {
                                    "gfx\\missing.bmp", "ITEM", "iTem", "gfx\\.", "gfx\\..", ""})
       names.push_back(head + std::string(1, '\0') + tail);
   names.push_back(std::string("gfx\\lamp\0.bmp\\\0\\x", 17));
+  // Names below a folder that holds no entry of the next name in any case, however they go on.
+  for (const std::string tail : {"x.bmp", "SUB\\Deep.txt", "..\\LAMP.BMP", ".\\", "\\\\x", "sub\\", "a\\..\\..\\lamp.bmp"})
+    for (const std::string head : {"GFX\\NOSUCH\\", "missing\\", "gfx\\nosuch\\deeper\\"}) names.push_back(head + tail);
+  names.push_back(std::string("gfx\\nosuch\\a\0b\\lamp.bmp", 23));
+  std::string many = "GFX";
+  for (int i = 0; i < 100; ++i) many += i % 3 == 0 ? "\\" : i % 3 == 1 ? "\\x" : "\\..";
+  names.push_back(many);
   // Names at the longest a folder entry may have and past it, one of them found in other case.
   testing_support::WriteFileBytes(root + "Gfx/" + std::string(255, 'l'), "v");
   for (const size_t length : {255, 256, 257, 300}) names.push_back("GFX\\" + std::string(length, 'L'));

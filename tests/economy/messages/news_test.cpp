@@ -218,13 +218,14 @@ TEST_F(News, Placeholders) {
   Players[2].Finances[0].Balance = 1234.5L;
   Players[2].Finances[0].Credit = 99.75f;
   Players[1].Name = "Me";
+  Players[1].FirmName = "%eventraiser% & Son";  // a placeholder that a later one fills
   float pi = 3.14159f;
   uint32_t bits;
   std::memcpy(&bits, &pi, 4);
   VehicleTypes[5].Bytes[0] = 5;
   std::memcpy(&VehicleTypes[5].Bytes[1], "Flyer", 5);
   struct Case {
-    const char* text;
+    std::string text;
     uint8_t kind;
     uint32_t p1, p3, p4, p6;
     std::string expected;
@@ -243,6 +244,15 @@ TEST_F(News, Placeholders) {
       {"%DATA3%", kNewsNewTrain, 0, 5, 0, 0, Translate("Flyer")},
       {"%DATA3%", kNewsGag, 0, 5, 0, 2, "Rail Co"},
       {"%DATA3%", kNewsNewTrain, 0, 300, 0, 0, "%DATA3%"},
+      // Placeholders are found without regard to case, also where a fill made them.
+      {"%city1% and %OwnPlayerName%", kNewsGag, 0, 0, 2, 0, "Brookend and Me"},
+      {"%OWNFIRMNAME%", kNewsGag, 0, 0, 0, 2, "Rail Co & Son"},
+      {"%OWNFIRMNAME%", kNewsGag, 0, 0, 0, 0, "%eventraiser% & Son"},
+      // A text past 255 characters is cut by the first fill, before its placeholder is looked
+      // for; a fill cuts what it makes to 255 characters.
+      {std::string(300, 'x') + "%CITY1%", kNewsGag, 0, 0, 2, 0, std::string(255, 'x')},
+      {std::string(250, 'x') + "%CITY1%", kNewsGag, 0, 0, 2, 0, std::string(250, 'x') + "%CITY"},
+      {std::string(240, 'x') + "%CITY1%%CITY1%", kNewsGag, 0, 0, 2, 0, std::string(240, 'x') + "BrookendBrooken"},
   };
   for (const Case& c : cases) EXPECT_EQ(Filled(c.text, c.kind, c.p1, c.p3, c.p4, c.p6), c.expected) << c.text;
 }

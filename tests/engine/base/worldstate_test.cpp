@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/statistics.h"
@@ -64,23 +65,30 @@ TEST(WorldState, StartUpDefaults) {
 }
 
 // ZeroMemory clears exactly the bytes it is given, whole pages and ragged ends alike, leaves the
-// bytes either side, and the cleared block stays writable for the next run.
+// bytes either side, and the cleared block stays writable for the next run. Pages are cleared the
+// first time and again, inside pages cleared before and reaching past them: the cases run from
+// the largest block down in one block, and from the smallest up in another.
 TEST(WorldState, ZeroMemoryClearsTheBlockAndNothingElse) {
   constexpr size_t kPage = 4096;
-  alignas(kPage) static uint8_t block[6 * kPage];
+  alignas(kPage) static uint8_t largestFirst[6 * kPage];
+  alignas(kPage) static uint8_t smallestFirst[6 * kPage];
   struct Case {
     size_t offset, size;
   };
-  const Case cases[] = {{0, sizeof(block)}, {kPage, 3 * kPage}, {1, 4 * kPage}, {kPage - 1, 2 * kPage + 2},
+  const Case cases[] = {{0, sizeof(largestFirst)}, {kPage, 3 * kPage}, {1, 4 * kPage}, {kPage - 1, 2 * kPage + 2},
                         {kPage + 5, kPage - 10}, {7, 3}, {3 * kPage, 0}};
-  for (const Case& c : cases) {
-    for (int round = 0; round < 2; ++round) {
-      std::memset(block, 0xAB, sizeof(block));
-      ZeroMemory(block + c.offset, c.size);
-      size_t wrong = 0;
-      for (size_t i = 0; i < sizeof(block); ++i)
-        wrong += block[i] != (i >= c.offset && i < c.offset + c.size ? 0 : 0xAB);
-      EXPECT_EQ(wrong, 0u) << c.offset << "+" << c.size << " round " << round;
+  constexpr size_t kCases = std::size(cases);
+  for (uint8_t* block : {largestFirst, smallestFirst}) {
+    for (size_t k = 0; k < kCases; ++k) {
+      const Case& c = cases[block == largestFirst ? k : kCases - 1 - k];
+      for (int round = 0; round < 2; ++round) {
+        std::memset(block, 0xAB, sizeof(largestFirst));
+        ZeroMemory(block + c.offset, c.size);
+        size_t wrong = 0;
+        for (size_t i = 0; i < sizeof(largestFirst); ++i)
+          wrong += block[i] != (i >= c.offset && i < c.offset + c.size ? 0 : 0xAB);
+        EXPECT_EQ(wrong, 0u) << c.offset << "+" << c.size << " round " << round;
+      }
     }
   }
 }

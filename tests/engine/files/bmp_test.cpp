@@ -275,6 +275,100 @@ TEST_F(BmpFiles, ReadPixelsNeverWritesPastItsBufferAndMissingFileGivesFalse) {
   EXPECT_FALSE(bmp.ReadPixels(folder_ + "gone.bmp", small.data(), small.size()));
 }
 
+// What one read of a bitmap gives: the header's fields, the pixel bytes (the buffer is filled with
+// 0xEE first) and the warnings, in order.
+struct BmpRead {
+  bool info = false, pixels = false;
+  int32_t width = 0, height = 0;
+  uint16_t type = 0;
+  std::string name;
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> warnings;
+  bool operator==(const BmpRead&) const = default;
+};
+
+// The texture load's read through one handle gives what the read that opens the file twice gives:
+// files of every length around the headers and the handle's own buffer, a bad header, a name
+// that is no file, and an entry of an archive.
+TEST_F(BmpFiles, OneHandleReadsWhatTwoOpensRead) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // the file's bytes
+    size_t room;        // the pixel buffer's size
+  };
+  const auto ramp = [](int32_t side) {
+    return Pixels(side, side, [](int32_t x, int32_t row) {
+      return Bgr{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(row * 3), static_cast<uint8_t>(x + row)};
+    });
+  };
+  const Case cases[] = {
+      {"4 x 4", BmpBytes(4, 4, 24, ramp(4)), 48},
+      {"16 x 16, within the handle's buffer", BmpBytes(16, 16, 24, ramp(16)), 768},
+      {"64 x 64, past the handle's buffer", BmpBytes(64, 64, 24, ramp(64)), 64 * 64 * 3},
+      {"pixel buffer smaller than the bitmap", BmpBytes(64, 64, 24, ramp(64)), 1000},
+      {"short of pixels", BmpBytes(32, 32, 24, ramp(32).substr(0, 2000)), 32 * 32 * 3},
+      {"headers only", BmpBytes(8, 8, 24, ""), 192},
+      {"shorter than its headers", std::string("BM\x10\x00\x00", 5), 48},
+      {"empty file", std::string(), 48},
+      {"8 bits a pixel, taken as 4 x 4", BmpBytes(8, 8, 8, std::string(64, '\x33')), 48},
+  };
+  const auto read = [&](const std::string& path, size_t room, bool oneHandle) {
+    testing_support::Warnings().clear();
+    BmpRead r;
+    TBMP bmp;
+    r.bytes.assign(room, 0xEE);
+    if (oneHandle) {
+      TBMPFile file;
+      r.info = bmp.GetInfoOfFile(path, file);
+      r.pixels = bmp.ReadPixels(file, path, r.bytes.data(), r.bytes.size());
+    } else {
+      r.info = bmp.GetInfoOfFile(path);
+      r.pixels = bmp.ReadPixels(path, r.bytes.data(), r.bytes.size());
+    }
+    r.width = bmp.Width;
+    r.height = bmp.Height;
+    r.type = bmp.Type;
+    r.name = bmp.Name;
+    r.warnings = testing_support::Warnings();
+    return r;
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder_ + "one.bmp";
+    WriteFileBytes(path, c.bytes);
+    const BmpRead twice = read(path, c.room, false);
+    EXPECT_TRUE(twice.info && twice.pixels) << c.what;
+    EXPECT_EQ(read(path, c.room, true), twice) << c.what;
+  }
+  // No file: both say so and touch nothing.
+  const BmpRead none = read(folder_ + "none.bmp", 48, true);
+  EXPECT_FALSE(none.info || none.pixels);
+  EXPECT_EQ(none, read(folder_ + "none.bmp", 48, false));
+
+  // A handle left by another file's headers reads the pixels of the file it is asked for.
+  WriteFileBytes(folder_ + "a.bmp", BmpBytes(4, 4, 24, ramp(4)));
+  WriteFileBytes(folder_ + "b.bmp", BmpBytes(4, 4, 24, std::string(48, '\x42')));
+  TBMP bmp;
+  TBMPFile file;
+  ASSERT_TRUE(bmp.GetInfoOfFile(folder_ + "a.bmp", file));
+  std::vector<uint8_t> got(48);
+  ASSERT_TRUE(bmp.ReadPixels(file, folder_ + "b.bmp", got.data(), got.size()));
+  EXPECT_EQ(got, std::vector<uint8_t>(48, 0x42));
+
+  // An archive entry (not on disk), whole and cut short.
+  const std::string entry = BmpBytes(8, 8, 24, ramp(8));
+  for (const uint32_t size : {static_cast<uint32_t>(entry.size()), 100u}) {
+    std::string scrambled = entry.substr(0, size);
+    xScramble(reinterpret_cast<uint8_t*>(scrambled.data()), scrambled.size(), 0);
+    WriteFileBytes(folder_ + "data.arc", "PAD!" + scrambled);
+    ASSERT_TRUE(xOpenArchive(folder_ + "data.arc", {{"ARCHIVED\\ENTRY.BMP", size, 4}}));
+    const BmpRead twice = read("archived\\entry.bmp", 192, false);
+    EXPECT_TRUE(twice.info && twice.pixels) << size;
+    EXPECT_EQ(twice.bytes[0], entry[54]) << size;
+    EXPECT_EQ(read("archived\\entry.bmp", 192, true), twice) << size;
+    xCloseArchive();
+  }
+}
+
 }  // namespace
 
 }  // namespace test_engine_files_bmp_test

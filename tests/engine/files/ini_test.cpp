@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -187,6 +188,52 @@ TEST_F(FastIni, LoadEndsWhereTheReadingStopsMoving) {
   ASSERT_EQ(ini_->Count, 2);
   EXPECT_EQ(ini_->Lines[2].str(), "K=V");
   EXPECT_FALSE(testing_support::Warnings().empty());  // the short entry is warned by the repository
+}
+
+// A file on disk is read in large blocks, an archive entry a line at a time: the same bytes give
+// the same record either way, the dropped line past the count included, whatever ends the lines
+// (CR LF, a CR alone, an LF alone, a CR as the last byte), with lines longer than one read of 255
+// bytes and lines that a block of the disk read ends within.
+TEST_F(FastIni, DiskAndArchiveGiveTheSameRecord) {
+  // Empty lines are dropped, so any number of them puts a line at any offset of the file.
+  const auto at = [](size_t offset, const std::string& tail) { return std::string(offset / 2 * 2, '\r') + tail; };
+  const std::string items = "[EV1]\r\nEVENT=NEWRST\r\nTEXTENGLISH=" + std::string(40, 'x') + "\r\n";
+  const std::string cases[] = {
+      items,
+      "[A]\rK=V\rLAST=1\r",
+      "[A]\nK=V\nLAST=1\n",
+      "[A]\r\nK=V\r\nEND=\r",
+      "[A]\r\n" + std::string(300, 'k') + "=1\r\n" + std::string(255, 'w') + "\r\n" + std::string(254, 'y') + "\r\nZ=2",
+      std::string(700, 'q'),
+      "", "\r", "\r\n\r\n", "Caption=x",
+      at(65536 - 100, std::string(300, 'a') + "\r\nK=1\r\n"),
+      at(65536 - 256, std::string(255, 'b') + "\r\nK=2\r\n"),
+      at(65536 - 254, "[S]\r\n" + std::string(260, 'c') + "\r\n"),
+      at(65536 - 4, "K=3\r\n") + items,
+      at(3 * 65536 + 10, items + "\r"),
+  };
+  for (const std::string& text : cases) {
+    const size_t shown = std::min(text.find_first_not_of('\r'), text.size());
+    SCOPED_TRACE(testing::Message() << text.size() << " bytes: " << text.substr(shown, 40));
+    WriteFileBytes(root_ + "disk.ini", text);
+    std::string scrambled = text;
+    xScramble(reinterpret_cast<uint8_t*>(scrambled.data()), scrambled.size(), 0);
+    WriteFileBytes(root_ + "data.arc", scrambled);
+    ASSERT_TRUE(xOpenArchive(root_ + "data.arc", {{"ARC.INI", static_cast<uint32_t>(text.size()), 0}}));
+    auto fromArchive = std::make_unique<TFastIni>();
+    if (!text.empty()) LoadIni(*fromArchive, "arc.ini");
+    xCloseArchive();
+    auto fromDisk = std::make_unique<TFastIni>();
+    if (!text.empty()) LoadIni(*fromDisk, "disk.ini");
+    ASSERT_EQ(fromDisk->Count, fromArchive->Count);
+    for (int32_t i = 1; i <= fromDisk->Count + 1; ++i) EXPECT_EQ(fromDisk->Lines[i].str(), fromArchive->Lines[i].str()) << i;
+  }
+  // One case checked by hand: a CR ends a line and takes the character after it along, an LF is
+  // a character of its line.
+  Load("[A]\rK=V\n\rLAST=1");
+  ASSERT_EQ(ini_->Count, 3);
+  EXPECT_EQ(ini_->Lines[2].str(), "=V\n");
+  EXPECT_EQ(ini_->Lines[3].str(), "AST=1");
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // levelling and the raising and lowering of single height vertices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/worldstate.h"
@@ -169,6 +175,123 @@ TEST_F(GroundWork, SamplingComparesEachPointWithTheTerrainOnTheMap) {
   SampleGroundGrid(*grid_);
   EXPECT_EQ(grid_->BelowGround, 0);
   EXPECT_FLOAT_EQ(grid_->MinDiff, 5);
+}
+
+// Sampling keeps one fan while the points' nearest vertex stays the same; every point must get
+// what a fresh HeightAt of its own gives, and the shared fan must be left as that of the last point
+// on the map. Rough terrain with water and shading, points in runs on one vertex and jumps between
+// vertices, halves between vertices, the map's edges, points off it and not numbers; in each
+// rounding mode (both roundings follow it).
+TEST_F(GroundWork, SamplingGivesEachPointWhatItsOwnHeightLookupGives) {
+  std::mt19937 random(7);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int x = 0; x < kMapSize; ++x) {
+    for (int z : {0, 1, 2, 3, 500, 501, 502, kMapSize - 3, kMapSize - 2, kMapSize - 1}) {
+      HeightMap[x][z] = static_cast<int16_t>(below(400) - 100);
+      GroundMap[x][z] = static_cast<uint8_t>(below(13));
+      WaterMap[x][z] = static_cast<uint8_t>(below(20));
+      ShadingMap[x][z] = static_cast<int8_t>(below(255) - 127);
+    }
+  }
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float odd[] = {kNaN, kInf, -kInf, -50.0f, -49.0f, 102350.0f, 102349.0f, 102400.0f, 3e9f, -3e9f};
+  const float rows[] = {0.0f, 100.0f, 250.0f, 50150.0f, 102300.0f};  // z of rows 0..3 and 500..502 and the far edge
+  auto point = [&](float at) {
+    switch (below(6)) {
+      case 0: return odd[below(10)];
+      case 1: return 100.0f * static_cast<float>(below(kMapSize)) + 50.0f;  // half way between two vertices
+      default: return at + static_cast<float>(below(2000)) / 10.0f - 100.0f;
+    }
+  };
+  const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+  // The next test starts in the usual mode even when an assertion ends this one early.
+  struct NearestAfter {
+    ~NearestAfter() { std::fesetround(FE_TONEAREST); }
+  } nearestAfter;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    grid_->RowCount = 1 + below(kGroundGridRoom);
+    grid_->ColCount = 1 + below(kGroundGridRoom);
+    float x = 100.0f * static_cast<float>(below(kMapSize)), z = rows[below(5)];
+    for (int i = 1; i <= grid_->RowCount; ++i) {
+      for (int j = 1; j <= grid_->ColCount; ++j) {
+        if (below(8) == 0) x = 100.0f * static_cast<float>(below(kMapSize));  // a jump; otherwise a run
+        if (below(16) == 0) z = rows[below(5)];
+        grid_->Point(i, j).Position = {point(x), static_cast<float>(below(1000) - 300), point(z)};
+      }
+    }
+    auto expected = std::make_unique<TGroundGrid>(*grid_);
+    std::vector<bool> onMap;
+    std::fesetround(modes[round % 4]);
+    // Each point by itself: the vertex rounded with nearbyint, the height from a fan made afresh.
+    TTileFan lastFan{};
+    TGroundGrid& e = *expected;
+    e.MaxDiff = -500000.0f, e.MinDiff = 500000.0f, e.LowestTerrain = 500000.0f;
+    e.BelowGround = e.OnWater = 0;
+    for (int i = 1; i <= e.RowCount; ++i) {
+      for (int j = 1; j <= e.ColCount; ++j) {
+        TGroundPoint& p = e.Point(i, j);
+        const long double c = std::nearbyint(static_cast<long double>(p.Position.x) / 100.0L);
+        const long double r = std::nearbyint(static_cast<long double>(p.Position.z) / 100.0L);
+        const bool on = c >= 0.0L && c < kMapSize && r >= 0.0L && r < kMapSize;
+        onMap.push_back(on);
+        p.Terrain = p.Difference = p.Water = 0.0f;
+        if (!on) continue;
+        p.Column = static_cast<int32_t>(c);
+        p.Row = static_cast<int32_t>(r);
+        p.Terrain = GetHeightAt(lastFan, p.Position.x, p.Position.z);
+        ASSERT_EQ(lastFan.CentreX, 100.0f * static_cast<float>(p.Column));
+        ASSERT_EQ(lastFan.CentreZ, 100.0f * static_cast<float>(p.Row));
+        p.Difference = p.Position.y - p.Terrain;
+        if (GroundMap[p.Column][p.Row] <= 4) {
+          p.Water = static_cast<float>((HeightMap[p.Column][p.Row] + WaterMap[p.Column][p.Row]) * 2);
+          e.OnWater = 1;
+        }
+        if (p.Difference > e.MaxDiff) e.MaxDiff = p.Difference, e.MaxRow = i, e.MaxCol = j;
+        if (p.Difference < e.MinDiff) e.MinDiff = p.Difference, e.MinRow = i, e.MinCol = j;
+        if (p.Difference < 0.0f) e.BelowGround = 1;
+        e.LowestTerrain = std::min(e.LowestTerrain, p.Terrain);
+      }
+    }
+    SampleGroundGrid(*grid_);
+    std::fesetround(FE_TONEAREST);
+    size_t k = 0;
+    for (int i = 1; i <= e.RowCount; ++i) {
+      for (int j = 1; j <= e.ColCount; ++j) {
+        SCOPED_TRACE(testing::Message() << i << "," << j);
+        const TGroundPoint &want = e.Point(i, j), &got = grid_->Point(i, j);
+        const bool on = got.Column >= 0 && got.Column < kMapSize && got.Row >= 0 && got.Row < kMapSize;
+        ASSERT_EQ(on, onMap[k++]);
+        if (on) {
+          ASSERT_EQ(got.Column, want.Column);
+          ASSERT_EQ(got.Row, want.Row);
+        }
+        // Bit for bit: the same floats, zeros of the same sign.
+        ASSERT_EQ(std::memcmp(&got.Difference, &want.Difference, 3 * sizeof(float)), 0)
+            << got.Terrain << " for " << want.Terrain;
+      }
+    }
+    EXPECT_EQ(grid_->MaxDiff, e.MaxDiff);
+    EXPECT_EQ(grid_->MinDiff, e.MinDiff);
+    EXPECT_EQ(grid_->LowestTerrain, e.LowestTerrain);
+    EXPECT_EQ(grid_->BelowGround, e.BelowGround);
+    EXPECT_EQ(grid_->OnWater, e.OnWater);
+    if (e.MaxDiff == -500000.0f) continue;  // no point on the map
+    const TTileFan& fan = TileFan;
+    EXPECT_EQ(std::memcmp(fan.Kinds, lastFan.Kinds, sizeof(fan.Kinds)), 0);
+    EXPECT_EQ(std::make_pair(fan.EdgesUniform, fan.CornersUniform),
+              std::make_pair(lastFan.EdgesUniform, lastFan.CornersUniform));
+    EXPECT_EQ(std::memcmp(fan.RingHeight, lastFan.RingHeight, sizeof(fan.RingHeight)), 0);
+    EXPECT_EQ(std::memcmp(fan.RingX, lastFan.RingX, sizeof(fan.RingX)), 0);
+    EXPECT_EQ(std::memcmp(fan.RingZ, lastFan.RingZ, sizeof(fan.RingZ)), 0);
+    EXPECT_EQ(fan.CentreHeight, lastFan.CentreHeight);
+    EXPECT_EQ(fan.CentreX, lastFan.CentreX);
+    EXPECT_EQ(fan.CentreZ, lastFan.CentreZ);
+    EXPECT_EQ(fan.Shading, lastFan.Shading);
+    EXPECT_EQ(std::make_pair(grid_->MaxRow, grid_->MaxCol), std::make_pair(e.MaxRow, e.MaxCol));
+    EXPECT_EQ(std::make_pair(grid_->MinRow, grid_->MinCol), std::make_pair(e.MinRow, e.MinCol));
+  }
 }
 
 TEST_F(GroundWork, OverAPitNoHeightChangesButTheCellsAreClearedOfTrees) {
