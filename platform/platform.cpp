@@ -338,27 +338,41 @@ LookupScope::~LookupScope() {
 
 void NoteFolderChanged() { g_lookups.Clear(); }
 
+namespace {
+
+// A name that came or went in a folder: it can change any answer about a single path, and the
+// listing of its own folder, but no other folder's entries. That folder is found by its device
+// and inode, whatever name (or link) it was listed under; when it cannot be told, every listing
+// goes.
+void DropAnswersAboutName(std::string_view seen) {
+  std::string folder, last;
+  struct stat st {};
+  if (!SplitPath(std::string(seen), folder, last) || stat(folder.c_str(), &st) != 0) {
+    g_lookups.Clear();
+    return;
+  }
+  std::erase_if(g_lookups.Listings, [&](const auto& kept) {
+    const FolderListing& l = kept.second;
+    return !l.Identified || (l.Device == st.st_dev && l.Inode == st.st_ino);
+  });
+  g_lookups.ClearPaths();
+}
+
+}  // namespace
+
+void NoteFileRemoved(const std::string& path) {
+  if (g_lookups.Depth == 0) return;
+  DropAnswersAboutName(std::string_view(path).substr(0, NulAt(path)));
+}
+
 void NoteFileWritten(const std::string& path) {
   if (g_lookups.Depth == 0) return;
   const std::string_view seen = std::string_view(path).substr(0, NulAt(path));
   const auto it = g_lookups.RegularFiles.find(seen);
   if (it == g_lookups.RegularFiles.end() || !it->second) {
-    // A file that may be new: its name can change any answer about a single path, and the
-    // listing of its own folder, but no other folder's entries. That folder is found by its
-    // device and inode, whatever name (or link) it was listed under; when it cannot be told,
-    // every listing goes. A log file begun inside a load would otherwise have every folder the
-    // load looks in listed again.
-    std::string folder, last;
-    struct stat st {};
-    if (!SplitPath(std::string(seen), folder, last) || stat(folder.c_str(), &st) != 0) {
-      g_lookups.Clear();
-      return;
-    }
-    std::erase_if(g_lookups.Listings, [&](const auto& kept) {
-      const FolderListing& l = kept.second;
-      return !l.Identified || (l.Device == st.st_dev && l.Inode == st.st_ino);
-    });
-    g_lookups.ClearPaths();
+    // A file that may be new. A log file begun inside a load would otherwise have every folder
+    // the load looks in listed again.
+    DropAnswersAboutName(seen);
     return;
   }
   // The file's size and bytes are no longer known; its name, its kind and the folders are.
@@ -484,8 +498,10 @@ std::string DiskPathWalk(const std::string& name, bool keep, bool* lastUnlisted)
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.empty()) return path;
-  // Walk the components; each is matched exactly first, then without regard to case.
+  // Walk the components; each is matched exactly first, then without regard to case. The result
+  // is about as long as the name: room for that is taken at once.
   std::string result;
+  result.reserve(path.size());
   size_t pos = 0;
   if (path[0] == '/') {
     result.push_back('/');

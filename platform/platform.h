@@ -89,6 +89,10 @@ void NoteFileWritten(const std::string& path);
 // Every removal or renaming of a file or folder by the program calls this: inside a LookupScope
 // all kept answers are dropped.
 void NoteFolderChanged();
+// A removal of a single file may call this instead (after the removal) with the path it removed:
+// like a new file, it changes the answers about single paths and the listing of its own folder,
+// but no other folder's entries.
+void NoteFileRemoved(const std::string& path);
 // What a reader made of a file's bytes may be kept inside a LookupScope too, under this stamp: 0
 // outside any scope, else a number that changes whenever the program writes, removes or renames
 // anything (the calls above), starts another program or changes its current folder, and at the

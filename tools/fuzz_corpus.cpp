@@ -341,8 +341,13 @@ void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, c
   // Meshes of the most vertices and one more, in both layouts.
   c.Seed("mesh", "vertices-600.msh2", MeshOfVertices(kMeshMaxVertices));
   c.Seed("mesh", "vertices-601.msh2", MeshOfVertices(kMeshMaxVertices + 1));
-  c.Seed("brumin_mesh", "vertices-5000.msh", OldMeshOfVertices(5000));
-  c.Seed("brumin_mesh", "vertices-5001.msh", OldMeshOfVertices(5001));
+  c.Seed("brumin_mesh_layout", "vertices-5000.msh", OldMeshOfVertices(5000));
+  c.Seed("brumin_mesh_layout", "vertices-5001.msh", OldMeshOfVertices(5001));
+  // The building program's *.msh2 files read what they do not hold as zero: their heads alone
+  // reach its bound of 5,000 vertices and pass it.
+  const size_t meshHead = 1 + 20 + 1 + 2 + 1;
+  c.Seed("brumin_mesh", "vertices-5000-head.msh2", MeshOfVertices(5000).substr(0, meshHead));
+  c.Seed("brumin_mesh", "vertices-5001-head.msh2", MeshOfVertices(5001).substr(0, meshHead));
   // Document files whose streams reach the stream limit, and pass it by a byte.
   const size_t vehicleLimit = static_cast<size_t>(kVehicleStreamLimit);
   const size_t buildingLimit = static_cast<size_t>(kBuildingFileFormat.StreamLimit());
@@ -374,9 +379,9 @@ void BoundSeeds(Corpus& c, const std::string& frames, const std::string& font, c
 
 bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoot, std::string& error) {
   Corpus c(sampleRoot, corpusRoot, error);
-  for (const char* target : {"archive_entry", "bmp", "brumin_bmp", "brumin_mesh", "font", "frame_list", "ini",
-                             "language", "mesh", "rle_decompress", "rle_roundtrip", "rle_roundtrip_large",
-                             "rle_roundtrip_huge", "script_assembler", "script_file",
+  for (const char* target : {"archive_entry", "bmp", "brumin_bmp", "brumin_mesh", "brumin_mesh_layout", "font",
+                             "frame_list", "ini", "language", "mesh", "rle_decompress", "rle_roundtrip",
+                             "rle_roundtrip_large", "rle_roundtrip_huge", "script_assembler", "script_file",
                              "script_image", "script_source", "vehicle_file", "building_file", "wave", "news_file",
                              "command_queue", "brumin_frame_list", "language_bound", "brumin_language",
                              "frame_list_files", "brumin_frame_list_files", "brumin_frame_list_ani"})
@@ -423,10 +428,11 @@ bool WriteFuzzCorpus(const std::string& sampleRoot, const std::string& corpusRoo
 
   // The building program's meshes in both layouts, and a shed cut short; its bitmaps as they are,
   // and the fence claiming twice its height.
-  for (const char* mesh : {"samplehouse.msh2", "NoMesh.msh2", "oldshed.msh"})
+  for (const char* mesh : {"samplehouse.msh2", "NoMesh.msh2"})
     c.Seed("brumin_mesh", mesh, c.Sample(std::string("buildings/") + mesh));
   const std::string shed = c.Sample("buildings/oldshed.msh");
-  c.Seed("brumin_mesh", "oldshed-cut.msh", shed.substr(0, shed.size() / 2));
+  c.Seed("brumin_mesh_layout", "oldshed.msh", shed);
+  c.Seed("brumin_mesh_layout", "oldshed-cut.msh", shed.substr(0, shed.size() / 2));
   for (const char* bmp : {"hfence.bmp", "spherem.bmp", "flag1.bmp"})
     c.Seed("brumin_bmp", bmp, c.Sample(std::string("gfx/") + bmp));
   std::string tall = c.Sample("gfx/hfence.bmp");

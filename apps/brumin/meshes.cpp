@@ -92,9 +92,11 @@ void ReadPolygons(LayoutReader& in, Polygon* polygons, uint16_t& count) {
 
 // A corner that names no vertex of the block becomes 1, a texture position beyond the list 0
 // (untextured); each polygon that is cut is warned about, unless only the unused texture position
-// of a colour polygon was.
+// of a colour polygon was. The warnings are made in one string kept for the file: a file of
+// hundreds of cut polygons would otherwise make several strings for each.
 template <class Polygon>
-void CutPolygons(Polygon* polygons, int count, const char* kind, const TMeshBlock& block, const std::string& path) {
+void CutPolygons(Polygon* polygons, int count, const char* kind, const TMeshBlock& block, const std::string& path,
+                 std::string& message) {
   for (int i = 0; i < count; ++i) {
     Polygon& p = polygons[i];
     bool cut = false;
@@ -107,9 +109,15 @@ void CutPolygons(Polygon* polygons, int count, const char* kind, const TMeshBloc
       p.Texture = 0;
       cut = cut || p.U[0] != kColourPolygon;
     }
-    if (cut)
-      MeshUnitWarning("Mesh3D: LoadMeshFile: " + platform::DiskPath(path) + " " + kind + " " + std::to_string(i + 1) +
-                      " names no vertex or texture");
+    if (!cut) continue;
+    if (message.empty()) message = "Mesh3D: LoadMeshFile: " + platform::DiskPath(path) + " ";
+    const size_t head = message.size();
+    message += kind;
+    message += ' ';
+    message += std::to_string(i + 1);
+    message += " names no vertex or texture";
+    MeshUnitWarning(message);
+    message.resize(head);
   }
 }
 
@@ -146,7 +154,15 @@ void ReadLayoutFile(TMeshBlock& block, const std::string& path) {
   }
   xClose(f);
   if (in.Short()) {
-    std::memset(&block, 0, sizeof(block));
+    // Back to the zero-filled block it came as: only the records read so far (at most the counts
+    // read) were written, and clearing those rather than the whole block (some 440 KB) spares
+    // most cut files, which end early, the larger part of their load.
+    std::memset(b.Vertices, 0, sizeof(TVector) * b.VertexCount);
+    std::memset(b.Quads, 0, sizeof(TMeshQuad) * b.QuadCount);
+    std::memset(b.Triangles, 0, sizeof(TMeshTriangle) * b.TriangleCount);
+    b.VertexCount = 0;
+    b.QuadCount = 0;
+    b.TriangleCount = 0;
     MeshUnitWarning("Mesh3D: LoadMeshFile: " + path + " ends before its counts say, no mesh is loaded");
     return;
   }
@@ -159,8 +175,9 @@ void ReadLayoutFile(TMeshBlock& block, const std::string& path) {
                     std::to_string(kBlockTextureSlots) + " are kept");
   if (longName) MeshUnitWarning("Mesh3D: LoadMeshFile: " + path + ": texture names are cut to 255 characters");
   b.TextureSlotCount = static_cast<uint8_t>(std::min<size_t>(textures.size(), kBlockTextureSlots));
-  CutPolygons(b.Quads, b.QuadCount, "quad", b, path);
-  CutPolygons(b.Triangles, b.TriangleCount, "triangle", b, path);
+  std::string message;  // the warnings' start, the path on disk, made at the first cut polygon
+  CutPolygons(b.Quads, b.QuadCount, "quad", b, path, message);
+  CutPolygons(b.Triangles, b.TriangleCount, "triangle", b, path, message);
   for (int i = 0; i < b.TextureSlotCount; ++i)
     b.TextureSlots[i] = LoadMeshTexture(textures[static_cast<size_t>(i)].name, textures[static_cast<size_t>(i)].alpha);
 }
@@ -418,13 +435,22 @@ void InitMeshUnit() {
   std::fesetenv(FE_DFL_ENV);
 }
 
-void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name) {
-  std::memset(&mesh, 0, sizeof(mesh));
+namespace {
+
+// LoadMesh2 into a mesh that is zero-filled already.
+void ReadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name) {
   TMesh2Parts parts{0, 0, 0, mesh.Vertices, mesh.Polygons};
   ReadMesh2File(dir, name, kMeshRules, parts);
   mesh.VertexCount = parts.VertexCount;
   mesh.PolygonCount = parts.PolygonCount;
   mesh.Flags = parts.Flags;
+}
+
+}  // namespace
+
+void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name) {
+  std::memset(&mesh, 0, sizeof(mesh));
+  ReadMesh2(mesh, dir, name);
 }
 
 void Mesh2ToBlock(const TMesh2& mesh, TMeshBlock& block) {
@@ -473,15 +499,33 @@ void LoadMeshFile(TMeshBlock& block, const std::string& requested) {
   // The textures the mesh names are looked for in the same few folders: those are listed once
   // for the whole file.
   const platform::LookupScope lookups;
+  const KeptMeshLog log;  // one line for each texture found nowhere
   if (UpperShort(name).find(".MSH2") == std::string::npos) {
     ReadLayoutFile(block, Work_DIR.str() + name);
     return;
   }
   // The staging mesh (5,000 vertices, some 200 KB) is kept from one load to the next rather than
-  // asked of the system and cleared by it at every load; LoadMesh2 clears it itself.
-  static thread_local const std::unique_ptr<TMesh2> staging(new TMesh2);
-  LoadMesh2(*staging, Work_DIR.str(), name);
-  Mesh2ToBlock(*staging, block);
+  // asked of the system and cleared by it at every load. A load writes no vertex and no polygon
+  // past the counts it leaves, so clearing those of the load before gives the zero-filled mesh
+  // LoadMesh2 starts from, without clearing all of it for a file of a few records. A load that
+  // does not come back (a fatal stop) may have written anything: all of it is cleared next time.
+  struct Staging {
+    std::unique_ptr<TMesh2> mesh{new TMesh2()};
+    int vertices = 0, polygons = 0;  // the records that may not be zero
+  };
+  static thread_local Staging staging;
+  TMesh2& mesh = *staging.mesh;
+  std::memset(mesh.Vertices, 0, sizeof(TMeshFileVertex) * staging.vertices);
+  std::memset(mesh.Polygons, 0, sizeof(TMeshPolygon) * staging.polygons);
+  mesh.VertexCount = 0;
+  mesh.PolygonCount = 0;
+  mesh.Flags = 0;
+  staging.vertices = kBlockMaxVertices;
+  staging.polygons = kMeshMaxPolygons;
+  ReadMesh2(mesh, Work_DIR.str(), name);
+  staging.vertices = std::min<int>(mesh.VertexCount, kBlockMaxVertices);
+  staging.polygons = std::min<int>(mesh.PolygonCount, kMeshMaxPolygons);
+  Mesh2ToBlock(mesh, block);
 }
 
 void DrawMesh(const TMeshBlock& block, uint8_t red, uint8_t green, uint8_t blue, uint8_t frame) {

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 
 #include "engine/base/diagnostics.h"
@@ -238,22 +240,64 @@ bool FindAniTarget(const std::string& path, std::string& target) {
   return found;
 }
 
-void AppendLogLine(const std::string& line) {
-  const std::string path = platform::DiskPath(g_logFile);
-  const bool fresh = !platform::IsRegularFile(path);
-  // Opened as fopen(path, "ab") opens it, without the stream: the line goes out in one write either
-  // way, and a stream is an allocation and a seek for every line, many per mesh of missing
-  // textures in a sanitizer build.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  platform::NoteFileWritten(path);
+// The log file a KeptMeshLog holds open: its descriptor (-1 for none), the path it was opened by
+// and the platform::ContentsStamp after its last line, which any other change of the disk by the
+// program moves on.
+struct KeptLog {
+  int Depth = 0;
+  int Fd = -1;
+  std::string Path;
+  uint64_t Stamp = 0;
+
+  void Close() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+  }
+};
+thread_local KeptLog g_keptLog;
+
+// Appends one line, the pieces one after another, to "logfile.txt"; the first line of a new file
+// comes after the file's heading. The line is gathered in a buffer kept from line to line: a
+// mesh of textures no folder holds writes one line for each, and in a sanitizer build a fresh
+// string per piece costs more than the write.
+void AppendLogLine(std::initializer_list<std::string_view> pieces) {
+  static thread_local std::string text;
+  text.clear();
+  int fd = -1;
+  const std::string* path = nullptr;
+  if (g_keptLog.Fd >= 0 && g_keptLog.Stamp != 0 && g_keptLog.Stamp == platform::ContentsStamp() &&
+      platform::IsRegularFile(g_keptLog.Path)) {
+    // Nothing was written since the last line: the file is the one open, and not new. (It is
+    // asked for all the same: known as a file, its next lines change none of the kept answers.)
+    fd = g_keptLog.Fd;
+    path = &g_keptLog.Path;
+  } else {
+    g_keptLog.Close();
+    std::string found = platform::DiskPath(g_logFile);
+    const bool fresh = !platform::IsRegularFile(found);
+    // Opened as fopen(path, "ab") opens it, without the stream: the line goes out in one write
+    // either way, and a stream is an allocation and a seek for every line, many per mesh of
+    // missing textures in a sanitizer build.
+    fd = ::open(found.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    g_keptLog.Path = std::move(found);
+    path = &g_keptLog.Path;
+    if (fd >= 0 && fresh) text += "Mesh3D-Fehlermeldungen:\r\n";
+  }
+  platform::NoteFileWritten(*path);
   if (fd < 0) return;  // a line that cannot be written is dropped
-  const std::string text = (fresh ? std::string("Mesh3D-Fehlermeldungen:\r\n") : std::string()) + line + "\r\n";
+  for (const std::string_view piece : pieces) text += piece;
+  text += "\r\n";
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n <= 0) break;  // what is left of a line that cannot be written is dropped
     done += static_cast<size_t>(n);
   }
-  ::close(fd);
+  if (g_keptLog.Depth > 0) {
+    g_keptLog.Fd = fd;
+    g_keptLog.Stamp = platform::ContentsStamp();
+  } else {
+    ::close(fd);
+  }
 }
 
 // Blue, green, red pixels in file order to R, G, B or, with alpha, R, G, B, A where pure black
@@ -363,21 +407,34 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
 uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha) {
   const platform::LookupScope lookups;
   TMeshTexture& entry = MeshTextureTable[slot];
+  // The three paths are made in one string kept from call to call: most names a mesh file gives
+  // are in none of the folders, and in a sanitizer build fresh strings for the paths cost more
+  // than the looks.
+  static thread_local std::string path;
   for (const char* folder : {kGfxFolder, kGfxHiFolder, kUIFolder}) {
-    const std::string path = Base() + folder + name;
+    path.assign(Base_DIR.data, Base_DIR.size());
+    path += folder;
+    path += name;
     if (!xFileExists(path)) continue;
-    return LoadBitmap(entry, path, alpha) ? slot : 0;
+    return LoadBitmap(entry, std::string(path), alpha) ? slot : 0;
   }
   // Found nowhere: the slot repeats the one before it (slot 1 is left empty, its name too).
   entry = slot > 1 ? MeshTextureTable[slot - 1] : TMeshTexture();
   g_missing.push_back(name);
-  AppendLogLine("Datei " + name + " nicht existent!");
+  AppendLogLine({"Datei ", name, " nicht existent!"});
   return 0;
 }
 
 void MeshUnitWarning(const std::string& msg) { SYS_Warning(msg); }
 
+KeptMeshLog::KeptMeshLog() { ++g_keptLog.Depth; }
+
+KeptMeshLog::~KeptMeshLog() {
+  if (--g_keptLog.Depth == 0) g_keptLog.Close();
+}
+
 void ResetMeshTextures(const std::string& logFolder) {
+  g_keptLog.Close();
   // Only a load writes a slot, and only the slots up to the count: those above it are as the
   // start left them, and emptying them again would cost as much as the loads of a short list.
   for (TMeshTexture* e = MeshTextureTable; e <= MeshTextureTable + MeshTextureCount; ++e) *e = TMeshTexture();
@@ -391,7 +448,7 @@ void ResetMeshTextures(const std::string& logFolder) {
   g_logFile = logFolder + kMeshLogFile;
   const std::string log = platform::DiskPath(g_logFile);
   std::remove(log.c_str());
-  platform::NoteFolderChanged();
+  platform::NoteFileRemoved(log);
 }
 
 const std::string& MeshLogFileName() { return g_logFile; }

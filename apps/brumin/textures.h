@@ -42,6 +42,17 @@ void MeshUnitWarning(const std::string& msg);
 void ResetMeshTextures(const std::string& logFolder);
 // The full name of "logfile.txt" in use.
 const std::string& MeshLogFileName();
+// While one lives (on the calling thread, inside a platform::LookupScope), "logfile.txt" stays open
+// from one line to the next as long as the program writes, removes or renames nothing else in
+// between: each line is the same append to the same file, without opening the file again. A load
+// of a mesh whose textures no folder holds writes a line for each. Closed when the outermost ends.
+class KeptMeshLog {
+ public:
+  KeptMeshLog();
+  ~KeptMeshLog();
+  KeptMeshLog(const KeptMeshLog&) = delete;
+  KeptMeshLog& operator=(const KeptMeshLog&) = delete;
+};
 
 // The slot of a texture file, loaded from gfx\, gfx_hi\ or ui\ on its first request; a name
 // containing ".ANI" (any case) names a file in gfx\ whose third line is the texture to load

@@ -135,10 +135,15 @@ void SYS_Warning(const std::string& msg) {
   if (profile.WarningBeeps) platform::Beep(1000, 100);
   if (DebugFileOpen)
     AppendLogLine(profile.WarningGameTime ? std::to_string(GameTime) + ":" + std::string(text) : std::string(text));
-  std::string line = profile.WarningPrefix;
+  // The line is made in room kept from one warning to the next; a warning given while the line
+  // is out (from the debugger's sink) finds no room kept and makes its own.
+  static thread_local std::string kept;
+  std::string line = std::move(kept);
+  line.assign(profile.WarningPrefix);
   line.append(text);
   if (line.size() > profile.DebuggerRoom) line.resize(profile.DebuggerRoom);
   platform::DebuggerOut(line);
+  kept = std::move(line);
 }
 
 void SYS_DebugOut(const std::string& msg) { ToDebugger(Cut(msg, 255)); }

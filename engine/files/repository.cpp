@@ -41,7 +41,9 @@ void xScramble(uint8_t* bytes, size_t count, uint32_t entryPosition) {
 }
 
 bool xFileExists(const std::string& name) {
-  const std::string n = DropLeadingBackslash(name);
+  // Most names have no leading '\': those are used as they are, without a copy.
+  std::string dropped;
+  const std::string& n = !name.empty() && name[0] == '\\' ? (dropped = name.substr(1)) : name;
   LastFileSource = 0;
   std::string diskPath;
   if (!n.empty() && DiskFileExists(n, diskPath)) {

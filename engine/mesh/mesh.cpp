@@ -220,6 +220,9 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
   }
   if (badVertex) warn("TMesh2.load:" + fileName + " Vertex are fehlerhaft!!");
 
+  // The warnings of faulty polygons are made in one string for the file: a file of 255 faulty
+  // polygons would otherwise make several strings for each.
+  std::string fault;
   for (int p = 1; p <= parts.PolygonCount; ++p) {
     TMeshPolygon& poly = parts.Polygons[p - 1];
     const bool normalBad =
@@ -227,7 +230,7 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
     // Every slot is tested against the count; 0 names no vertex in a slot the polygon uses (the
     // fourth slot of a triangle is unused and may hold 0).
     const int used = poly.Kind == kPolyTriangle ? 3 : 4;
-    std::string fault;  // the polygon's warning, made at its first use
+    bool made = false;  // the polygon's warning is made at its first use
     for (int k = 0; k < 4; ++k) {
       bool bad = normalBad;
       if (poly.Vertices[k] > vertexCount || (poly.Vertices[k] == 0 && k < used)) {
@@ -236,7 +239,14 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
       }
       if (k == 0 && badTexture[p]) bad = true;
       if (!bad) continue;
-      if (fault.empty()) fault = "TMesh2.load:" + fileName + " Polygone: " + IntToStrShort(p) + " fehlerhaft!!";
+      if (!made) {
+        fault.assign("TMesh2.load:");
+        fault += fileName;
+        fault += " Polygone: ";
+        fault += IntToStrShort(p);
+        fault += " fehlerhaft!!";
+        made = true;
+      }
       warn(fault);
     }
   }

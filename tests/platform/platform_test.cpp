@@ -199,6 +199,34 @@ TEST(LookupScope, SeesWritesOfTheProgramAndForgetsAtItsEnd) {
   }
 }
 
+// A removed file noted as one: gone from every answer about it, in its folder's listing under any
+// name of the folder too, while the answers about another folder stay right; a file of the same
+// name made again is found again.
+TEST(LookupScope, SeesARemovedFileUnderEveryNameOfItsFolder) {
+  const std::string root = testing_support::MakeTempFolder("lookupremoved");
+  std::filesystem::create_directories(root + "gfx");
+  std::filesystem::create_directories(root + "ui");
+  std::filesystem::create_directory_symlink(root + "gfx", root + "alias");
+  testing_support::WriteFileBytes(root + "gfx/log.txt", "x");
+  testing_support::WriteFileBytes(root + "ui/Font.bmp", "f");
+  const platform::LookupScope scope;
+  EXPECT_EQ(platform::DiskPath(root + "ALIAS\\LOG.TXT"), root + "alias/log.txt");
+  EXPECT_TRUE(platform::IsRegularFile(root + "gfx/log.txt"));
+  EXPECT_EQ(platform::DiskPath(root + "UI\\FONT.BMP"), root + "ui/Font.bmp");
+  const uint64_t stamp = platform::ContentsStamp();
+  std::filesystem::remove(root + "gfx/log.txt");
+  platform::NoteFileRemoved(root + "gfx/log.txt");
+  EXPECT_NE(platform::ContentsStamp(), stamp);
+  EXPECT_FALSE(platform::IsRegularFile(root + "gfx/log.txt"));
+  EXPECT_FALSE(platform::ProbeForReading(root + "gfx/log.txt").Opens);
+  EXPECT_EQ(platform::DiskPath(root + "ALIAS\\LOG.TXT"), root + "alias/LOG.TXT");
+  EXPECT_EQ(platform::DiskPath(root + "UI\\FONT.BMP"), root + "ui/Font.bmp");
+  testing_support::WriteFileBytes(root + "gfx/Log.txt", "y");
+  platform::NoteFileWritten(root + "gfx/Log.txt");
+  EXPECT_EQ(platform::DiskPath(root + "ALIAS\\LOG.TXT"), root + "alias/Log.txt");
+  std::filesystem::remove(root + "alias");
+}
+
 // The stamp under which a reader may keep what it made of a file: none outside a scope, one for
 // as long as nothing is written, removed, renamed or started, and never the same again.
 TEST(LookupScope, ContentsStampChangesWithEveryChange) {

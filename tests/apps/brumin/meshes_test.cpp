@@ -5,7 +5,10 @@
 
 #include <cfenv>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include "apps/brumin/meshes.h"
@@ -420,6 +423,64 @@ TEST_F(BruminMeshes, Msh2EndingEarlyReadsAsIfPaddedWithZeros) {
     ASSERT_FALSE(warnings[0].empty()) << magic;
     EXPECT_EQ(warnings[0][0], "Error: Mesh3D: LoadMesh2: buildings/m.msh2 has 65535 vertices, only 5000 are kept");
     EXPECT_EQ(warnings[0].size(), 7u) << magic;  // then three for each polygon of kind 0, a triangle
+  }
+}
+
+// Each texture a mesh names and no folder holds is a line of the log, in the order named and once
+// for each name, after the heading of a new file; the load leaves no file open, and a log that
+// was removed starts with its heading again.
+TEST_F(BruminMeshes, Msh2TexturesFoundNowhereAreLoggedOnceEachInOrder) {
+  WriteBmp("gfx/a.bmp", 4);
+  MeshFile f;
+  f.textures = {{"gone1.bmp", 0}, {"a.bmp", 0}, {"gone2.bmp", 0}, {"gone1.bmp", 0}, {"Gone3.bmp", 1}};
+  f.vertices = {V(0, 0, 0, 0, 0), V(1, 0, 0, 1, 0), V(0, 1, 0, 0, 1)};
+  Write("buildings/m.msh2", f.Bytes());
+  const auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const std::string lines = "Datei gone1.bmp nicht existent!\r\nDatei gone2.bmp nicht existent!\r\n"
+                            "Datei Gone3.bmp nicht existent!\r\n";
+  const auto before = openFiles();
+  Load("m.msh2");
+  EXPECT_EQ(openFiles(), before);
+  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\n" + lines);
+  brumin::ResetMeshTextures(base_);
+  Load("m.msh2");
+  Load("m.msh2");  // the names are known missing now: no more lines
+  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\n" + lines);
+  EXPECT_EQ(openFiles(), before);
+}
+
+// A load gives the same block whatever the load before it read: a file without vertices takes
+// zero for every corner's u and v, and a smaller file keeps nothing of a larger one.
+TEST_F(BruminMeshes, Msh2LoadKeepsNothingOfTheLoadBeforeIt) {
+  MeshFile large;
+  for (int i = 0; i < 5000; ++i) large.vertices.push_back(V(1, 2, 3, 0.25f, 0.75f));
+  for (int p = 0; p < 255; ++p) large.polygons.push_back(MakePolygon(1, 2, 3, 4, 0, 1));
+  Write("buildings/large.msh2", large.Bytes());
+  MeshFile noVertices;
+  noVertices.polygons = {MakePolygon(1, 2, 3, 0, 0, 0)};
+  Write("buildings/none.msh2", noVertices.Bytes());
+  MeshFile small;
+  small.vertices = {V(5, 6, 7, 0.5f, 0.5f)};
+  small.polygons = {MakePolygon(1, 9, 1, 0, 0, 0)};
+  Write("buildings/small.msh2", small.Bytes());
+  std::map<std::string, std::vector<uint8_t>> first;
+  for (const char* name : {"none.msh2", "small.msh2", "large.msh2", "none.msh2", "small.msh2", "large.msh2",
+                           "small.msh2", "none.msh2"}) {
+    Load(name);
+    const auto* p = reinterpret_cast<const uint8_t*>(block_.get());
+    const std::vector<uint8_t> bytes(p, p + sizeof(TMeshBlock));
+    const auto [kept, fresh] = first.try_emplace(name, bytes);
+    EXPECT_TRUE(kept->second == bytes) << name << " after another load";
+  }
+  Load("large.msh2");
+  Load("none.msh2");
+  ASSERT_EQ(block_->TriangleCount, 1);
+  EXPECT_EQ(block_->VertexCount, 0);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(block_->Triangles[0].U[k], 0.0f);
+    EXPECT_EQ(block_->Triangles[0].V[k], 0.0f);
   }
 }
 
