@@ -5,9 +5,9 @@
 // earlier); within one mesh the first polygon nearer than the best ends that mesh's test.
 //
 // Buildings, ways and trees count only near the ray's start (ground distance below ViewRange x
-// 100); vehicles are tested without a range. Buildings are tested with a mesh of their own; the
-// meshes of a building type's rows are not part of this unit yet, nor are the animals, and vehicle
-// parts are drawn at the vehicle's pose without the animation script's part placements.
+// 100); vehicles are tested without a range. A building is tested with its own mesh or, without
+// one, with the mesh rows of its type; the animals come through the hooks below. Vehicle parts are
+// tested at the vehicle's pose without the animation script's part placements.
 #pragma once
 
 #include <cstdint>

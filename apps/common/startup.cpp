@@ -52,7 +52,8 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
 bool SetStartFolders(const std::string& iniName, const std::string& workDirName, std::string& error) {
   std::string base;
   if (!ReadBaseDirectory(std::string(), iniName, platform::ProgramFolder(), base, error)) return false;
-  // A base folder that is not there stops here, before anything is read from it.
+  // A base folder that is not there stops here, before anything is read from it. Going on, the
+  // start-up would end in a fatal list error at the languages that names neither folder nor file.
   if (!std::filesystem::is_directory(platform::DiskPath(base))) {
     error = IoErrorText(ENOENT, platform::DiskPath(base));
     return false;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -24,7 +25,6 @@
 #include "apps/common/controls.h"
 #include "apps/common/mainloop.h"
 #include "apps/common/startup.h"
-#include "economy/messages/news.h"
 #include "economy/step/services.h"
 #include "economy/step/tick.h"
 #include "economy/testtrack.h"
@@ -129,8 +129,8 @@ void MainForm::SGrid_MeshesDblClick() {
   SGrid_Meshes->cellAt(QPoint(meshGridMouseX_, meshGridMouseY_), col, row);
   if (col != 1 || row < 1 || row > 5) return;
   QString chosen;
-  if (!appcommon::ChooseMeshFile(this, QString::fromLatin1(LastMeshFile.c_str()), chosen)) return;
-  LastMeshFile = chosen.toLatin1().toStdString();
+  if (!appcommon::ChooseMeshFile(this, QFile::decodeName(LastMeshFile.c_str()), chosen)) return;
+  LastMeshFile = QFile::encodeName(chosen).toStdString();
   SGrid_Meshes->setCell(1, row, "'" + QFileInfo(chosen).fileName() + "'");
   MeshRowBoxes[row]->setChecked(true);
 }
@@ -218,7 +218,8 @@ void MainForm::FormCreate() {
   SYS_Warning("Base_DIR=" + Base_DIR.str());
   SYS_Warning("Work_DIR=" + Work_DIR.str());
 
-  // 9. Languages; without a single language file there is no text to show.
+  // 9. Languages. Without a single language file, loading them would end the program with a
+  // list error that says nothing of the missing files; the box names the folder instead.
   if (LanguageFiles(Base_DIR.str() + appcommon::kUIDirName).empty()) {
     stopStartup(9, appcommon::NoLanguageText(platform::DiskPath(Base_DIR.str() + appcommon::kUIDirName)));
     return;
@@ -281,8 +282,6 @@ void MainForm::FormCreate() {
       return false;
     }
     StandardTextures[kRailTextureEntry] = LoadTexture("gleis1.bmp", 0, 0, true);
-    // The test world's news: the news file of the data folder and its days of date news.
-    SetNewsFile(kDefaultNewsFile);
     return true;
   };
   steps.AfterRail = [this](const TCurveline& curve) {

@@ -29,7 +29,6 @@ class QMouseEvent;
 class QTabWidget;
 class QTimer;
 class QFileDialog;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 namespace appcommon {
@@ -198,7 +197,8 @@ class MainForm : public QWidget {
   TVehicle TestVehicle{};
   // The window's vehicle into the vehicle type. With Ask, unsaved script changes first run the
   // script page's save; still unsaved, nothing is converted (false). Without Ask (every frame),
-  // the conversion never opens a dialog.
+  // the conversion never opens a dialog: a modal save dialog at every frame would lock the author
+  // out of every other control until the script was saved.
   bool FormToVehicleType(TVehicleType& vt, bool ask);
   // Converts into VehicleTypes[1] and places TestVehicle on the test track: a train from node 6
   // toward node 8, a car from node 13 toward node 12, its back AxLength further back; the script
@@ -228,6 +228,9 @@ class MainForm : public QWidget {
   // The tools of the "Bounding box" and "Light" pages.
   void AutoBoundBClick();
   void CreateSCClick();
+  // The smoke point and the bounding box as the next frame draws them, from their edits.
+  TVector viewSmokePosition() const;
+  TViewBox viewBoundingBox() const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -250,8 +253,6 @@ class MainForm : public QWidget {
   bool viewShowNodes() const;
   bool viewShowLights() const;
   bool viewSmoking() const;
-  TVector viewSmokePosition() const;
-  TViewBox viewBoundingBox() const;
   TPlacement meshRowPlacement(int row) const;
 
   void ControlsToRecord(TVehicleInfo& v) const;
@@ -262,7 +263,8 @@ class MainForm : public QWidget {
   int failedStep_ = 0;
   unsigned long frames_ = 0;
   int meshGridMouseX_ = 0, meshGridMouseY_ = 0;
-  // Start folder and preset file name of the script dialogs, remembered after each use.
+  // The "Script" page's compile and file steps, working on CodeStream, ScriptSaved and
+  // ScriptFileName (scriptpage.cpp).
   std::unique_ptr<appcommon::TScriptPage> scriptPage_;
 };
 

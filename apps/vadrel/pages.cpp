@@ -54,6 +54,7 @@ void MainForm::buildPages() {
   CB_Language = MakeCombo(general, "CB_Language", {}, 8, 8, 140);  // a list only: no typing
   E_Vehiclename = MakeEdit(general, "E_Vehiclename", "", 156, 8, 200);
   E_Vehiclename->setToolTip("Name of vehicle in selected language (max. 40 chars)");
+  E_Vehiclename->setMaxLength(40);  // what the file keeps
   CB_Vehicletype = MakeCombo(general, "CB_Vehicletype", {"Car", "Train", "Plane", "Ship"}, 8, 36, 140);
   CB_Trainhead = MakeCheck(general, "CB_Trainhead", "Trainhead", 156, 36, 80);
   CB_Semitrailer = MakeCheck(general, "CB_Semitrailer", "Semitrailer", 238, 36, 90);
@@ -288,6 +289,12 @@ void MainForm::buildPages() {
 
   // Names per language.
   connect(CB_Language, &QComboBox::activated, this, [this](int) { CB_LanguageChange(); });
+  // The name and the selected language are stored after every key released in the edit, also one
+  // that changes no text. A change of the text stores them too: a name pasted with the mouse would
+  // otherwise be lost.
+  new EventHook(E_Vehiclename, [this](QEvent* e) {
+    if (e->type() == QEvent::KeyRelease) E_VehiclenameKeyUp();
+  });
   connect(E_Vehiclename, &QLineEdit::textEdited, this, [this](const QString&) { E_VehiclenameKeyUp(); });
   // The following vehicles.
   connect(Bn_LoadNextVehicle, &QPushButton::clicked, this, [this] { Bn_LoadNextVehicleClick(); });

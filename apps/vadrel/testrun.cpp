@@ -35,7 +35,9 @@ bool MainForm::FormToVehicleType(TVehicleType& vt, bool ask) {
 }
 
 void MainForm::CopyPartMeshes() {
-  // Part k is the mesh of the k-th checked row, as the conversion counts the placements.
+  // Part k is the mesh of the k-th checked row. The game numbers the parts' placements by the used
+  // rows; taking row k's mesh as part k would put a mesh behind a gap in the rows at another row's
+  // placement.
   int part = 0;
   for (int row = 1; row <= 5; ++row) {
     if (!MeshRowBoxes[static_cast<size_t>(row)] || !MeshRowBoxes[static_cast<size_t>(row)]->isChecked()) continue;

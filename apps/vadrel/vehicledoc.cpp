@@ -1,6 +1,5 @@
 #include "apps/vadrel/vehicledoc.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -54,13 +53,17 @@ std::string VehicleListItemText(const VehicleListEntry& entry) { return InfoList
 
 int32_t HeadNameIndex(const std::vector<std::string>& languageItems) { return EnglishItemIndex(languageItems); }
 
+// Two decimals alone would change a value such as 0.125 at the next save: loading and saving a
+// vehicle would lose data. More decimals are shown where two would not read back.
 std::string FloatToControlText(float x) { return FloatToStrExact(2, x); }
 
 int32_t GearItemOfCount(int32_t gearCount, int32_t itemCount) {
   if (itemCount <= 0) return -1;
-  return std::clamp(gearCount, 0, itemCount - 1);
+  return gearCount >= 0 && gearCount < itemCount ? gearCount : 0;
 }
 
+// Cutting the first and last character of any cell would store another name for a bare one:
+// a row checked by hand while its cell still says "NONE" would name the mesh "ON".
 std::string MeshFileNameOfCell(const std::string& cell) {
   if (cell.size() >= 2 && cell.front() == '\'' && cell.back() == '\'') return cell.substr(1, cell.size() - 2);
   return cell;

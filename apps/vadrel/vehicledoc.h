@@ -66,7 +66,8 @@ int32_t HeadNameIndex(const std::vector<std::string>& languageItems);
 // value (0.125 shows as "0.125", 12.5 as "12.50").
 std::string FloatToControlText(float x);
 
-// The gear combo's item for a stored gear count: the stored item index, held inside the list.
+// The gear combo's item for a stored gear count: the stored item index, and item 0 for a value
+// outside the list (-1 for an empty list).
 int32_t GearItemOfCount(int32_t gearCount, int32_t itemCount);
 
 // A mesh row's file cell holds the file name between single quotes; the record holds it bare.

@@ -269,7 +269,9 @@ bool MainForm::SaveVehicleInfo(const std::string& FileName) {
 }
 
 bool MainForm::LoadVehicleInfo(const std::string& FileName) {
-  // Everything is read and checked before the window changes.
+  // The caption names the file first, also one that is refused; everything else is read and
+  // checked before the window changes.
+  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
   const std::string path = AbsoluteDiskPath(FileName);
   TVehicleInfo v{};
   ShortString<40> head{};
@@ -278,7 +280,6 @@ bool MainForm::LoadVehicleInfo(const std::string& FileName) {
     platform::MessageBox("Vadrel", "Loading failed: " + error);
     return false;
   }
-  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
   if (!VehicleVersionLoadable(v.Version)) {
     platform::MessageBox(kVersionRefusalCaption, VersionRefusalText(v.Version));
     return false;
@@ -334,7 +335,8 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& name) {
 
 void MainForm::LoadVehicleScript(const std::string& scriptFile) {
   // A script file that is missing or cannot be read leaves the vehicle with an empty script; the
-  // author is told which file it was, not only the log.
+  // author is told which file it was, not only the log. Stopping the load there instead would
+  // stop every vehicle saved without a script, which names "NONE.MAS", before its meshes.
   if (!scriptFile.empty()) {
     const std::string path = AbsoluteDiskPath(Work_DIR.str() + scriptFile);
     std::string problem;
@@ -399,7 +401,9 @@ void MainForm::Bn_SaveClick() {
 
 void MainForm::Bn_SaveAsClick() {
   // The dialog opens in the work folder every time (also after a save under "***", which names
-  // no folder), with the last file's name preset.
+  // no folder), with the last file's name preset. A dialog that kept its last folder, or opened in
+  // the current one (the base folder after a load), would save vehicles where the vehicle list,
+  // which shows the work folder only, never finds them.
   QFileDialog dlg(this, "Save vehicle-info", QFile::decodeName(platform::DiskPath(Work_DIR.str()).c_str()));
   dlg.setObjectName("DLG_SaveVIF");
   dlg.setNameFilter("Vehicle-info-file (*.vif)");

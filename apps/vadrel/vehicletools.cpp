@@ -29,7 +29,8 @@ std::vector<TSilhouettePoint> SilhouetteCircle(int32_t first, int32_t count, flo
                                                float cz) {
   std::vector<TSilhouettePoint> points;
   if (count <= 0) return points;
-  // Only the points that land on rows 1 .. 51.
+  // Only the points that land on rows 1 .. 51. Writing every row First + i would write row 0, the
+  // grid's header, over its "X", "Y", "Z", and rows below 0 or past 51 do not exist.
   const int64_t from = std::max<int64_t>(0, 1 - int64_t{first});
   const int64_t to = std::min<int64_t>(int64_t{count} - 1, kSilhouetteRows - int64_t{first});
   const long double pi = 3.14159265358979323846264338327950288L;

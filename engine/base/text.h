@@ -77,6 +77,9 @@ float StrToFloatVal(std::string_view S);
 // text, with its sign, point and exponent; the rest is ignored. Never an error; no number gives 0.
 // "-3.7" gives -3, "2.5x" gives 2.5, "0.5 " gives 0.5, "abc" gives 0. Integers beyond the 32-bit
 // range saturate; floats round to the nearest float (a too large exponent gives an infinity).
+// Both editors read every typed number with these, for what they draw and what they save alike:
+// StrToIntVal and StrToFloatVal would turn "0.5 " into 5 and "-3.7" into 3, a plainly wrong value
+// stored without a word. Data files and script values keep StrToIntVal and StrToFloatVal.
 int32_t ControlTextToInt(std::string_view S);
 float ControlTextToFloat(std::string_view S);
 

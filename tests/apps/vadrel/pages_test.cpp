@@ -163,9 +163,10 @@ TEST_F(VadrelForm, NamesFollowTheSelectedLanguage) {
     EXPECT_EQ(f.LanguageNames[0].Language.str(), "Deutsch");
     EXPECT_EQ(f.LanguageNames[1].Language.str(), "English");
     EXPECT_EQ(f.LanguageNames[1].Name.str(), "City bus");
-    // A name is cut to 40 characters.
+    // A name is cut to 40 characters, and the edit shows the name as it is kept.
     QTest::keyClicks(f.E_Vehiclename, std::string(45, 'x').c_str());
     EXPECT_EQ(f.LanguageNames[0].Name.str(), "Stadtbus" + std::string(32, 'x'));
+    EXPECT_EQ(f.E_Vehiclename->text().toStdString(), f.LanguageNames[0].Name.str());
 
     // Names saved in another language order are found by their language.
     f.LanguageNames = {};
@@ -194,6 +195,42 @@ TEST_F(VadrelForm, NamesFollowTheSelectedLanguage) {
     f.CB_Language->clear();
     QTest::keyClicks(f.E_Vehiclename, "lost too");
     EXPECT_EQ(std::memcmp(&before, &f.LanguageNames, sizeof(before)), 0);
+  });
+}
+
+// A key that changes no text stores the name too, under the selected language.
+TEST_F(VadrelForm, EveryKeyInTheNameEditStoresTheNameWithTheSelectedLanguage) {
+  RunForm([&](MainForm& f) {
+    f.LanguageNames = {};
+    f.LanguageNames[0].Language = "German";
+    f.LanguageNames[0].Name = "Auto";
+    f.CB_Language->setCurrentIndex(0);
+    ASSERT_EQ(f.CB_Language->currentText(), "Deutsch");
+    f.CB_LanguageChange();
+    ASSERT_EQ(f.E_Vehiclename->text(), "Auto");
+    QTest::keyClick(f.E_Vehiclename, Qt::Key_End);
+    EXPECT_EQ(f.LanguageNames[0].Language.str(), "Deutsch");
+    EXPECT_EQ(f.LanguageNames[0].Name.str(), "Auto");
+  });
+}
+
+// The mesh picker starts again in the folder of the file picked last, whatever letters its name
+// holds.
+TEST_F(VadrelForm, MeshPickerStartsInTheFolderOfTheLastPickedMesh) {
+  const std::string folder = base_ + "Ordner_ü_€/";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::filesystem::copy_file(work_ + "cube.msh2", folder + "cube.msh2");
+  std::vector<SeenDialog> seen;
+  AnswerDialogs(seen, [&folder] { return QString::fromStdString(folder + "cube.msh2"); });
+  RunForm([&](MainForm& f) {
+    f.Notebook->setCurrentIndex(4);
+    QApplication::processEvents();
+    DoubleClickCell(f.SGrid_Meshes, 1, 2);
+    DoubleClickCell(f.SGrid_Meshes, 1, 3);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].directory + "/", folder);
+    EXPECT_EQ(seen[1].preset, folder + "cube.msh2");
+    EXPECT_EQ(f.SGrid_Meshes->cell(1, 3), "'cube.msh2'");
   });
 }
 
@@ -403,6 +440,17 @@ TEST_F(VadrelForm, CreateLaysTheSilhouetteCircle) {
       QTest::mouseClick(f.CreateSC, Qt::LeftButton);
       EXPECT_EQ(f.lightcoords->cell(1, 20), "0.0") << count;
     }
+
+    // A circle that starts at row 0: the header keeps its texts, and row 1 takes the second of
+    // the two points, half the circle round.
+    for (int c = 0; c <= 2; ++c) f.silcrcoord->setCell(c, 1, "0");
+    f.firstsi->setText("0");
+    f.silco->setText("2");
+    f.SilRadius->setText("3");
+    QTest::mouseClick(f.CreateSC, Qt::LeftButton);
+    const char* expect[2][3] = {{"X", "Y", "Z"}, {"-3.00", "0.00", "0.00"}};
+    for (int r = 0; r <= 1; ++r)
+      for (int c = 1; c <= 3; ++c) EXPECT_EQ(f.lightcoords->cell(c, r).toStdString(), expect[r][c - 1]) << r << "," << c;
   });
 }
 

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "apps/vadrel/mainform.h"
-#include "economy/messages/news.h"
 #include "economy/step/tick.h"
 #include "economy/windows/gamewindows.h"
 #include "engine/base/diagnostics.h"
@@ -20,7 +19,6 @@
 #include "script/sdatabase.h"
 #include "tests/support/test_support.h"
 #include "tools/sample_gfx.h"
-#include "tools/sample_news.h"
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_apps_vadrel_startup_test {
@@ -44,8 +42,8 @@ class VadrelStartup : public ::testing::Test {
     FreeLanguages();
     vadrel::FormUnitStart();
     std::string error;
+    // The base folder holds no "newspaper" folder: the editor reads no news.
     ASSERT_TRUE(sample_gfx::WriteSampleGraphics(base_, error)) << error;
-    ASSERT_TRUE(sample_news::WriteSampleNews(base_, error)) << error;
     // The ini names the base folder without its trailing '/'.
     WriteFileBytes(base_ + "vadrel.ini", base_.substr(0, base_.size() - 1) + "\r\n");
     ASSERT_EQ(chdir(base_.c_str()), 0);
@@ -79,11 +77,10 @@ TEST_F(VadrelStartup, RunsTheMainLoopUntilTheWindowCloses) {
   const std::string base = base_.substr(0, base_.size() - 1) + "\\";
   EXPECT_EQ(Base_DIR.str(), base);
   EXPECT_EQ(Work_DIR.str(), base + "vehicles\\");
+  // The log holds its head and the two folder lines, and no warning of the missing news file:
+  // the test world runs no news, so none is read.
   EXPECT_EQ(ReadFileBytes(logFolder_ + "SYS_Debug.txt"),
             "Ostrel Debugfile\r\n0:Base_DIR=" + base + "\r\n0:Work_DIR=" + base + "vehicles\\\r\n");
-  // The test world read the news file of the data folder: its two days of date news.
-  EXPECT_EQ(NewsFileName.str(), kDefaultNewsFile);
-  EXPECT_EQ(DateEventCodes.Count, 2);
   // The simulation's windows hang in the game's window tree; every hook of the step is installed
   // (the start-up's check warned about none).
   EXPECT_EQ(RootWindow, &GameRootWindow);

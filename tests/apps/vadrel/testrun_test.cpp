@@ -79,6 +79,52 @@ TEST_F(TestRun, TheVehicleStandsOnItsCurveWithItsAxlesApart) {
   });
 }
 
+// Parts are numbered by the checked rows, as the game numbers their placements: behind a gap in
+// the rows each mesh keeps its own row's placement.
+TEST_F(TestRun, PartsAreTheCheckedRowsInOrderAcrossAGap) {
+  RunForm([&](vadrel::MainForm& f) {
+    f.CB_Vehicletype->setCurrentIndex(1);  // a train
+    f.LoadPreviewMesh((*f.PreviewMeshes)[2], "cube.msh2");
+    f.LoadPreviewMesh((*f.PreviewMeshes)[4], "samplebogie.msh2");
+    ASSERT_EQ((*f.PreviewMeshes)[2].VertexCount, 24);
+    ASSERT_EQ((*f.PreviewMeshes)[4].VertexCount, 160);
+    f.MeshRowBoxes[2]->setChecked(true);
+    f.MeshRowBoxes[4]->setChecked(true);
+    f.SGrid_Meshes->setCell(2, 2, "1.5");
+    f.SGrid_Meshes->setCell(2, 4, "2.5");
+    ASSERT_TRUE(f.CalcWClick());
+    ASSERT_EQ(PartCount, 2);
+    EXPECT_EQ(PartMeshes[1].VertexCount, 24);
+    EXPECT_EQ(PartMeshes[2].VertexCount, 160);
+    EXPECT_EQ(VehicleTypePlacement(VehicleTypes[1], 1).X, 1.5f);
+    EXPECT_EQ(VehicleTypePlacement(VehicleTypes[1], 2).X, 2.5f);
+    // Part 1, row 2's mesh, stands where the vehicle stands (its front point on the way's curve),
+    // far from row 2's own offset.
+    const TPlacement& pose = f.TestVehicle.Placement;
+    EXPECT_LT(std::hypot(MeshPartTransforms[1].X - pose.X, MeshPartTransforms[1].Z - pose.Z), 0.5f);
+    EXPECT_GT(std::hypot(pose.X, pose.Z), 100.0f);
+  });
+}
+
+// While the script has unsaved changes, the frames go on converting the window's vehicle without
+// asking for the script's file; "Execute script" asks.
+TEST_F(TestRun, FramesOpenNoSaveDialogWhileTheScriptIsUnsaved) {
+  std::vector<vadrel_test::SeenDialog> seen;
+  AnswerDialogs(seen, [] { return QString(); });
+  RunForm([&](vadrel::MainForm& f) {
+    f.SetScriptLines({"begin", "end;"});
+    ASSERT_FALSE(f.ScriptSaved);
+    f.axlength->setText("12");
+    for (int i = 0; i < 3; ++i) f.OGLWRedrawWorld();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(VehicleTypeAxLength(VehicleTypes[1]), 12.0f);
+    f.Bn_ExecuteScript->click();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].name, "smasdlg");
+    EXPECT_FALSE(f.ScriptSaved);
+  });
+}
+
 TEST_F(TestRun, ExecuteScriptRunsTheCompiledScriptAndReportsOnlyFailures) {
   RunForm([&](vadrel::MainForm& f) {
     // Nothing compiled: only converted and placed, no box.

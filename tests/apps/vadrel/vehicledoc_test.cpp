@@ -104,9 +104,9 @@ TEST(VehicleDoc, VersionRuleAndRefusalText) {
 }
 
 TEST(VehicleDoc, SmallRulesOfTheControls) {
-  EXPECT_EQ(vadrel::GearItemOfCount(3, 6), 3);
-  EXPECT_EQ(vadrel::GearItemOfCount(-1, 6), 0);
-  EXPECT_EQ(vadrel::GearItemOfCount(99, 6), 5);
+  // The gear combo's six items: a stored count outside them selects item 0.
+  const std::pair<int32_t, int32_t> gears[] = {{0, 0}, {3, 3}, {5, 5}, {6, 0}, {7, 0}, {-1, 0}};
+  for (const auto& [stored, item] : gears) EXPECT_EQ(vadrel::GearItemOfCount(stored, 6), item) << stored;
   EXPECT_EQ(vadrel::GearItemOfCount(2, 0), -1);
   EXPECT_EQ(vadrel::MeshFileNameOfCell("'bus.msh2'"), "bus.msh2");
   EXPECT_EQ(vadrel::MeshFileNameOfCell("NONE"), "NONE");

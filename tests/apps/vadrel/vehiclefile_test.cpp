@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include "apps/vadrel/vehicledoc.h"
+#include "apps/vadrel/vehicletools.h"
 #include "engine/base/text.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/rle.h"
@@ -258,6 +259,49 @@ TEST_F(VadrelForm, SaveThenLoadRestoresEveryControl) {
   });
 }
 
+// A typed number is read the same way wherever it goes: into the file, into the 3D view and into
+// a tool. Its value is the longest valid number at the start of the text, with sign and point.
+TEST_F(VadrelForm, TypedNumbersReadTheirValidStartWhenSavedDrawnAndUsedByATool) {
+  const struct {
+    const char* typed;
+    int32_t integer;
+    float real;
+  } cases[] = {
+      {"0.5 ", 0, 0.5f},  {"-3.7", -3, -3.7f}, {"2.5x", 2, 2.5f}, {"1.5 ", 1, 1.5f}, {" 7", 7, 7.0f},
+      {"1e2", 1, 100.0f}, {"abc", 0, 0.0f},    {"", 0, 0.0f},     {"$1A", 26, 0.0f}, {"1.9", 1, 1.9f},
+      {"2.25 ", 2, 2.25f},
+  };
+  RunForm([&](MainForm& f) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+      for (int r = 1; r <= vadrel::kSilhouetteRows; ++r) f.lightcoords->setCell(1, r, "0.0");
+      // Saved: an integer and a float field.
+      f.E_Price->setText(c.typed);
+      f.E_CostsPerKM->setText(c.typed);
+      // Drawn: a box and a smoke field.
+      f.btop->setText(c.typed);
+      f.E_SmokeX->setText(c.typed);
+      // The circle tool: its first row (an integer) and its radius (a float), one point.
+      f.firstsi->setText(c.typed);
+      f.SilRadius->setText(c.typed);
+      f.silco->setText("1");
+
+      EXPECT_EQ(f.viewBoundingBox().Top, c.real);
+      EXPECT_EQ(f.viewSmokePosition().x, c.real);
+      f.CreateSCClick();
+      for (int r = 1; r <= vadrel::kSilhouetteRows; ++r)
+        EXPECT_EQ(f.lightcoords->cell(1, r).toStdString(), r == c.integer ? vadrel::ToolNumberText(c.real) : "0.0")
+            << "row " << r;
+      ASSERT_TRUE(f.SaveVehicleInfo(work_ + "typed.vif"));
+      TVehicleInfo back{};
+      ASSERT_TRUE(LoadVehicleFile(work_ + "typed.vif", back));
+      EXPECT_EQ(back.Price, c.integer);
+      EXPECT_EQ(back.CostsPerKm, c.real);
+      EXPECT_EQ(back.BoundTop, c.real);
+    }
+  });
+}
+
 TEST_F(VadrelForm, FreshWindowSavesTheStartValuesAndZeroGaps) {
   RunForm([&](MainForm& f) {
     ASSERT_TRUE(f.SaveVehicleInfo(work_ + "fresh.vif"));
@@ -488,7 +532,6 @@ TEST_F(VadrelForm, BadFilesAreRefusedAndTheWindowStaysAsItWas) {
   WriteFileBytes(work_ + "long.vif", good + std::string(kVehicleStreamLimit, '\0'));
   RunForm([&](MainForm& f) {
     ASSERT_TRUE(f.LoadVehicleInfo(work_ + "samplebus.vif"));
-    const QString title = f.windowTitle();
     for (const char* name : {"truncated.vif", "corrupt.vif", "short.vif", "empty.vif", "long.vif", "missing.vif"}) {
       SCOPED_TRACE(name);
       Boxes().clear();
@@ -498,7 +541,8 @@ TEST_F(VadrelForm, BadFilesAreRefusedAndTheWindowStaysAsItWas) {
       ASSERT_EQ(Boxes().size(), 1u);
       EXPECT_EQ(Boxes()[0].second.rfind("Loading failed: ", 0), 0u) << Boxes()[0].second;
       EXPECT_NE(Boxes()[0].second.find(work_ + name), std::string::npos) << Boxes()[0].second;
-      EXPECT_EQ(f.windowTitle(), title);
+      // Only the caption names the refused file.
+      EXPECT_EQ(f.windowTitle().toStdString(), std::string("Corvane Vadrel v10.0 - ") + name);
       EXPECT_EQ(f.E_Weight->text(), "31");
       EXPECT_EQ(f.SGrid_Meshes->cell(2, 1), "9.5");
       EXPECT_EQ(f.SaveFileName, work_ + "samplebus.vif");
