@@ -30,6 +30,8 @@ bool GlPanel::createContext(int colorBits, bool stencil, std::string& failedStep
   // A pixel format chooser gives the closest it has: a depth deeper than any display offers (the
   // building view asks for 64) takes the deepest, 24 bits, rather than none at all.
   format.setDepthBufferSize(depthBits <= 0 ? 0 : depthBits > 24 ? 24 : depthBits);
+  // The stencil likewise: no display offers 32 stencil bits, and the closest a chooser gives for
+  // them is 8, so the panel asks for 8.
   format.setStencilBufferSize(stencil ? 8 : 0);
   setFormat(format);
   if (!handle()) create();

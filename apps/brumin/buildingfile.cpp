@@ -34,11 +34,11 @@ using appcommon::ToWinText;
 
 std::string Text(const QLineEdit* e) { return ToWinText(e->text()); }
 std::string Text(const QComboBox* c) { return ToWinText(c->currentText()); }
-int32_t IntOf(const QComboBox* c) { return StrToIntVal(Text(c)); }
-float FloatOf(const QLineEdit* e) { return StrToFloatVal(Text(e)); }
+int32_t IntOf(const QComboBox* c) { return ControlTextToInt(Text(c)); }
+float FloatOf(const QLineEdit* e) { return ControlTextToFloat(Text(e)); }
 std::string Cell(const platform::StringGrid* g, int col, int row) { return ToWinText(g->cell(col, row)); }
-int32_t IntCell(const platform::StringGrid* g, int col, int row) { return StrToIntVal(Cell(g, col, row)); }
-float FloatCell(const platform::StringGrid* g, int col, int row) { return StrToFloatVal(Cell(g, col, row)); }
+int32_t IntCell(const platform::StringGrid* g, int col, int row) { return ControlTextToInt(Cell(g, col, row)); }
+float FloatCell(const platform::StringGrid* g, int col, int row) { return ControlTextToFloat(Cell(g, col, row)); }
 TVector VectorCells(const platform::StringGrid* g, int row) {
   return {FloatCell(g, 1, row), FloatCell(g, 2, row), FloatCell(g, 3, row)};
 }
@@ -47,6 +47,8 @@ uint8_t Flag(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
 uint8_t ItemByte(const QComboBox* c) { return static_cast<uint8_t>(c->currentIndex()); }
 
 void SetText(QLineEdit* e, const std::string& text) { e->setText(FromWinText(text)); }
+// One decimal, and more where one would not read back: one decimal alone would show 0.25 as "0.2",
+// which the next save stores, so a load and a save would change the building.
 void SetFloat(QLineEdit* e, float v) { SetText(e, FloatToStrExact(1, v)); }
 void SetCell(platform::StringGrid* g, int col, int row, const std::string& text) {
   g->setCell(col, row, FromWinText(text));

@@ -80,8 +80,8 @@ void RefuseCells(platform::StringGrid* g, const std::function<bool(int, int)>& s
 
 std::string CellText(const platform::StringGrid* g, int col, int row) { return appcommon::ToWinText(g->cell(col, row)); }
 // The preview reads the cells as saving does, so the view shows what the file receives.
-float CellFloat(const platform::StringGrid* g, int col, int row) { return StrToFloatVal(CellText(g, col, row)); }
-int32_t CellInt(const platform::StringGrid* g, int col, int row) { return StrToIntVal(CellText(g, col, row)); }
+float CellFloat(const platform::StringGrid* g, int col, int row) { return ControlTextToFloat(CellText(g, col, row)); }
+int32_t CellInt(const platform::StringGrid* g, int col, int row) { return ControlTextToInt(CellText(g, col, row)); }
 
 QString OneDecimal(float v) { return QString::fromLatin1(FloatToStrDigits(1, v).c_str()); }
 

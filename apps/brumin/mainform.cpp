@@ -36,12 +36,6 @@ QString Num(int n) { return QString::number(n); }
 
 }  // namespace
 
-bool TScriptGate::Due(uint32_t now) const {
-  if (!HasRun) return true;
-  const int32_t since = platform::TicksSince(LastRun, now);
-  return since > kIntervalMs || since < 0;
-}
-
 void FormUnitStart() {
   // The debug log first, in the folder current at start; then the units' own starts.
   SYS_SetProfile(kBuildingSysProfile);
@@ -259,22 +253,31 @@ void MainForm::FormCreate() {
   loadFont();
 
   // 24. The main loop: pending messages, then one frame, until told to terminate. Frames come at
-  // most at the display's rate.
-  appcommon::RunMainLoop([this] { return terminated_; }, [this] { drawtimerTimer(); });
+  // most at the display's rate; the script keeps its own 20 ms between them.
+  appcommon::RunMainLoop([this] { return terminated_; }, [this] { drawtimerTimer(); },
+                         {[this] { return scriptDueIn(); }, [this] { runDueScript(); }});
 }
 
 void MainForm::drawtimerTimer() {
-  ScriptRunning = false;
-  // A script whose run failed rests until the next good compile or load: its error is not shown
-  // again every 20 ms.
-  if (!CodeStream.empty() && !ScriptErrorFlag && ScriptGate.Due(platform::Ticks())) {
-    std::string result;
-    RunScript(reinterpret_cast<const uint8_t*>(CodeStream.data()), CodeStream.size(), true, result);
-    ScriptGate.Ran(platform::Ticks());
-    ++scriptRuns_;
-  }
+  runDueScript();
   ++frames_;
   OGLW->glDriver->Redraw();
+}
+
+// A script whose run failed rests until the next good compile or load: its error is not shown
+// again every 20 ms.
+uint32_t MainForm::scriptDueIn() const {
+  if (CodeStream.empty() || ScriptErrorFlag) return UINT32_MAX;
+  return ScriptGate.MsUntilDue(platform::Ticks());
+}
+
+void MainForm::runDueScript() {
+  ScriptRunning = false;
+  if (scriptDueIn() != 0) return;
+  std::string result;
+  RunScript(reinterpret_cast<const uint8_t*>(CodeStream.data()), CodeStream.size(), true, result);
+  ScriptGate.Ran(platform::Ticks());
+  ++scriptRuns_;
 }
 
 }  // namespace brumin

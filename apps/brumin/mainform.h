@@ -43,19 +43,18 @@ constexpr const char* kIniName = "brumin.ini";
 constexpr const char* kBuildingsDirName = "buildings\\";
 constexpr const char* kCaption = "Corvane Brumin v8.0";
 
-// The script's 20 ms gate: a run is due when none ran yet or more than 20 ms passed since the last
-// one. The ticks compare across a wrap of the counter; a difference below zero on a clock that only
-// goes forward means the last run lies more than 24.8 days back, which is due as well.
+// The script's 20 ms gate, in the tick counter's unsigned 32-bit arithmetic: a run is due when the
+// ticks are above the last run + 20 (0 before the first run). In the last 20 ms before the counter
+// wraps, last run + 20 wraps to a small value, so every pass runs the script then. When no pass falls
+// between last run + 20 and the wrap, the next run waits until the counter comes round to it again.
 struct TScriptGate {
-  static constexpr int32_t kIntervalMs = 20;
-  bool HasRun = false;
+  static constexpr uint32_t kIntervalMs = 20;
   uint32_t LastRun = 0;
 
-  bool Due(uint32_t now) const;
-  void Ran(uint32_t now) {
-    HasRun = true;
-    LastRun = now;
-  }
+  bool Due(uint32_t now) const { return now > LastRun + kIntervalMs; }
+  // Milliseconds until Due turns true as the counter goes on; 0 when it is due now.
+  uint32_t MsUntilDue(uint32_t now) const { return Due(now) ? 0 : LastRun + kIntervalMs + 1 - now; }
+  void Ran(uint32_t now) { LastRun = now; }
 };
 
 class MainForm : public QWidget {
@@ -68,6 +67,10 @@ class MainForm : public QWidget {
   void FormCreate();
   // One pass of the frame: the script when it is due, then the 3D view. Only the main loop calls it.
   void drawtimerTimer();
+  // The script when it is due; the main loop also runs it between frames, as it falls due.
+  void runDueScript();
+  // Milliseconds until the script is next due (0: now); the most a uint32_t holds when none runs.
+  uint32_t scriptDueIn() const;
   // Fills the language list; runs when the form is shown.
   void FormShow();
   // Requests the end of the program; the main loop ends after its current pass.
@@ -111,7 +114,7 @@ class MainForm : public QWidget {
   bool terminated() const { return terminated_; }
   // The step at which start-up stopped (0 when it ran through).
   int failedStep() const { return failedStep_; }
-  // Passes of the main loop's frame so far, and script runs among them.
+  // Passes of the main loop's frame so far, and script runs (in frames and between them).
   unsigned long frames() const { return frames_; }
   unsigned long scriptRuns() const { return scriptRuns_; }
 

@@ -258,6 +258,8 @@ bool BuildStoredWayCurve(const TRecordStore& store, const TStoreWay& way, int32_
   if (!store.StoreRead(way.Geometry, geometry) || !store.StoreRead(geometry.Ends[0], start) ||
       !store.StoreRead(geometry.Ends[1], end))
     return false;
+  // The shared curve maths, not this program's own: its store stays empty, so no stored way is ever
+  // curved here and the two could not differ in anything the program shows.
   return CurveLineFromEdges(g, segments, start.Left, start.Right, end.Right, end.Left);
 }
 

@@ -13,6 +13,9 @@
 // The program creates the store empty at start-up and nothing in it writes to it; the script
 // commands read node and way records through it. A read of an index with no entry of the asked
 // kind (free, out of the table, or of another kind) returns false and leaves the record as it was.
+// The routines that fill the game's store (placing buildings along streets, their records, the
+// overlap tests, the ground grid and its levelling, the landscape) are not built: nothing in this
+// program calls them.
 #pragma once
 
 #include <cstdint>

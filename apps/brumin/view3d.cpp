@@ -278,7 +278,7 @@ void MainForm::OGLWMouseMove(QMouseEvent* e) {
 namespace {
 
 // Read as saving reads it, so the box and the smoke point stand where the file puts them.
-float EditValue(const QLineEdit* e) { return StrToFloatVal(appcommon::ToWinText(e->text())); }
+float EditValue(const QLineEdit* e) { return ControlTextToFloat(appcommon::ToWinText(e->text())); }
 
 }  // namespace
 

@@ -97,6 +97,8 @@ std::vector<InfoListEntry> ListBuildingFiles(const std::string& folder, std::vec
 }
 
 int32_t BuildingHeadIndex(const TLanguageName (&names)[20], const std::vector<std::string>& languageItems) {
+  // The entry's own language first: the language list's order is not the order of the entries, so
+  // the position of "English" in that list would head the file with another language's name.
   for (int32_t i = 0; i < 20; ++i)
     if (names[i].Language.str() == "English") return i;
   return EnglishItemIndex(languageItems);

@@ -448,58 +448,88 @@ TEST_F(BuildingFileForm, AFileShorterThanItsHeadIsLeftOutOfTheListAtStartUp) {
   platform::SetDebuggerSink(nullptr);
 }
 
-// The 3D view reads the grid texts as saving does: every text previews as the value the file
-// receives, also where it is not a clean number.
+// Typed numbers are read as the controls show them, the longest number at the start of the text
+// with its sign and point, and the 3D view reads the grid texts as saving does: every text
+// previews as the value the file receives. The smoke point and the box are saved the same way.
 TEST_F(BuildingFileForm, GridTextsPreviewAsTheyAreSaved) {
   std::string error;
   ASSERT_TRUE(WriteScriptFile(Buildings("grid.mas"), "definevar frame;\r\nBegin\r\nEnd;\r\n", {}, error)) << error;
   struct Case {
     const char* text;
-    float value;  // as the file and the view both take it
+    float value;    // as a float field, in the file and in the view
+    int32_t whole;  // as an integer field
   };
-  const Case floats[] = {{"1.5", 1.5f}, {"1.5 ", 15.0f}, {"2.5x", 25.0f}, {"-3.7", -3.7f}, {" 7", 7.0f},
-                         {"1e2", 100.0f}, {"abc", 0.0f},  {"", 0.0f},      {"-2.5.1", 25.0f}};
-  const Case ints[] = {{"12", 12}, {"7x", 7}, {" 5", 5}, {"$1A", 26}, {"1.9", 1}, {"", 0}};
+  const Case cases[] = {{"0.5 ", 0.5f, 0},  {"-3.7", -3.7f, -3}, {"2.5x", 2.5f, 2}, {"1.5 ", 1.5f, 1},
+                        {" 7", 7.0f, 7},    {"1e2", 100.0f, 1},  {"abc", 0.0f, 0}, {"", 0.0f, 0},
+                        {"$1A", 0.0f, 26}, {"1.9", 1.9f, 1},    {"4.75 ", 4.75f, 4}};
   RunForm([&](brumin::MainForm& f) {
     f.ScriptFileName = "grid.mas";
     f.ScriptSaved = true;
     f.MeshRowBoxes[1]->setChecked(true);
     f.SGrid_Meshes->setCell(1, 1, "'samplehouse.msh2'");
     int page = 0;
-    auto previewAndSave = [&](TBuildingInfo& saved) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("\"") + c.text + "\"");
+      for (int col = 1; col <= 3; ++col) f.SGrid_Nodes->setCell(col, 1, c.text);
+      for (int col = 4; col <= 5; ++col) f.SGrid_Nodes->setCell(col, 1, c.text);
+      for (int col = 2; col <= 7; ++col) f.SGrid_Meshes->setCell(col, 1, c.text);
+      for (QLineEdit* e : {f.smokeposx, f.smokeposy, f.smokeposz, f.btop}) e->setText(c.text);
       page = page == 4 ? 5 : 4;  // each change of page rebuilds the preview
       f.Notebook->setCurrentIndex(page);
       ShortString<40> head;
+      TBuildingInfo saved{};
       ASSERT_TRUE(f.SaveBuildingInfo(Buildings("grid.bif")));
       ASSERT_TRUE(ReadBuildingFile(Buildings("grid.bif"), saved, head, error)) << error;
-    };
-    for (const Case& c : floats) {
-      SCOPED_TRACE(std::string("\"") + c.text + "\"");
-      for (int col = 1; col <= 3; ++col) f.SGrid_Nodes->setCell(col, 1, c.text);
-      for (int col = 2; col <= 7; ++col) f.SGrid_Meshes->setCell(col, 1, c.text);
-      TBuildingInfo saved{};
-      previewAndSave(saved);
-      const brumin::TPreviewNode& node = f.PreviewNodes[1];
+
       const TVector& p = saved.Nodes[0].Position;
       EXPECT_EQ(p.x, c.value);
+      const brumin::TPreviewNode& node = f.PreviewNodes[1];
       EXPECT_EQ(std::vector<float>({node.X, node.Y, node.Z}), std::vector<float>({p.x, p.y, p.z}));
-      const brumin::TPreviewPlacement& row = (*f.PreviewBlocks)[1].RowPlacement;
       const TInfoMeshRow& m = saved.Meshes[0];
+      EXPECT_EQ(m.Roll, c.value);
+      const brumin::TPreviewPlacement& row = (*f.PreviewBlocks)[1].RowPlacement;
       EXPECT_EQ(std::vector<float>({row.X, row.Y, row.Z, row.Nick, row.Gier, row.Roll}),
                 std::vector<float>({m.X, m.Y, m.Z, m.Nick, m.Gier, m.Roll}));
-    }
-    for (const Case& c : ints) {
-      SCOPED_TRACE(std::string("\"") + c.text + "\"");
-      f.SGrid_Nodes->setCell(4, 1, c.text);
-      f.SGrid_Nodes->setCell(5, 1, c.text);
-      TBuildingInfo saved{};
-      previewAndSave(saved);
-      EXPECT_EQ(saved.Nodes[0].Next1, static_cast<uint8_t>(c.value));
-      EXPECT_EQ(f.PreviewNodes[1].Next1, saved.Nodes[0].Next1);
-      EXPECT_EQ(f.PreviewNodes[1].Next2, saved.Nodes[0].Next2);
+      EXPECT_EQ(std::vector<float>({saved.SmokePosition.x, saved.SmokePosition.y, saved.SmokePosition.z, saved.BoundTop}),
+                std::vector<float>(4, c.value));
+      // Node numbers are stored in 8 bits; the view keeps the number read.
+      EXPECT_EQ(node.Next1, c.whole);
+      EXPECT_EQ(node.Next2, c.whole);
+      EXPECT_EQ(saved.Nodes[0].Next1, static_cast<uint8_t>(c.whole));
+      EXPECT_EQ(saved.Nodes[0].Next2, static_cast<uint8_t>(c.whole));
     }
     EXPECT_TRUE(Boxes().empty());
   });
+}
+
+// A loaded float is shown with one decimal, and with as many more as it needs to read back: a
+// load and a save keep every value, however many decimals it has.
+TEST_F(BuildingFileForm, FloatsShowAsManyDecimalsAsTheyNeedSoALoadAndSaveKeepThem) {
+  WriteHouse("fine.bif", [](TBuildingInfo& b) {
+    b.BoundTop = 0.25f;
+    b.BoundBottom = 12.5f;
+    b.SmokePosition = {3.14159f, 1e-7f, -4999.987f};
+    b.Meshes[0].X = 1e10f;
+    b.Meshes[0].Y = 3.4e38f;
+    b.Nodes[0].Position = {0.1f, -0.001f, 2.0f / 3.0f};
+  });
+  RunForm([&](brumin::MainForm& f) {
+    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("fine.bif")));
+    EXPECT_EQ(f.btop->text(), "0.25");
+    EXPECT_EQ(f.bbottom->text(), "12.5");
+    EXPECT_EQ(f.smokeposx->text(), "3.14159");
+    EXPECT_EQ(f.SGrid_Nodes->cell(1, 1), "0.1");
+    ASSERT_TRUE(f.SaveBuildingInfo(Buildings("fine2.bif")));
+    EXPECT_TRUE(Boxes().empty());
+  });
+  TBuildingInfo written{}, saved{};
+  ShortString<40> head;
+  std::string error;
+  ASSERT_TRUE(ReadBuildingFile(Buildings("fine.bif"), written, head, error)) << error;
+  ASSERT_TRUE(ReadBuildingFile(Buildings("fine2.bif"), saved, head, error)) << error;
+  EXPECT_EQ(saved.SmokePosition.y, 1e-7f);
+  EXPECT_EQ(saved.Meshes[0].Y, 3.4e38f);
+  EXPECT_TRUE(BuildingInfoToBytes(saved) == BuildingInfoToBytes(written));
 }
 
 }  // namespace
