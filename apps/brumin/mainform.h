@@ -45,13 +45,18 @@ constexpr const char* kCaption = "Corvane Brumin v8.0";
 
 // The script's 20 ms gate, in the tick counter's unsigned 32-bit arithmetic: a run is due when the
 // ticks are above the last run + 20 (0 before the first run). In the last 20 ms before the counter
-// wraps, last run + 20 wraps to a small value, so every pass runs the script then. When no pass falls
-// between last run + 20 and the wrap, the next run waits until the counter comes round to it again.
+// wraps, last run + 20 wraps to a small value, so every pass runs the script then.
+// A counter that has wrapped since a run whose + 20 did not wrap is due as well: more than 20 ms have
+// passed. The comparison alone would stop the script for the 49.7 days until the counter came round
+// again whenever no pass fell between last run + 20 and the wrap.
 struct TScriptGate {
   static constexpr uint32_t kIntervalMs = 20;
   uint32_t LastRun = 0;
 
-  bool Due(uint32_t now) const { return now > LastRun + kIntervalMs; }
+  bool Due(uint32_t now) const {
+    const uint32_t gate = LastRun + kIntervalMs;
+    return now > gate || (gate > LastRun && now < LastRun);
+  }
   // Milliseconds until Due turns true as the counter goes on; 0 when it is due now.
   uint32_t MsUntilDue(uint32_t now) const { return Due(now) ? 0 : LastRun + kIntervalMs + 1 - now; }
   void Ran(uint32_t now) { LastRun = now; }

@@ -36,14 +36,16 @@ const Passes kPasses[] = {
     {"each run restarts the interval", {1000, 1021, 1040, 1042}, {true, true, false, true}},
     {"within 20 ms across the wrap does not run", {0xFFFFFFF0u, 0x00000002u, 0x00000005u}, {true, false, true}},
     {"the last 20 ms before the wrap run on every pass", {0xFFFFFFEEu, 0xFFFFFFF5u, 0xFFFFFFFEu}, {true, true, true}},
-    {"a run due before the wrap and missed there waits for the counter to come round",
-     {0xFFFFFFE0u, 0x00000010u, 0xFFFFFFF4u, 0xFFFFFFF5u},
-     {true, false, false, true}},
+    {"a run due before the wrap and missed there is due after the wrap",
+     {0xFFFFFFE0u, 0x00000010u, 0x00000020u, 0x00000025u},
+     {true, true, false, true}},
+    {"a run 20 ms before the wrap and a pass just after it", {0xFFFFFFECu, 0x00000000u, 0x00000001u},
+     {true, false, true}},
     {"a run 30 days back is due", {1000, 1000 + 30u * 86400000u}, {true, true}},
 };
 
-// The gate compares in unsigned 32-bit ticks: more than 20 ms after the last run, and on every
-// pass once last run + 20 has wrapped.
+// The gate compares in unsigned 32-bit ticks: more than 20 ms after the last run, on every pass
+// once last run + 20 has wrapped, and once the counter itself has wrapped since the last run.
 TEST(ScriptGate, RunsAbove20MsInUnsignedTicksAndOnEveryPassJustBeforeTheWrap) {
   for (const Passes& p : kPasses) {
     brumin::TScriptGate gate;
