@@ -135,7 +135,7 @@ float CalcGoodsRevenue(uint8_t goodType, float performance) {
   const int level = std::min<int>(GameSettings.Level, kRevenueLevels - 1);
   float revenue = performance * RevenueFactor[level];
   switch (TypeOf(goodType).GoodsAttractivity) {
-    case 0:
+    case 0:  // normal: warned like the unknown ones, every normal good would warn at every delivery
       break;
     case 1:
       revenue *= BoomRevenueFactor[level];
