@@ -254,8 +254,9 @@ void PrepareRouterBranch(TAddRouterInfo& info, const TMetaconnect& target) {
       }
       if (found) {
         info.Way = way.Index;
-        // Reversed means running from the way's second connect toward its first, as below; set
-        // when the track end is the first connect, the cut ends would be swapped.
+        // Reversed means running from the way's second connect toward its first, as the rest of
+        // the routine reads it; set whenever the track end is the first connect, the cut ends
+        // would be swapped.
         info.Reversed = way.Connections[0] == ahead ? 1 : 0;
         TVector dir = Minus(ConnectPosition(ahead), at);
         Normalize(dir);
