@@ -10,6 +10,8 @@
 #include "network/construction/result.h"
 
 // The road's bend limit per piece in the vehicle editor: 40 degrees in place of the way unit's 12.
+// Under it the road curve takes 3 pieces (nodes 11 to 18); the way unit's 12 degrees would cut it
+// into 4 (nodes 11 to 20).
 constexpr float kEditorRoadBendLimit = 0.6981317f;
 
 // What the caller does around the two curves; each may be empty. BeforeRail and BeforeRoad run

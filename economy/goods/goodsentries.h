@@ -86,7 +86,7 @@ constexpr int kStationGoodsRoom = 52;
 constexpr int kMarketGoodsRoom = 52;
 constexpr int kIndustryInputRoom = 32;
 constexpr int kIndustryProductionRoom = 8;
-constexpr float kIndustryInputCap = 500000.0f;  // the most an input entry holds
+constexpr float kIndustryInputCap = 500000.0f;  // the most a simple-economy sale fills an input entry to
 
 // The fields of an industry type that the goods processes read, in this order after the type's
 // name: its capacity (i32), its cost factor (f32), its production interval in ticks (i32), the

@@ -406,6 +406,8 @@ bool Matches(const TGoodsway& w, const TGoodsway& work) {
     return false;
   for (int k = 1; k < count && k <= kGoodswayPathRoom; ++k) {
     const TGoodswayPathEntry a = w.Path[k - 1], b = work.Path[k - 1];
+    // A ride and a transfer between the same stations are different routes, so the kind of hop
+    // must agree too, not only the schedule where the new entry is ridden.
     if (a.Station != b.Station || Ridden(a) != Ridden(b)) return false;
     if (Ridden(b) && (a.Schedule != b.Schedule || a.StopNumber != b.StopNumber)) return false;
   }

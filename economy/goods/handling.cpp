@@ -135,6 +135,8 @@ float CalcGoodsRevenue(uint8_t goodType, float performance) {
   const int level = std::min<int>(GameSettings.Level, kRevenueLevels - 1);
   float revenue = performance * RevenueFactor[level];
   switch (TypeOf(goodType).GoodsAttractivity) {
+    // 0 is normal and earns the product as it is; warned about with the unknown numbers, every
+    // normal good would warn at every delivery.
     case 0:
       break;
     case 1:

@@ -34,9 +34,9 @@ inline constexpr float SlackRevenueFactor[kRevenueLevels] = {0.75f, 0.0f, 0.75f,
 inline constexpr float BoomRevenueFactor[kRevenueLevels] = {0.15f, 0.0f, 1.75f, 1.5f, 1.25f};
 
 // Performance x RevenueFactor of the level, times the boom factor when the type booms
-// (GoodsAttractivity 1) or the slack factor when it is slack (2). Another attractivity is warned
-// about and earns the product so far; a number that is no goods type (0, above 52) counts as
-// normal.
+// (GoodsAttractivity 1) or the slack factor when it is slack (2); 0 is normal. An attractivity
+// above 2 is warned about and earns the product so far; a number that is no goods type (0, above
+// 52) counts as normal.
 float CalcGoodsRevenue(uint8_t goodType, float performance);
 // The distance of a and b, beyond 1500 growing as 1500 + (d - 1500)^1.2, times the type's
 // transport factor, plus 2.

@@ -88,7 +88,7 @@ void AddToInputs(TIndustry& industry, const TGood& g) {
     return;
   }
   TIndustryInput input = IndustryInput(industry, k);
-  input.Amount = std::min(static_cast<float>(static_cast<LD>(input.Amount) + g.GoodAmount), kIndustryInputCap);
+  input.Amount = static_cast<float>(static_cast<LD>(input.Amount) + g.GoodAmount);
   SetIndustryInput(industry, k, input);
 }
 
@@ -298,6 +298,7 @@ void OutGoodsSimple(TPPIVMove& p) {
     const LD rating = std::min(stored, 1.0f);
     const uint16_t now = static_cast<uint16_t>(GameTime % 65535);
     int32_t dt = static_cast<int32_t>(now) - e.LastTick;
+    // dt = 0 is no time: adding the cycle there, as for a negative dt, would credit a whole one.
     if (dt < 0) dt += 65535;
     e.Accumulated = static_cast<float>(e.Accumulated + static_cast<LD>(s->PassengerProduction) * rating *
                                                            kPassengerAccrual * dt);

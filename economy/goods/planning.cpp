@@ -138,6 +138,8 @@ void EvaluateGoodsway(TPPRecalcProductionWays& p) {
       w->GoodsWayMeasureStart = GameTime;
       w->GoodsWayDelivered = 0;
     }
+    // A direct way is limited only by capacity and demand: the delivery rules below belong to ways
+    // with schedule hops.
     if (w->GoodsWayContract == 0 && RiddenHops(*w)) {
       const TGoodsType& type = GoodsTypeOf(w->GoodsWayGoodType);
       if ((w->GoodsWayFlags & (kGoodswayLost | kGoodswayLostBefore)) != 0) {

@@ -174,6 +174,8 @@ void BuildingsAround(TPPFoundGoodsStation& p) {
     LD share = 1.0L;
     if (p.RatingPercent <= b.PsgrRatingSumLast && b.PsgrRatingSumLast > 0)
       share = static_cast<LD>(p.RatingPercent) / b.PsgrRatingSumLast;
+    // A station rated 0 takes no share: against a last sum of 0 the ratio would be 0 / 0, a NaN
+    // that would spoil the served population.
     if (p.RatingPercent == 0) share = 0.0L;
     p.ServedPopulation = static_cast<float>(p.ServedPopulation + static_cast<LD>(b.Inhabitants) * share);
     b.A_Overwrite();
@@ -234,6 +236,8 @@ void WriteGoodsEntries(TPPFoundGoodsStation& p) {
     const int k = AddListed(p, PsgrGoodType, exchange);
     if (k >= 0) p.Exchange[k] = exchange;
   }
+  // Written whoever is served: a station serving nobody produces no passengers, and a kept figure
+  // would go stale.
   s->PassengerProduction = static_cast<int32_t>(std::clamp<LD>(served, 0, INT32_MAX));
   FilterByService(p, s->ServiceFlags);
 

@@ -37,6 +37,7 @@ TConstructionCursors ConstructionCursors{};
 TPPDevelopcity DevelopCity{};
 TPPUpdatebuildings UpdateBuildings{};
 TFindMarketForWay MarketFinder;
+// No tables of town-name syllables are kept beside the finder: nothing would read them.
 
 namespace {
 

@@ -186,7 +186,8 @@ void LevelGround() {
   LandscapeDirty = 1;
   if (grid.RowCount < 1 || grid.ColCount < 1) return;
   const int rows = std::min(grid.RowCount, kGroundGridRoom), cols = std::min(grid.ColCount, kGroundGridRoom);
-  // Round the grid: (1, 1), (rows, 1), (rows, cols), (1, cols).
+  // Round the grid: (1, 1), (rows, 1), (rows, cols), (1, cols). Taken in the order (1, 1), (rows, 1),
+  // (1, cols), (rows, cols), the quad would cross its own edges and leave much of the area uncleared.
   ClearGroundArea(grid.Point(1, 1).Position, grid.Point(rows, 1).Position, grid.Point(rows, cols).Position,
                   grid.Point(1, cols).Position);
 }

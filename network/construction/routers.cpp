@@ -254,6 +254,9 @@ void PrepareRouterBranch(TAddRouterInfo& info, const TMetaconnect& target) {
       }
       if (found) {
         info.Way = way.Index;
+        // Reversed means running from the way's second connect toward its first, as the rest of
+        // the routine reads it; set whenever the track end is the first connect, the cut ends
+        // would be swapped.
         info.Reversed = way.Connections[0] == ahead ? 1 : 0;
         TVector dir = Minus(ConnectPosition(ahead), at);
         Normalize(dir);
@@ -275,7 +278,9 @@ void PrepareRouterBranch(TAddRouterInfo& info, const TMetaconnect& target) {
       ahead = way.Connections[info.Reversed != 0 ? 0 : 1];
     }
 
-    // Track ends within reach: their other way is cut too, or the track ends there.
+    // Track ends within reach: their other way is cut too, or the track ends there. At a track end
+    // the connect's own ways are not the neighbours: one of them is the branched way itself, which
+    // would be removed twice.
     const uint32_t ends[2] = {behind, ahead};
     const float reach[2] = {MinPieceLength[LimitIndex(kWaytypeRail)], MinPieceLength[LimitIndex(kWaytypeRail, 1)]};
     info.Neighbours[0] = info.Neighbours[1] = 0;
@@ -298,6 +303,7 @@ void PrepareRouterBranch(TAddRouterInfo& info, const TMetaconnect& target) {
 
     TConstructResult r;
     FindOrCreateConnect(kWaytypeRail, Plus(at, Times(info.Direction, kFarPointDistance)), info.FarPoint, r);
+    // A far point off the map would plan the router's straight leg off the map.
     if (r.Has(15)) {
       ClearAddRouterInfo(info);
       return;

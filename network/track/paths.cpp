@@ -42,6 +42,7 @@ bool ReadNodeWay(const TNode& n, TWay& w) {
   return true;
 }
 
+// Costs are summed in 64 bits: a 32-bit sum would wrap past 2^32 and make a long path look cheap.
 uint64_t LengthCost(const TNode& n, int k) {
   const int32_t length = LinkLength(n, k);
   return length > 0 ? static_cast<uint64_t>(length) : 1;

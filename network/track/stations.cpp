@@ -12,6 +12,7 @@
 namespace station_hooks {
 namespace {
 void NoName(TStation&, uint16_t) {}
+// No building type carries a turning node, so a way inside a building turns at the node itself.
 uint8_t NoTurningNode(uint16_t) { return 0; }
 }  // namespace
 void (*NameStation)(TStation& station, uint16_t kind) = NoName;

@@ -235,6 +235,7 @@ void CalcTrainPower(TTrain& t) {
   for (int i = 0; i < CountOf(t); ++i) {
     v.A_Read(t.Vehicles[i]);
     const TVehicleTypeDriving d = VehicleTypeDrivingOf(v.VehicleType);
+    // A scale of 0 counts the power as it is: dividing by it would give the convoy unbounded power.
     power += d.PowerScale != 0.0f ? LD(d.Power) / d.PowerScale : LD(d.Power);
     maxSpeed = std::min(maxSpeed, d.MaxSpeed);
     weight += d.Weight;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -178,11 +179,15 @@ void SearchSchedulePath(TTrain& t) {
   movement_hooks::FindPathToSchedulestation(t, *s, t.CurrentStop, nullptr, true, false);
 }
 
+// How long ago a waiting start lies, for comparing two of them. A timer of 0 (a convoy that left a
+// crossing, driving) lies before every waiting start, whenever in the game.
+int64_t WaitingAge(uint32_t timer) { return timer == 0 ? INT64_MAX : TicksSince(timer); }
+
 // Is T's waiting start (its timer) no later than that of every waiting convoy on the arms of C? A
 // convoy that arrives driving carries the timer its last crossing or stop left (0 after a
 // crossing), and so comes before the convoys that wait.
 bool WaitsLongest(const TTrain& t, const TWay& c) {
-  const int64_t mine = TicksSince(t.Timer);
+  const int64_t mine = WaitingAge(t.Timer);
   bool longest = true;
   for (int k = 0; k < std::min<int>(c.ConnectionCounter, 10) && longest; ++k) {
     const uint32_t arm = OtherWayOfCon(c.Index, c.Connections[k]);
@@ -195,7 +200,7 @@ bool WaitsLongest(const TTrain& t, const TWay& c) {
     ForEachQueued(q, [&](uint32_t other) {
       if (other == t.Index || !IsTrainUsed(other)) return;
       const TTrain& o = TrainByIndex(other);
-      if (IsWaiting(o) && TicksSince(o.Timer) > mine) longest = false;
+      if (IsWaiting(o) && WaitingAge(o.Timer) > mine) longest = false;
     });
   }
   return longest;
@@ -292,6 +297,8 @@ struct TRouterPath {
 }  // namespace
 
 uint8_t GetTrafficLightStateAt(int32_t time, uint8_t waytype) {
+  // A period of 0 would divide by zero, and a negative one index before the sequence: below 1 the
+  // lights run at the start-up period.
   const int64_t period = TrafficLightPeriod >= 1 ? TrafficLightPeriod : kStartUpLightPeriod;
   const int64_t cycle = period * kLightCycle;
   const int64_t at = ((time % cycle) + cycle) % cycle;
@@ -532,6 +539,7 @@ void SetRouterForPath(TTrain& t, TWay& w) {
   const uint32_t entered = w.Nodes[0];
   if (!NodeInPool(entered)) return;
   auto path = std::make_unique<TPath>();
+  bool searchedAgain = false;
   for (int attempt = 1; attempt <= kRouterAttempts; ++attempt) {
     if (!route.Read() || t.Path == 0) return;
     path->A_Read(t.Path);
@@ -548,8 +556,12 @@ void SetRouterForPath(TTrain& t, TWay& w) {
     if (pos == 1) SYS_BREAKPROGRAM("Incomplete Path ends at router!! Node " + std::to_string(branch));
     if (pos == 0) {
       SYS_Warning("Warning: Train " + std::to_string(t.Index) + " could not find direction");
-      if (attempt > 1) return;
+      // The first attempt is made once more on the path searched again; a path that still misses
+      // the branch ends it.
+      if (attempt > 1 || searchedAgain) return;
       route.Search(nullptr, true, false);
+      searchedAgain = true;
+      --attempt;
       continue;
     }
     const uint32_t chosen = path->Nodes[pos - 2];

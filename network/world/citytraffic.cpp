@@ -54,6 +54,7 @@ uint16_t ListedCars() { return std::min(CarList.Count, kMostCivilianCars); }
 uint16_t ChooseCarType() {
   if ((GameFlags & kGameFlagSpecialCars) != 0) return CivilianCarTypes.Types[0];
   const int32_t n = std::min<int32_t>(CivilianCarTypes.Count, kCivilianCarTypeRoom);
+  // With a count of 1 the draw would take entry 1, which lies past the only filled entry.
   if (n <= 1) return 0;
   return CivilianCarTypes.Types[Random(n - 1) + 1];
 }

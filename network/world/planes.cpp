@@ -576,9 +576,10 @@ void NavigatePlane(TPlaneNav& Nav, TPlane& P) {
       if (turned == 2) bank += kBankStep;
     }
   } else if (bank > 0.0L) {
-    bank = std::max(0.0L, bank - kBankStep);
-  } else if (bank < 0.0L) {
-    bank = std::min(0.0L, bank + kBankStep);
+    // Without a turn the bank moves a whole step toward 0: down when positive, else up.
+    bank -= kBankStep;
+  } else {
+    bank += kBankStep;
   }
   P.BankAngle = F(bank);
   P.Position = Nav.Position;

@@ -124,6 +124,7 @@ void ShipStep(TShip& ship, float targetSpeed) {
   if (target < -type.MaxSpeed) target = -type.MaxSpeed;
   const float step = 1.0f / type.AccelerationDivisor;
   float speed = ship.Speed;
+  // A step of 1/0 (or a negative one) would never settle on the target: the speed takes it at once.
   if (!(step > 0.0f) || !std::isfinite(step)) {
     speed = target;
   } else {

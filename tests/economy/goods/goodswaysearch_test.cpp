@@ -295,6 +295,47 @@ TEST_F(GoodswaySearch, ADestinationListsAtMost250Ways) {
   EXPECT_EQ(Routes().size(), 1u);
 }
 
+// A way ridden on schedule 5 is stored; the same stations reached by another way are matched only
+// by the same ride: a transfer, or a ride on another schedule, is a way of its own.
+TEST_F(GoodswaySearch, ARideAndATransferBetweenTheSameStationsAreDifferentWays) {
+  struct Case {
+    const char* name;
+    uint32_t schedule;  // 0: a transfer
+    uint8_t stop;
+    bool made;
+  };
+  for (const Case& c : {Case{"the same ride", 5, 1, false}, Case{"a ride on another schedule", 6, 1, true},
+                        Case{"a transfer", 0, 0, true}}) {
+    SCOPED_TRACE(c.name);
+    ArrayerReset();
+    const auto mine = Mine(0.0f);
+    const auto market = CoalMarket(3000.0f);
+    const auto work = [&](uint32_t schedule, uint8_t stop, float time) {
+      TGoodsway w{};
+      w.GoodsWayFrom = mine.Industry;
+      w.GoodswayTo = market.Industry;
+      w.GoodsWayGoodType = kCoal;
+      w.GoodsWayTime = time;
+      w.GoodsWayFlags = schedule == 0 ? kGoodswayByTransfer : 0;
+      w.GoodsWayPathCounter = 2;
+      w.Path[0].Station = mine.Station;
+      w.Path[0].Schedule = schedule;
+      w.Path[0].StopNumber = stop;
+      w.Path[0].ScheduleHop = schedule != 0 ? 1 : 0;
+      w.Path[1].Station = market.Station;
+      return w;
+    };
+    TGoodswayList list;
+    TGoodsway ride = work(5, 1, 50.0f);
+    ASSERT_TRUE(SaveGoodsWayIfNew(list, ride, true));
+    TGoodsway other = work(c.schedule, c.stop, 80.0f);
+    EXPECT_EQ(SaveGoodsWayIfNew(list, other, true), c.made);
+    EXPECT_EQ(Routes().size(), c.made ? 2u : 1u);
+    // Only the ride found again takes the new time.
+    EXPECT_EQ(+StoredRecord<TGoodsway>(ride.Index).GoodsWayTime, c.made ? 50.0f : 80.0f);
+  }
+}
+
 // An industry whose output list is full keeps the way the destination lists, warns, and the
 // walk leaves it.
 TEST_F(GoodswaySearch, AFullOutputListWarnsAndTheWalkLeavesTheIndustry) {

@@ -163,6 +163,30 @@ TEST_F(GoodsMovement, AnIndustryTakesDeliveriesAndDropsInputsOfExactlyZero) {
   EXPECT_EQ(IndustryInput(*i, 2).Amount, 7.0f);
 }
 
+TEST_F(GoodsMovement, AnIndustrysInputTakesEveryDeliveryInFull) {
+  struct Case {
+    float Before;  // 0: no entry of the type yet
+    int32_t Delivered;
+    float After;
+  };
+  for (const Case& c : {Case{0.0f, 600000, 600000.0f}, Case{499999.0f, 2, 500001.0f}}) {
+    SCOPED_TRACE(c.Delivered);
+    const uint32_t industry = Industry(1);
+    if (c.Before > 0.0f) {
+      auto i = ReadIndustry(industry);
+      SetIndustryInput(*i, 0, TIndustryInput{c.Before, kCoal, {}});
+      i->IndustryInputCounter = 1;
+      i->A_ReWrite();
+    }
+    const uint32_t station = Station({0, 0, 0}, industry);
+    SetIn(station, {Good(kCoal, c.Delivered, 0, kNow - 1)});
+    InGoodsOf(station);
+    auto i = ReadIndustry(industry);
+    ASSERT_EQ(i->IndustryInputCounter, 1);
+    EXPECT_EQ(IndustryInput(*i, 0).Amount, c.After);
+  }
+}
+
 TEST_F(GoodsMovement, ATransferStationPutsArrivedBatchesOutForTheirNextHop) {
   const uint32_t station = Station({0, 0, 0});
   const uint32_t way = Way({{station, 0}, {station + 1, 0}}, 1);

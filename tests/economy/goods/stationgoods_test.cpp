@@ -167,6 +167,22 @@ TEST_F(StationGoods, StationsShareTheHousesAroundThemByTheirRatingsOfTheLastPass
   EXPECT_EQ(StoredRecord<TBuilding>(house).PsgrRatingSumLast, 120);
 }
 
+// A station rated 0 takes no share of a house that the last pass rated 0 (not 0 / 0), and a
+// station that serves nobody produces no passengers, whatever it produced before.
+TEST_F(StationGoods, AStationServingNobodyProducesNoPassengers) {
+  for (const bool house : {true, false}) {
+    SCOPED_TRACE(house ? "a house rated 0 in the last pass" : "no house around");
+    ArrayerReset();
+    const uint32_t station = Station({1000, 0, 1000});
+    ChangeStation(station, [](TStation& s) { s.PassengerProduction = 777; });
+    AddStationGoods(station, Entry(kPassengers, kStationGoodsSupplied, 0.0f));
+    if (house) Building(kHouse, {1050, 0, 1000}, 1000);
+    RecalcGoodsStation(station);
+    EXPECT_EQ(ReadStation(station)->PassengerProduction, 0);
+    EXPECT_EQ(Text(Entries(station)), "");
+  }
+}
+
 TEST_F(StationGoods, ARecalculationExaminesTheStationAndThoseAfterItInTheSimpleEconomyOnly) {
   const uint32_t before = Station({1000, 0, 1000}), station = Station({1000, 0, 1000}),
                  after = Station({1000, 0, 1000});

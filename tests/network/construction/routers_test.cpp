@@ -246,6 +246,8 @@ TEST_F(Routers, TheBranchRunsTowardsItsTargetAndCutsTheTrackEndsWithinReach) {
       {"inside, near the end ahead", {1400, 0, 1010}, {1800, 0, 1200}, t[1], 0, t[2], 0, 0, 1},
       {"towards the start, near a dead end", {550, 0, 990}, {1000, 0, 800}, t[0], 0, 0, 1, 0, 1},
       {"backwards", {1200, 0, 1010}, {900, 0, 1200}, t[1], 0, 0, 0, 1, -1},
+      // At a track end the neighbours are found by reach as inside a way, never the connect's two
+      // ways (one is the branched way); reversed means running from the way's second connect.
       {"at a track end, ahead", {1002, 0, 1010}, {1400, 0, 1200}, t[1], t[0], 0, 0, 0, 1},
       {"at a track end, backwards", {1002, 0, 1010}, {600, 0, 1200}, t[0], t[1], 0, 0, 1, -1},
       // At the dead end, the target behind it: no way there leads towards it, so the picked way is
@@ -277,6 +279,25 @@ TEST_F(Routers, TheBranchRunsTowardsItsTargetAndCutsTheTrackEndsWithinReach) {
   PrepareRouterBranch(AddRouterInfo, Rail(1600, 1200));
   EXPECT_EQ(AddRouterInfo.Valid, 0);
   EXPECT_EQ(AddRouterInfo.BranchPrepared, 0);
+}
+
+TEST_F(Routers, ABranchWhoseFarPointLiesOffTheMapIsNotPrepared) {
+  // A track from the map's edge (x 300, tile 3) inward; the target lies back toward the edge, so
+  // the far point lies 160 along -x from the branch point.
+  const uint32_t way = Lay(kWaytypeRail, Rail(300, 1000), Rail(900, 1000));
+  struct Case {
+    const char* name;
+    float pickX;
+    uint8_t valid;
+  };
+  for (const Case& c : {Case{"far point on the map", 500, 1}, Case{"far point off the map", 400, 0}}) {
+    SCOPED_TRACE(c.name);
+    SetRouterFromWay(AddRouterInfo, way, {c.pickX, 0, 1010});
+    ASSERT_EQ(AddRouterInfo.Valid, 1);
+    PrepareRouterBranch(AddRouterInfo, Rail(300, 1300));
+    EXPECT_EQ(AddRouterInfo.Valid, c.valid);
+    EXPECT_EQ(AddRouterInfo.BranchPrepared, c.valid);
+  }
 }
 
 TEST_F(Routers, ARouterPutIntoATrackReplacesItsPieceAndIsJoinedAtBothCutEnds) {

@@ -198,6 +198,18 @@ TEST_F(PathSearch, TheSearchVisitsTheNodesItStandsOnWhenAsked) {
   EXPECT_TRUE(e.visits.empty());
 }
 
+TEST_F(PathSearch, ACostPast2To32IsNotWrappedIntoACheapPath) {
+  // From f1 the fork s is reached at the limit itself; the branch to g1 then costs more than 2^32 in
+  // all, which summed in 32 bits would wrap to a cheap path to g2.
+  SetLinkLength(NodeByIndex(t), 0, 0x7FFFFFFF - 200);
+  SetLinkLength(NodeByIndex(s), 1, 0x7FFFFFFF);
+  for (const uint8_t visit : {0, 1}) {  // the bounded search, and the literal one that visits
+    TRefusingEvaluator e;
+    e.UseVisit = visit;
+    EXPECT_EQ(Search(e, f1, g2).Invalid, 2) << int(visit);
+  }
+}
+
 TEST_F(PathSearch, AOneWaySignalStopsTheSearchLeavingItsNode) {
   static uint32_t oneWayNode = 0;
   static uint8_t state = 0;

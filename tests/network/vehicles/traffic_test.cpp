@@ -394,13 +394,10 @@ TEST_F(Traffic, WithoutLightsTheLongestWaitingConvoyPicksThePhase) {
 TEST_F(Traffic, WithoutLightsANewcomerWhoseTimerStandsAtZeroPicksBeforeTheWaitingConvoys) {
   const TBuiltCrossing x = Crossing(4);
   TWay c = x.Centre;
-  WaySwitch(c) = 3;
-  c.A_Overwrite();
-  // A convoy of arm 3 waits since tick 1010 in its arm's lane queue; phase 3 keeps it out.
+  // A convoy of arm 3 waits in its arm's lane queue; phase 3 keeps it out.
   const uint32_t waiting = Convoy(x.Arms[3].Nodes[0], x.At(7));
   TrainByIndex(waiting).Path = PathOf({x.At(4), x.At(12), x.At(15), x.At(7)});
   TrainByIndex(waiting).State = kTrainWaiting;
-  TrainByIndex(waiting).Timer = 1010;
   TWay arm = ReadWay(x.Arms[3].Index);
   TStreetBlock armQueue{};
   armQueue.AddToSide(1, waiting, true);
@@ -411,19 +408,27 @@ TEST_F(Traffic, WithoutLightsANewcomerWhoseTimerStandsAtZeroPicksBeforeTheWaitin
   const uint32_t newcomer = Convoy(x.Arms[4].Nodes[0], x.At(3));
   TTrain& n = TrainByIndex(newcomer);
   n.Path = PathOf({x.At(8), x.At(16), x.At(11), x.At(3)});
-  GameTime = 1100;
-  // Its timer left at a later tick (as a stop leaves it): it comes after the waiting convoy.
-  n.Timer = 1150;
-  EXPECT_FALSE(CrossingEntry(n, c));
-  EXPECT_EQ(WaySwitch(c), 3);
-  EXPECT_EQ(n.State, kTrainWaiting);
-  // Its timer at 0 (as the last crossing left it): its waiting start is the earliest, and it picks.
-  n.State = kTrainDriving;
-  n.Timer = 0;
-  EXPECT_TRUE(CrossingEntry(n, c));
-  EXPECT_EQ(WaySwitch(c), 2);
-  EXPECT_EQ(WaySwitch(ReadWay(c.Index)), 2);
-  EXPECT_EQ(n.State, kTrainDriving);
+  // The same at every point of the game, also from half the cycle of GameTime on.
+  for (const uint32_t base : {0u, 100000000u, 157000000u, 250000000u, kGameTimeLast - 2000}) {
+    SCOPED_TRACE(base);
+    WaySwitch(c) = 3;
+    c.A_Overwrite();
+    TrainByIndex(waiting).Timer = base + 1010;
+    GameTime = base + 1100;
+    // Its timer left at a later tick (as a stop leaves it): it comes after the waiting convoy.
+    n.State = kTrainDriving;
+    n.Timer = base + 1150;
+    EXPECT_FALSE(CrossingEntry(n, c));
+    EXPECT_EQ(WaySwitch(c), 3);
+    EXPECT_EQ(n.State, kTrainWaiting);
+    // Its timer at 0 (as the last crossing left it): its waiting start is the earliest, and it picks.
+    n.State = kTrainDriving;
+    n.Timer = 0;
+    EXPECT_TRUE(CrossingEntry(n, c));
+    EXPECT_EQ(WaySwitch(c), 2);
+    EXPECT_EQ(WaySwitch(ReadWay(c.Index)), 2);
+    EXPECT_EQ(n.State, kTrainDriving);
+  }
 }
 
 TEST_F(Traffic, AFailedPathIsSearchedAgainWhenTheConvoyIsLetInAndAfterALongWait) {
@@ -622,9 +627,10 @@ class RouterSwitching : public Traffic {
         out->A_Read(Alternative());
         out->Index = 0;
       }
-      (void)t;
+      if (store && SearchedAgain() != 0) t.Path = SearchedAgain();
     };
     Alternative() = 0;
+    SearchedAgain() = 0;
     auto curve = NewCurveline();
     const auto rail = [](float x, float z) {
       TMetaconnect m{};
@@ -650,6 +656,12 @@ class RouterSwitching : public Traffic {
     s.A_Read(sample_world::ScheduleOf({}, {train_}));
     s.State = 1;  // calculated
     s.A_Overwrite();
+  }
+  // The path a search that stores finds (0: it keeps the convoy's path), and the one a search for
+  // an alternative finds (0: none).
+  static uint32_t& SearchedAgain() {
+    static uint32_t path = 0;
+    return path;
   }
   static uint32_t& Alternative() {
     static uint32_t path = 0;
@@ -740,6 +752,24 @@ TEST_F(RouterSwitching, ARedSignalJustBehindTheChosenBranchMakesTheTrainTakeAnot
   stored->A_Read(path);
   EXPECT_EQ(Value(stored->Nodes[0]), Value(legs_[1].Nodes[1]));
   EXPECT_EQ(WaySwitch(ReadWay(centre_.Index)), 1);
+}
+
+// The first attempt misses the branch; the path searched again has it, with a red signal behind
+// the branch however often an alternative is searched: the first attempt is made once more, and
+// the second and third look for an alternative.
+TEST_F(RouterSwitching, AfterAPathSearchedAgainForAMissingBranchTheFirstAttemptIsMadeOnceMore) {
+  TTrain& t = TrainByIndex(train_);
+  t.Path = PathOf({legs_[1].Nodes[1]});
+  SearchedAgain() = PathOver(3);
+  Alternative() = PathOver(3);
+  RedSignalAt(legs_[2].Nodes[1]);
+  TWay leg = legs_[0];
+  testing_support::Warnings().clear();
+  SetRouterForPath(t, leg);
+  EXPECT_EQ(Searches(), (std::vector<std::string>{"store", "keep reuse", "keep reuse"}));
+  EXPECT_EQ(WaySwitch(ReadWay(centre_.Index)), 2);
+  EXPECT_EQ(testing_support::Warnings(),
+            std::vector<std::string>{"Warning: Train " + std::to_string(train_) + " could not find direction"});
 }
 
 TEST_F(RouterSwitching, ARedSignalCountsOnlyWithinReachAlongThePath) {

@@ -229,6 +229,7 @@ TEST_F(CityTraffic, SpawningRefusesEveryStreetOrTypeThatDoesNotSuit) {
          w.A_Overwrite();
        }},
       {"no car types", [](uint32_t&) { CivilianCarTypes.Count = 0; }},
+      // Entry 1 still names a car, but lies past the count's only entry.
       {"only the special type", [](uint32_t&) { CivilianCarTypes.Count = 1; }},
       {"a type entry that names no vehicle type", [](uint32_t&) { CivilianCarTypes.Types[1] = 0; }},
       {"a type entry beyond the vehicle types", [](uint32_t&) { CivilianCarTypes.Types[1] = 256; }},

@@ -1,7 +1,8 @@
 // The plane: a whole flight from gate to gate, the switch and the parked state, the take-off roll,
-// the cruise that starts close to its destination, circling without an airport slot, go-arounds for
-// a bad touch-down or a landing roll that cannot stop, the slot search, the runway's orientation,
-// the ground height, and planes, airports and route entries that cannot be flown with.
+// the cruise that starts close to its destination, circling without an airport slot, the bank
+// without a turn, go-arounds for a bad touch-down or a landing roll that cannot stop, the slot
+// search, the runway's orientation, the ground height, and planes, airports and route entries
+// that cannot be flown with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +71,23 @@ class Planes : public arrayer_testing::ArrayerTest {
     n.LastDistance = passed ? d - 1.0f : 1.0e6f;
     p.Nav = n;
     Plane = p;
+  }
+
+  // A cruising plane far from airport 2, at the slot search, turn rate 0.01.
+  static void CruisingAtTheSlotSearch() {
+    ArrayerReset();
+    ResetPlanes();
+    SetUpAirWorld();
+    Plane.State = kPlaneCruise;
+    Plane.Position = {10000.0f, 900.0f, 10000.0f};
+    Plane.Heading = {1.0f, 0.0f, 0.0f};
+    Plane.Speed = 10.0f;
+    TPlaneNav n{};
+    n.DestEntry = 2;
+    n.TurnRate = 0.01f;
+    n.TurnRadius = 100.0f;
+    n.SubState = 1;
+    Plane.Nav = n;
   }
 
   // The go-around set up a new approach to the same runway: the final approach point lies out on
@@ -249,24 +267,8 @@ TEST_F(Planes, WithoutAFreeSlotThePlaneCirclesTowardSide1AtAThirdOfItsTurnRate) 
          SetBuildingTypeNode(BuildingTypes[kAirportType], 2, n);
        }},
   };
-  // A cruising plane far from airport 2, at the slot search.
-  const auto circling = [] {
-    ArrayerReset();
-    ResetPlanes();
-    SetUpAirWorld();
-    Plane.State = kPlaneCruise;
-    Plane.Position = {10000.0f, 900.0f, 10000.0f};
-    Plane.Heading = {1.0f, 0.0f, 0.0f};
-    Plane.Speed = 10.0f;
-    TPlaneNav n{};
-    n.DestEntry = 2;
-    n.TurnRate = 0.01f;
-    n.TurnRadius = 100.0f;
-    n.SubState = 1;
-    Plane.Nav = n;
-  };
   for (const auto& [name, spoil] : cases) {
-    circling();
+    CruisingAtTheSlotSearch();
     spoil();
     TPlaneNav n = Plane.Nav;
     TPlane p = Plane;
@@ -281,7 +283,7 @@ TEST_F(Planes, WithoutAFreeSlotThePlaneCirclesTowardSide1AtAThirdOfItsTurnRate) 
     EXPECT_NEAR(Val(p.Position.z), 10000.0f + std::sin(a) + std::sin(2 * a) + std::sin(3 * a), 2e-3) << name;
   }
   // Once the slot is free again the next step takes it.
-  circling();
+  CruisingAtTheSlotSearch();
   PlaneRouteEntries[2].Slots[0].Occupied = 1;
   TPlaneNav n = Plane.Nav;
   TPlane p = Plane;
@@ -291,6 +293,27 @@ TEST_F(Planes, WithoutAFreeSlotThePlaneCirclesTowardSide1AtAThirdOfItsTurnRate) 
   NavigatePlane(n, p);
   EXPECT_EQ(Val(n.SlotFound), 1);
   EXPECT_TRUE(testing_support::Warnings().empty());
+}
+
+// Circling without a slot turns by a third of the turn rate, less than the half that banks: the
+// bank moves one whole step toward 0, down when positive, else up, so a level plane tips.
+TEST_F(Planes, WithoutATurnTheBankMovesAWholeStepTowardLevel) {
+  const double step = 3.14159265358979323846 * 0.1 / 180.0 / 3.0;  // 0.000582
+  struct Case {
+    float before;
+    double after;
+  };
+  for (const Case c : {Case{0.0003f, 0.0003f - step}, Case{0.0f, step}, Case{-0.0003f, -0.0003f + step},
+                       Case{0.1f, 0.1f - step}}) {
+    SCOPED_TRACE(c.before);
+    CruisingAtTheSlotSearch();
+    PlaneRouteEntries[2].Slots[0].Occupied = 1;
+    Plane.BankAngle = c.before;
+    TPlaneNav n = Plane.Nav;
+    TPlane p = Plane;
+    NavigatePlane(n, p);
+    EXPECT_NEAR(Val(p.BankAngle), c.after, 1e-8);
+  }
 }
 
 TEST_F(Planes, TheSlotSearchTakesTheFirstFreeSlotThatAdmitsTheClass) {

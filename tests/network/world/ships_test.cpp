@@ -89,12 +89,19 @@ TEST_F(Ships, TheSpeedRampStepsTowardTheTargetWithinTheMaximum) {
 }
 
 TEST_F(Ships, ATypeWithoutAStepTakesTheTargetAtOnceAndAnUnknownTypeStandsStill) {
-  ShipTypes[2] = TShipType{0, 2.0f, 0.5f, 0.0f, 40.0f, 30.0f, 0.0f, 20.0f};
-  TShip s = Ship(0, 1000.0f, 0.0f, 1000.0f);
-  s.ShipType = 2;
-  ShipStep(s, 1.5f);
-  EXPECT_EQ(float{s.Speed}, 1.5f);
-  EXPECT_EQ(float{s.Placement.Z}, 998.5f);
+  // A divisor of 0 or below gives no step that settles: the speed takes the target at once.
+  struct Case {
+    float divisor, target;
+  };
+  for (const Case c : {Case{0.0f, 1.5f}, Case{0.0f, -0.5f}, Case{-2.0f, -0.5f}}) {
+    SCOPED_TRACE(testing::Message() << c.divisor << " to " << c.target);
+    ShipTypes[2] = TShipType{0, 2.0f, 0.5f, c.divisor, 40.0f, 30.0f, 0.0f, 20.0f};
+    TShip s = Ship(0, 1000.0f, 0.0f, 1000.0f);
+    s.ShipType = 2;
+    ShipStep(s, c.target);
+    EXPECT_EQ(float{s.Speed}, c.target);
+    EXPECT_EQ(float{s.Placement.Z}, 1000.0f - c.target);
+  }
 
   for (uint16_t type : {uint16_t{0}, uint16_t{700}}) {
     TShip u = Ship(0, 1000.0f, 0.0f, 1000.0f);
