@@ -49,9 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool lenientTaken = LoadInfoFile(kBuildingFileFormat, path, lenient.data(), &lenientHead);
   const bool withinLimit = size <= static_cast<size_t>(kInfoHeadSize + kBuildingFileFormat.StreamLimit());
   Check(taken == (lenientTaken && withinLimit && size > 0), "the strict and the lenient reader take the same files");
+  // The list reads only the name head: it holds the file whenever its head reads, as its item.
   std::vector<std::string> skipped;
   const std::vector<InfoListEntry> list = ListBuildingFiles(fuzz_files::Base() + "buildings", skipped);
-  Check(list.size() == (taken ? 1u : 0u) && skipped.size() == (taken ? 0u : 1u), "the list holds the file when it reads");
+  ShortString<40> listed{};
+  const bool headRead = ReadInfoFileHead(kBuildingFileFormat, path, listed);
+  Check(list.size() == (headRead ? 1u : 0u) && skipped.size() == (headRead ? 0u : 1u),
+        "the list holds the file when its head reads");
+  Check(!headRead || (list[0].head == listed.str() && FileNameOfListItem(InfoListItemText(list[0])) == "FUZZ.BIF"),
+        "the list item names the file by its head and gives back its file name");
 
   // The editor's load: file, version and script, all before any control would change.
   brumin::TBuildingLoad load;
@@ -70,10 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(BuildingInfoToBytes(info) == BuildingInfoToBytes(BuildingInfoFromBytes(lenient)) &&
             head.str() == lenientHead.str(),
         "both readers give the same record");
-  ShortString<40> listed{};
-  Check(ReadInfoFileHead(kBuildingFileFormat, path, listed) && listed.str() == head.str(), "the name head reads alone");
-  Check(FileNameOfListItem(InfoListItemText(list[0])) == "FUZZ.BIF",
-        "the list item gives back its file name");
+  Check(headRead && listed.str() == head.str(), "the name head reads alone");
   for (const TInfoMeshRow& m : info.Meshes)
     brumin::MeshNameOfCell(brumin::MeshCellOfName(m.FileName.str()));
 

@@ -1,6 +1,6 @@
 // The script file (*.mas) reader on arbitrary bytes: the file is read from disk and checked whole;
 // a file it takes gives the editor's lines of its source, writes back to the same bytes, and its
-// image (used unchanged, not compiled again) runs with the shared host registry.
+// image (used unchanged, not compiled again, whatever it holds) runs with the shared host registry.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -51,9 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> lines = ScriptSourceLines(out.Source);
   Check(lines.size() <= out.Source.size() + 1, "no more lines than characters");
 
+  // A program that runs a loaded image at once takes only one that passes the interpreter's check.
+  TScriptFileData checked;
+  if (DecodeScriptFile(bytes, checked, TScriptImage::Checked).empty())
+    Check(checked.Code == out.Code && (out.Code.size() <= 4 || CheckScriptImage(out.Code.data(), out.Code.size()).empty()),
+          "a checked image passes the interpreter's check");
   if (!out.Code.empty()) {
-    Check(out.Code.size() == 4 || CheckScriptImage(out.Code.data(), out.Code.size()).empty(),
-          "a taken image passes the interpreter's check");
+    // Taken as it is: the interpreter checks it before it runs.
     ScriptErrorFlag = false;
     ScriptRunning = false;
     std::string result;

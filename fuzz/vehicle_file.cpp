@@ -118,9 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "the engine's vehicle reader refuses with a message, never fatally");
   const bool withinLimit = size <= static_cast<size_t>(kVehicleHeadSize + kVehicleStreamLimit);
   Check(taken == (engineTaken && withinLimit && size > 0), "the editor and the engine take the same files");
+  // The list reads only the name head: it holds the file whenever its head reads, as its item.
   std::vector<std::string> skipped;
   const std::vector<vadrel::VehicleListEntry> list = vadrel::ListVehicleFiles(fuzz_files::Base() + "vehicles", skipped);
-  Check(list.size() == (taken ? 1u : 0u) && skipped.size() == (taken ? 0u : 1u), "the list holds the file when it loads");
+  ShortString<40> listedHead{};
+  const bool headRead = ReadVehicleFileHead(path, listedHead);
+  Check(list.size() == (headRead ? 1u : 0u) && skipped.size() == (headRead ? 0u : 1u),
+        "the list holds the file when its head reads");
+  Check(!headRead || (list[0].head == listedHead.str() && list[0].fileName == "FUZZ.VIF" &&
+                      vadrel::FileNameOfListItem(vadrel::VehicleListItemText(list[0])) == "FUZZ.VIF"),
+        "the list names the file by its head and its item gives back its file name");
   if (!taken) {
     Check(info.Weight == 4711 && head.str() == "as it was", "a refused file leaves the record and head as they were");
     Check(!error.empty(), "a refused file is reported");
@@ -128,11 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(std::memcmp(&info, &engineInfo, sizeof(info)) == 0 && head.str() == engineHead.str(),
         "both readers give the same record and head");
-  ShortString<40> listedHead{};
-  Check(ReadVehicleFileHead(path, listedHead) && listedHead.str() == head.str(), "the name head reads alone");
-  Check(list[0].head == head.str() && list[0].fileName == "FUZZ.VIF", "the list names the file by its head");
-  Check(vadrel::FileNameOfListItem(vadrel::VehicleListItemText(list[0])) == "FUZZ.VIF",
-        "the list item gives back its file name");
+  Check(headRead && listedHead.str() == head.str(), "the name head reads alone");
 
   // Saved again, the record packs and unpacks to itself (unless it holds all 256 byte values). The
   // stream's room (some 30 KB, cleared by the packer at every use) is kept from input to input.

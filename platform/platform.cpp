@@ -7,11 +7,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <dlfcn.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -604,11 +607,9 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-// Flushes the folder that holds `path`, so that a rename in it is on the disk. File systems that
-// cannot flush a folder say so with EINVAL; there is nothing more to do on them.
-int SyncFolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+// Flushes a folder, so that a rename in it is on the disk. File systems that cannot flush a
+// folder say so with EINVAL; there is nothing more to do on them.
+int SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int err = 0;
@@ -617,18 +618,138 @@ int SyncFolderOf(const std::string& path) {
   return err;
 }
 
+// The file a save of `path` replaces: the path itself, or, when it is a symbolic link, the file
+// the link names (through further links), so that the link stays and the file behind it takes
+// the new bytes. A link to nothing names the file the save makes. 0, or the error.
+int FileBehindLinks(const std::string& path, std::string& file) {
+  file = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+    if (n < 0) return errno;
+    if (n == 0 || static_cast<size_t>(n) >= target.size()) return ENOENT;  // changed while being read
+    target.resize(static_cast<size_t>(n));
+    const size_t slash = file.find_last_of('/');
+    if (target[0] != '/' && slash != std::string::npos) target = file.substr(0, slash + 1) + target;
+    file = target;
+  }
+  return ELOOP;
+}
+
+// A save's temporary file is named "." + the start of the target's name + "~" + a unique part +
+// kSaveTempSuffix: hidden, its own for every save, so that saves of one file by several programs
+// never meet in it, and never longer than the folder takes, whatever the target's name.
+constexpr size_t kTempUniqueSize = 8;
+constexpr size_t kTempNameKept = 40;
+
+std::string TempPrefix(const std::string& folder, const std::string& name) {
+  long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = 255;
+  const size_t fixed = 2 + kTempUniqueSize + std::strlen(kSaveTempSuffix);
+  size_t keep = std::min(name.size(), kTempNameKept);
+  keep = static_cast<size_t>(limit) > fixed ? std::min(keep, static_cast<size_t>(limit) - fixed) : 0;
+  // The cut does not fall inside a character of several bytes.
+  while (keep > 0 && (static_cast<uint8_t>(name[keep]) & 0xC0) == 0x80) --keep;
+  return "." + name.substr(0, keep) + "~";
+}
+
+std::string UniqueTempPart() {
+  static const char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  uint8_t bytes[kTempUniqueSize];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No random bytes yet (early in a boot): the process, the time and a count still differ.
+    static std::atomic<uint64_t> count{0};
+    uint64_t x = static_cast<uint64_t>(::getpid()) << 40 ^
+                 static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                 ++count * 0x9E3779B97F4A7C15ull;
+    for (uint8_t& b : bytes) {
+      x ^= x >> 31;
+      x *= 0xBF58476D1CE4E5B9ull;
+      b = static_cast<uint8_t>(x >> 56);
+    }
+  }
+  std::string part;
+  for (const uint8_t b : bytes) part += kLetters[b % 62];
+  return part;
+}
+
+bool IsTempName(std::string_view entry, const std::string& prefix) {
+  const std::string_view suffix = kSaveTempSuffix;
+  return entry.size() == prefix.size() + kTempUniqueSize + suffix.size() && entry.substr(0, prefix.size()) == prefix &&
+         entry.substr(entry.size() - suffix.size()) == suffix;
+}
+
+// Every save holds a lock on its temporary file from its creation to the rename. A temporary file
+// of this target that can be locked is held by no save: one that was killed before its rename
+// left it, and it is removed. A link in such a place is no save's, and goes too; a folder or a file
+// that cannot be opened stays.
+void RemoveLeftTemporaries(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> left;
+  if (!ForEachEntry(folder, [&](const char* n) {
+        if (IsTempName(n, prefix)) left.push_back(folder + n);
+      }))
+    return;
+  for (const std::string& temp : left) {
+    struct stat seen {};
+    if (::lstat(temp.c_str(), &seen) != 0) continue;
+    if (S_ISLNK(seen.st_mode)) {
+      ::unlink(temp.c_str());
+      continue;
+    }
+    if (!S_ISREG(seen.st_mode)) continue;
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, now {};
+    // Still the same file under that name once locked: a save may have renamed it meanwhile.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(temp.c_str(), &now) == 0 &&
+        held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+      ::unlink(temp.c_str());
+    ::close(fd);
+  }
+}
+
+// Makes a new temporary file of this save and locks it; -1 with errno on failure.
+int CreateTemp(const std::string& folder, const std::string& prefix, std::string& temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = folder + prefix + UniqueTempPart() + kSaveTempSuffix;
+    // O_EXCL: the file written is a new one of this save's own, never one that stood there.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Another save's clean-up may have locked the new file before this lock and removed it as a
+    // left one; then this save takes another name. A file system without locks goes without.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
 bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock> blocks, SaveFailure* failure) {
   // Temporary files come and go: whatever was kept of the folder is no longer known.
   g_lookups.Clear();
-  const std::string temp = path + kSaveTempSuffix;
-  // A temporary file of this name can only be what a save of this file left when it was killed
-  // before its rename. It is removed rather than written over: it may be read-only or a link, and
-  // O_EXCL below then makes sure the file written is a new one of our own.
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return Failed(failure, SaveStep::Create, errno, temp);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::string file;
+  if (const int err = FileBehindLinks(path, file)) return Failed(failure, SaveStep::Create, err, path);
+  std::string folder, name;  // the folder with its '/'
+  SplitPath(file, folder, name);
+  if (folder.back() != '/') folder += '/';
+  const std::string prefix = TempPrefix(folder, name);
+  RemoveLeftTemporaries(folder, prefix);
+  std::string temp;
+  const int fd = CreateTemp(folder, prefix, temp);
   if (fd < 0) return Failed(failure, SaveStep::Create, errno, temp);
+  // The new file keeps the permission bits of the one it replaces.
+  struct stat old {};
+  if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   bool ok = true;
   for (const SaveBlock& b : blocks) {
     if (b.Size > 0 && !WriteAll(fd, b.Data, b.Size)) {
@@ -640,22 +761,26 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   // bytes never reached the disk: an empty file where the old one was.
   ok = ok && ::fsync(fd) == 0;
   int err = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
+  const bool written = ok;
+  if (written && std::rename(temp.c_str(), file.c_str()) != 0) {
     ok = false;
     err = errno;
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    return Failed(failure, SaveStep::Write, err, temp);
+    ::close(fd);
+    return Failed(failure, written ? SaveStep::Replace : SaveStep::Write, err, written ? path : temp);
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    ::unlink(temp.c_str());
-    return Failed(failure, SaveStep::Replace, err, path);
-  }
-  if ((err = SyncFolderOf(path)) != 0) return Failed(failure, SaveStep::Replace, err, path);
+  // Closed only now: the lock keeps other saves' clean-up away from the file until its rename.
+  // What close could still report, the flush above has reported already.
+  ::close(fd);
+  if ((err = SyncFolder(folder)) != 0) return Failed(failure, SaveStep::Replace, err, path);
   if (failure) *failure = SaveFailure{};
   return true;
+}
+
+std::string SaveFailedText(const std::string& why, const std::string& path) {
+  return "Saving failed: " + why + ". The file " + path + " was left as it was.";
 }
 
 }  // namespace platform

@@ -104,10 +104,13 @@ bool SetCurrentDir(const std::string& name);
 std::string CurrentDir();
 
 // Saving a file whole. Every save of the system goes through SaveFileReplacing: the bytes are
-// written to a temporary file beside the target (its name + kSaveTempSuffix), flushed to the disk,
-// renamed over the target, and the folder is flushed too, so that neither a failure, a kill nor a
-// power cut at any moment leaves anything but the old file or the new one under the target's name.
-// A temporary file left behind by an earlier save that was killed is removed first.
+// written to a new temporary file of this save's own beside the target (a hidden name that ends in
+// kSaveTempSuffix), flushed to the disk, renamed over the target, and the folder is flushed too, so
+// that neither a failure, a kill nor a power cut at any moment leaves anything but the old file or
+// the new one under the target's name, also while other programs save the same file. Temporary
+// files of this target that an earlier, killed save left behind are removed first.
+// A target that is a symbolic link keeps it: the file the link names is replaced. The new file
+// keeps the permission bits of the one it replaces. A hard link of the old file keeps the old bytes.
 constexpr const char* kSaveTempSuffix = ".tmp";
 enum class SaveStep { None, Create, Write, Replace };
 struct SaveFailure {
@@ -124,5 +127,8 @@ struct SaveBlock {
 // a failure of the folder's flush after the rename, where the new file stands but may not have
 // reached the disk), no temporary file is left and *failure says what failed.
 bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock> blocks, SaveFailure* failure = nullptr);
+// What the programs say of a save that failed for `why`: "Saving failed: " + why + ". The file " +
+// path + " was left as it was."
+std::string SaveFailedText(const std::string& why, const std::string& path);
 
 }  // namespace platform

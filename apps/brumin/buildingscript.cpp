@@ -26,7 +26,8 @@ bool ReadBuildingScript(const std::string& buildingFile, const std::string& scri
     return false;
   }
   TScriptFileData data;
-  if (!ReadScriptFile(path, data, error)) return false;
+  // The preview runs a loaded image at once: only one that passes the interpreter's check is taken.
+  if (!ReadScriptFile(path, data, error, TScriptImage::Checked)) return false;
   out = std::move(data);
   return true;
 }

@@ -99,6 +99,8 @@ bool TScriptPage::runDialog(bool save, QString& chosen) {
   QFileDialog dlg(parent_, save ? "Save mesh-animation-script" : "Load mesh-animation-script", folder);
   dlg.setObjectName(save ? rules_.SaveDialogName : rules_.LoadDialogName);
   dlg.setNameFilters({"Mesh-Animation-Script (*.mas)"});
+  // The filter's own suffix: a name without one saved with any other would never be listed by the
+  // load dialog's "*.mas" filter again.
   dlg.setDefaultSuffix("mas");
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -136,7 +138,8 @@ void TScriptPage::LoadClick() {
 bool TScriptPage::SaveTo(const std::string& path) {
   const std::string source = ScriptSourceText(Lines());
   if (rules_.CompileOnEverySave || !*state_.Saved) Compile();
-  // A failed compile, or an error left by the last compile or script run, writes nothing.
+  // A failed compile, or an error left by the last compile or script run, writes nothing, and
+  // says so: a refusal without a word would look like a save that worked.
   if (ScriptErrorFlag) {
     if (rules_.ReportCompileError) rules_.ReportCompileError("The script was not saved.");
     return false;
@@ -147,6 +150,8 @@ bool TScriptPage::SaveTo(const std::string& path) {
     platform::MessageBox(rules_.Caption, error);
     return false;
   }
+  // Set only now, not before the write: a write that failed would leave a script that was never
+  // written counted as saved, and a document save would then name a file that is not there.
   *state_.Saved = true;
   const QFileInfo info(QFile::decodeName(path.c_str()));
   *state_.FileName = ToWinText(info.fileName()).substr(0, 255);
@@ -158,12 +163,14 @@ bool TScriptPage::SaveTo(const std::string& path) {
 bool TScriptPage::LoadFrom(const std::string& path) {
   TScriptFileData data;
   std::string error;
-  if (!ReadScriptFile(path, data, error)) {
+  if (!ReadScriptFile(path, data, error, rules_.CheckLoadedImage ? TScriptImage::Checked : TScriptImage::AsItIs)) {
     platform::MessageBox(rules_.Caption, error);
     return false;
   }
   SetLines(ScriptSourceLines(data.Source));
   state_.Code->assign(data.Code.begin(), data.Code.end());
+  // A flag left set by the text this load replaced would refuse every save of the script just
+  // loaded, a good one: it goes with that text.
   ScriptErrorFlag = false;
   const QFileInfo info(QFile::decodeName(path.c_str()));
   *state_.FileName = ToWinText(info.fileName()).substr(0, 255);

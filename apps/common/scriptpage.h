@@ -35,6 +35,9 @@ struct TScriptPageRules {
   std::function<std::string()> WorkFolder;
   // The document that names the script ("vehicle", "building"), for the refusal's text.
   std::string Document;
+  // A loaded image is taken only when it passes the interpreter's check, for a program that runs
+  // it at once; otherwise it is taken as it is, and the interpreter checks it when it runs.
+  bool CheckLoadedImage = false;
 };
 
 // The form's state the page works on.
@@ -65,8 +68,9 @@ class TScriptPage {
   // Compiles as the rules say and writes the file beside the path, renamed over it; a failed
   // compile or write writes nothing and keeps Saved. True when the file was written.
   bool SaveTo(const std::string& path);
-  // Reads the file whole and checks it; a good one replaces the editor's text and the image (no
-  // compile) and clears an earlier script error; a bad one is reported and changes nothing.
+  // Reads the file and checks it (the image as the rules say); a good one replaces the editor's
+  // text and the image (no compile) and clears an earlier script error; a bad one is reported and
+  // changes nothing.
   bool LoadFrom(const std::string& path);
 
  private:

@@ -180,7 +180,8 @@ class MainForm : public QWidget {
   void Bn_CompileScriptClick();
   // Compiles the editor's source into CodeStream; false (CodeStream empty) on an error.
   bool CompileScriptSource();
-  // Shows LastScriptError under its title, with `outcome` on a line of its own when not empty.
+  // Shows LastScriptError under its title (a plain text when none was reported), with `outcome` on
+  // a line of its own when not empty.
   void ShowScriptError(const std::string& outcome);
   // "Load" and "Save" with their dialogs.
   void Bn_LoadScriptClick();

@@ -28,6 +28,8 @@ void MainForm::connectScriptPage() {
     for (const std::string& l : lines) list << FromWinText(l);
     Memox->setPlainText(list.join('\n'));
   };
+  // A failed compile shows its error in a box: the author could not tell a compile that failed in
+  // silence from one that worked.
   rules.ReportCompileError = [this](const std::string& outcome) { ShowScriptError(outcome); };
   rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
   rules.Document = "vehicle";
@@ -52,6 +54,12 @@ bool MainForm::LoadScriptFrom(const std::string& path) { return scriptPage_->Loa
 void MainForm::ShowScriptError(const std::string& outcome) {
   // The error's own title; the first stage's errors have none, so their code stands in for it.
   const TScriptErrorReport& e = LastScriptError;
+  if (e.Message.empty()) {
+    // The flag was set without a report: there is no code or text to show.
+    const std::string text = "The script has an error.";
+    platform::MessageBox("Vadrel", outcome.empty() ? text : text + "\n" + outcome);
+    return;
+  }
   const std::string letter = e.Message.empty() ? std::string() : e.Message.substr(0, 1);
   const std::string title = !e.Title.empty() ? e.Title : "Quillon-Compiler-Error (" + letter + "-" + e.Code + ")";
   platform::MessageBox(title, outcome.empty() ? e.Text : e.Text + "\n" + outcome);

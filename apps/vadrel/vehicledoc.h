@@ -51,8 +51,8 @@ bool WriteCheckedVehicleFile(const std::string& path, const ShortString<40>& hea
 // One vehicle file of the list: its name head and its file name.
 using VehicleListEntry = InfoListEntry;
 // The vehicle files of a folder: every file whose name ends in ".vif" in any letter case, in the
-// folder's listing order. A file that loading would refuse for its bytes (empty, cut short,
-// damaged) is left out, with a text for it in `skipped`.
+// folder's listing order, by its name head (ListInfoFiles). A file whose head cannot be read
+// (empty, or cut inside its head) is left out, with a text for it in `skipped`.
 std::vector<VehicleListEntry> ListVehicleFiles(const std::string& folder, std::vector<std::string>& skipped);
 // head + " (" + file name + ")"
 std::string VehicleListItemText(const VehicleListEntry& entry);

@@ -141,8 +141,8 @@ bool ReadBuildingFile(const std::string& path, TBuildingInfo& info, ShortString<
 // *mismatch receives the check's first differing position (-1 when it agreed).
 bool SaveBuildingFile(const std::string& path, const ShortString<40>& head, const TBuildingInfo& info,
                       std::string& error, int32_t* mismatch = nullptr);
-// The building files of a folder ("*.bif" in any letter case) that read whole; every other one is
-// left out with its message in `skipped`.
+// The building files of a folder ("*.bif" in any letter case) by their name heads (ListInfoFiles):
+// a file whose head cannot be read is left out with its message in `skipped`.
 std::vector<InfoListEntry> ListBuildingFiles(const std::string& folder, std::vector<std::string>& skipped);
 
 // The name entry that heads a building file: the first entry whose Language is "English"; with

@@ -40,7 +40,9 @@ std::array<uint8_t, kInfoHeadSize> InfoHeadBytes(const ShortString<40>& head) {
 
 ShortString<40> InfoHeadFromBytes(const uint8_t* b) {
   ShortString<40> head{};
-  head.len = std::min<uint8_t>(b[0], 40);
+  // A length above 40 would take the zeros that pad a shorter name: the head ends at its first NUL.
+  const uint8_t n = std::min<uint8_t>(b[0], 40);
+  head.len = static_cast<uint8_t>(std::find(b + 1, b + 1 + n, 0) - (b + 1));
   std::memcpy(head.data, b + 1, head.len);
   return head;
 }
@@ -150,13 +152,12 @@ bool ReadInfoFileHead(const TInfoFileFormat& f, const std::string& path, ShortSt
   }
   // The length byte and that many characters (at most 40).
   uint8_t b[kInfoHeadSize] = {};
-  if (std::fread(b, 1, 1, file.get()) != 1) {
-    SetError(error, "The " + Noun(f) + " file " + path + " ends inside its name head");
-    return false;
-  }
+  const bool empty = std::fread(b, 1, 1, file.get()) != 1;
   b[0] = std::min<uint8_t>(b[0], 40);
-  if (std::fread(b + 1, 1, b[0], file.get()) != b[0]) {
-    SetError(error, "The " + Noun(f) + " file " + path + " ends inside its name head");
+  if (empty || std::fread(b + 1, 1, b[0], file.get()) != b[0]) {
+    SetError(error, std::ferror(file.get()) ? "Cannot read the " + Noun(f) + " file " + path
+                    : empty                 ? "The " + Noun(f) + " file " + path + " is empty"
+                                            : "The " + Noun(f) + " file " + path + " ends inside its name head");
     return false;
   }
   head = InfoHeadFromBytes(b);
@@ -213,6 +214,8 @@ bool WriteCheckedInfoFile(const TInfoFileFormat& f, const std::string& path, con
                           int32_t* mismatch) {
   const int32_t p = InfoStreamMismatch(f, stream.data(), stream.size(), record);
   if (mismatch) *mismatch = p;
+  // Writing the file whatever the check found would replace a good file with one that loads as
+  // another record: a difference writes nothing.
   if (p >= 0) {
     error = "Saving failed: the packed record does not decode to the record (first difference at byte " +
             IntToStrShort(p) + "). Nothing was written to " + path + ".";
@@ -220,7 +223,7 @@ bool WriteCheckedInfoFile(const TInfoFileFormat& f, const std::string& path, con
   }
   std::string why;
   if (!WriteInfoFile(f, path, head, stream, &why)) {
-    error = "Saving failed: " + why + ". The file " + path + " was left as it was.";
+    error = platform::SaveFailedText(why, path);
     return false;
   }
   return true;
@@ -243,12 +246,13 @@ std::vector<InfoListEntry> ListInfoFiles(const TInfoFileFormat& f, const std::st
   std::vector<InfoListEntry> list;
   std::string dir = folder.empty() ? std::string(".") : folder;
   if (dir.back() != '/') dir += '/';
-  std::vector<uint8_t> record(static_cast<size_t>(f.RecordSize));
   for (const std::string& name : platform::ListFolder(dir, false)) {
     if (!EndsWithNoCase(name, extension)) continue;
+    // Only the head is read: a damaged record is reported when the file is loaded. A file that
+    // ends inside its head stays out, since its head would be read past the file's end.
     ShortString<40> head{};
     std::string error;
-    if (!ReadInfoFileStrict(f, dir + name, record.data(), head, error)) {
+    if (!ReadInfoFileHead(f, dir + name, head, &error)) {
       skipped.push_back(error);
       continue;
     }

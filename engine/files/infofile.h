@@ -146,7 +146,8 @@ void VisitInfoMeshRow(IO& io, size_t at, Row& m) {
   io.U8(at + 68, m.Used);
 }
 
-// The 41 bytes of a name head, and a head from them (a length above 40 is cut to 40).
+// The 41 bytes of a name head, and a head from them (a length above 40 is cut to 40, and the head
+// ends at its first NUL).
 std::array<uint8_t, kInfoHeadSize> InfoHeadBytes(const ShortString<40>& head);
 ShortString<40> InfoHeadFromBytes(const uint8_t* bytes);
 
@@ -164,9 +165,9 @@ bool UnpackInfoRecord(const TInfoFileFormat& f, const uint8_t* stream, size_t si
                       std::string* error = nullptr);
 
 // Writes the 41 bytes of `head`, then `stream`, into a temporary file beside the target (its name
-// + kInfoTempSuffix), which is flushed to the disk and then replaces the target (platform::
+// ends in kInfoTempSuffix), which is flushed to the disk and then replaces the target (platform::
 // SaveFileReplacing); when anything fails the temporary file is removed and the target stays as it
-// was. A temporary file an earlier, killed save left behind is removed.
+// was. Temporary files an earlier, killed save left behind are removed.
 bool WriteInfoFile(const TInfoFileFormat& f, const std::string& path, const ShortString<40>& head,
                    const std::vector<uint8_t>& stream, std::string* error = nullptr);
 // Reads a file into RecordSize bytes at `record` (and its head into *head when given), leniently:
@@ -175,7 +176,8 @@ bool WriteInfoFile(const TInfoFileFormat& f, const std::string& path, const Shor
 // refused with a message and leaves `record` and *head as they were.
 bool LoadInfoFile(const TInfoFileFormat& f, const std::string& path, uint8_t* record, ShortString<40>* head = nullptr,
                   std::string* error = nullptr);
-// Reads only the name head (its length byte and that many characters, at most 40).
+// Reads only the name head (its length byte and that many characters, at most 40). A file that
+// ends before them is refused with a message.
 bool ReadInfoFileHead(const TInfoFileFormat& f, const std::string& path, ShortString<40>& head,
                       std::string* error = nullptr);
 
@@ -202,8 +204,8 @@ struct InfoListEntry {
   std::string fileName;
 };
 // The document files of a folder: every file whose name ends in `extension` (".vif") in any letter
-// case, in the folder's listing order. A file that ReadInfoFileStrict refuses is left out, with
-// its message in `skipped`.
+// case, in the folder's listing order, by its name head (ReadInfoFileHead), whatever its record
+// holds. A file whose head cannot be read is left out, with its message in `skipped`.
 std::vector<InfoListEntry> ListInfoFiles(const TInfoFileFormat& f, const std::string& folder,
                                          const std::string& extension, std::vector<std::string>& skipped);
 // A list item's text: "head (file name)".

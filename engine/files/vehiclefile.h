@@ -159,7 +159,7 @@ int32_t VehicleStreamMismatch(const uint8_t* stream, size_t size, const TVehicle
 bool UnpackVehicleInfo(const uint8_t* stream, size_t size, TVehicleInfo& info, std::string* error = nullptr);
 
 // Writes a vehicle file: the 41 bytes of `head`, then `stream`. The bytes go into a temporary file
-// beside the target (its name + kVehicleTempSuffix), which then replaces the target; when anything
+// beside the target (its name ends in kVehicleTempSuffix), which then replaces the target; when anything
 // fails the temporary file is removed and the target stays as it was.
 constexpr const char* kVehicleTempSuffix = kInfoTempSuffix;
 bool WriteVehicleFile(const std::string& path, const ShortString<40>& head, const std::vector<uint8_t>& stream,

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,40 +298,67 @@ TEST(Library, LoadsByNameAndFindsEntryPoints) {
   EXPECT_EQ(platform::LoadLibrary("libno-such-library.so"), nullptr);
 }
 
+// The entries of a folder that `before` did not hold.
+std::vector<std::string> NewEntries(const std::string& folder, const std::vector<std::string>& before) {
+  std::vector<std::string> added;
+  for (const std::string& n : testing_support::FolderEntries(folder))
+    if (std::find(before.begin(), before.end(), n) == before.end()) added.push_back(n);
+  return added;
+}
+
 // A save that was killed between writing its temporary file and the rename leaves that file
-// behind; the next save of the same file removes it, whatever it is, and writes a new one of its
-// own, never through it.
-TEST(SaveFileReplacing, RemovesAStrayTemporaryFileOfAnEarlierKilledSave) {
+// behind; the next save of the same file removes it, whatever it has become, and writes a new one
+// of its own, never through it. What is no save's leftover of this file stays.
+TEST(SaveFileReplacing, RemovesWhatAKilledSaveOfTheFileLeft) {
   const std::string root = testing_support::MakeTempFolder("stray");
   const std::string target = root + "mill.bif";
-  const std::string temp = target + platform::kSaveTempSuffix;
   const std::string other = root + "other.bif";
   struct Case {
     const char* stray;
-    std::function<void()> make;
+    std::function<void(const std::string& left)> make;  // turns what the killed save left into the stray
+    bool removed;
   };
   const Case cases[] = {
-      {"a half-written file", [&] { testing_support::WriteFileBytes(temp, "half a sa"); }},
+      {"a half-written file", [](const std::string&) {}, true},
       {"a read-only file",
-       [&] {
-         testing_support::WriteFileBytes(temp, std::string(100000, 'x'));
-         std::filesystem::permissions(temp, std::filesystem::perms::owner_read);
-       }},
+       [](const std::string& left) { std::filesystem::permissions(left, std::filesystem::perms::owner_read); }, true},
       // Written through, the link would overwrite the file it points to.
-      {"a link to another file", [&] { std::filesystem::create_symlink(other, temp); }},
+      {"a link to another file",
+       [&](const std::string& left) {
+         std::filesystem::remove(left);
+         std::filesystem::create_symlink(other, left);
+       },
+       true},
+      // A folder cannot be removed, and it keeps no save from taking a name of its own.
+      {"a folder",
+       [](const std::string& left) {
+         std::filesystem::remove(left);
+         std::filesystem::create_directories(left + "/inside");
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stray);
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
     testing_support::WriteFileBytes(target, "old");
     testing_support::WriteFileBytes(other, "not to be touched");
-    c.make();
+    // A killed save of another file leaves a temporary file that is not this file's.
+    ASSERT_TRUE(testing_support::KillSaveHalfWay(root + "mill.bif.bak", 4000));
+    const std::vector<std::string> kept = testing_support::FolderEntries(root);
+    ASSERT_TRUE(testing_support::KillSaveHalfWay(target, 4000));
+    const std::vector<std::string> left = NewEntries(root, kept);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(testing_support::ReadFileBytes(root + left[0]), std::string(2000, 'k'));
+    EXPECT_EQ(testing_support::ReadFileBytes(target), "old");
+    c.make(root + left[0]);
     const std::string head = "new ", body = "bytes";
     platform::SaveFailure failure;
     ASSERT_TRUE(platform::SaveFileReplacing(target, {{head.data(), head.size()}, {body.data(), body.size()}}, &failure))
         << failure.Errno << " " << failure.Path;
     EXPECT_EQ(testing_support::ReadFileBytes(target), "new bytes");
     EXPECT_FALSE(std::filesystem::is_symlink(target));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
+    EXPECT_EQ(NewEntries(root, kept), c.removed ? std::vector<std::string>{} : left);
     EXPECT_EQ(testing_support::ReadFileBytes(other), "not to be touched");
   }
 }
@@ -333,32 +367,173 @@ TEST(SaveFileReplacing, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
   const std::string root = testing_support::MakeTempFolder("failed");
   const std::string target = root + "mill.bif";
   testing_support::WriteFileBytes(target, "old");
-  const std::string bytes = "new";
+  const std::string bytes = "new bytes";
   struct Case {
     const char* what;
     std::string path;
     platform::SaveStep step;
+    size_t room = 0;  // when not 0: the most a file may grow to, as on a full disk
   };
-  // A folder in the temporary file's place cannot be removed; a folder in the target's place
-  // cannot be replaced by a file.
-  std::filesystem::create_directories(target + platform::kSaveTempSuffix + "/inside");
+  // A folder in the target's place cannot be replaced by a file; links that name each other name
+  // no file.
   std::filesystem::create_directories(root + "folder.bif/inside");
+  std::filesystem::create_symlink("loop2.bif", root + "loop1.bif");
+  std::filesystem::create_symlink("loop1.bif", root + "loop2.bif");
+  const std::vector<std::string> before = testing_support::FolderEntries(root);
   const Case cases[] = {
       {"no such folder", root + "missing/mill.bif", platform::SaveStep::Create},
-      {"a folder where the temporary file goes", target, platform::SaveStep::Create},
       {"a folder as the target", root + "folder.bif", platform::SaveStep::Replace},
+      {"a loop of links", root + "loop1.bif", platform::SaveStep::Create},
+      {"a full disk", target, platform::SaveStep::Write, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     platform::SaveFailure failure;
+    std::optional<testing_support::FileSizeLimit> full;
+    if (c.room > 0) full.emplace(c.room);
     EXPECT_FALSE(platform::SaveFileReplacing(c.path, {{bytes.data(), bytes.size()}}, &failure));
+    full.reset();
     EXPECT_EQ(failure.Step, c.step);
     EXPECT_NE(failure.Errno, 0);
   }
   EXPECT_EQ(testing_support::ReadFileBytes(target), "old");
-  EXPECT_TRUE(std::filesystem::is_directory(target + platform::kSaveTempSuffix));
-  EXPECT_TRUE(std::filesystem::is_directory(root + "folder.bif/inside"));
-  EXPECT_FALSE(std::filesystem::exists(root + "folder.bif" + platform::kSaveTempSuffix));
+  EXPECT_EQ(testing_support::FolderEntries(root), before);
+  EXPECT_EQ(testing_support::FolderEntries(root + "folder.bif"), std::vector<std::string>{"inside"});
+}
+
+// A save through a symbolic link replaces the file the link names and keeps the link; a file
+// keeps its permission bits, and a new one has the usual ones.
+TEST(SaveFileReplacing, KeepsALinkAndThePermissionBits) {
+  namespace fs = std::filesystem;
+  const std::string root = testing_support::MakeTempFolder("links");
+  fs::create_directories(root + "real");
+  const mode_t mask = umask(0);
+  umask(mask);
+  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms usual = static_cast<fs::perms>(0666 & ~mask);
+  struct Case {
+    const char* what;
+    std::string saved;               // the path saved to
+    std::string file;                // the file that takes the bytes
+    std::vector<std::string> links;  // link, what it names, ...: made before, and still there after
+    bool exists;                     // the file is there before the save
+    fs::perms mode;                  // of the file before the save, and after
+  };
+  const Case cases[] = {
+      {"a plain file", root + "plain.bif", root + "plain.bif", {}, true, rw},
+      {"a read-only file", root + "ro.bif", root + "ro.bif", {}, true, fs::perms::owner_read | fs::perms::group_read},
+      {"a new file", root + "fresh.bif", root + "fresh.bif", {}, false, usual},
+      {"a link beside the file", root + "link.bif", root + "real/a.bif", {root + "link.bif", "real/a.bif"}, true, rw},
+      {"a link by its full path", root + "full.bif", root + "real/b.bif", {root + "full.bif", root + "real/b.bif"}, true,
+       rw | fs::perms::group_read},
+      {"a chain of links", root + "first.bif", root + "real/c.bif",
+       {root + "first.bif", "real/second.bif", root + "real/second.bif", "c.bif"}, true, rw},
+      {"a link to a file not made yet", root + "new.bif", root + "real/d.bif", {root + "new.bif", "real/d.bif"}, false,
+       usual},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t i = 0; i + 1 < c.links.size(); i += 2) fs::create_symlink(c.links[i + 1], c.links[i]);
+    if (c.exists) {
+      testing_support::WriteFileBytes(c.file, "old");
+      fs::permissions(c.file, c.mode);
+    }
+    const std::string folder = fs::path(c.file).parent_path().string();
+    std::vector<std::string> after = testing_support::FolderEntries(folder);
+    if (!c.exists) after.push_back(fs::path(c.file).filename().string());
+    std::sort(after.begin(), after.end());
+    const std::string bytes = "new";
+    platform::SaveFailure failure;
+    ASSERT_TRUE(platform::SaveFileReplacing(c.saved, {{bytes.data(), bytes.size()}}, &failure))
+        << failure.Errno << " " << failure.Path;
+    EXPECT_EQ(testing_support::ReadFileBytes(c.file), "new");
+    EXPECT_EQ(testing_support::ReadFileBytes(c.saved), "new");
+    for (size_t i = 0; i + 1 < c.links.size(); i += 2) {
+      EXPECT_TRUE(fs::is_symlink(c.links[i])) << c.links[i];
+      EXPECT_EQ(fs::read_symlink(c.links[i]).string(), c.links[i + 1]);
+    }
+    EXPECT_EQ(fs::symlink_status(c.file).permissions(), c.mode);
+    EXPECT_EQ(testing_support::FolderEntries(folder), after);
+  }
+}
+
+// The temporary file's name stays within the folder's limit for every target name the folder takes.
+TEST(SaveFileReplacing, SavesUnderNamesUpToTheFoldersLimit) {
+  const std::string root = testing_support::MakeTempFolder("names");
+  // A name of two-byte characters, each byte limit of the temporary's name inside one of them.
+  std::string umlauts = "x";
+  for (int i = 0; i < 125; ++i) umlauts += "\xC3\xBC";  // "ü"
+  const std::string names[] = {std::string(248, 'a') + ".bif", std::string(249, 'b') + ".bif",
+                               std::string(250, 'c') + ".bif", std::string(251, 'd') + ".bif",
+                               umlauts + ".bif"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    const std::string target = root + name;
+    testing_support::WriteFileBytes(target, "old");
+    ASSERT_EQ(testing_support::ReadFileBytes(target), "old");
+    const std::string bytes = "new";
+    platform::SaveFailure failure;
+    EXPECT_TRUE(platform::SaveFileReplacing(target, {{bytes.data(), bytes.size()}}, &failure))
+        << failure.Errno << " " << failure.Path;
+    EXPECT_EQ(testing_support::ReadFileBytes(target), "new");
+    EXPECT_EQ(testing_support::FolderEntries(root), std::vector<std::string>{name});
+    std::filesystem::remove(target);
+  }
+}
+
+// Two programs save one file again and again while a third reads it: every read finds one whole
+// file, every save succeeds, and right after each the file is whole: this save's or the other's.
+TEST(SaveFileReplacing, TwoProgramsSavingOneFileLeaveItWholeForAReader) {
+  const std::string root = testing_support::MakeTempFolder("race");
+  const std::string target = root + "mill.bif";
+  constexpr int kSaves = 80;
+  constexpr size_t kBody = 20000;
+  // A file: its writer, its number, and a body made from both.
+  const auto fileOf = [](int writer, int number) {
+    std::string bytes = std::to_string(writer) + " " + std::to_string(number) + "\n";
+    for (size_t i = 0; i < kBody; ++i) bytes += static_cast<char>('a' + (writer * 7 + number + static_cast<int>(i)) % 26);
+    return bytes;
+  };
+  // Writer and number of a whole file, else -1.
+  const auto whole = [&](const std::string& bytes, int& number) {
+    int writer = -1;
+    if (std::sscanf(bytes.c_str(), "%d %d", &writer, &number) != 2 || bytes != fileOf(writer, number)) return -1;
+    return writer;
+  };
+  const std::string first = fileOf(0, 0);
+  ASSERT_TRUE(platform::SaveFileReplacing(target, {{first.data(), first.size()}}));
+  pid_t writers[2];
+  for (int w = 1; w <= 2; ++w) {
+    writers[w - 1] = fork();
+    if (writers[w - 1] == 0) {
+      for (int n = 1; n <= kSaves; ++n) {
+        const std::string bytes = fileOf(w, n);
+        if (!platform::SaveFileReplacing(target, {{bytes.data(), bytes.size()}})) _exit(10);
+        int number = 0;
+        const int writer = whole(testing_support::ReadFileBytes(target), number);
+        if (writer < 0 || (writer == w && number != n)) _exit(11);
+      }
+      _exit(0);
+    }
+    ASSERT_GT(writers[w - 1], 0);
+  }
+  int reads = 0, broken = 0, running = 2, status[2] = {-1, -1};
+  while (running > 0) {
+    int number = 0;
+    if (whole(testing_support::ReadFileBytes(target), number) < 0) ++broken;
+    ++reads;
+    for (int w = 0; w < 2; ++w)
+      if (status[w] == -1 && waitpid(writers[w], &status[w], WNOHANG) == writers[w]) --running;
+  }
+  EXPECT_EQ(broken, 0) << "of " << reads << " reads";
+  for (int w = 0; w < 2; ++w) {
+    ASSERT_TRUE(WIFEXITED(status[w])) << w;
+    EXPECT_EQ(WEXITSTATUS(status[w]), 0) << "writer " << w + 1 << ": 10 a save failed, 11 a save left no whole file";
+  }
+  int number = 0;
+  EXPECT_GT(whole(testing_support::ReadFileBytes(target), number), 0);
+  EXPECT_EQ(number, kSaves);
+  EXPECT_EQ(testing_support::FolderEntries(root), std::vector<std::string>{"mill.bif"});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,27 +85,44 @@ TEST(ScriptFile, RefusesBadFilesBeforeTakingAnything) {
     const char* what;
     std::vector<uint8_t> bytes;
     std::string reason;
+    bool image;  // a fault of the image alone: refused only when the image is checked
   };
+  const std::string sourceTooLong = "Script too long (more than 1048576 bytes of source)";
+  const std::string imageTooLong = "Script too long (more than 65536 bytes)";  // the compiler's words
   const Case cases[] = {
-      {"empty", {}, "shorter than its source length"},
-      {"three bytes", {1, 0, 0}, "shorter than its source length"},
-      {"source beyond the end", Cat({U32(10), Bytes("abc")}), "source length 10 beyond the end of the file"},
-      {"huge source length", Cat({U32(0xFFFFFFFF), Bytes("abc")}), "source length 4294967295 beyond the end of the file"},
-      {"no code length", Cat({U32(3), Bytes("abc"), {0, 0}}), "no code length after the source"},
-      {"code beyond the end", Cat({U32(0), U32(31), kImage}), "code length 31 beyond the end of the file"},
-      {"code above 65536", Cat({U32(0), U32(65537), big}), "code length 65537 above 65536"},
-      {"code shorter than an image", Cat({U32(0), U32(3), {0, 0, 0}}), "code length 3 shorter than an image"},
-      {"four bytes not the empty image", Cat({U32(0), U32(4), U32(4)}), "damaged image: size 4 below 13"},
-      {"size word differs", Cat({U32(0), U32(30), wrongSize}), "image size 29 differs from the code length 30"},
-      {"trailer outside", Cat({U32(0), U32(30), trailerOutside}), "damaged image: trailer offset 64 outside"},
-      {"no QUIT at the trailer", Cat({U32(0), U32(30), noQuit}), "damaged image: no QUIT at the trailer offset 12"},
-      {"names beyond the trailer", Cat({U32(0), U32(30), namesOutside}), "damaged image: names beyond the trailer"},
+      {"empty", {}, "shorter than its source length", false},
+      {"three bytes", {1, 0, 0}, "shorter than its source length", false},
+      {"source beyond the end", Cat({U32(10), Bytes("abc")}), "source length 10 beyond the end of the file", false},
+      {"source above the limit", Cat({U32(kScriptSourceLimit + 1), Bytes("abc")}), sourceTooLong, false},
+      {"huge source length", Cat({U32(0xFFFFFFFF), Bytes("abc")}), sourceTooLong, false},
+      {"no code length", Cat({U32(3), Bytes("abc"), {0, 0}}), "no code length after the source", false},
+      {"code beyond the end", Cat({U32(0), U32(31), kImage}), "code length 31 beyond the end of the file", false},
+      {"code above 65536", Cat({U32(0), U32(65537), big}), imageTooLong, false},
+      {"code above 65536, not there", Cat({U32(0), U32(0xFFFFFFFF)}), imageTooLong, false},
+      {"code shorter than an image", Cat({U32(0), U32(3), {0, 0, 0}}), "code length 3 shorter than an image", true},
+      {"four bytes not the empty image", Cat({U32(0), U32(4), U32(4)}), "damaged image: size 4 below 13", true},
+      {"size word differs", Cat({U32(0), U32(30), wrongSize}), "image size 29 differs from the code length 30", true},
+      {"trailer outside", Cat({U32(0), U32(30), trailerOutside}), "damaged image: trailer offset 64 outside", true},
+      {"no QUIT at the trailer", Cat({U32(0), U32(30), noQuit}), "damaged image: no QUIT at the trailer offset 12",
+       true},
+      {"names beyond the trailer", Cat({U32(0), U32(30), namesOutside}), "damaged image: names beyond the trailer",
+       true},
+      {"letters for an image", Cat({U32(4), Bytes("x\r\ny"), U32(8), Bytes("ABCDEFGH")}),
+       "image size 1145258561 differs from the code length 8", true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TScriptFileData data{"kept", {7}};
-    EXPECT_EQ(DecodeScriptFile(c.bytes, data), c.reason) << c.what;
-    EXPECT_EQ(data.Source, "kept") << c.what;
-    EXPECT_EQ(data.Code, std::vector<uint8_t>{7}) << c.what;
+    EXPECT_EQ(DecodeScriptFile(c.bytes, data, TScriptImage::Checked), c.reason);
+    EXPECT_EQ(data.Source, "kept");
+    EXPECT_EQ(data.Code, std::vector<uint8_t>{7});
+    // Taken as it is, an image is the file's bytes whatever they hold.
+    EXPECT_EQ(DecodeScriptFile(c.bytes, data), c.image ? "" : c.reason);
+    if (c.image) {
+      EXPECT_EQ(EncodeScriptFile(data.Source, data.Code), c.bytes);
+    } else {
+      EXPECT_EQ(data.Source, "kept");
+    }
   }
 }
 
@@ -114,7 +132,7 @@ TEST(ScriptFile, ReadsAndWritesOnDisk) {
   ASSERT_TRUE(WriteScriptFile(folder + "a.mas", "Begin\r\nEnd;\r\n", kImage, error)) << error;
   EXPECT_EQ(testing_support::ReadFileBytes(folder + "a.mas"),
             std::string("\x0D\0\0\0Begin\r\nEnd;\r\n\x1E\0\0\0", 21) + std::string(kImage.begin(), kImage.end()));
-  EXPECT_FALSE(std::filesystem::exists(folder + "a.mas.tmp"));
+  EXPECT_EQ(testing_support::FolderEntries(folder), std::vector<std::string>{"a.mas"});  // no temporary file
   TScriptFileData data;
   ASSERT_TRUE(ReadScriptFile(folder + "a.mas", data, error)) << error;
   EXPECT_EQ(data.Source, "Begin\r\nEnd;\r\n");
@@ -132,13 +150,54 @@ TEST(ScriptFile, ReadsAndWritesOnDisk) {
   EXPECT_EQ(error, "Not a mesh-animation-script (source length 9 beyond the end of the file): " + folder + "bad.mas");
   EXPECT_EQ(data.Source, "kept");
 
-  // A failed write keeps the file that was there.
+  // A failed write keeps the file that was there, and says so.
   EXPECT_FALSE(WriteScriptFile(folder + "missing/b.mas", "x", {}, error));
-  EXPECT_EQ(error, "I/O error 2 (No such file or directory): " + folder + "missing/b.mas");
+  EXPECT_EQ(error, "Saving failed: I/O error 2 (No such file or directory). The file " + folder +
+                       "missing/b.mas was left as it was.");
   std::filesystem::create_directory(folder + "busy.mas");
+  const std::vector<std::string> entries = testing_support::FolderEntries(folder);
   EXPECT_FALSE(WriteScriptFile(folder + "busy.mas", "x", {}, error));
+  EXPECT_EQ(error.rfind("Saving failed: I/O error ", 0), 0u) << error;
+  EXPECT_NE(error.find("The file " + folder + "busy.mas was left as it was."), std::string::npos) << error;
   EXPECT_TRUE(std::filesystem::is_directory(folder + "busy.mas"));
-  EXPECT_FALSE(std::filesystem::exists(folder + "busy.mas.tmp"));
+  EXPECT_EQ(testing_support::FolderEntries(folder), entries);
+  // A source no load would take is not written.
+  EXPECT_FALSE(WriteScriptFile(folder + "a.mas", std::string(kScriptSourceLimit + 1, ' '), {}, error));
+  EXPECT_EQ(error, "Saving failed: Script too long (more than 1048576 bytes of source). The file " + folder +
+                       "a.mas was left as it was.");
+  ASSERT_TRUE(ReadScriptFile(folder + "a.mas", data, error)) << error;
+  EXPECT_EQ(data.Code, kImage);
+}
+
+// Lengths beyond what the compiler takes refuse a file before its bytes are read: a file of
+// 50,000,000 bytes (sparse: it costs no disk) whose lengths add up, and one whose image is too long.
+TEST(ScriptFile, RefusesAFileTooLongForTheCompilerWithItsWords) {
+  const std::string folder = testing_support::MakeTempFolder("long");
+  struct Case {
+    const char* what;
+    uint32_t source, code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"source", 50000000 - 8, 0, "Script too long (more than 1048576 bytes of source): "},
+      {"image", 0, 50000000 - 8, "Script too long (more than 65536 bytes): "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder + c.what + std::string(".mas");
+    testing_support::WriteFileBytes(path, std::string(reinterpret_cast<const char*>(U32(c.source).data()), 4));
+    std::filesystem::resize_file(path, 4 + c.source);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::app);
+      out.write(reinterpret_cast<const char*>(U32(c.code).data()), 4);
+    }
+    std::filesystem::resize_file(path, 50000000);
+    TScriptFileData data{"kept", {7}};
+    std::string error;
+    EXPECT_FALSE(ReadScriptFile(path, data, error));
+    EXPECT_EQ(error, c.says + path);
+    EXPECT_EQ(data.Source, "kept");
+  }
 }
 
 }  // namespace

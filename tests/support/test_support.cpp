@@ -5,7 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "engine/base/diagnostics.h"
 #include "platform/platform.h"
@@ -88,6 +93,46 @@ size_t OpenFileCount() {
   size_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
   return n;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool KillSaveHalfWay(const std::string& path, size_t size) {
+  const std::string bytes(size, 'k');
+  const pid_t child = fork();
+  if (child == 0) {
+    // The file size limit ends the process with SIGXFSZ at the write that passes it.
+    const rlim_t half = static_cast<rlim_t>(size / 2);
+    const rlimit fileSize{half, half}, noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(SIGXFSZ, SIG_DFL);
+    if (setrlimit(RLIMIT_FSIZE, &fileSize) == 0) platform::SaveFileReplacing(path, {{bytes.data(), bytes.size()}});
+    _exit(0);  // never the test program's exit handlers
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+FileSizeLimit::FileSizeLimit(size_t bytes) {
+  handler_ = signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  before_ = limit.rlim_cur;
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(before_);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, handler_);
 }
 
 }  // namespace testing_support

@@ -30,5 +30,24 @@ std::vector<std::string>& Warnings();
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The number of open file descriptors of the process.
 size_t OpenFileCount();
+// The names of a folder's entries (hidden ones too), sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
+// A save of `size` bytes to `path` (platform::SaveFileReplacing) in a child process that the system
+// ends half-way through writing, as a kill during a save would: what such a save leaves behind.
+// True when the child ended so.
+bool KillSaveHalfWay(const std::string& path, size_t size);
+// While it lives, no file of the process grows past `bytes`: a write past the limit fails (EFBIG)
+// and does not end the process, as on a disk whose quota is used up.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(size_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long long before_;
+  void (*handler_)(int);
+};
 
 }  // namespace testing_support

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -149,6 +150,7 @@ class BuildingFileForm : public BruminForm {
 
 TEST_F(BuildingFileForm, TheSampleHouseLoadsFromTheListAndSavesToTheSameBytes) {
   const std::string original = testing_support::ReadFileBytes(Sample());
+  const std::vector<std::string> folder = testing_support::FolderEntries(Buildings());
   RunForm([&](brumin::MainForm& f) {
     ASSERT_EQ(f.CB_Filenames->count(), 1);
     EXPECT_EQ(f.CB_Filenames->itemText(0), "Sample house (samplehouse.bif)");
@@ -187,7 +189,10 @@ TEST_F(BuildingFileForm, TheSampleHouseLoadsFromTheListAndSavesToTheSameBytes) {
   });
   EXPECT_EQ(testing_support::ReadFileBytes(Sample()), original);
   EXPECT_EQ(testing_support::ReadFileBytes(Buildings("copy.bif")), original);
-  EXPECT_FALSE(std::filesystem::exists(Sample() + ".tmp"));
+  std::vector<std::string> entries = folder;
+  entries.push_back("copy.bif");
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(testing_support::FolderEntries(Buildings()), entries);  // no temporary file
 }
 
 TEST_F(BuildingFileForm, EveryControlComesBackFromASavedFile) {
@@ -324,11 +329,18 @@ TEST_F(BuildingFileForm, ABuildingWhoseScriptIsMissingOrDamagedLoadsWithAnEmptyS
     b.Costs = 222;
   });
   testing_support::WriteFileBytes(Buildings("short.mas"), std::string("\x09\0\0\0abc", 7));
+  // The preview runs a building's image at once: one that fails the interpreter's check is refused.
+  WriteHouse("letterscript.bif", [](TBuildingInfo& b) {
+    b.ScriptFile = "letters.mas";
+    b.Costs = 333;
+  });
+  testing_support::WriteFileBytes(Buildings("letters.mas"), std::string("\x04\0\0\0x\r\ny\x08\0\0\0ABCDEFGH", 20));
   const struct {
     const char* file;
     const char* script;
     int costs;
-  } cases[] = {{"noscript.bif", "gone.mas", 111}, {"shortscript.bif", "short.mas", 222}};
+  } cases[] = {{"noscript.bif", "gone.mas", 111}, {"shortscript.bif", "short.mas", 222},
+               {"letterscript.bif", "letters.mas", 333}};
   RunForm([&](brumin::MainForm& f) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.file);
@@ -433,14 +445,30 @@ TEST_F(BuildingFileForm, ALanguageWithoutNameEntryNeitherStoresNorShowsAName) {
   });
 }
 
-TEST_F(BuildingFileForm, AFileShorterThanItsHeadIsLeftOutOfTheListAtStartUp) {
+// The list reads only the heads: a file with a good head and a damaged record is listed, and
+// "Load it" refuses it with its message and changes nothing; a file shorter than its head is left
+// out with a warning.
+TEST_F(BuildingFileForm, TheListShowsADamagedFileByItsHeadAndLeavesOutOneShorterThanItsHead) {
+  const std::string damaged = std::string("\x07" "Damaged") + std::string(33, '\0') + std::string(20, '\xFF');
+  testing_support::WriteFileBytes(Buildings("damaged.bif"), damaged);
   testing_support::WriteFileBytes(Buildings("cut.bif"), std::string("\x05Ho", 3));
   testing_support::WriteFileBytes(Buildings("empty.bif"), "");
   testing_support::CaptureDebugger();
   RunForm([&](brumin::MainForm& f) {
-    ASSERT_EQ(f.CB_Filenames->count(), 1);
-    EXPECT_EQ(f.CB_Filenames->itemText(0), "Sample house (samplehouse.bif)");
+    ASSERT_EQ(f.CB_Filenames->count(), 2);
+    EXPECT_EQ(f.CB_Filenames->itemText(0), "Damaged (damaged.bif)");
+    EXPECT_EQ(f.CB_Filenames->itemText(1), "Sample house (samplehouse.bif)");
+    const std::vector<std::string> before = Snapshot(f);
+    f.CB_Filenames->setCurrentIndex(0);
+    QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].first, "Brumin");
+    EXPECT_NE(Boxes()[0].second.find("damaged.bif is damaged"), std::string::npos) << Boxes()[0].second;
+    EXPECT_EQ(Snapshot(f), before);
+    EXPECT_FALSE(f.Bn_Save->isEnabled());
+    EXPECT_TRUE(f.SaveTarget.empty());
   });
+  EXPECT_EQ(testing_support::ReadFileBytes(Buildings("damaged.bif")), damaged);
   int warned = 0;
   for (const std::string& w : testing_support::Warnings())
     warned += w.find("Left out of the building list") != std::string::npos ? 1 : 0;

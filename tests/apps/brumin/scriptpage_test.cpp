@@ -252,6 +252,16 @@ TEST_F(BruminScript, LoadReplacesTheImageWithoutCompilingAndRefusesADamagedFile)
     EXPECT_EQ(brumin_test::Boxes().back().first, "Brumin");
     EXPECT_EQ(f.CodeStream, image);
     EXPECT_EQ(f.ScriptFileName, "lift.mas");
+    // The preview would run the image at once: one that fails the interpreter's check is refused.
+    testing_support::WriteFileBytes(base_ + "letters.mas", std::string("\x04\0\0\0x\r\ny\x08\0\0\0ABCDEFGH", 20));
+    EXPECT_FALSE(f.LoadScriptFrom(base_ + "letters.mas"));
+    ASSERT_EQ(brumin_test::Boxes().size(), boxes + 2);
+    EXPECT_NE(brumin_test::Boxes().back().second.find("image size 1145258561 differs from the code length 8"),
+              std::string::npos)
+        << brumin_test::Boxes().back().second;
+    EXPECT_EQ(f.CodeStream, image);
+    EXPECT_EQ(f.ScriptFileName, "lift.mas");
+    EXPECT_EQ(memo->toPlainText().toStdString(), "defineproc setposition;\nBegin\n  SetPosition(2,0.0,4.0,0.0);\nEnd;");
 
     // An image length of 0 loads as no image: the preview's script stops.
     const std::string source = "Begin\r\nEnd;\r\n";

@@ -250,6 +250,37 @@ TEST_F(ScriptPage, CompileErrorsLeaveNoImageAndSaveWritesNothing) {
   });
 }
 
+// The error flag set with no error reported (nothing in this program does so) gives a plain box.
+TEST_F(ScriptPage, ErrorFlagWithoutAReportGivesAPlainBox) {
+  RunForm([&](vadrel::MainForm& f) {
+    LastScriptError = TScriptErrorReport{};
+    ScriptErrorFlag = true;
+    EXPECT_FALSE(f.SaveScriptTo(files_ + "x.mas"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Vadrel"), std::string("The script has an error.\nThe script was not saved.")));
+    EXPECT_FALSE(std::filesystem::exists(files_ + "x.mas"));
+  });
+}
+
+// A script loaded after a failed compile is saved: the error went with the text it replaced.
+TEST_F(ScriptPage, LoadingAScriptClearsTheErrorOfTheTextItReplaced) {
+  RunForm([&](vadrel::MainForm& f) {
+    WriteFileBytes(files_ + "good.mas", U32(12) + "begin end;\r\n" + U32(0));
+    f.SetScriptLines({"begin nobody; end;"});
+    f.Bn_CompileScript->click();
+    ASSERT_TRUE(ScriptErrorFlag);
+    Answer({QString(), Q(files_ + "good.mas")});
+    f.Bn_LoadScript->click();
+    ASSERT_TRUE(f.ScriptSaved);
+    EXPECT_FALSE(ScriptErrorFlag);
+    Boxes().clear();
+    Answer({Q(files_ + "again.mas")});
+    f.Bn_SaveScript->click();  // no compile: the loaded text is saved
+    EXPECT_EQ(ReadFileBytes(files_ + "again.mas"), U32(12) + "begin end;\r\n" + U32(0));
+    EXPECT_TRUE(Boxes().empty());
+  });
+}
+
 TEST_F(ScriptPage, StartScriptCompilesWithTheGamesCommands) {
   RunForm([&](vadrel::MainForm& f) {
     ASSERT_EQ(f.ScriptLines(), kStartScript);
@@ -267,7 +298,6 @@ TEST_F(ScriptPage, RefusedFilesLeaveThePageAsItWas) {
     std::string bytes;
     bool missing;  // no file at all
   };
-  std::string badImage = U32(0) + U32(17) + std::string("\x11\0\0\0\x63\0\0\0\0\x04\0\0\0\0\0\0\0", 17);
   const Case cases[] = {
       {"missing file", "", true},
       {"empty file", "", false},
@@ -275,9 +305,7 @@ TEST_F(ScriptPage, RefusedFilesLeaveThePageAsItWas) {
       {"no code length", U32(3) + "abc", false},
       {"code beyond the end", U32(0) + U32(30) + "short", false},
       {"code above 65536", U32(0) + U32(65537) + std::string(65537, '\0'), false},
-      {"four bytes not the empty image", U32(0) + U32(4) + U32(9), false},
-      {"size word differs", U32(0) + U32(13) + std::string("\x0E\0\0\0\x63\0\0\0\0\x04\0\0\0", 13), false},
-      {"trailer outside", badImage, false},
+      {"source above 1048576", U32(1048577) + std::string(1048581, '\0'), false},
   };
   RunForm([&](vadrel::MainForm& f) {
     f.SetScriptLines({"begin", "end;"});
@@ -306,6 +334,44 @@ TEST_F(ScriptPage, RefusedFilesLeaveThePageAsItWas) {
   });
 }
 
+// A loaded image is used as it is, not compiled again and not checked: the interpreter checks an
+// image before it runs one.
+TEST_F(ScriptPage, LoadedImageIsTakenAsItIs) {
+  struct Case {
+    const char* what;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"letters", "ABCDEFGH"},
+      {"shorter than an image", std::string("\x01\0\0", 3)},
+      {"four bytes not the empty image", U32(9)},
+      {"size word differs", std::string("\x0E\0\0\0\x63\0\0\0\0\x04\0\0\0", 13)},
+      {"trailer outside", std::string("\x11\0\0\0\x63\0\0\0\0\x04\0\0\0\0\0\0\0", 17)},
+  };
+  RunForm([&](vadrel::MainForm& f) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      f.SetScriptLines({"begin", "end;"});
+      f.CodeStream = "old";
+      const std::string path = files_ + "odd.mas";
+      WriteFileBytes(path, U32(4) + "x\r\ny" + U32(uint32_t(c.code.size())) + c.code);
+      Answer({QString(), Q(path)});  // the unsaved text is not saved
+      f.Bn_LoadScript->click();
+      EXPECT_EQ(f.ScriptLines(), (std::vector<std::string>{"x", "y"}));
+      EXPECT_EQ(f.CodeStream, c.code);
+      EXPECT_EQ(f.ScriptFileName, "odd.mas");
+      EXPECT_TRUE(f.ScriptSaved);
+      EXPECT_TRUE(Boxes().empty());
+      // Run, it is refused by the interpreter's check.
+      f.Bn_ExecuteScript->click();
+      EXPECT_FALSE(Boxes().empty());
+      EXPECT_EQ(LastScriptError.Message.rfind("I-012 : ERROR : Invalid script image (", 0), 0u) << LastScriptError.Message;
+      Boxes().clear();
+      ScriptErrorFlag = false;
+    }
+  });
+}
+
 TEST_F(ScriptPage, FailedWriteAndCancelledDialogsChangeNothing) {
   RunForm([&](vadrel::MainForm& f) {
     f.SetScriptLines({"begin end;"});
@@ -321,8 +387,8 @@ TEST_F(ScriptPage, FailedWriteAndCancelledDialogsChangeNothing) {
     f.Bn_LoadScript->click();
     EXPECT_TRUE(State(f) == before);
     EXPECT_TRUE(Boxes().empty());
-    // A file that cannot be written (a folder stands in its place): a message naming it, and the
-    // script stays unsaved.
+    // A file that cannot be written (a folder stands in its place, or no folder holds it): a
+    // message naming it and saying that the old file was left, and the script stays unsaved.
     const std::string path = files_ + "x.mas";
     std::filesystem::create_directory(path);
     Answer({Q(path)});
@@ -330,9 +396,16 @@ TEST_F(ScriptPage, FailedWriteAndCancelledDialogsChangeNothing) {
     EXPECT_FALSE(f.ScriptSaved);
     EXPECT_EQ(f.ScriptFileName, "NONE.MAS");
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].second.rfind("I/O error ", 0), 0u) << Boxes()[0].second;
-    EXPECT_NE(Boxes()[0].second.find(": " + path), std::string::npos) << Boxes()[0].second;
+    EXPECT_EQ(Boxes()[0].second.rfind("Saving failed: I/O error ", 0), 0u) << Boxes()[0].second;
+    EXPECT_NE(Boxes()[0].second.find("The file " + path + " was left as it was."), std::string::npos)
+        << Boxes()[0].second;
     EXPECT_TRUE(std::filesystem::is_directory(path));
+    Boxes().clear();
+    EXPECT_FALSE(f.SaveScriptTo(files_ + "nofolder/x.mas"));
+    EXPECT_FALSE(f.ScriptSaved);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second, "Saving failed: I/O error 2 (No such file or directory). The file " + files_ +
+                                     "nofolder/x.mas was left as it was.");
   });
 }
 

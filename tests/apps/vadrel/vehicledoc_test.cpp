@@ -180,7 +180,7 @@ TEST_F(VehicleDocFiles, SaveWhoseCheckDiffersWritesNothing) {
   EXPECT_NE(error.find("byte 1864"), std::string::npos) << error;
   EXPECT_NE(error.find(target), std::string::npos) << error;
   EXPECT_EQ(ReadFileBytes(target), "the old file");
-  EXPECT_FALSE(std::filesystem::exists(target + kVehicleTempSuffix));
+  EXPECT_EQ(testing_support::FolderEntries(dir_), std::vector<std::string>{"bus.vif"});  // no temporary file
 
   // A record that cannot be packed: every byte value in its light silhouette.
   TVehicleInfo all = v;
@@ -196,14 +196,19 @@ TEST_F(VehicleDocFiles, SaveWhoseCheckDiffersWritesNothing) {
   EXPECT_EQ(ReadFileBytes(target), PackedFile("Bus", v));
 }
 
-TEST_F(VehicleDocFiles, FileListLeavesOutFilesThatCannotLoad) {
+// The list reads only the name heads: a file whose record is damaged or cut is listed (loading
+// refuses it), one that ends inside its head is left out.
+TEST_F(VehicleDocFiles, FileListShowsEveryFileByItsHead) {
   const std::string good = PackedFile("Bus", Record("Bus", 1));
   WriteFileBytes(dir_ + "b.vif", good);
   WriteFileBytes(dir_ + "A.VIF", PackedFile("Tram (old)", Record("Tram", 2)));
   WriteFileBytes(dir_ + "odd(1).vif", PackedFile("Odd", Record("Odd", 3)));
   WriteFileBytes(dir_ + "empty.vif", "");
   WriteFileBytes(dir_ + "cut.vif", good.substr(0, 20));
-  WriteFileBytes(dir_ + "damaged.vif", good.substr(0, good.size() / 2));
+  WriteFileBytes(dir_ + "damaged.vif", std::string("\x07" "Damaged") + std::string(33, '\0') + std::string(20, '\xFF'));
+  WriteFileBytes(dir_ + "short.vif", "\x05Sh");
+  // A length byte above 40: the head is cut to 40 characters and at its first NUL.
+  WriteFileBytes(dir_ + "longhead.vif", std::string("\x2C" "Long") + std::string(36, '\0') + good.substr(41));
   WriteFileBytes(dir_ + "notes.txt", good);
   TVehicleInfo newer = Record("New", 4);
   newer.Version = 2561;
@@ -213,11 +218,11 @@ TEST_F(VehicleDocFiles, FileListLeavesOutFilesThatCannotLoad) {
   const auto list = vadrel::ListVehicleFiles(dir_, skipped);
   std::vector<std::string> items;
   for (const auto& e : list) items.push_back(vadrel::VehicleListItemText(e));
-  EXPECT_EQ(items, (std::vector<std::string>{"Tram (old) (A.VIF)", "Bus (b.vif)", "New (newer.vif)", "Odd (odd(1).vif)"}));
-  ASSERT_EQ(skipped.size(), 3u);
-  EXPECT_NE(skipped[0].find("cut.vif"), std::string::npos) << skipped[0];
-  EXPECT_NE(skipped[1].find("damaged.vif"), std::string::npos) << skipped[1];
-  EXPECT_NE(skipped[2].find("empty.vif"), std::string::npos) << skipped[2];
+  EXPECT_EQ(items, (std::vector<std::string>{"Tram (old) (A.VIF)", "Bus (b.vif)", "Bus (cut.vif)", "Damaged (damaged.vif)",
+                                             "Long (longhead.vif)", "New (newer.vif)", "Odd (odd(1).vif)"}));
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_NE(skipped[0].find("empty.vif"), std::string::npos) << skipped[0];
+  EXPECT_NE(skipped[1].find("short.vif"), std::string::npos) << skipped[1];
   EXPECT_TRUE(vadrel::ListVehicleFiles(dir_ + "missing/", skipped).empty());
 }
 

@@ -389,13 +389,17 @@ TEST_F(VadrelForm, LoadItLoadsTheListedFileAndSaveWritesItBack) {
   odd.Version = 2560;
   WriteVehicle(work_ + "odd(1).vif", "Odd (one)", odd);
   WriteFileBytes(work_ + "empty.vif", "");
-  WriteFileBytes(work_ + "cut.vif", ReadFileBytes(work_ + "samplebus.vif").substr(0, 60));
+  // Listed by its head, though its record is damaged; a file that ends inside its head is not.
+  const std::string damaged = std::string("\x07" "Damaged") + std::string(33, '\0') + std::string(20, '\xFF');
+  WriteFileBytes(work_ + "damaged.vif", damaged);
+  WriteFileBytes(work_ + "cut.vif", ReadFileBytes(work_ + "samplebus.vif").substr(0, 5));
   RunForm([&](MainForm& f) {
-    ASSERT_EQ(f.CB_Filenames->count(), 2);
-    EXPECT_EQ(f.CB_Filenames->itemText(0), "Odd (one) (odd(1).vif)");
-    EXPECT_EQ(f.CB_Filenames->itemText(1), "Sample bus (samplebus.vif)");
+    ASSERT_EQ(f.CB_Filenames->count(), 3);
+    EXPECT_EQ(f.CB_Filenames->itemText(0), "Damaged (damaged.vif)");
+    EXPECT_EQ(f.CB_Filenames->itemText(1), "Odd (one) (odd(1).vif)");
+    EXPECT_EQ(f.CB_Filenames->itemText(2), "Sample bus (samplebus.vif)");
     const std::string log = DebugLog();
-    EXPECT_NE(log.find("Left out of the vehicle list: The vehicle file " + work_ + "cut.vif is damaged"),
+    EXPECT_NE(log.find("Left out of the vehicle list: The vehicle file " + work_ + "cut.vif ends inside its name head"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Left out of the vehicle list: The vehicle file " + work_ + "empty.vif is empty"),
@@ -408,7 +412,19 @@ TEST_F(VadrelForm, LoadItLoadsTheListedFileAndSaveWritesItBack) {
     EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0");
     EXPECT_FALSE(f.Bn_Save->isEnabled());
 
-    f.CB_Filenames->setCurrentIndex(1);
+    // The damaged file is refused with its message, and nothing changes, on the disk neither.
+    const QString weight = f.E_Weight->text();
+    f.CB_Filenames->setCurrentIndex(0);
+    QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second, "Loading failed: The vehicle file " + work_ + "damaged.vif is damaged: its record cannot be read");
+    EXPECT_EQ(f.E_Weight->text(), weight);
+    EXPECT_FALSE(f.Bn_Save->isEnabled());
+    EXPECT_TRUE(f.SaveFileName.empty());
+    EXPECT_EQ(ReadFileBytes(work_ + "damaged.vif"), damaged);
+    Boxes().clear();
+
+    f.CB_Filenames->setCurrentIndex(2);
     QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - samplebus.vif");
@@ -441,7 +457,7 @@ TEST_F(VadrelForm, LoadItLoadsTheListedFileAndSaveWritesItBack) {
     EXPECT_FALSE(std::filesystem::exists(base_ + "samplebus.vif"));
 
     // A file whose name holds "(" loads from its item.
-    f.CB_Filenames->setCurrentIndex(0);
+    f.CB_Filenames->setCurrentIndex(1);
     QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - odd(1).vif");
@@ -562,12 +578,13 @@ TEST_F(VadrelForm, FailingSaveLeavesTheOldFileByteForByte) {
       f.lightcoords->setCell(1 + i % 3, 1 + i / 3, QString::fromStdString(vadrel::FloatToControlText(value)));
     }
     Boxes().clear();
+    const std::vector<std::string> entries = testing_support::FolderEntries(work_);
     EXPECT_FALSE(f.SaveVehicleInfo(work_ + "keep.vif"));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].second.rfind("Saving failed", 0), 0u) << Boxes()[0].second;
     EXPECT_NE(Boxes()[0].second.find(work_ + "keep.vif"), std::string::npos) << Boxes()[0].second;
     EXPECT_EQ(ReadFileBytes(work_ + "keep.vif"), before);
-    EXPECT_FALSE(std::filesystem::exists(work_ + "keep.vif.tmp"));
+    EXPECT_EQ(testing_support::FolderEntries(work_), entries);  // no temporary file
     // A target that cannot be replaced (a folder stands there) fails the same way.
     std::filesystem::create_directory(work_ + "folder.vif");
     f.lightcoords->setCell(1, 1, "0.0");

@@ -194,7 +194,7 @@ TEST_F(BuildingFile, SavesTheEnglishHeadAndTheRecordAndReadsThemBack) {
   ASSERT_TRUE(SaveBuildingFile(Path("mill.bif"), "Mill", Sample(), error)) << error;
   const std::string bytes = testing_support::ReadFileBytes(Path("mill.bif"));
   EXPECT_EQ(bytes.substr(0, 5), std::string("\x04Mill", 5));
-  EXPECT_FALSE(std::filesystem::exists(Path("mill.bif") + kInfoTempSuffix));
+  EXPECT_EQ(testing_support::FolderEntries(dir_), std::vector<std::string>{"mill.bif"});  // no temporary file
   TBuildingInfo back{};
   ShortString<40> head{};
   ASSERT_TRUE(ReadBuildingFile(Path("mill.bif"), back, head, error)) << error;
@@ -206,9 +206,10 @@ TEST_F(BuildingFile, TheNextSaveRemovesTheTemporaryFileAKilledSaveLeft) {
   std::string error;
   ASSERT_TRUE(SaveBuildingFile(Path("mill.bif"), "Mill", Sample(), error)) << error;
   // What a save killed before its rename leaves: the old file whole and a temporary file beside it.
-  testing_support::WriteFileBytes(Path("mill.bif") + kInfoTempSuffix, std::string(3000, '\x55'));
+  ASSERT_TRUE(testing_support::KillSaveHalfWay(Path("mill.bif"), 6000));
+  ASSERT_EQ(testing_support::FolderEntries(dir_).size(), 2u);
   ASSERT_TRUE(SaveBuildingFile(Path("mill.bif"), "Barn", Sample(), error)) << error;
-  EXPECT_FALSE(std::filesystem::exists(Path("mill.bif") + kInfoTempSuffix));
+  EXPECT_EQ(testing_support::FolderEntries(dir_), std::vector<std::string>{"mill.bif"});
   TBuildingInfo back{};
   ShortString<40> head{};
   ASSERT_TRUE(ReadBuildingFile(Path("mill.bif"), back, head, error)) << error;
@@ -276,23 +277,34 @@ TEST_F(BuildingFile, ASaveWhoseCheckDiffersWritesNothingAndNamesThePosition) {
                                     Packed(otherBytes.data(), kBuildingInfoSize), error, &at));
   EXPECT_EQ(at, 4416);
   EXPECT_EQ(testing_support::ReadFileBytes(Path("mill.bif")), before);
-  EXPECT_FALSE(std::filesystem::exists(Path("mill.bif") + kInfoTempSuffix));
+  EXPECT_EQ(testing_support::FolderEntries(dir_), std::vector<std::string>{"mill.bif"});
 }
 
-TEST_F(BuildingFile, ListsTheFilesThatReadAndLeavesOutTheOthersWithTheirMessage) {
+// The list reads only the heads: a file whose record is damaged is listed (its load refuses it),
+// one that ends inside its head is left out.
+TEST_F(BuildingFile, ListsEveryFileByItsHeadAndLeavesOutOneCutInsideIt) {
   std::string error;
   ASSERT_TRUE(SaveBuildingFile(Path("b.BIF"), "Mill", Sample(), error)) << error;
   ASSERT_TRUE(SaveBuildingFile(Path("a.bif"), "Barn", Sample(), error)) << error;
+  const auto head41 = InfoHeadBytes("Damaged");
+  testing_support::WriteFileBytes(Path("damaged.bif"),
+                                  std::string(head41.begin(), head41.end()) + std::string(20, '\xFF'));
   testing_support::WriteFileBytes(Path("cut.bif"), std::string("\x04Mi", 3));
+  testing_support::WriteFileBytes(Path("empty.bif"), "");
   testing_support::WriteFileBytes(Path("notes.txt"), "x");
   std::vector<std::string> skipped;
   const std::vector<InfoListEntry> list = ListBuildingFiles(dir_, skipped);
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].head, "Barn");
-  EXPECT_EQ(list[0].fileName, "a.bif");
-  EXPECT_EQ(list[1].fileName, "b.BIF");
-  ASSERT_EQ(skipped.size(), 1u);
-  EXPECT_NE(skipped[0].find("cut.bif"), std::string::npos);
+  std::vector<std::string> items;
+  for (const InfoListEntry& e : list) items.push_back(InfoListItemText(e));
+  EXPECT_EQ(items, (std::vector<std::string>{"Barn (a.bif)", "Mill (b.BIF)", "Damaged (damaged.bif)"}));
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_NE(skipped[0].find("cut.bif"), std::string::npos) << skipped[0];
+  EXPECT_NE(skipped[1].find("empty.bif"), std::string::npos) << skipped[1];
+  TBuildingInfo info = Sample();
+  ShortString<40> head = "as it was";
+  EXPECT_FALSE(ReadBuildingFile(Path("damaged.bif"), info, head, error));
+  EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+  EXPECT_EQ(BuildingInfoToBytes(info), BuildingInfoToBytes(Sample()));
 }
 
 }  // namespace

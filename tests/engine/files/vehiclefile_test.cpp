@@ -456,17 +456,21 @@ TEST_F(VehicleFile, ReplacesTheTargetOnlyWhenTheNewFileIsWrittenWhole) {
   TVehicleInfo back{};
   ASSERT_TRUE(LoadVehicleFile(target, back));
   EXPECT_TRUE(SameRecord(back, v));
-  EXPECT_FALSE(std::filesystem::exists(target + kVehicleTempSuffix));  // nothing left beside it
+  const std::vector<std::string> entries = testing_support::FolderEntries(dir_);
+  EXPECT_EQ(entries, std::vector<std::string>{"bus.vif"});  // nothing left beside it
 
-  // The temporary file cannot be made: the target keeps every byte and the error names the place.
+  // The temporary file cannot be written whole (the disk takes no more): the target keeps every
+  // byte, the error names the place and the temporary file goes again.
   const std::string before = testing_support::ReadFileBytes(target);
-  std::filesystem::create_directory(target + kVehicleTempSuffix);
   TVehicleInfo other = v;
   other.Weight = 1;
-  EXPECT_FALSE(SaveVehicleFile(target, v.Names[0].Name, other, &error));
-  EXPECT_NE(error.find(target + kVehicleTempSuffix), std::string::npos) << error;
+  {
+    const testing_support::FileSizeLimit full(20);
+    EXPECT_FALSE(SaveVehicleFile(target, v.Names[0].Name, other, &error));
+  }
+  EXPECT_NE(error.find("Cannot write the vehicle file " + dir_), std::string::npos) << error;
   EXPECT_EQ(testing_support::ReadFileBytes(target), before);
-  std::filesystem::remove(target + kVehicleTempSuffix);
+  EXPECT_EQ(testing_support::FolderEntries(dir_), entries);
 
   // The target cannot be replaced (a folder stands there): the temporary file goes again.
   const std::string folder = Path("folder.vif");
@@ -474,7 +478,7 @@ TEST_F(VehicleFile, ReplacesTheTargetOnlyWhenTheNewFileIsWrittenWhole) {
   testing_support::WriteFileBytes(folder + "/inside", "x");
   EXPECT_FALSE(SaveVehicleFile(folder, v.Names[0].Name, v, &error));
   EXPECT_NE(error.find(folder), std::string::npos) << error;
-  EXPECT_FALSE(std::filesystem::exists(folder + kVehicleTempSuffix));
+  EXPECT_EQ(testing_support::FolderEntries(dir_), (std::vector<std::string>{"bus.vif", "folder.vif"}));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
