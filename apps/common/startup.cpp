@@ -1,11 +1,14 @@
 #include "apps/common/startup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "engine/base/worldstate.h"
+#include "engine/files/languages.h"
 #include "platform/platform.h"
 
 namespace appcommon {
@@ -15,6 +18,19 @@ std::string IoErrorText(int err, const std::string& path) {
 }
 
 std::string NoLanguageText(const std::string& path) { return "No language file (*.lgd) in " + path; }
+
+bool LoadStartLanguages(std::string& error) {
+  const std::string dir = Base_DIR.str() + kUIDirName;
+  const std::vector<std::string> files = LanguageFiles(dir);
+  if (std::none_of(files.begin(), files.end(),
+                   [&dir](const std::string& f) { return platform::ProbeForReading(platform::DiskPath(dir + f)).Opens; })) {
+    error = NoLanguageText(platform::DiskPath(dir));
+    return false;
+  }
+  LoadLanguages(dir);
+  SetLanguage("English");
+  return true;
+}
 
 bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName, const std::string& programFolder,
                        std::string& baseDir, std::string& error) {

@@ -80,7 +80,10 @@ void FormUnitStart() {
   sys_hooks::ShowFatal = appcommon::ShowFatalBox;
 }
 
-void FormUnitEnd() { FreeScriptDatabase(); }
+void FormUnitEnd() {
+  FreeScriptDatabase();
+  FreeLanguages();
+}
 
 MainForm::MainForm(QWidget* parent) : QWidget(parent) {
   setObjectName("MainForm");
@@ -219,12 +222,10 @@ void MainForm::FormCreate() {
   SYS_Warning("Work_DIR=" + Work_DIR.str());
 
   // 9. Languages; without a single language file there is no text to show.
-  if (LanguageFiles(Base_DIR.str() + appcommon::kUIDirName).empty()) {
-    stopStartup(9, appcommon::NoLanguageText(platform::DiskPath(Base_DIR.str() + appcommon::kUIDirName)));
+  if (!appcommon::LoadStartLanguages(error)) {
+    stopStartup(9, error);
     return;
   }
-  LoadLanguages(Base_DIR.str() + appcommon::kUIDirName);
-  SetLanguage("English");
 
   // 10. The vehicle file list; the work folder becomes the current directory.
   FillFileList();
