@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/base/text.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/languages.h"
 #include "platform/platform.h"
@@ -22,8 +23,10 @@ std::string NoLanguageText(const std::string& path) { return "No language file (
 bool LoadStartLanguages(std::string& error) {
   const std::string dir = Base_DIR.str() + kUIDirName;
   const std::vector<std::string> files = LanguageFiles(dir);
-  if (std::none_of(files.begin(), files.end(),
-                   [&dir](const std::string& f) { return platform::ProbeForReading(platform::DiskPath(dir + f)).Opens; })) {
+  const auto readable = [&dir](const std::string& file) {
+    return platform::ProbeForReading(platform::DiskPath(dir + file)).Opens;
+  };
+  if (std::none_of(files.begin(), files.end(), readable)) {
     error = NoLanguageText(platform::DiskPath(dir));
     return false;
   }
@@ -51,7 +54,7 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
   std::string line;
   int c;
   errno = 0;
-  while ((c = std::fgetc(f)) != EOF && c != '\n' && c != '\r') {
+  while ((c = std::fgetc(f)) != EOF && !IsLineBreak(static_cast<char>(c))) {
     if (line.size() < 255) line.push_back(static_cast<char>(c));
   }
   bool failed = std::ferror(f) != 0;
