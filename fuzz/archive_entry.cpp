@@ -84,15 +84,17 @@ void ReadLine(TRepositoryFile& f, Model& m, uint32_t arg, bool shortString) {
   }
 
   std::vector<uint8_t> t = m.Read(255);
-  const auto cr = std::find(t.begin(), t.end(), uint8_t{13});
+  const auto end = std::find_if(t.begin(), t.end(), [](uint8_t c) { return c == 13 || c == 10; });
   uint32_t next = m.position + static_cast<uint32_t>(t.size());
-  if (cr != t.end()) {
-    // The position goes to the byte after the CR and the one that follows it, held in the entry.
-    next = std::min<uint32_t>(m.position + static_cast<uint32_t>(cr - t.begin()) + 2, m.size);
-    t.erase(cr, t.end());
+  if (end != t.end()) {
+    // The position goes to the byte after an LF, or after the CR and the one that follows it,
+    // held in the entry.
+    const uint32_t skip = *end == 13 ? 2 : 1;
+    next = std::min<uint32_t>(m.position + static_cast<uint32_t>(end - t.begin()) + skip, m.size);
+    t.erase(end, t.end());
   }
   if (t.size() > maxLen) t.resize(maxLen);
-  Check(line == std::string(t.begin(), t.end()), "a line is the entry's text up to its CR");
+  Check(line == std::string(t.begin(), t.end()), "a line is the entry's text up to its CR or LF");
   m.position = next;
 }
 

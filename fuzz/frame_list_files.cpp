@@ -2,7 +2,7 @@
 // is loaded as a game texture of its own from ui\, gfx_hi\ (shrunk by the texture detail), gfx\ or
 // buildings\, which hold a few bitmaps and lists, or as the placeholder for names that are not
 // found. Each frame costs a search of the folders and a read of its bitmap, so the list is the
-// input's bytes up to its third CR and at most 768 of them: at most six frames. The list's bounds
+// input's bytes up to its third CR or LF and at most 768 of them: at most six frames. The list's bounds
 // (255 frames, 1,000 over all lists) are frame_list's, which reads the whole input without the disk.
 #include <algorithm>
 #include <cstddef>
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_files::ResetTextures();
   size_t list = std::min(size, kListBytes);
   for (size_t i = 0, ends = 0; i < list; ++i)
-    if (data[i] == '\r' && ++ends == kListLines) list = i + 1;
+    if ((data[i] == '\r' || data[i] == '\n') && ++ends == kListLines) list = i + 1;
   fuzz_files::WriteInput("gfx/FUZZ.LST", data, list);
   frame_lists::LoadAndCheck(data, size);
   return 0;

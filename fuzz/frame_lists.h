@@ -1,8 +1,8 @@
 // What the frame-list targets of the engine share: gfx\FUZZ.LST is loaded as an animated texture,
 // every line that is not a comment naming a frame, which takes a game slot of its own. The first
-// byte picks the texture state (its low two bits) and the texture detail (bits 2 and 3). A list of
-// more than 255 frames and more than 1,000 frames over all lists stop fatally, as the reader is
-// meant to; any other end leaves the list's entry and its frames in the tables.
+// byte picks the texture state (its low two bits) and the texture detail (bits 2 and 3). A list
+// keeps at most 255 frames, and the frames of all lists stay within the 1,000 of the frame table;
+// the reader leaves the list's entry and its frames in the tables.
 #pragma once
 
 #include <cstddef>
@@ -26,12 +26,13 @@ inline void LoadAndCheck(const uint8_t* data, size_t size) {
 
   Check(slot > kUITextureSlots && slot <= kTextureSlots, "a frame list takes a game slot");
   const TTextureEntry& e = TextureTable[slot];
-  Check(e.Name.str() == "FUZZ.LST" && e.GLName == 0, "the list's entry holds its name and no GL name");
+  Check(e.Name.str() == "FUZZ.LST", "the list's entry holds its name");
   Check(TextureFrameCount <= kTextureFrameSlots, "at most 1,000 frames");
   if (e.FrameCount == 0) {
     Check(e.FirstFrame == 0, "a list without frames is not animated");
     return;
   }
+  Check(e.GLName == 0, "an animated entry has no GL name");
   Check(e.FirstFrame >= 1 && e.FirstFrame + e.FrameCount - 1u <= TextureFrameCount, "the frames lie in the frame table");
   for (uint32_t i = e.FirstFrame; i < e.FirstFrame + e.FrameCount; ++i) {
     const uint16_t frame = TextureFrames[i];

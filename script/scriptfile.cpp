@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/text.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 
@@ -35,7 +36,7 @@ std::vector<std::string> ScriptSourceLines(const std::string& Text) {
   bool open = false;  // characters after the last line break
   for (size_t i = 0; i < Text.size(); ++i) {
     const char c = Text[i];
-    if (c == '\r' || c == '\n') {
+    if (IsLineBreak(c)) {
       lines.push_back(line);
       line.clear();
       open = false;

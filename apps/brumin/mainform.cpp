@@ -51,7 +51,10 @@ void FormUnitStart() {
   sys_hooks::ShowFatal = appcommon::ShowFatalBox;
 }
 
-void FormUnitEnd() { FreeScriptDatabase(); }
+void FormUnitEnd() {
+  FreeScriptDatabase();
+  FreeLanguages();
+}
 
 QStringList YearItems() {
   QStringList years;
@@ -134,11 +137,6 @@ void MainForm::stopStartup(int step, const std::string& message) {
 
 // ---- Start-up steps that other units of the program complete.
 
-void MainForm::loadLanguages() {
-  LoadLanguages();
-  SetLanguage("English");
-}
-
 void MainForm::fillFileList() {
   // The building files of the work folder and the list of their names (buildingfile.cpp).
   fillBuildingList();
@@ -172,8 +170,12 @@ void MainForm::FormCreate() {
     return;
   }
 
-  // 3.-5. Languages, the building files, and the work folder as the current folder.
-  loadLanguages();
+  // 3.-5. Languages, the building files, and the work folder as the current folder. Without a
+  // single language file there is no text to show.
+  if (!appcommon::LoadStartLanguages(error)) {
+    stopStartup(3, error);
+    return;
+  }
   fillFileList();
   if (!platform::SetCurrentDir(Work_DIR.str())) {
     stopStartup(5, appcommon::IoErrorText(errno, platform::DiskPath(Work_DIR.str())));

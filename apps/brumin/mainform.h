@@ -224,7 +224,6 @@ class MainForm : public QWidget {
   void buildSoundPage();
   void buildFilePanel();
   // Start-up steps that other units of the program complete.
-  void loadLanguages();
   void fillFileList();
   void loadMarkers();
   void loadFont();
@@ -255,7 +254,7 @@ class MainForm : public QWidget {
 
 // The form unit's start, before the form exists: the script units with their tables and built-ins.
 void FormUnitStart();
-// Its end, at program end: the script registry is released.
+// Its end, at program end: the script registry and the language texts are released.
 void FormUnitEnd();
 
 // The year lists of the first and last year: 1800 to 2050 one by one, 2075 to 2200 by 25, 2300 to

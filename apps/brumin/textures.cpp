@@ -112,11 +112,11 @@ SCAN_WITHOUT_COVERAGE bool ContainsUpper(const std::string& name, const char* pa
   return false;
 }
 
-// A text file read a line at a time (CR LF, LF or CR end a line), each line cut to 255
-// characters; the rest of a longer line is skipped, not kept. The file is opened as
-// fopen(name, "rb") opens it and read in blocks into a buffer of its own; a line's end is looked
-// for with memchr rather than a byte at a time, so that a long list costs a fuzzing build no
-// traced comparison for every byte (nor a sanitizer build the stream's allocation).
+// A text file read a line at a time (the line rule of text.h: CR LF, LF or CR end a line), each
+// line cut to 255 characters; the rest of a longer line is skipped, not kept. The file is opened
+// as fopen(name, "rb") opens it and read in blocks into a buffer of its own; a line's end is
+// looked for with memchr rather than a byte at a time, so that a long list costs a fuzzing build
+// no traced comparison for every byte (nor a sanitizer build the stream's allocation).
 class TextLines {
  public:
   explicit TextLines(const std::string& name) : fd_(::open(platform::DiskPath(name).c_str(), O_RDONLY | O_CLOEXEC)) {}
@@ -137,9 +137,7 @@ class TextLines {
     for (;;) {
       const char* const from = buffer_ + pos_;
       const size_t avail = end_ - pos_;
-      const char* stop = static_cast<const char*>(std::memchr(from, '\n', avail));
-      const size_t upTo = stop ? static_cast<size_t>(stop - from) : avail;
-      if (const void* cr = std::memchr(from, '\r', upTo)) stop = static_cast<const char*>(cr);
+      const char* const stop = FindLineBreak(from, avail);
       const size_t take = stop ? static_cast<size_t>(stop - from) : avail;
       const size_t room = std::min(take, sizeof(kept) - n);
       std::memcpy(kept + n, from, room);

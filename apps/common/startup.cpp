@@ -1,11 +1,15 @@
 #include "apps/common/startup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "engine/base/text.h"
 #include "engine/base/worldstate.h"
+#include "engine/files/languages.h"
 #include "platform/platform.h"
 
 namespace appcommon {
@@ -15,6 +19,21 @@ std::string IoErrorText(int err, const std::string& path) {
 }
 
 std::string NoLanguageText(const std::string& path) { return "No language file (*.lgd) in " + path; }
+
+bool LoadStartLanguages(std::string& error) {
+  const std::string dir = Base_DIR.str() + kUIDirName;
+  const std::vector<std::string> files = LanguageFiles(dir);
+  const auto readable = [&dir](const std::string& file) {
+    return platform::ProbeForReading(platform::DiskPath(dir + file)).Opens;
+  };
+  if (std::none_of(files.begin(), files.end(), readable)) {
+    error = NoLanguageText(platform::DiskPath(dir));
+    return false;
+  }
+  LoadLanguages(dir);
+  SetLanguage("English");
+  return true;
+}
 
 bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName, const std::string& programFolder,
                        std::string& baseDir, std::string& error) {
@@ -35,7 +54,7 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
   std::string line;
   int c;
   errno = 0;
-  while ((c = std::fgetc(f)) != EOF && c != '\n' && c != '\r') {
+  while ((c = std::fgetc(f)) != EOF && !IsLineBreak(static_cast<char>(c))) {
     if (line.size() < 255) line.push_back(static_cast<char>(c));
   }
   bool failed = std::ferror(f) != 0;

@@ -25,6 +25,12 @@ std::string IoErrorText(int err, const std::string& path);
 // The text the start-up shows when the languages folder holds no language file.
 std::string NoLanguageText(const std::string& path);
 
+// The languages step of both editors' start-up: the language files of Base_DIR + "ui\" loaded (one
+// that cannot be read left out with a warning) and English made current. Returns false, with
+// NoLanguageText of the folder in `error` and nothing loaded, when no language file there can be
+// read: the start-up stops with that message.
+bool LoadStartLanguages(std::string& error);
+
 // Both editors show a fatal stop's text in a box captioned "Fatal Error" before they end; the
 // form units install it as the fatal stop's hook.
 void ShowFatalBox(const std::string& text);

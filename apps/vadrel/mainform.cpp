@@ -80,7 +80,10 @@ void FormUnitStart() {
   sys_hooks::ShowFatal = appcommon::ShowFatalBox;
 }
 
-void FormUnitEnd() { FreeScriptDatabase(); }
+void FormUnitEnd() {
+  FreeScriptDatabase();
+  FreeLanguages();
+}
 
 MainForm::MainForm(QWidget* parent) : QWidget(parent) {
   setObjectName("MainForm");
@@ -220,12 +223,10 @@ void MainForm::FormCreate() {
 
   // 9. Languages. Without a single language file, loading them would end the program with a
   // list error that says nothing of the missing files; the box names the folder instead.
-  if (LanguageFiles(Base_DIR.str() + appcommon::kUIDirName).empty()) {
-    stopStartup(9, appcommon::NoLanguageText(platform::DiskPath(Base_DIR.str() + appcommon::kUIDirName)));
+  if (!appcommon::LoadStartLanguages(error)) {
+    stopStartup(9, error);
     return;
   }
-  LoadLanguages(Base_DIR.str() + appcommon::kUIDirName);
-  SetLanguage("English");
 
   // 10. The vehicle file list; the work folder becomes the current directory.
   FillFileList();

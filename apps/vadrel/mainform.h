@@ -271,7 +271,8 @@ class MainForm : public QWidget {
 
 // The form unit's start: runs once after every other unit's start, before the form exists.
 void FormUnitStart();
-// The form unit's end: runs once at program end, after the form is gone; frees the script registry.
+// The form unit's end: runs once at program end, after the form is gone; frees the script registry
+// and the language texts.
 void FormUnitEnd();
 
 // Every file dialog of the form runs through the shared runner, which tests answer.

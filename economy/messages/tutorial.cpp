@@ -1,6 +1,7 @@
 #include "economy/messages/tutorial.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/base/worldstate.h"
 #include "engine/files/languages.h"
@@ -82,6 +83,17 @@ void LoadTutorialText(std::string& text, const std::string& stepName) {
   // A file that shrank since its size was taken keeps what was read.
   text.resize(static_cast<size_t>(std::max<int32_t>(got, 0)));
   xClose(f);
+  // The text breaks its lines at CR and drops LF: a lone LF (the line rule of text.h) becomes the
+  // CR LF of the game's own files, so a file written with LF alone shows the same text.
+  if (text.find('\n') == std::string::npos) return;
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+    lines += text[i];
+  }
+  if (lines.size() > static_cast<size_t>(kTutorialTextRoom)) lines.resize(kTutorialTextRoom);
+  text = std::move(lines);
 }
 
 void SetTutorialHighlight(TTutorialHighlight& highlight, const TControl3D* t1, const TControl3D* t2,

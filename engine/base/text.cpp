@@ -292,6 +292,14 @@ void ReplaceAll(std::string& S, int32_t MaxLen, std::string_view Find, std::stri
   }
 }
 
+// The LF is looked for first and the CR only before it: each search runs over the line alone.
+const char* FindLineBreak(const char* P, size_t N) {
+  if (N == 0) return nullptr;
+  const auto* lf = static_cast<const char*>(std::memchr(P, '\n', N));
+  const auto* cr = static_cast<const char*>(std::memchr(P, '\r', lf ? static_cast<size_t>(lf - P) : N));
+  return cr ? cr : lf;
+}
+
 std::string IntToStrShort(int32_t N) { return std::to_string(N); }
 
 std::string IntToStrUnderscore(int32_t N) {

@@ -45,6 +45,16 @@ std::string UpperShort(std::string_view S);
 // per occurrence, searching on after each inserted text. An empty Find changes nothing.
 void ReplaceAll(std::string& S, int32_t MaxLen, std::string_view Find, std::string_view Repl);
 
+// ---- Line ends of the game's text files
+// The game's own files come from Windows and end their lines with CR LF; the files an author writes
+// on this system end them with LF alone. Every reader of the game's text files (frame lists, .ANI
+// files, ini, language, news and tutorial texts, script source) ends a line at the first CR or LF:
+// the plain rule, a line ends at CR, would take an LF-only file for one line of all its lines. What
+// a reader skips after a CR stays its own rule, as before.
+inline bool IsLineBreak(char C) { return C == '\r' || C == '\n'; }
+// The first CR or LF among the N bytes at P; nullptr when there is none.
+const char* FindLineBreak(const char* P, size_t N);
+
 // ---- Number to text
 std::string IntToStrShort(int32_t N);       // "-12"
 std::string IntToStrUnderscore(int32_t N);  // "_12": the minus sign written as '_'

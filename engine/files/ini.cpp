@@ -58,8 +58,8 @@ bool DroppedAtLoad(std::string_view line) {
 }
 
 // The lines of a file on disk, read from its first byte in large blocks and handed out as
-// xReadLn reads them one by one there: up to 255 bytes, cut before the first CR, the byte after
-// the CR skipped (the position counts it also where the file ends first). A load of a file of
+// xReadLn reads them one by one there: up to 255 bytes, cut before the first CR or LF, and after a
+// CR the byte after it skipped (the position counts it also where the file ends first). A load of a file of
 // many lines so costs a few reads instead of a call per byte. The handle's position moves as
 // xReadLn moves it; its stream is ahead of it, so the handle is only closed after.
 class DiskLines {
@@ -71,16 +71,19 @@ class DiskLines {
     Fill();
     const size_t window = std::min<size_t>(end_ - at_, 255);
     const char* const start = buffer_.data() + at_;
-    const char* const cr = static_cast<const char*>(std::memchr(start, '\r', window));
-    if (cr == nullptr) {
+    const char* const end = FindLineBreak(start, window);
+    if (end == nullptr) {
       at_ += window;
       f_.Position += static_cast<uint32_t>(window);
       return {start, window};
     }
-    const size_t length = static_cast<size_t>(cr - start);
+    const size_t length = static_cast<size_t>(end - start);
     at_ += length + 1;
-    if (at_ < end_) ++at_;  // Fill holds 256 bytes past the line's start where the file has them
-    f_.Position += static_cast<uint32_t>(length) + 2;
+    f_.Position += static_cast<uint32_t>(length) + 1;
+    if (*end == '\r') {
+      if (at_ < end_) ++at_;  // Fill holds 256 bytes past the line's start where the file has them
+      ++f_.Position;
+    }
     return {start, length};
   }
 

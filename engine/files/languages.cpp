@@ -222,6 +222,10 @@ class LineReader {
   size_t nextLf_ = kNotSought, nextCr_ = kNotSought;  // where the last search in the block found each
 };
 
+// Reads the language file open in f (by the name fileName) into the texts of language langIndex,
+// and closes f. An index outside 1..kMaxLanguages reads nothing.
+void ReadLanguageFile(FILE* f, int32_t langIndex, const std::string& fileName);
+
 }  // namespace
 
 namespace languages_test {
@@ -239,11 +243,21 @@ void LoadLanguages(const std::string& dir) {
       SYS_Warning("language: too many language files, left out: " + file);
       continue;
     }
+    const std::string path = dir + file;
+    DebuggerLine("Loading language " + path + "...");
+    FILE* f = std::fopen(platform::DiskPath(path).c_str(), "rb");
+    // The plain rule stops the program on a listed file that does not open (a link to nothing, a
+    // loop of links, a file without read permission), at start, before any window shows. It is
+    // left out instead, as a damaged document is, and the other languages load.
+    if (!f) {
+      SYS_Warning("language: cannot be read, left out: " + path);
+      continue;
+    }
     auto* lang = new TLanguage();
     lang->Name = file;
     lang->Index = static_cast<uint16_t>(Languages.Count + 1);
     Languages.Add(lang);
-    LoadLanguageFile(lang->Index, dir + file);
+    ReadLanguageFile(f, lang->Index, path);
     const size_t dot = lang->Name.find('.');
     if (dot != std::string::npos) lang->Name.erase(dot, 4);
   }
@@ -264,6 +278,12 @@ void LoadLanguageFile(int32_t langIndex, const std::string& fileName) {
   DebuggerLine("Loading language " + fileName + "...");
   FILE* f = std::fopen(platform::DiskPath(fileName).c_str(), "rb");
   if (!f) SYS_BREAKPROGRAM("missing file " + fileName);
+  ReadLanguageFile(f, langIndex, fileName);
+}
+
+namespace {
+
+void ReadLanguageFile(FILE* f, int32_t langIndex, const std::string& fileName) {
   if (langIndex < 1 || langIndex > kMaxLanguages) {
     std::fclose(f);
     return;
@@ -295,6 +315,8 @@ void LoadLanguageFile(int32_t langIndex, const std::string& fileName) {
   }
   std::fclose(f);
 }
+
+}  // namespace
 
 bool SetLanguage(const std::string& name) {
   DebuggerLine("Changed language to " + name);

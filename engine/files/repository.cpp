@@ -149,11 +149,11 @@ void xBlockReadVar(TRepositoryFile& f, void* buffer, int32_t count, int32_t& rea
 
 namespace {
 
-// xReadLn on a file on disk: the bytes up to the first CR among the next 255, then the byte after
-// the CR skipped, a byte at a time. Bytes and position come out as from the general read of all
-// 255 bytes and a seek back, but without the seek, after which the stream drops its buffer and
-// reads it again from the disk: a seek for every line made a file of many lines cost a system
-// call or more per line.
+// xReadLn on a file on disk: the bytes up to the first line break among the next 255, then, after
+// a CR, the byte after it skipped, a byte at a time. Bytes and position come out as from the
+// general read of all 255 bytes and a seek back, but without the seek, after which the stream
+// drops its buffer and reads it again from the disk: a seek for every line made a file of many
+// lines cost a system call or more per line.
 void ReadDiskLine(TRepositoryFile& f, std::string& s, size_t maxLen) {
   if (f.Position == f.Size || !f.FileVar) return;
   int32_t got = 0;
@@ -162,8 +162,8 @@ void ReadDiskLine(TRepositoryFile& f, std::string& s, size_t maxLen) {
     const int c = getc_unlocked(f.FileVar);  // the handle is this reader's alone
     if (c == EOF) break;
     ++got;
-    if (c == '\r') {
-      cr = true;
+    if (IsLineBreak(static_cast<char>(c))) {
+      cr = c == '\r';
       break;
     }
     if (s.size() < maxLen) s += static_cast<char>(c);
@@ -199,11 +199,12 @@ void xReadLn(TRepositoryFile& f, std::string& s, size_t maxLen) {
   f.RecSize = recSize;
   if (got <= 0) return;
   std::string t(buf, static_cast<size_t>(got));
-  const size_t cr = t.find('\r');
-  if (cr != std::string::npos) {
-    t.resize(cr);
-    // Back to the byte after the CR and the character that follows it (lines end in CR LF).
-    xSeek(f, xFilePos(f) - (got - static_cast<int32_t>(t.size())) + 2);
+  if (const char* const end = FindLineBreak(t.data(), t.size())) {
+    const bool cr = *end == '\r';
+    t.resize(static_cast<size_t>(end - t.data()));
+    // Back to the byte after an LF, or after the CR and the character that follows it (lines
+    // end in CR LF).
+    xSeek(f, xFilePos(f) - (got - static_cast<int32_t>(t.size())) + (cr ? 2 : 1));
   }
   s = t.substr(0, std::min(maxLen, t.size()));
 }

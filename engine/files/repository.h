@@ -61,7 +61,8 @@ void xReset(TRepositoryFile& f, int32_t recSize);
 int32_t xBlockRead(TRepositoryFile& f, void* buffer, int32_t count);
 void xBlockReadVar(TRepositoryFile& f, void* buffer, int32_t count, int32_t& readCount);
 // One text line: up to 255 bytes read byte by byte whatever the handle's record size, cut
-// before the first CR (the position moves past the CR and the LF after it) and to maxLen.
+// before the first CR or LF (the line rule of text.h; the position moves past an LF, or past a CR
+// and the byte after it) and to maxLen.
 void xReadLn(TRepositoryFile& f, std::string& s, size_t maxLen = 255);
 template <size_t N>
 void xReadLn(TRepositoryFile& f, ShortString<N>& s) {

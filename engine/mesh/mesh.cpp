@@ -82,9 +82,10 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
   // once for the whole file.
   const platform::LookupScope lookups;
   const auto warn = rules.Warning;
-  // Messages name a file by its path on disk: the folder is a name of the system ('\') that a
-  // base folder from the ini file may precede with a path of the disk ('/'), and one message
-  // should not show both.
+  // Messages name a file by its path on disk. The plain message shows the folder and the name as
+  // the system writes them ("vehicles\GONE.msh2", and "vehicles\/V601.msh2" at the vertex limit):
+  // on this system a name holding '\' names no file the author can find, and a base folder from
+  // the ini file may put a path of the disk ('/') before it, so one message would show both.
   const auto shown = [&dir](const std::string& file) { return platform::DiskPath(dir + file); };
   std::string fileName = name;
   if (!xFileExists(dir + fileName)) {

@@ -15,6 +15,7 @@
 TGraGLProcs GraGL;
 
 TTextureEntry TextureTable[kTextureSlots + 1];
+std::string TextureLongNames[kTextureSlots + 1];
 uint16_t TextureCount = 0;
 uint16_t TextureFrames[kTextureFrameSlots + 1];
 uint32_t TextureNameCounter = 0;
@@ -341,13 +342,14 @@ void Gra_ResetFrameState() {
 
 void Gra_SetLight(bool lighting) {
   LightDirection = Weather.LightDirection;
+  // Computed in extended precision, each result stored as a float.
   if (lighting) {
-    LightScale = (Weather.Intensity * 2.0f + 1.1f) * Weather.LightFactor;
-    AmbientLight = 0.9999f - 1.0f / LightScale;
+    LightScale = static_cast<float>((Weather.Intensity * 2.0L + 1.1L) * Weather.LightFactor);
+    AmbientLight = static_cast<float>(0.9999L - 1.0L / LightScale);
     if (Weather.AmbientCeiling < AmbientLight) AmbientLight = Weather.AmbientCeiling;
   } else {
     LightScale = 3.0f;
-    AmbientLight = 0.9999f - 1.0f / 3.0f;
+    AmbientLight = static_cast<float>(0.9999L - 1.0L / 3.0L);
   }
 }
 
@@ -452,6 +454,7 @@ void Gra_DrawVertexArray(const TInterleavedVertex* vertices, int32_t count) {
 
 void InitTextureTable() {
   std::memset(TextureTable, 0, sizeof(TextureTable));
+  for (std::string& name : TextureLongNames) name.clear();
   std::memset(TextureFrames, 0, sizeof(TextureFrames));
   TTextureEntry& none = TextureTable[0];
   none.Width = 2;
@@ -618,5 +621,6 @@ void Gra_FreeTexture(uint16_t slot) {
   TTextureEntry& e = TextureTable[slot];
   if (Deletable(e) && e.GLName != 0) GraGL.glDeleteTextures(1, &e.GLName);
   e.Name = std::string();
+  TextureLongNames[slot].clear();
   g_rebind = true;
 }

@@ -192,9 +192,15 @@ constexpr int kFirstGameTextureSlot = 1001;
 constexpr int kTextureFrameSlots = 1000;
 
 extern TTextureEntry TextureTable[kTextureSlots + 1];
+// Beside each entry, the full name a slot was loaded under where it is longer than the entry's
+// 20 characters; empty for every other slot. Emptied with the entry's name (InitTextureTable,
+// Gra_FreeTexture).
+extern std::string TextureLongNames[kTextureSlots + 1];
 extern uint16_t TextureCount;                          // highest slot in use
 extern uint16_t TextureFrames[kTextureFrameSlots + 1];  // 1-based; TextureFrameCount entries used
-extern uint32_t TextureNameCounter;                     // last GL texture name handed out
+// The last GL texture name handed out. 32 bits where 16 would do for a while: at 65,536 a 16-bit
+// counter wraps to 0 and hands out names still in use, so those slots would draw other pictures.
+extern uint32_t TextureNameCounter;
 extern uint16_t CurrentTexture;                         // cache of Gra_SetTexture (0 = none)
 extern uint8_t TexturingOn;                             // 1 while 2D texturing is enabled
 

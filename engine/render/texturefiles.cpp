@@ -1,19 +1,25 @@
 #include "engine/render/texturefiles.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
 #include "engine/base/worldstate.h"
+#include "engine/files/bmp.h"
 #include "engine/files/repository.h"
 #include "engine/render/graphics.h"
 #include "platform/platform.h"
 
 namespace {
 
-// The name as a slot stores it (cut to 20 characters), so a long name finds its slot again.
+// The name as a slot stores it, cut to 20 characters. An exact comparison with the stored name
+// never finds a longer name, so each request of it would take a new slot until the table is full:
+// the lookup compares the cut name, and the full name kept beside the slot (TextureLongNames) tells
+// apart long names that begin alike.
 std::string SlotName(const std::string& name) { return name.substr(0, 20); }
+std::string LongName(const std::string& name) { return name.size() > 20 ? name : std::string(); }
 
 // The coverage a fuzzing build adds to every comparison is left out of the two slot scans below:
 // they walk up to all 2,500 slots for every texture a frame list names, which costs a fuzzing
@@ -25,13 +31,14 @@ std::string SlotName(const std::string& name) { return name.substr(0, 20); }
 #define TEXTURE_SCAN_WITHOUT_COVERAGE
 #endif
 
-// The lowest slot from `from` to `last` whose name is `key`, or 0. Every frame of a list scans
-// the thousand user-interface slots and the game slots in use, nearly all free or of another
-// length: the walk goes by pointer and looks at a name's bytes only where its length is the
-// key's, comparing them from the end, where names of one list most often differ. The bytes are
-// compared here rather than by memcmp, which a fuzzing build hands to the fuzzer's comparison
-// tracing at every call.
-TEXTURE_SCAN_WITHOUT_COVERAGE uint16_t NextSlotNamed(int from, int last, std::string_view key) {
+// The lowest slot from `from` to `last` whose name is `key` and whose long name is `longName`, or
+// 0. Every frame of a list scans the thousand user-interface slots and the game slots in use,
+// nearly all free or of another length: the walk goes by pointer and looks at a name's bytes only
+// where its length is the key's, comparing them from the end, where names of one list most often
+// differ. The bytes are compared here rather than by memcmp, which a fuzzing build hands to the
+// fuzzer's comparison tracing at every call; the long names only where the key matched.
+TEXTURE_SCAN_WITHOUT_COVERAGE uint16_t NextSlotNamed(int from, int last, std::string_view key,
+                                                     const std::string& longName) {
   const size_t n = key.size();
   const char* const keyBytes = key.data();
   const TTextureEntry* const end = TextureTable + last + 1;
@@ -43,7 +50,7 @@ TEXTURE_SCAN_WITHOUT_COVERAGE uint16_t NextSlotNamed(int from, int last, std::st
     const char* const name = e->Name.data;
     size_t k = n;
     while (k > 0 && name[k - 1] == keyBytes[k - 1]) --k;
-    if (k == 0) return static_cast<uint16_t>(e - TextureTable);
+    if (k == 0 && TextureLongNames[e - TextureTable] == longName) return static_cast<uint16_t>(e - TextureTable);
   }
   return 0;
 }
@@ -56,6 +63,15 @@ TEXTURE_SCAN_WITHOUT_COVERAGE uint16_t FirstFreeSlot(int from) {
 
 texturefiles_test::SlotFiller g_fillSlot = LoadTextureIntoSlot;
 
+// The frames one entry counts (in a byte).
+constexpr size_t kMaxListFrames = 255;
+
+// The placeholder picture in the slot, under the slot's own name.
+void LoadStandIn(uint16_t slot, const std::string& name, uint8_t state, bool smooth) {
+  LoadTextureFile(slot, smooth, kGfxFolder, kNoTextureName, state, 0);
+  TextureTable[slot].Name = name;
+}
+
 }  // namespace
 
 uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index, bool smooth) {
@@ -65,33 +81,36 @@ uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index,
     SYS_BREAKPROGRAM("ERROR: Filehandling: LoadTexture: invalid index " + std::to_string(index) + " for " + requested);
   const std::string name = UpperShort(requested);
   const std::string key = SlotName(name);
+  const std::string longName = LongName(name);
   // The texture is looked for in up to three folders and then read by the same name: the folders
   // are asked once.
   const platform::LookupScope lookups;
 
   uint16_t slot = 0;
   if (index == 0) {
-    if (const uint16_t i = NextSlotNamed(1, TextureCount, key)) {
+    if (const uint16_t i = NextSlotNamed(1, TextureCount, key, longName)) {
       if (TextureTable[i].State != state) SYS_Warning(name + " already loaded with different state");
       return i;
     }
     slot = FirstFreeSlot(kFirstGameTextureSlot);
   } else if (index == -1) {
-    for (int i = NextSlotNamed(1, kUITextureSlots, key); i != 0; i = NextSlotNamed(i + 1, kUITextureSlots, key)) {
+    for (int i = NextSlotNamed(1, kUITextureSlots, key, longName); i != 0;
+         i = NextSlotNamed(i + 1, kUITextureSlots, key, longName)) {
       if (TextureTable[i].State == state) return static_cast<uint16_t>(i);
       SYS_Warning(name + " already loaded with different state - load once more");
     }
     slot = FirstFreeSlot(1);
     if (slot > kUITextureSlots) SYS_Warning("Error: Filehandling: LoadTexture: To Much UITextures to Load!");
   } else {
-    for (int i = NextSlotNamed(kFirstGameTextureSlot, TextureCount, key); i != 0;
-         i = NextSlotNamed(i + 1, TextureCount, key)) {
+    for (int i = NextSlotNamed(kFirstGameTextureSlot, TextureCount, key, longName); i != 0;
+         i = NextSlotNamed(i + 1, TextureCount, key, longName)) {
       if (i != index)
         SYS_Warning("Filehandling.LoadTexture: " + name + " wants fixed index but is already loaded at another position!");
     }
     slot = static_cast<uint16_t>(index);
   }
   if (slot > TextureCount) TextureCount = slot;
+  TextureLongNames[slot] = longName;
   g_fillSlot(slot, name, state, smooth);
   return slot;
 }
@@ -113,13 +132,21 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
   if (folder.empty() && xFileExists(kGfxFolder + name)) folder = kGfxFolder;
   if (folder.empty() && xFileExists(kBuildingsFolder + name)) folder = kBuildingsFolder;
 
+  // With a bitmap of a side under 4 the plain rule stops the program in the upload (no shrink
+  // makes it loadable). A texture is the author's content and must not end the program: it is
+  // drawn as the stand-in, like a missing file.
+  if (!folder.empty() && name.find(".BMP") != std::string::npos && TBMP::SideUnderFour(folder + name)) {
+    LoadStandIn(slot, name, state, smooth);
+    SYS_Warning("Filehandling.LoadTexture: " + folder + name + " has a side under 4 pixels, " + kNoTextureName +
+                " is drawn instead");
+    return;
+  }
   if (!folder.empty()) {
     LoadTextureFile(slot, smooth, folder, name, state, shrink);
     return;
   }
   if (state >= 4) SYS_BREAKPROGRAM("Filehandling.LoadTexture: invalid texture state for NoTexture.bmp");
-  LoadTextureFile(slot, smooth, kGfxFolder, kNoTextureName, state, 0);
-  TextureTable[slot].Name = name;
+  LoadStandIn(slot, name, state, smooth);
   SYS_Warning("Filehandling.LoadTexture: - " + name + " not found!");
 }
 
@@ -154,21 +181,52 @@ void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, cons
     xReadLn(f, line, 255);
     if (xFilePos(f) == before) break;  // nothing more can be read
     if (line.empty() || line[0] == ';') continue;
-    if (frames.size() >= 255) {
-      xClose(f);
-      SYS_BREAKPROGRAM("ERROR: Filehandling: LoadTexture: " + path + " has more than 255 frames!");
+    // An entry counts its frames in a byte: with a 256th frame the plain rule would wrap the
+    // count. Nor may a list, the author's content, end the program: it keeps the frames that fit.
+    if (frames.size() == kMaxListFrames) {
+      SYS_Warning("Filehandling.LoadTexture: " + path + " names more than " + std::to_string(kMaxListFrames) +
+                  " frames, the rest is left out");
+      break;
     }
     frames.push_back(LoadTexture(line, state, 0, true));
   }
   xClose(f);
-  // The frames of one list stand one after another, also when a frame was a list itself.
-  if (TextureFrameCount + frames.size() > kTextureFrameSlots)
-    SYS_BREAKPROGRAM("ERROR: Filehandling: LoadTexture: " + path + ": more than " +
-                     std::to_string(kTextureFrameSlots) + " texture frames!");
-  for (uint16_t frame : frames) TextureFrames[++TextureFrameCount] = frame;
   TTextureEntry& e = TextureTable[slot];
-  e.FrameCount = static_cast<uint8_t>(frames.size());
-  e.FirstFrame = frames.empty() ? 0 : static_cast<uint16_t>(TextureFrameCount - frames.size() + 1);
+  e.FrameCount = 0;
+  e.FirstFrame = 0;
   e.GLName = 0;
-  if (frames.empty()) SYS_Warning("Filehandling.LoadTexture: " + path + " names no frames");
+  // The plain first frame, TextureFrameCount + 1, is the first frame of the next list (or of none
+  // yet): the entry would draw another list's picture. A list without frames is not animated.
+  if (frames.empty()) {
+    SYS_Warning("Filehandling.LoadTexture: " + path + " names no frames");
+    return;
+  }
+  // The frames of one list stand one after another, also when a frame was a list itself, in one
+  // table for the whole run. The plain rule would write past its kTextureFrameSlots entries (a few
+  // vehicles of long lists get there); as content must not end the program either, a list keeps
+  // the frames that still fit, and one that finds no room left is not animated: it shows its first
+  // frame, or the stand-in.
+  const size_t room = kTextureFrameSlots - std::min<size_t>(TextureFrameCount, kTextureFrameSlots);
+  if (room == 0) {
+    SYS_Warning("Filehandling.LoadTexture: " + path + ": all " + std::to_string(kTextureFrameSlots) +
+                " texture frames are taken, the list is not animated");
+    const TTextureEntry& first = TextureTable[frames.front()];
+    if (first.FirstFrame == 0 && first.GLName != 0) {
+      e.GLName = first.GLName;
+      e.Width = first.Width;
+      e.Height = first.Height;
+    } else {
+      LoadStandIn(slot, fileName, state, smooth);
+    }
+    return;
+  }
+  if (frames.size() > room) {
+    SYS_Warning("Filehandling.LoadTexture: " + path + ": more than " + std::to_string(kTextureFrameSlots) +
+                " texture frames, only " + std::to_string(room) + " of its " + std::to_string(frames.size()) +
+                " are animated");
+    frames.resize(room);
+  }
+  for (uint16_t frame : frames) TextureFrames[++TextureFrameCount] = frame;
+  e.FrameCount = static_cast<uint8_t>(frames.size());
+  e.FirstFrame = static_cast<uint16_t>(TextureFrameCount - frames.size() + 1);
 }

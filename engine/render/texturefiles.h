@@ -21,12 +21,16 @@ uint16_t LoadTexture(const std::string& name, uint8_t state, int32_t index, bool
 
 // Loads one found file into the slot: a name containing ".BMP" is a bitmap, any other name a
 // frame list whose lines (";" starts a comment) name the frames, each a game texture of its own.
+// A list keeps its first 255 frames and those that still fit in the frame table; one that finds
+// no room left there is not animated and shows its first frame (or the placeholder). Each cut is
+// warned about.
 void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, const std::string& fileName,
                      uint8_t state, uint8_t shrink);
 
 // What LoadTexture does with a name (upper case) once it has taken a new slot for it: looks for
-// the file in the data folders (the user-interface folder for slots up to 1,000, then gfx_hi// with the texture-detail shrink, gfx\ and buildings\) and loads it, or the placeholder under the
-// name with a warning.
+// the file in the data folders (the user-interface folder for slots up to 1,000, then gfx_hi\ with
+// the texture-detail shrink, gfx\ and buildings\) and loads it, or the placeholder under the name
+// with a warning: for a file in none of them, and for a bitmap with a side under 4 pixels.
 void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, bool smooth);
 
 // Test seam: what a new slot is filled by, LoadTextureIntoSlot unless a test sets another (nullptr

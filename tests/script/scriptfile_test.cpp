@@ -50,6 +50,10 @@ TEST(ScriptFile, LinesAndTextConvertBothWays) {
       {"trailing  \r\n  lead\r\n", {"trailing  ", "  lead"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ScriptSourceLines(c.text), c.lines) << c.text;
+  // A source written on this system ends its lines with LF alone: the lines of its CR LF original.
+  const std::string source = "Script Bus;\r\n// turns\r\n\r\nBegin\r\n  x := 1;  \r\nEnd.\r\n";
+  EXPECT_EQ(ScriptSourceLines(testing_support::LfOnly(source)), ScriptSourceLines(source));
+  EXPECT_EQ(ScriptSourceLines(source).size(), 6u);
 }
 
 TEST(ScriptFile, EncodesSourceAndImageAfterTheirLengths) {

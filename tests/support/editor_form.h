@@ -12,9 +12,22 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/files/languages.h"
 #include "tests/support/test_support.h"
 
 namespace editor_test {
+
+// Loads the two language files of the base folder `base`, runs a form unit's end and expects it to
+// free every language and text (the lists stay, empty).
+inline void ExpectUnitEndFreesTheLanguages(const std::string& base, void (*unitEnd)()) {
+  LoadLanguages(base + "ui\\");
+  ASSERT_EQ(Languages.Count, 2);
+  ASSERT_GT(LanguageTexts.Count, 0);
+  unitEnd();
+  EXPECT_EQ(Languages.Count, 0);
+  EXPECT_EQ(LanguageTexts.Count, 0);
+  EXPECT_EQ(CurrentLanguage, nullptr);
+}
 
 // A fresh base folder with the given subfolders, an English and a German language file in "ui",
 // and the ini file `iniName` naming the folder; the folder becomes the current one. Returns it

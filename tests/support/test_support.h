@@ -28,6 +28,8 @@ void CaptureDebugger();
 std::vector<std::string>& DebuggerLines();
 std::vector<std::string>& Warnings();
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The text with each CR LF made a lone LF, as an editor on this system writes a file's lines.
+std::string LfOnly(const std::string& text);
 // The number of open file descriptors of the process.
 size_t OpenFileCount();
 // The names of a folder's entries (hidden ones too), sorted.

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -472,6 +473,39 @@ TEST_F(BruminForm, MissingWorkFolderStopsStartUpWithAMessageNamingIt) {
   guard.start(10000);
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_NE(form.windowTitle(), "Corvane Brumin v8.0");
+}
+
+// A languages folder that is a file, or that holds only language files that cannot be read (a link
+// to nothing, a loop of links), stops the start-up with the message naming the folder.
+TEST_F(BruminForm, LanguageFolderWithoutAReadableFileStopsWithAMessageNamingItsFolder) {
+  const auto noFile = [this] {
+    std::filesystem::remove_all(base_ + "ui");
+    testing_support::WriteFileBytes(base_ + "ui", "not a folder");
+  };
+  const auto unreadable = [this] {
+    std::filesystem::remove_all(base_ + "ui");
+    std::filesystem::create_directory(base_ + "ui");
+    std::filesystem::create_symlink(base_ + "ui/nowhere.lgd", base_ + "ui/Broken.lgd");
+    std::filesystem::create_symlink("Loop.lgd", base_ + "ui/Loop.lgd");
+  };
+  for (const auto& make : {std::function<void()>(noFile), std::function<void()>(unreadable)}) {
+    make();
+    Boxes().clear();
+    FreeLanguages();
+    brumin::MainForm form;
+    form.FormCreate();
+    EXPECT_EQ(form.failedStep(), 3);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second, "No language file (*.lgd) in " + base_ + "ui/");
+    EXPECT_EQ(Languages.Count, 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(form.windowTitle(), "Corvane Brumin v8.0");
+    form.close();
+  }
+}
+
+TEST_F(BruminForm, TheFormUnitsEndFreesTheLanguageTexts) {
+  editor_test::ExpectUnitEndFreesTheLanguages(base_, brumin::FormUnitEnd);
 }
 
 TEST_F(BruminForm, MissingBaseFolderStopsBeforeAnythingIsReadFromIt) {

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <iterator>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "apps/brumin/textures.h"
 #include "tests/apps/brumin/brumin_fixture.h"
@@ -376,6 +378,32 @@ TEST_F(BruminTextures, ThreeFrameListFormsARingAndIsFoundAgainByNameInAnyCase) {
   // A bitmap name leaves the ring's name behind.
   EXPECT_EQ(LoadMeshTexture("lamp2.bmp", false), 3);
   EXPECT_TRUE(Slot(3).ListName.empty());
+}
+
+// Files written on this system end their lines with LF alone: a frame list and an ".ANI" file give
+// what their CR LF originals give.
+TEST_F(BruminTextures, ListsAndAniFilesWithLfLineEndsGiveWhatTheirCrLfOriginalsGive) {
+  for (int i = 1; i <= 3; ++i) WriteBmp("gfx/lamp" + std::to_string(i) + ".bmp", 4);
+  const std::string list = "; a lamp\r\nlamp1.bmp\r\n\r\nlamp2.bmp\r\n;lamp9.bmp\r\nlamp3.bmp\r\n";
+  const std::string ani = "QZ ANI\r\n1\r\nlamp2.bmp\r\nlamp3.bmp\r\n";
+  Write("gfx/crlf.lst", list);
+  Write("gfx/lf.lst", testing_support::LfOnly(list));
+  Write("gfx/crlf.ani", ani);
+  Write("gfx/lf.ani", testing_support::LfOnly(ani));
+  const auto ring = [](uint16_t first) {
+    std::vector<std::string> frames;
+    for (uint16_t s = first; s != 0 && frames.size() < 5; s = Slot(s).Next) {
+      frames.push_back(Slot(s).FileName.str());
+      if (Slot(s).Next == first) break;
+    }
+    return frames;
+  };
+  const std::vector<std::string> lamps = {"lamp1.bmp", "lamp2.bmp", "lamp3.bmp"};
+  EXPECT_EQ(ring(LoadMeshTexture("crlf.lst", false)), lamps);
+  EXPECT_EQ(ring(LoadMeshTexture("lf.lst", false)), lamps);
+  EXPECT_EQ(LoadTextureByName("crlf.ani", false), 2);
+  EXPECT_EQ(LoadTextureByName("lf.ani", false), 2);
+  EXPECT_EQ(MeshTextureCount, 3);
 }
 
 TEST_F(BruminTextures, ListsFoundNowhereOrWithoutALoadableFrameGiveZero) {

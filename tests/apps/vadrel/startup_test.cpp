@@ -17,6 +17,7 @@
 #include "engine/render/graphics.h"
 #include "platform/platform.h"
 #include "script/sdatabase.h"
+#include "tests/support/editor_form.h"
 #include "tests/support/test_support.h"
 #include "tools/sample_gfx.h"
 
@@ -241,6 +242,44 @@ TEST_F(VadrelStartup, BaseFolderWithoutLanguageFilesStopsWithAMessageNamingItsFo
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].second, "No language file (*.lgd) in " + base_ + "ui/");
   ExpectStoppedWindowThatClosesTheProgram(form);
+}
+
+// A language folder without a language file that can be read stops the start-up with the message
+// naming the folder; a file that cannot be read beside one that can is left out with a warning.
+TEST_F(VadrelStartup, LanguageFolderWithoutAReadableFileStopsWithAMessageNamingItsFolder) {
+  std::filesystem::remove(base_ + "ui/English.lgd");
+  std::filesystem::remove(base_ + "ui/Deutsch.lgd");
+  std::filesystem::create_symlink(base_ + "ui/nowhere.lgd", base_ + "ui/Broken.lgd");
+  std::filesystem::create_symlink("Loop.lgd", base_ + "ui/Loop.lgd");
+  {
+    vadrel::MainForm form;
+    form.FormCreate();
+    EXPECT_EQ(form.failedStep(), 9);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].second, "No language file (*.lgd) in " + base_ + "ui/");
+    EXPECT_EQ(Languages.Count, 0);
+    ExpectStoppedWindowThatClosesTheProgram(form);
+  }
+  g_boxes.clear();
+  WriteFileBytes(base_ + "ui/English.lgd", "HELLO\r\nHello\r\n@@\r\n^^\r\n");
+  vadrel::MainForm form;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, &form, [&form] { form.close(); });
+  closer.start(10);
+  form.FormCreate();
+  EXPECT_EQ(form.failedStep(), 0);
+  EXPECT_TRUE(g_boxes.empty());
+  ASSERT_EQ(Languages.Count, 1);
+  EXPECT_EQ(CurrentLanguage->Name, "English");
+  const std::string log = ReadFileBytes(logFolder_ + "SYS_Debug.txt");
+  EXPECT_NE(log.find("language: cannot be read, left out: " + base_.substr(0, base_.size() - 1) + "\\ui\\Loop.lgd"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(VadrelStartup, TheFormUnitsEndFreesTheLanguageTexts) {
+  editor_test::ExpectUnitEndFreesTheLanguages(base_, vadrel::FormUnitEnd);
+  vadrel::FormUnitStart();  // the registry the later tests of this process run on
 }
 
 TEST_F(VadrelStartup, TheFormUnitsEndFreesTheScriptRegistry) {

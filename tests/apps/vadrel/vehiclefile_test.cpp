@@ -465,6 +465,43 @@ TEST_F(VadrelForm, LoadItLoadsTheListedFileAndSaveWritesItBack) {
   });
 }
 
+// The sample bus's wheel list made 300 lines long, with CR LF and with LF alone: "Load it" loads
+// the bus and its wheels' first 255 frames with a warning in the log, and the window goes on.
+TEST_F(VadrelForm, LoadItTakesAWheelListOfMoreThan255FramesAndGoesOn) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  std::string crlf = "; the sample bus's wheel, turning\r\n";
+  for (int i = 0; i < 150; ++i) crlf += "vwheel1.bmp\r\nvwheel2.bmp\r\n";
+  for (const std::string& list : {crlf, testing_support::LfOnly(crlf)}) {
+    SCOPED_TRACE(list.find('\r') == std::string::npos ? "LF" : "CR LF");
+    WriteFileBytes(base_ + "gfx/vwheel.lst", list);
+    RunForm([&](MainForm& f) {
+      f.CB_Filenames->setCurrentIndex(0);
+      QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - samplebus.vif");
+      EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 160);
+      int wheels = 0;
+      for (int slot = kFirstGameTextureSlot; slot <= TextureCount; ++slot)
+        if (TextureTable[slot].Name.str() == "VWHEEL.LST") wheels = slot;
+      ASSERT_NE(wheels, 0);
+      const TTextureEntry& e = TextureTable[wheels];
+      ASSERT_EQ(e.FrameCount, 255);
+      EXPECT_EQ(TextureTable[TextureFrames[e.FirstFrame]].Name.str(), "VWHEEL1.BMP");
+      EXPECT_EQ(TextureTable[TextureFrames[e.FirstFrame + 254]].Name.str(), "VWHEEL1.BMP");
+      EXPECT_EQ(TextureTable[TextureFrames[e.FirstFrame + 253]].Name.str(), "VWHEEL2.BMP");
+      const std::string log = DebugLog();
+      EXPECT_NE(log.find("Filehandling.LoadTexture: gfx\\VWHEEL.LST names more than 255 frames, the rest is left out"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+      const unsigned long frames = f.frames();
+      for (int i = 0; i < 2; ++i) f.OGLWRedrawWorld();
+      EXPECT_EQ(f.frames(), frames + 2);
+    });
+  }
+}
+
 // The 3D view after "Load it": the frame read back from the back buffer, also kept as a picture.
 TEST_F(VadrelForm, LoadedVehicleShowsItsMeshesInThe3DView) {
   std::string error;

@@ -113,6 +113,27 @@ TEST_F(News, The251stRememberedEventOpensASecondBlock) {
   EXPECT_TRUE(IsNewNewsEvent(kNewsNewRoute, 1, 0, 0, 0, 0));
 }
 
+// A news file written on this system ends its lines with LF alone: it gives the news of its CR LF
+// original.
+TEST_F(News, ANewsFileWithLfLineEndsGivesTheNewsOfItsCrLfOriginal) {
+  const auto news = [](const std::string& file) {
+    testing_support::WriteFileBytes("NewsPaper/NEWS.INI", file);
+    std::vector<std::string> shown;
+    for (const int32_t year : {1955, 1965}) {
+      ResetNewspaper();
+      GameYear = year;
+      const uint32_t p[6] = {};
+      ComposeNews(kNewsFirstBus, p);
+      for (const std::string& line : Ticker()) shown.push_back(line);
+      shown.push_back(Page());
+    }
+    return shown;
+  };
+  const std::vector<std::string> original = news(kNewsFile);
+  EXPECT_EQ(original, (std::vector<std::string>{"FIRST BUS", "", "LATE BUS|gfx\\NOTEXTURE.BMP"}));
+  EXPECT_EQ(news(testing_support::LfOnly(kNewsFile)), original);
+}
+
 TEST_F(News, YearRangeOfAnItem) {
   // The first item is valid after 1950 and before 1960; the next item answers outside.
   const std::pair<int32_t, const char*> years[] = {

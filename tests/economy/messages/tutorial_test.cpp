@@ -360,10 +360,13 @@ TEST_F(Tutorial, AMissingTextIsEmptyForTheLenientReaderAndTheStepStillShows) {
 }
 
 TEST_F(Tutorial, TheTextIsReadWholeFromDiskOrFromTheArchive) {
-  // Every byte value, line ends and NULs, and far more than a short string holds: read whole up to
-  // the text area's room, cut there.
+  // Every byte value, line ends (an LF after its CR) and NULs, and far more than a short string
+  // holds: read whole up to the text area's room, cut there.
   std::string big;
-  for (int i = 0; i < 70000; ++i) big += static_cast<char>(i * 7 % 256);
+  for (int i = 0; i < 70000; ++i) {
+    if (i * 7 % 256 == '\n') big += '\r';
+    big += static_cast<char>(i * 7 % 256);
+  }
   std::string text = "earlier";
   for (const size_t length : {size_t{kTutorialTextRoom}, big.size()}) {
     testing_support::WriteFileBytes("Tutorial/t1-1welc-English.txt", big.substr(0, length));
@@ -384,6 +387,23 @@ TEST_F(Tutorial, TheTextIsReadWholeFromDiskOrFromTheArchive) {
   LoadTutorialText(text, "t3-4a");
   xCloseArchive();
   EXPECT_EQ(text, entry);
+}
+
+// A text written on this system ends its lines with LF alone: it reads as its CR LF original, up to
+// the text area's room.
+TEST_F(Tutorial, ATextWithLfLineEndsReadsAsItsCrLfOriginal) {
+  std::string lines = "Welcome!\r\n\r\nClick on the arrow.\r\n";
+  while (lines.size() < 70000) lines += "A line " + std::to_string(lines.size()) + "\r\n";
+  for (const size_t length : {size_t{30}, lines.size()}) {
+    const std::string crlf = lines.substr(0, length);
+    std::string original, copy;
+    testing_support::WriteFileBytes("Tutorial/t1-1welc-English.txt", crlf);
+    LoadTutorialText(original, "t1-1welc");
+    testing_support::WriteFileBytes("Tutorial/t1-1welc-English.txt", testing_support::LfOnly(crlf));
+    LoadTutorialText(copy, "t1-1welc");
+    EXPECT_EQ(original, crlf.substr(0, kTutorialTextRoom)) << length;
+    EXPECT_EQ(copy, original) << length;
+  }
 }
 
 TEST_F(Tutorial, SettingTheMouseModeMovesTheTutorialOnOnceTheEconomyIsInstalled) {

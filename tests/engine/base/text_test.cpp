@@ -167,6 +167,31 @@ TEST(LibText, ReplaceAllIgnoresCaseAndRespectsTheLimit) {
   EXPECT_EQ(s, std::string(255, '-'));
 }
 
+// ---- Line ends
+
+TEST(LibLineEnds, TheFirstCrOrLfEndsTheLine) {
+  struct Case {
+    std::string bytes;
+    size_t searched;  // how many of the bytes are looked at
+    std::ptrdiff_t at;  // -1: none
+  };
+  const Case cases[] = {
+      {"AB\r\nC", 5, 2},       // CR LF: at the CR
+      {"AB\nC\r", 5, 2},       // LF alone, a CR after it
+      {"AB\rC\n", 5, 2},       // CR alone, an LF after it
+      {"\n", 1, 0},
+      {"ABC", 3, -1},
+      {"AB\nC", 2, -1},         // the break lies past the bytes looked at
+      {"", 0, -1},
+      {std::string(300, 'x') + "\n", 301, 300},
+  };
+  for (const Case& c : cases) {
+    const char* end = FindLineBreak(c.bytes.data(), c.searched);
+    EXPECT_EQ(end ? end - c.bytes.data() : -1, c.at) << c.bytes;
+  }
+  EXPECT_EQ(FindLineBreak(nullptr, 0), nullptr);
+}
+
 // ---- Number to text
 
 TEST(LibNumberText, IntegersWithMinusOrUnderscore) {

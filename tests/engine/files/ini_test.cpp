@@ -228,12 +228,41 @@ TEST_F(FastIni, DiskAndArchiveGiveTheSameRecord) {
     ASSERT_EQ(fromDisk->Count, fromArchive->Count);
     for (int32_t i = 1; i <= fromDisk->Count + 1; ++i) EXPECT_EQ(fromDisk->Lines[i].str(), fromArchive->Lines[i].str()) << i;
   }
-  // One case checked by hand: a CR ends a line and takes the character after it along, an LF is
-  // a character of its line.
+  // One case checked by hand: a CR ends a line and takes the character after it along, an LF
+  // ends a line alone.
   Load("[A]\rK=V\n\rLAST=1");
   ASSERT_EQ(ini_->Count, 3);
-  EXPECT_EQ(ini_->Lines[2].str(), "=V\n");
+  EXPECT_EQ(ini_->Lines[2].str(), "=V");
   EXPECT_EQ(ini_->Lines[3].str(), "AST=1");
+}
+
+// An ini file (a news file among them) written on this system ends its lines with LF alone: it
+// loads as the same record as its CR LF original, on disk and in the archive.
+TEST_F(FastIni, AFileAndItsLfOnlyCopyGiveTheSameRecord) {
+  const std::string crlf = "[GENERAL]\r\nEVENTCOUNT=2\r\n\r\n[EV1]\r\nEVENT=NEWRST\r\nCaption=x\r\n" +
+                           std::string(300, 'k') + "=1\r\n[EV2]\r\nTEXTENGLISH=A new road\r\n";
+  const auto record = [this](const std::string& text, bool archive) {
+    auto ini = std::make_unique<TFastIni>();
+    if (archive) {
+      std::string scrambled = text;
+      xScramble(reinterpret_cast<uint8_t*>(scrambled.data()), scrambled.size(), 0);
+      WriteFileBytes(root_ + "data.arc", scrambled);
+      EXPECT_TRUE(xOpenArchive(root_ + "data.arc", {{"ARC.INI", static_cast<uint32_t>(text.size()), 0}}));
+      LoadIni(*ini, "arc.ini");
+      xCloseArchive();
+    } else {
+      WriteFileBytes(root_ + "disk.ini", text);
+      LoadIni(*ini, "disk.ini");
+    }
+    std::vector<std::string> lines;
+    for (int32_t i = 1; i <= ini->Count; ++i) lines.push_back(ini->Lines[i].str());
+    return lines;
+  };
+  for (const bool archive : {false, true}) {
+    const std::vector<std::string> original = record(crlf, archive);
+    EXPECT_EQ(original.size(), 8u) << archive;
+    EXPECT_EQ(record(testing_support::LfOnly(crlf), archive), original) << archive;
+  }
 }
 
 }  // namespace

@@ -180,6 +180,24 @@ TEST_F(LanguageFiles, AtMostTwentyFilesAreLoaded) {
   EXPECT_EQ(Translate("K"), "L19.lgd");
 }
 
+// A link to nothing and a loop of links are listed as language files but cannot be read: each is
+// left out with a warning, and the languages that can be read load.
+TEST_F(LanguageFiles, AFileThatCannotBeReadIsLeftOutWithAWarning) {
+  WriteFileBytes(root_ + "UI/English.lgd", "A\r\na\r\n@@\r\n");
+  std::filesystem::create_symlink(root_ + "UI/nowhere.lgd", root_ + "UI/Broken.lgd");
+  std::filesystem::create_symlink("Loop.lgd", root_ + "UI/Loop.lgd");
+  testing_support::CaptureDebugger();
+  LoadLanguages(root_ + "UI\\");
+  ASSERT_EQ(Languages.Count, 1);
+  EXPECT_EQ(LanguageAt(0)->Name, "English");
+  EXPECT_EQ(LanguageAt(0)->Index, 1);
+  EXPECT_EQ(CurrentLanguage, LanguageAt(0));
+  EXPECT_EQ(Translate("A"), "a");
+  EXPECT_EQ(testing_support::Warnings(),
+            (std::vector<std::string>{"language: cannot be read, left out: " + root_ + "UI\\Broken.lgd",
+                                      "language: cannot be read, left out: " + root_ + "UI\\Loop.lgd"}));
+}
+
 TEST_F(LanguageFiles, FatalCases) {
   try {
     LoadLanguageFile(1, root_ + "UI\\missing.lgd");

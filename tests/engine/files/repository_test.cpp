@@ -175,16 +175,16 @@ TEST_F(Repository, ReadLnOverCrLfAndLfOnlyFiles) {
   EXPECT_TRUE(xEof(f));
   xClose(f);
 
-  // LF-only lines come back in pieces of up to 255 characters, LF characters included.
+  // LF alone ends a line too.
   std::string lf;
-  for (int i = 0; i < 100; ++i) lf += "line\n";
+  for (int i = 0; i < 100; ++i) lf += "line" + std::to_string(i) + "\n";
   WriteFileBytes(root_ + "lf.txt", lf);
   xAssign(f, "lf.txt");
   xReset(f, 1);
-  xReadLn(f, line);
-  EXPECT_EQ(line, lf.substr(0, 255));
-  xReadLn(f, line);
-  EXPECT_EQ(line, lf.substr(255, 245));
+  for (int i = 0; i < 100; ++i) {
+    xReadLn(f, line);
+    ASSERT_EQ(line, "line" + std::to_string(i));
+  }
   EXPECT_TRUE(xEof(f));
   xClose(f);
 
@@ -198,17 +198,18 @@ TEST_F(Repository, ReadLnOverCrLfAndLfOnlyFiles) {
   xClose(f);
 }
 
-// The rule of a line as the archive reads it: the next 255 bytes, cut before the first CR, then the
-// position set past the CR and the byte after it.
+// The rule of a line as the archive reads it: the next 255 bytes, cut before the first CR or LF,
+// then the position set past an LF, or past a CR and the byte after it.
 std::string ReferenceLine(TRepositoryFile& f, size_t maxLen) {
   char buf[255];
   const int32_t got = xBlockRead(f, buf, 255);
   if (got <= 0) return std::string();
   std::string t(buf, static_cast<size_t>(got));
-  const size_t cr = t.find('\r');
-  if (cr != std::string::npos) {
-    t.resize(cr);
-    xSeek(f, xFilePos(f) - (got - static_cast<int32_t>(cr)) + 2);
+  const size_t end = t.find_first_of("\r\n");
+  if (end != std::string::npos) {
+    const int32_t skip = t[end] == '\r' ? 2 : 1;
+    t.resize(end);
+    xSeek(f, xFilePos(f) - (got - static_cast<int32_t>(end)) + skip);
   }
   return t.substr(0, std::min(maxLen, t.size()));
 }
@@ -228,6 +229,12 @@ TEST_F(Repository, ReadLnOnDiskFollowsTheRuleOfTheNext255Bytes) {
       std::string(256, 'c') + "\r",
       std::string(600, 'd') + "\r\n\r\n;x\n\r\n" + std::string(300, 'e'),
       "last\r",
+      "AB\nCD\n",
+      "\n\r\n\n\r",
+      "A\n\rB\r\nC\rD",
+      std::string(254, 'f') + "\nnext\n",
+      std::string(255, 'g') + "\nnext",
+      std::string(400, 'h') + "\n",
   };
   int n = 0;
   for (const std::string& content : cases) {
@@ -256,6 +263,32 @@ TEST_F(Repository, ReadLnOnDiskFollowsTheRuleOfTheNext255Bytes) {
       }
     }
   }
+}
+
+// A file written on this system ends its lines with LF alone: on disk and in the archive, it reads
+// as the same lines as its CR LF original.
+TEST_F(Repository, ReadLnGivesAFileAndItsLfOnlyCopyTheSameLines) {
+  const std::string crlf = "; list\r\nA.BMP\r\n\r\nb.bmp\r\n" + std::string(300, 'k') + "\r\nlast";
+  const std::string lf = testing_support::LfOnly(crlf);
+  WriteFileBytes(root_ + "crlf.txt", crlf);
+  WriteFileBytes(root_ + "lf.txt", lf);
+  MakeArchive({{"ARC\\CRLF.TXT", crlf}, {"ARC\\LF.TXT", lf}});
+  const auto lines = [](const std::string& name) {
+    TRepositoryFile f;
+    xAssign(f, name);
+    xReset(f, 1);
+    std::vector<std::string> all;
+    for (int i = 0; i < 20 && !xEof(f); ++i) {
+      all.emplace_back();
+      xReadLn(f, all.back());
+    }
+    EXPECT_TRUE(xEof(f)) << name;
+    xClose(f);
+    return all;
+  };
+  const std::vector<std::string> expected = {"; list", "A.BMP", "", "b.bmp", std::string(255, 'k'), std::string(45, 'k'),
+                                             "last"};
+  for (const char* name : {"crlf.txt", "lf.txt", "arc\\crlf.txt", "arc\\lf.txt"}) EXPECT_EQ(lines(name), expected) << name;
 }
 
 // A line is read byte by byte whatever the record size the handle was reset with.

@@ -2,6 +2,7 @@
 // entries are replaced by recorders where a test looks at the GL calls.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <deque>
 #include <filesystem>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/statistics.h"
+#include "engine/base/text.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/repository.h"
 #include "engine/render/graphics.h"
@@ -196,6 +198,16 @@ TEST_F(Textures, LeftoverGlErrorsDoNotFailTheUpload) {
   EXPECT_EQ(TextureTable[1001].GLName, 3u);
 }
 
+// GL names only grow: past 65,535 they go on, where a 16-bit counter would begin again at names
+// still in use.
+TEST_F(Textures, TextureNamesGoOnPast65535) {
+  WriteSolidBmp(base_ + "gfx/A.BMP", 4);
+  TextureNameCounter = 65535;
+  Gra_LoadTexture(1001, "gfx\\", "A.BMP", 0, true, 0);
+  EXPECT_EQ(TextureTable[1001].GLName, 65536u);
+  EXPECT_EQ(g_binds, std::vector<uint32_t>{65536u});
+}
+
 TEST_F(Textures, ErrorOfTheUploadItselfIsFatal) {
   WriteSolidBmp(base_ + "gfx/A.BMP", 4);
   GraGL.glGetError = []() -> uint32_t { return glk::INVALID_VALUE; };  // a GL that always fails
@@ -308,12 +320,31 @@ TEST_F(Textures, TooManyTexturesIsFatalBeforeAnySearch) {
 }
 
 TEST_F(Textures, LongNamesFindTheirSlotAgain) {
-  const std::string name = "averyveryverylongtexturename.bmp";
-  WriteSolidBmp(base_ + "gfx/" + name, 4);
-  EXPECT_EQ(LoadTexture(name, 0, 0, true), 1001);
-  EXPECT_EQ(TextureTable[1001].Name.str(), "AVERYVERYVERYLONGTEX");
-  EXPECT_EQ(LoadTexture(name, 0, 0, true), 1001);
-  EXPECT_EQ(g_uploads.size(), 1u);
+  // Names longer than the 20 characters a slot keeps, two of them alike in those 20, and a name of
+  // exactly those 20 (found nowhere): each takes a slot of its own, shows its own picture and
+  // finds its slot again.
+  const struct {
+    std::string name;
+    int32_t side;  // 16: the placeholder
+  } cases[] = {{"averyveryverylongtexturename.bmp", 4},
+               {"averylongtexturename_a.bmp", 8},
+               {"averylongtexturename_b.bmp", 32},
+               {"averylongtexturename", 16}};
+  for (const auto& c : cases)
+    if (c.side != 16) WriteSolidBmp(base_ + "gfx/" + c.name, c.side);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(LoadTexture(cases[i].name, 0, 0, true), 1001 + i) << cases[i].name;
+    EXPECT_EQ(TextureTable[1001 + i].Name.str(), UpperShort(cases[i].name).substr(0, 20));
+    EXPECT_EQ(TextureTable[1001 + i].Width, cases[i].side) << cases[i].name;
+  }
+  for (size_t i = std::size(cases); i-- > 0;) EXPECT_EQ(LoadTexture(cases[i].name, 0, 0, true), 1001 + i) << cases[i].name;
+  EXPECT_EQ(g_uploads.size(), std::size(cases));
+  EXPECT_EQ(testing_support::Warnings(),
+            std::vector<std::string>{"Filehandling.LoadTexture: - AVERYLONGTEXTURENAME not found!"});
+  // A slot given up takes its long name along: the name is looked for anew.
+  Gra_FreeTexture(1002);
+  EXPECT_EQ(LoadTexture(cases[1].name, 0, 0, true), 1002);
+  EXPECT_EQ(g_uploads.size(), std::size(cases) + 1);
 }
 
 TEST_F(Textures, NamesOfOneLengthFindOnlyTheirOwnSlot) {
@@ -431,18 +462,131 @@ TEST_F(Textures, FrameListMakesAnAnimatedEntryOfConsecutiveFrames) {
   EXPECT_EQ(InfoScreenData.TextureBindCounts[1002], 1u);
 }
 
-TEST_F(Textures, FrameLimitsStopWithAMessage) {
+// An entry counts at most 255 frames: a longer list keeps its first 255, and the program goes on.
+TEST_F(Textures, FrameListOfMoreThan255FramesKeepsTheFirst255) {
   WriteSolidBmp(base_ + "gfx/A.BMP", 4);
-  WriteFileBytes(base_ + "gfx/two.lst", "A.BMP\r\nA.BMP\r\n");
-  TextureFrameCount = 999;
-  EXPECT_EQ(Fatal([] { LoadTexture("two.lst", 0, 0, true); }),
-            "FATAL ERROR: ERROR: Filehandling: LoadTexture: gfx\\TWO.LST: more than 1000 texture frames! PROGRAM TERMINATES!");
+  WriteSolidBmp(base_ + "gfx/B.BMP", 8);
   std::string many;
-  for (int i = 0; i < 256; ++i) many += "A.BMP\r\n";
+  for (int i = 1; i <= 300; ++i) many += i == 255 ? "B.BMP\r\n" : i == 256 ? "C.BMP\r\n" : "A.BMP\r\n";
   WriteFileBytes(base_ + "gfx/many.lst", many);
-  TextureFrameCount = 0;
-  EXPECT_EQ(Fatal([] { LoadTexture("many.lst", 0, 0, true); }),
-            "FATAL ERROR: ERROR: Filehandling: LoadTexture: gfx\\MANY.LST has more than 255 frames! PROGRAM TERMINATES!");
+  const uint16_t slot = LoadTexture("many.lst", 0, 0, true);
+  EXPECT_EQ(TextureTable[slot].FrameCount, 255);
+  EXPECT_EQ(TextureTable[slot].FirstFrame, 1);
+  EXPECT_EQ(TextureFrameCount, 255u);
+  EXPECT_EQ(TextureTable[TextureFrames[255]].Name.str(), "B.BMP");
+  // The frames past the 255th are not looked for.
+  EXPECT_EQ(TextureCount, 1003);
+  EXPECT_EQ(testing_support::Warnings(),
+            std::vector<std::string>{"Filehandling.LoadTexture: gfx\\MANY.LST names more than 255 frames, the rest is left out"});
+}
+
+// The frames of all lists share a table of 1,000 for the whole run, as five vehicles' lists of 250
+// frames each, loaded one after the other, meet it: a list keeps the frames that still fit, and a
+// list that finds no room left is not animated. It shows its first frame, or the placeholder where
+// that frame has no picture of its own (a list itself).
+TEST_F(Textures, FramesPastTheFrameTableAreLeftOutAndAListWithoutRoomIsNotAnimated) {
+  WriteSolidBmp(base_ + "gfx/A.BMP", 4);
+  const auto writeList = [this](const std::string& name, const std::string& first, int frames) {
+    std::string lines = "; " + std::to_string(frames) + " frames\r\n" + first + "\r\n";
+    for (int i = 1; i < frames; ++i) lines += "A.BMP\r\n";
+    WriteFileBytes(base_ + "gfx/" + name, lines);
+  };
+  for (int k = 1; k <= 5; ++k) {
+    WriteSolidBmp(base_ + "gfx/F" + std::to_string(k) + ".BMP", 8, {static_cast<uint8_t>(k), 0, 0});
+    writeList("w" + std::to_string(k) + ".lst", "F" + std::to_string(k) + ".BMP", 250);
+  }
+  uint16_t lists[6] = {};
+  for (int k = 1; k <= 5; ++k) lists[k] = LoadTexture("w" + std::to_string(k) + ".lst", 0, 0, true);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(TextureTable[lists[k]].FrameCount, 250) << k;
+    EXPECT_EQ(TextureTable[lists[k]].FirstFrame, 250 * (k - 1) + 1) << k;
+  }
+  EXPECT_EQ(TextureFrameCount, 1000u);
+  const TTextureEntry& fifth = TextureTable[lists[5]];
+  const uint16_t firstOfFifth = LoadTexture("F5.BMP", 0, 0, true);
+  EXPECT_EQ(fifth.FirstFrame, 0);
+  EXPECT_EQ(fifth.FrameCount, 0);
+  EXPECT_EQ(fifth.Name.str(), "W5.LST");
+  EXPECT_EQ(fifth.GLName, TextureTable[firstOfFifth].GLName);
+  EXPECT_NE(fifth.GLName, 0u);
+  g_binds.clear();
+  Gra_SetTexture(lists[5]);
+  EXPECT_EQ(g_binds, std::vector<uint32_t>{TextureTable[firstOfFifth].GLName});
+
+  // A list whose first frame is a list itself shows the placeholder.
+  writeList("outer.lst", "w1.lst", 2);
+  const uint16_t outer = LoadTexture("outer.lst", 0, 0, true);
+  EXPECT_EQ(TextureTable[outer].FirstFrame, 0);
+  EXPECT_EQ(TextureTable[outer].Name.str(), "OUTER.LST");
+  EXPECT_EQ(TextureTable[outer].Width, 16);
+  EXPECT_NE(TextureTable[outer].GLName, 0u);
+
+  // A list that reaches the end keeps the frames that fit.
+  TextureFrameCount = 990;
+  writeList("w6.lst", "A.BMP", 250);
+  const uint16_t sixth = LoadTexture("w6.lst", 0, 0, true);
+  EXPECT_EQ(TextureTable[sixth].FrameCount, 10);
+  EXPECT_EQ(TextureTable[sixth].FirstFrame, 991);
+  EXPECT_EQ(TextureFrameCount, 1000u);
+  EXPECT_EQ(testing_support::Warnings(),
+            (std::vector<std::string>{
+                "Filehandling.LoadTexture: gfx\\W5.LST: all 1000 texture frames are taken, the list is not animated",
+                "Filehandling.LoadTexture: gfx\\OUTER.LST: all 1000 texture frames are taken, the list is not animated",
+                "Filehandling.LoadTexture: gfx\\W6.LST: more than 1000 texture frames, only 10 of its 250 are animated"}));
+}
+
+// A bitmap with a side under 4 cannot be loaded at any shrink: it is drawn as the placeholder under
+// its own name, with a warning, as a missing one is; a side of 4 loads.
+TEST_F(Textures, BitmapWithASideUnderFourIsDrawnAsThePlaceholder) {
+  const struct {
+    int32_t width, height;
+    const char* folder;
+    int32_t drawnSide;  // 16: the placeholder
+  } cases[] = {{2, 2, "gfx", 16}, {1, 8, "gfx", 16}, {8, 2, "buildings", 16}, {2, 2, "gfx_hi", 16}, {4, 4, "gfx", 4}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "S" + std::to_string(++n) + ".BMP";
+    WriteFileBytes(base_ + c.folder + "/" + name, gfx_test::SolidBmp(c.width, c.height, {0, 255, 0}));
+    testing_support::Warnings().clear();
+    const uint16_t slot = LoadTexture(name, 1, 0, true);
+    EXPECT_EQ(TextureTable[slot].Name.str(), name);
+    EXPECT_EQ(TextureTable[slot].Width, c.drawnSide) << name;
+    EXPECT_EQ(TextureTable[slot].State, 1) << name;
+    EXPECT_NE(TextureTable[slot].GLName, 0u) << name;
+    const std::vector<std::string> warned =
+        c.drawnSide == 16 ? std::vector<std::string>{"Filehandling.LoadTexture: " + std::string(c.folder) + "\\" + name +
+                                                     " has a side under 4 pixels, NOTEXTURE.BMP is drawn instead"}
+                          : std::vector<std::string>{};
+    EXPECT_EQ(testing_support::Warnings(), warned) << name;
+    EXPECT_EQ(LoadTexture(name, 1, 0, true), slot);  // found again, without another warning
+    EXPECT_EQ(testing_support::Warnings().size(), warned.size());
+  }
+  // A frame of a list, too.
+  WriteFileBytes(base_ + "gfx/T.BMP", gfx_test::SolidBmp(2, 4, {0, 255, 0}));
+  WriteFileBytes(base_ + "gfx/tiny.lst", "T.BMP\r\nS5.BMP\r\n");
+  const uint16_t list = LoadTexture("tiny.lst", 0, 0, true);
+  ASSERT_EQ(TextureTable[list].FrameCount, 2);
+  EXPECT_EQ(TextureTable[TextureFrames[TextureTable[list].FirstFrame]].Width, 16);
+}
+
+// A frame list written on this system ends its lines with LF alone: it gives the entry and frames
+// of its CR LF original (and so does one of lone CRs, each taking the character after it along).
+TEST_F(Textures, FrameListWithLfLineEndsGivesTheFramesOfItsCrLfOriginal) {
+  WriteSolidBmp(base_ + "gfx/A.BMP", 4);
+  WriteSolidBmp(base_ + "gfx/B.BMP", 8);
+  const std::string crlf = "; two frames\r\nA.BMP\r\n\r\nb.bmp\r\nA.BMP\r\n";
+  WriteFileBytes(base_ + "gfx/crlf.lst", crlf);
+  WriteFileBytes(base_ + "gfx/lf.lst", testing_support::LfOnly(crlf));
+  WriteFileBytes(base_ + "gfx/cr.lst", "; two frames\rxA.BMP\rx\rxb.bmp\rxA.BMP\rx");
+  for (const char* list : {"crlf.lst", "lf.lst", "cr.lst"}) {
+    const uint16_t slot = LoadTexture(list, 0, 0, true);
+    const TTextureEntry& e = TextureTable[slot];
+    ASSERT_EQ(e.FrameCount, 3) << list;
+    std::vector<std::string> frames;
+    for (int i = 0; i < e.FrameCount; ++i) frames.push_back(TextureTable[TextureFrames[e.FirstFrame + i]].Name.str());
+    EXPECT_EQ(frames, (std::vector<std::string>{"A.BMP", "B.BMP", "A.BMP"})) << list;
+  }
+  EXPECT_TRUE(testing_support::Warnings().empty());
 }
 
 TEST_F(Textures, FrameListWithoutFramesIsNotAnimated) {
@@ -540,16 +684,18 @@ TEST_F(Textures, PrimitivesAndVertexArrays) {
   EXPECT_EQ(g_draws, 1);
 }
 
+// Computed in extended precision and stored as floats: the bit patterns where float arithmetic
+// gives a neighbour (3.3 is 0x40533334 in floats, 0.9999 - 1 / 3 is 0x3F2AA41C).
 TEST(GraLight, LightScaleAndAmbientFromTheWeather) {
   struct Case {
     bool lighting;
     float intensity, factor, ceiling;
-    float scale, ambient;
+    uint32_t scale, ambient;
   };
   const Case cases[] = {
-      {true, 0.0f, 3.0f, 0.666f, 3.3f, 0.666f},                   // the start-up weather
-      {true, 1.0f, 1.0f, 1.0f, 3.1f, 0.9999f - 1.0f / 3.1f},       // below the ceiling
-      {false, 1.0f, 9.0f, 0.1f, 3.0f, 0.9999f - 1.0f / 3.0f},      // without lighting the weather is not read
+      {true, 0.0f, 3.0f, 0.666f, 0x40533333, std::bit_cast<uint32_t>(0.666f)},  // the start-up weather
+      {true, 1.0f, 1.0f, 1.0f, 0x40466666, 0x3F2D64CD},                          // below the ceiling
+      {false, 1.0f, 9.0f, 0.1f, 0x40400000, 0x3F2AA41D},  // without lighting the weather is not read
   };
   for (const Case& c : cases) {
     Weather = {};
@@ -558,8 +704,8 @@ TEST(GraLight, LightScaleAndAmbientFromTheWeather) {
     Weather.LightFactor = c.factor;
     Weather.AmbientCeiling = c.ceiling;
     Gra_SetLight(c.lighting);
-    EXPECT_FLOAT_EQ(LightScale, c.scale);
-    EXPECT_FLOAT_EQ(AmbientLight, c.ambient);
+    EXPECT_EQ(std::bit_cast<uint32_t>(LightScale), c.scale) << LightScale;
+    EXPECT_EQ(std::bit_cast<uint32_t>(AmbientLight), c.ambient) << AmbientLight;
     EXPECT_FLOAT_EQ(LightDirection.y, -1.0f);
   }
   Weather = {};
