@@ -75,7 +75,9 @@ void LoadStandIn(uint16_t slot, const std::string& name, uint8_t state, bool smo
 }  // namespace
 
 uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index, bool smooth) {
-  if (index >= kTextureSlots || TextureCount >= kTextureSlots)
+  // A full table stops a load at a fixed place (the program's own). Content asks with index 0; it
+  // finds a loaded name below, and a new one goes untextured there rather than end the program.
+  if (index >= kTextureSlots || (TextureCount >= kTextureSlots && index != 0))
     SYS_BREAKPROGRAM("ERROR: Filehandling: LoadTexture: Tryed to load to much Textures!");
   if (index < -1)
     SYS_BREAKPROGRAM("ERROR: Filehandling: LoadTexture: invalid index " + std::to_string(index) + " for " + requested);
@@ -91,6 +93,11 @@ uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index,
     if (const uint16_t i = NextSlotNamed(1, TextureCount, key, longName)) {
       if (TextureTable[i].State != state) SYS_Warning(name + " already loaded with different state");
       return i;
+    }
+    if (TextureCount >= kTextureSlots) {
+      SYS_Warning("Filehandling.LoadTexture: all " + std::to_string(kTextureSlots) + " texture slots are taken, " +
+                  name + " is drawn without a texture");
+      return 0;
     }
     slot = FirstFreeSlot(kFirstGameTextureSlot);
   } else if (index == -1) {
@@ -145,7 +152,9 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
     LoadTextureFile(slot, smooth, folder, name, state, shrink);
     return;
   }
-  if (state >= 4) SYS_BREAKPROGRAM("Filehandling.LoadTexture: invalid texture state for NoTexture.bmp");
+  // The state comes from a mesh file. Stopping the program over it would end the author's session
+  // for one damaged mesh; the stand-in's upload warns about the state and draws it as state 0, as it
+  // does for a texture that is found.
   LoadStandIn(slot, name, state, smooth);
   SYS_Warning("Filehandling.LoadTexture: - " + name + " not found!");
 }

@@ -186,21 +186,16 @@ TEST_F(MeshLoad, TheFaultCheckNamesWhatTheLoaderWouldStopOn) {
   EXPECT_TRUE(Warnings().empty());
 }
 
-TEST_F(MeshLoad, AFatalStopOfATextureLeavesTheMeshFileClosed) {
-  // A missing texture with an invalid state stops in the texture lookup while the mesh file is
-  // still being read.
+TEST_F(MeshLoad, AMissingTextureWithAnInvalidStateLoadsTheMeshWithTheStandIn) {
   MeshFile m;
   m.textures = {{"gone.bmp", 4}};
   m.vertices = {V(0, 0, 0, 1)};
   Write("state4.msh2", m);
   const size_t before = testing_support::OpenFileCount();
-  try {
-    Load("state4.msh2");
-    ADD_FAILURE() << "an invalid texture state loaded";
-  } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "FATAL ERROR: Filehandling.LoadTexture: invalid texture state for NoTexture.bmp PROGRAM TERMINATES!");
-  }
+  Load("state4.msh2");
   EXPECT_EQ(testing_support::OpenFileCount(), before);
+  const auto& w = testing_support::Warnings();
+  EXPECT_NE(std::find(w.begin(), w.end(), "Filehandling.LoadTexture: - GONE.BMP not found!"), w.end());
 }
 
 TEST_F(MeshLoad, MagicCharactersPastItsLengthAreIgnored) {

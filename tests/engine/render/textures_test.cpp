@@ -307,13 +307,23 @@ TEST_F(Textures, FixedIndexLoadsThereEvenWhenTheNameSitsElsewhere) {
   EXPECT_EQ(g_uploads.size(), 3u);
 }
 
-TEST_F(Textures, TooManyTexturesIsFatalBeforeAnySearch) {
+// A fixed place past the table is the program's own fault and stops it. Content (index 0) finds a
+// loaded name in a full table, and a new name goes untextured with a warning.
+TEST_F(Textures, AFullTableStopsAFixedPlaceAndLeavesNewContentUntextured) {
   const std::string msg = "FATAL ERROR: ERROR: Filehandling: LoadTexture: Tryed to load to much Textures! PROGRAM TERMINATES!";
   EXPECT_EQ(Fatal([] { LoadTexture("a.bmp", 0, 2500, true); }), msg);
   WriteSolidBmp(base_ + "gfx/A.BMP", 4);
-  LoadTexture("a.bmp", 0, 0, true);
+  const uint16_t a = LoadTexture("a.bmp", 0, 0, true);
   TextureCount = 2500;
-  EXPECT_EQ(Fatal([] { LoadTexture("a.bmp", 0, 0, true); }), msg);  // even for a loaded name
+  testing_support::Warnings().clear();
+  const size_t uploads = g_uploads.size();
+  EXPECT_EQ(LoadTexture("a.bmp", 0, 0, true), a);
+  EXPECT_EQ(LoadTexture("b.bmp", 0, 0, true), 0);
+  EXPECT_EQ(g_uploads.size(), uploads);
+  EXPECT_EQ(testing_support::Warnings(),
+            std::vector<std::string>{"Filehandling.LoadTexture: all 2500 texture slots are taken, B.BMP is drawn without a texture"});
+  EXPECT_EQ(Fatal([] { LoadTexture("c.bmp", 0, 1500, true); }), msg);
+  EXPECT_EQ(Fatal([] { LoadTexture("c.bmp", 0, -1, true); }), msg);
   TextureCount = 1001;
   EXPECT_EQ(Fatal([] { LoadTexture("a.bmp", 0, -2, true); }),
             "FATAL ERROR: ERROR: Filehandling: LoadTexture: invalid index -2 for a.bmp PROGRAM TERMINATES!");
@@ -429,9 +439,19 @@ TEST_F(Textures, MissingTextureTakesThePlaceholderUnderItsOwnNameWithOneWarning)
   EXPECT_EQ(g_uploads.size(), 1u);
 }
 
-TEST_F(Textures, MissingTextureWithAnUnknownStateIsFatal) {
-  EXPECT_EQ(Fatal([] { LoadTexture("missing.bmp", 4, 0, true); }),
-            "FATAL ERROR: Filehandling.LoadTexture: invalid texture state for NoTexture.bmp PROGRAM TERMINATES!");
+// The state comes from a mesh file: a missing texture with an unknown one is drawn as the stand-in
+// in state 0, as a texture that is found would be, and the program goes on.
+TEST_F(Textures, MissingTextureWithAnUnknownStateIsTheStandInInStateZero) {
+  const uint16_t slot = LoadTexture("missing.bmp", 4, 0, true);
+  EXPECT_EQ(slot, 1001);
+  EXPECT_EQ(TextureTable[slot].Name.str(), "MISSING.BMP");
+  EXPECT_EQ(TextureTable[slot].Width, 16);  // the placeholder's picture
+  EXPECT_EQ(TextureTable[slot].State, 0);
+  EXPECT_NE(TextureTable[slot].GLName, 0u);
+  EXPECT_EQ(testing_support::Warnings(),
+            (std::vector<std::string>{
+                "WARNING: GRA_GL: LoadTexture: invalid texture state 4 for gfx\\NOTEXTURE.BMP, loaded as state 0",
+                "Filehandling.LoadTexture: - MISSING.BMP not found!"}));
 }
 
 // ---- Frame lists ----
