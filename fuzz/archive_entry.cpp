@@ -7,7 +7,8 @@
 // bytes follow the entry in the file (a claim beyond them runs past the archive's end); byte 2,
 // the number of operations (at most 32), then 5 bytes for each (a kind and a 32-bit argument);
 // the rest is the entry's plain bytes. The directory also names the entry once before, with other
-// values, and names one other entry: the last entry of a name counts.
+// values, and names one other entry: the last entry of a name counts. A read that would pass the
+// bytes the archive holds raises the layer's input/output error, which ends the input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +45,26 @@ struct Model {
     if (got <= 0) return {};
     return std::vector<uint8_t>(bytes.begin() + position, bytes.begin() + position + got);
   }
+  // True when the read wants more of the entry than the archive holds: it fails.
+  bool Fails(int64_t wanted) const {
+    if (wanted <= 0 || position >= size) return false;
+    const int64_t n = std::min<int64_t>(wanted, static_cast<int64_t>(size) - position);
+    return n > static_cast<int64_t>(bytes.size()) - position;
+  }
 };
+
+// Runs a read that the model says fails or not; false when it failed, which ends the input.
+template <class F>
+bool ReadsOrFails(const Model& m, int64_t wanted, F&& read) {
+  bool raised = false;
+  try {
+    read();
+  } catch (const TRepositoryIoError&) {
+    raised = true;
+  }
+  Check(raised == m.Fails(wanted), "only a read past the bytes the archive holds fails");
+  return !raised;
+}
 
 void CheckState(const TRepositoryFile& f, const Model& m) {
   Check(f.Position == m.position, "the position follows the reads and seeks");
@@ -53,35 +73,41 @@ void CheckState(const TRepositoryFile& f, const Model& m) {
   Check(xEof(f) == (m.position >= m.size), "xEof compares position and size");
 }
 
-void BlockRead(TRepositoryFile& f, Model& m, uint32_t arg, bool var) {
+bool BlockRead(TRepositoryFile& f, Model& m, uint32_t arg, bool var) {
   int64_t count = arg % 8192;
   if (m.recSize > 0 && m.recSize * count > kMaxBlock) count = kMaxBlock / m.recSize;
   const int64_t wanted = m.recSize * count;
   // The buffer holds exactly what is asked for: a read past it is an overrun.
   std::vector<uint8_t> buffer(static_cast<size_t>(std::max<int64_t>(0, wanted)));
   int32_t got = -1;
-  if (var)
-    xBlockReadVar(f, buffer.data(), static_cast<int32_t>(count), got);
-  else
-    got = xBlockRead(f, buffer.data(), static_cast<int32_t>(count));
+  if (!ReadsOrFails(m, wanted, [&] {
+        if (var)
+          xBlockReadVar(f, buffer.data(), static_cast<int32_t>(count), got);
+        else
+          got = xBlockRead(f, buffer.data(), static_cast<int32_t>(count));
+      }))
+    return false;
   const std::vector<uint8_t> expected = m.Read(wanted);
   Check(got == static_cast<int32_t>(expected.size()), "a block read gives what the entry holds from the position");
   Check(std::equal(expected.begin(), expected.end(), buffer.begin()), "a block read descrambles the entry's bytes");
   m.position += static_cast<uint32_t>(expected.size());
+  return true;
 }
 
-void ReadLine(TRepositoryFile& f, Model& m, uint32_t arg, bool shortString) {
+bool ReadLine(TRepositoryFile& f, Model& m, uint32_t arg, bool shortString) {
   // A line is read byte by byte whatever the handle's record size, which stays as it was.
   std::string line;
-  size_t maxLen = arg % 300;
-  if (shortString) {
-    ShortString<31> s;
-    xReadLn(f, s);
-    line = s.str();
-    maxLen = 31;
-  } else {
-    xReadLn(f, line, maxLen);
-  }
+  size_t maxLen = shortString ? 31 : arg % 300;
+  if (!ReadsOrFails(m, 255, [&] {
+        if (shortString) {
+          ShortString<31> s;
+          xReadLn(f, s);
+          line = s.str();
+        } else {
+          xReadLn(f, line, maxLen);
+        }
+      }))
+    return false;
 
   std::vector<uint8_t> t = m.Read(255);
   const auto end = std::find_if(t.begin(), t.end(), [](uint8_t c) { return c == 13 || c == 10; });
@@ -96,6 +122,7 @@ void ReadLine(TRepositoryFile& f, Model& m, uint32_t arg, bool shortString) {
   if (t.size() > maxLen) t.resize(maxLen);
   Check(line == std::string(t.begin(), t.end()), "a line is the entry's text up to its CR or LF");
   m.position = next;
+  return true;
 }
 
 }  // namespace
@@ -138,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(f.Opened == 1 && f.InArchive == 1, "the entry is found in the archive");
   xReset(f, 1);
   CheckState(f, m);
-  for (size_t i = 0; i < operations; ++i) {
+  bool goesOn = true;
+  for (size_t i = 0; i < operations && goesOn; ++i) {
     const uint8_t* op = ops + i * kOperationSize;
     const uint32_t arg = static_cast<uint32_t>(op[1]) | static_cast<uint32_t>(op[2]) << 8 |
                          static_cast<uint32_t>(op[3]) << 16 | static_cast<uint32_t>(op[4]) << 24;
@@ -147,14 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         xSeek(f, static_cast<int32_t>(arg));
         m.position = std::min(arg, m.size);
         break;
-      case 1: BlockRead(f, m, arg, false); break;
-      case 2: BlockRead(f, m, arg, true); break;
+      case 1: goesOn = BlockRead(f, m, arg, false); break;
+      case 2: goesOn = BlockRead(f, m, arg, true); break;
       case 3:
         m.recSize = static_cast<int8_t>(arg & 0xFF);
         xReset(f, m.recSize);
         break;
-      case 4: ReadLine(f, m, arg, false); break;
-      case 5: ReadLine(f, m, arg, true); break;
+      case 4: goesOn = ReadLine(f, m, arg, false); break;
+      case 5: goesOn = ReadLine(f, m, arg, true); break;
       case 6:
         xClose(f);
         xAssign(f, kNames[arg % 3]);
@@ -166,13 +194,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t saved = m.recSize;
         m.recSize = 1;
         xReset(f, 1);
-        BlockRead(f, m, 8191, false);
+        goesOn = BlockRead(f, m, 8191, false);
         m.recSize = saved;
         xReset(f, saved);
         break;
       }
     }
-    CheckState(f, m);
+    if (goesOn) CheckState(f, m);
   }
   xClose(f);
   xCloseArchive();

@@ -166,26 +166,46 @@ std::string ProgramFolder() {
 }
 
 int RunProcessAndWait(const std::string& program, const std::vector<std::string>& args) {
+  // Everything the child needs is made before the fork: between fork and exec it may only make
+  // calls that are safe in a copy of a process that runs other threads.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // A program that ends with 127 is told apart from one that never started by a pipe that the
+  // exec closes: the child writes into it only when the exec fails.
+  int started[2];
+  if (pipe2(started, O_CLOEXEC) != 0) return -1;
   pid_t pid = fork();
-  if (pid < 0) return -1;
+  if (pid < 0) {
+    close(started[0]);
+    close(started[1]);
+    return -1;
+  }
   if (pid == 0) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    close(started[0]);
     execv(program.c_str(), argv.data());
+    const int err = errno;
+    const ssize_t written = write(started[1], &err, sizeof err);
+    (void)written;
     _exit(127);
   }
+  close(started[1]);
+  int execError = 0;
+  ssize_t got;
+  do {
+    got = read(started[0], &execError, sizeof execError);
+  } while (got < 0 && errno == EINTR);
+  close(started[0]);
   int status = 0;
-  const pid_t waited = waitpid(pid, &status, 0);
+  pid_t waited;
+  do {
+    waited = waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
   // The program may have written anything.
   g_lookups.Clear();
-  if (waited < 0) return -1;
-  if (WIFEXITED(status)) {
-    int code = WEXITSTATUS(status);
-    return code == 127 ? -1 : code;
-  }
-  return -1;
+  if (waited < 0 || got > 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void* LoadLibrary(const std::string& name) { return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL); }

@@ -33,6 +33,7 @@
 #include "engine/base/diagnostics.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/languages.h"
+#include "engine/files/repository.h"
 #include "engine/render/fonts.h"
 #include "engine/render/graphics.h"
 #include "engine/render/texturefiles.h"
@@ -306,7 +307,14 @@ void MainForm::FormCreate() {
     LoadFont(NodeFont, "times");
   };
   TConstructResult railResult, roadResult;  // not examined: a refused curve has fewer pieces
-  BuildTestTrack(*TestCurve, TestConnectA, TestConnectB, steps, railResult, roadResult);
+  try {
+    BuildTestTrack(*TestCurve, TestConnectA, TestConnectB, steps, railResult, roadResult);
+  } catch (const TRepositoryIoError& e) {
+    // A file of the test world that cannot be read (the file layer's input/output error) ends
+    // the start-up here.
+    stopStartup(17, e.what());
+    return;
+  }
   if (!baseDirOk) return;
   RoadPieceCount = takeTestPieces(*TestCurve, *RoadPieces, *RoadPieceMeshes);
 

@@ -306,31 +306,39 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& name) {
   // editor and cost the author the unsaved work. The editor checks the file first; a file the
   // loader would stop on is reported and the stand-in "NoMesh.msh2" shown in its place, as for
   // a missing file. When the stand-in cannot be used either, the row shows nothing.
-  std::memset(&mesh, 0, sizeof(mesh));
-  const std::string dir = Work_DIR.str();
-  const bool missing = !xFileExists(dir + name);
-  if (!missing) {
-    const std::string fault = Mesh2FileFault(dir, name);
-    if (fault.empty()) {
-      LoadMesh2(mesh, dir, name);
+  // A file that cannot be read (the file layer's input/output error) is reported in the same way
+  // and its row shows nothing.
+  try {
+    std::memset(&mesh, 0, sizeof(mesh));
+    const std::string dir = Work_DIR.str();
+    const bool missing = !xFileExists(dir + name);
+    if (!missing) {
+      const std::string fault = Mesh2FileFault(dir, name);
+      if (fault.empty()) {
+        LoadMesh2(mesh, dir, name);
+        return;
+      }
+      const std::string text = "The mesh file " + AbsoluteDiskPath(dir + name) + " " + fault + ": " + kNoMeshFile +
+                               " is shown in its place.";
+      SYS_Warning(text);
+      platform::MessageBox("Vadrel", text);
+    }
+    const std::string standInFault = Mesh2FileFault(dir, kNoMeshFile);
+    if (!standInFault.empty()) {
+      if (missing) SYS_Warning("ERROR: " + AbsoluteDiskPath(dir + name) + " NOT EXISTS!!");
+      const std::string text = "The stand-in mesh file " + AbsoluteDiskPath(dir + kNoMeshFile) + " " + standInFault +
+                               ": the mesh " + name + " is not shown.";
+      SYS_Warning(text);
+      platform::MessageBox("Vadrel", text);
       return;
     }
-    const std::string text = "The mesh file " + AbsoluteDiskPath(dir + name) + " " + fault + ": " + kNoMeshFile +
-                             " is shown in its place.";
-    SYS_Warning(text);
-    platform::MessageBox("Vadrel", text);
+    // A missing file: the loader warns and reads the stand-in itself.
+    LoadMesh2(mesh, dir, missing ? name : std::string(kNoMeshFile));
+  } catch (const TRepositoryIoError& e) {
+    std::memset(&mesh, 0, sizeof(mesh));
+    SYS_Warning(e.what());
+    platform::MessageBox("Vadrel", e.what());
   }
-  const std::string standInFault = Mesh2FileFault(dir, kNoMeshFile);
-  if (!standInFault.empty()) {
-    if (missing) SYS_Warning("ERROR: " + AbsoluteDiskPath(dir + name) + " NOT EXISTS!!");
-    const std::string text = "The stand-in mesh file " + AbsoluteDiskPath(dir + kNoMeshFile) + " " + standInFault +
-                             ": the mesh " + name + " is not shown.";
-    SYS_Warning(text);
-    platform::MessageBox("Vadrel", text);
-    return;
-  }
-  // A missing file: the loader warns and reads the stand-in itself.
-  LoadMesh2(mesh, dir, missing ? name : std::string(kNoMeshFile));
 }
 
 void MainForm::LoadVehicleScript(const std::string& scriptFile) {

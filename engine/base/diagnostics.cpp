@@ -87,6 +87,8 @@ void SYS_Halt(const std::string& text) {
     g_fatalSink(text);
   }
   std::fflush(nullptr);
+  // A program that stops on a fatal error reports a failure: status 0 would tell a caller or a
+  // script that started it that everything went well.
   std::_Exit(1);
 }
 

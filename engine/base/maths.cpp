@@ -378,7 +378,8 @@ bool RayTriangleIntersect(const TVector& A, const TVector& B, const TVector& C, 
     // The point lies behind the origin when it is not on the target's side in x.
     if ((LD(Origin.x) - h.x) * d.x < 0) return false;
   } else {
-    // A ray without an x component: the whole direction decides.
+    // A ray without an x component: the x test alone would always give 0 and pass every point
+    // behind the origin as a hit (a pick behind the camera), so the whole direction decides.
     const LD along = (LD(Origin.x) - h.x) * d.x + (LD(Origin.y) - h.y) * d.y + (LD(Origin.z) - h.z) * d.z;
     if (along < 0) return false;
   }

@@ -83,7 +83,7 @@ uint16_t StandardTextures[16];
 uint32_t OwnerMarkerMesh;
 uint16_t LogoPictures[33];
 uint16_t PictureTextures[257];
-uint16_t CursorTable[32];
+uint16_t CursorTable[256];
 
 ShortString<50> ProcessStatus[5];
 

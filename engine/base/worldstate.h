@@ -156,7 +156,10 @@ struct TWeather {
   uint8_t Kind;               // State: the weather aimed at (0 clear, 2 and 3 rain; 5 also counts as rain)
   uint8_t PreviousKind;       // Reached: the state whose intensity has been fully reached
   float Intensity;            // 0.0 clear .. 1.0 full rain
-  int32_t IntensityLevel;     // the intensity in steps (tenths while rain builds, 25ths while it clears)
+  // The intensity in steps (tenths while rain builds, 25ths while it clears). The record's layout
+  // would allow a float here; only the weather step writes the field, always whole steps, and only
+  // the state hash reads it, so the step's integer is kept.
+  int32_t IntensityLevel;
   float IntensityStep;        // Step: the change of the intensity per update
   float Value4;
   uint8_t Byte1;
@@ -299,7 +302,7 @@ extern uint16_t StandardTextures[16];
 extern uint32_t OwnerMarkerMesh;
 extern uint16_t LogoPictures[33];
 extern uint16_t PictureTextures[257];
-extern uint16_t CursorTable[32];
+extern uint16_t CursorTable[256];  // the cursor of each mouse mode, one for every mode value
 
 // The status lines of the incremental processes: 0 the goods driver, 1 the town building
 // placement, 3 the world development, 4 the building upkeep.

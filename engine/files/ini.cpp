@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string.h>
@@ -97,14 +98,17 @@ class DiskLines {
     at_ = 0;
     if (buffer_.size() < kBlock) buffer_.resize(kBlock);
     while (end_ < 256 && !ended_) {
+      errno = 0;
       const size_t got = std::fread(buffer_.data() + end_, 1, kBlock - end_, f_.FileVar);
       end_ += got;
       if (got > 0) continue;
       ended_ = true;
-      // A read error ends the lines there, as a read that finds no more bytes does.
+      // A read error is the file layer's input/output error; where that reads on, it ends the
+      // lines there, as a read that finds no more bytes does.
       if (std::ferror(f_.FileVar)) {
-        SYS_Warning("QZRepository: xBlockRead: read error in " + f_.Name.str());
+        const int err = errno;
         std::clearerr(f_.FileVar);
+        xDiskReadFailure(f_, err);
       }
     }
   }

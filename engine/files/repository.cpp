@@ -1,6 +1,7 @@
 #include "engine/files/repository.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/base/diagnostics.h"
@@ -34,7 +35,27 @@ bool DiskFileExists(const std::string& name, std::string& diskPath) {
   SYS_BREAKPROGRAM(std::string("QZRepository: ") + routine + ": There was an error with this file: " + f.Name.str());
 }
 
+// An input/output failure: the engine's reader raises it, the lenient one warns (when given a
+// warning) and goes on.
+void IoFailure(int code, const std::string& what, const std::string& warning) {
+  if (!RepositoryLenient)
+    throw TRepositoryIoError(code, "I/O error " + std::to_string(code) + " (" + std::strerror(code) + "): " + what);
+  if (!warning.empty()) SYS_Warning(warning);
+}
+
+// A file on disk read or positioned without its xReset: nothing is open to read from.
+bool DiskFileNotOpen(const TRepositoryFile& f) {
+  if (f.FileVar) return false;
+  IoFailure(EBADF, platform::DiskPath(f.Name.str()) + " is not open for reading", "");
+  return true;
+}
+
 }  // namespace
+
+void xDiskReadFailure(const TRepositoryFile& f, int err) {
+  IoFailure(err ? err : EIO, platform::DiskPath(f.Name.str()),
+            "QZRepository: xBlockRead: read error in " + f.Name.str());
+}
 
 void xScramble(uint8_t* bytes, size_t count, uint32_t entryPosition) {
   for (size_t i = 0; i < count; ++i) bytes[i] ^= kArchiveScrambleTable[(entryPosition + i) & 63];
@@ -65,6 +86,8 @@ bool xFileExists(const std::string& name) {
 void xAssign(TRepositoryFile& f, const std::string& name) {
   if (f.FileVar) xClose(f);
   // Nothing of an earlier binding stays: a name that is not found leaves an empty handle at its end.
+  // A handle that kept the old position and size would never reach its end, and the lenient
+  // reader's loop that reads until the end would spin forever on it.
   f.Opened = 0;
   f.InArchive = 0;
   f.EntryOffset = 0;
@@ -103,9 +126,11 @@ void xReset(TRepositoryFile& f, int32_t recSize) {
   f.RecSize = recSize;
   if (f.InArchive) return;
   if (f.FileVar) std::fclose(f.FileVar);
-  f.FileVar = std::fopen(platform::DiskPath(f.Name.str()).c_str(), "rb");
+  const std::string path = platform::DiskPath(f.Name.str());
+  errno = 0;
+  f.FileVar = std::fopen(path.c_str(), "rb");
   if (!f.FileVar) {
-    SYS_Warning("QZRepository: xReset: cannot open " + f.Name.str());
+    IoFailure(errno ? errno : EIO, path, "QZRepository: xReset: cannot open " + f.Name.str());
     return;
   }
   // The file is read from its first byte; the position field stays as it was.
@@ -116,17 +141,20 @@ int32_t xBlockRead(TRepositoryFile& f, void* buffer, int32_t count) {
     if (!RepositoryLenient) FileError("xBlockRead", f);
     return 0;
   }
+  if (!f.InArchive && DiskFileNotOpen(f)) return 0;
   const int64_t wanted = static_cast<int64_t>(f.RecSize) * count;
   if (wanted <= 0) return 0;  // a negative or empty request reads nothing
   int64_t n = std::min<int64_t>(wanted, INT32_MAX);
   if (!f.InArchive) {
-    if (f.Position == f.Size || !f.FileVar) return 0;
+    if (f.Position == f.Size) return 0;
+    errno = 0;
     size_t got = std::fread(buffer, 1, static_cast<size_t>(n), f.FileVar);
-    if (got < static_cast<size_t>(n) && std::ferror(f.FileVar)) {
-      SYS_Warning("QZRepository: xBlockRead: read error in " + f.Name.str());
-      std::clearerr(f.FileVar);
-    }
     f.Position += static_cast<uint32_t>(got);
+    if (got < static_cast<size_t>(n) && std::ferror(f.FileVar)) {
+      const int err = errno;
+      std::clearerr(f.FileVar);
+      xDiskReadFailure(f, err);
+    }
     return static_cast<int32_t>(got);
   }
   if (f.Position >= f.Size || !f.Archive || !f.Archive->File) return 0;
@@ -136,7 +164,8 @@ int32_t xBlockRead(TRepositoryFile& f, void* buffer, int32_t count) {
   size_t got = std::fread(buffer, 1, static_cast<size_t>(n), f.Archive->File);
   if (got < static_cast<size_t>(n)) {
     // The archive holds fewer bytes than its directory says.
-    SYS_Warning("QZRepository: xBlockRead: archive entry is short: " + f.Name.str());
+    IoFailure(EIO, "archive entry is short: " + f.Name.str(),
+               "QZRepository: xBlockRead: archive entry is short: " + f.Name.str());
   }
   xScramble(static_cast<uint8_t*>(buffer), got, f.Position);
   f.Position += static_cast<uint32_t>(got);
@@ -155,7 +184,8 @@ namespace {
 // drops its buffer and reads it again from the disk: a seek for every line made a file of many
 // lines cost a system call or more per line.
 void ReadDiskLine(TRepositoryFile& f, std::string& s, size_t maxLen) {
-  if (f.Position == f.Size || !f.FileVar) return;
+  if (DiskFileNotOpen(f) || f.Position == f.Size) return;
+  errno = 0;
   int32_t got = 0;
   bool cr = false;
   while (got < 255) {
@@ -169,8 +199,11 @@ void ReadDiskLine(TRepositoryFile& f, std::string& s, size_t maxLen) {
     if (s.size() < maxLen) s += static_cast<char>(c);
   }
   if (std::ferror(f.FileVar)) {
-    SYS_Warning("QZRepository: xBlockRead: read error in " + f.Name.str());
+    const int err = errno;
     std::clearerr(f.FileVar);
+    f.Position += static_cast<uint32_t>(got);
+    xDiskReadFailure(f, err);
+    return;
   }
   if (!cr) {
     f.Position += static_cast<uint32_t>(got);
@@ -218,7 +251,7 @@ void xSeek(TRepositoryFile& f, int32_t pos) {
     f.Position = std::min(static_cast<uint32_t>(pos), f.Size);
     return;
   }
-  if (!f.FileVar || pos < 0) return;
+  if (DiskFileNotOpen(f) || pos < 0) return;
   if (std::fseek(f.FileVar, pos, SEEK_SET) == 0) {
     long p = std::ftell(f.FileVar);
     f.Position = p >= 0 ? static_cast<uint32_t>(p) : f.Position;

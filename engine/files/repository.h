@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,27 @@ extern TRepositoryArchive* RepositoryArchive;  // none: nothing in the programs 
 // assigned) do not stop the program. xReset stores the record size and opens nothing, xSeek does
 // nothing and xBlockRead reads nothing and gives 0; the handle then has size 0 and is at its end.
 // Otherwise (the engine's reader) each of them is a fatal stop.
+// An input/output failure on a found file is warned by the lenient reader, which reads on with
+// what it got; the engine's reader raises TRepositoryIoError.
 extern bool RepositoryLenient;
 extern uint8_t LastFileSource;                 // 0 not found, 1 on disk, 2 in the archive
+
+// An input/output failure on a found file: it cannot be opened, a read of it fails, an archive
+// entry holds fewer bytes than its directory says, or a file on disk is read or positioned without
+// its xReset. The engine's reader raises it and does not catch it: the operation stops where it
+// failed, and the caller that started the operation reports the text (the programs in a message
+// box). Every handle closes its file as the error passes it.
+class TRepositoryIoError : public std::runtime_error {
+ public:
+  TRepositoryIoError(int code, const std::string& text) : std::runtime_error(text), Code(code) {}
+  int Code;  // the system's error number
+};
+
+// Reports that a read of f's file on disk failed with the system's error number err (0 when it
+// gave none): the engine's reader raises the error with the text "I/O error <number> (<the
+// system's text>): " + the path on disk; the lenient reader warns and reads on. For readers of
+// their own over a handle's file.
+void xDiskReadFailure(const TRepositoryFile& f, int err);
 
 // The table that descrambles archive entries: byte i of an entry is xor-ed with entry i & 63.
 extern const uint8_t kArchiveScrambleTable[64];
@@ -81,7 +101,7 @@ void xClose(TRepositoryFile& f);
 // instead of one per field. Bytes, counts and positions come out as from xBlockRead field by field.
 // An archive entry, a handle that is not opened and a record size other than 1 are read by
 // xBlockRead at every call, so that every warning and stop comes as it does there. (A read error
-// of the disk is warned once per block instead of once per field.)
+// of the disk is reported once per block instead of once per field.)
 class TRepositoryReader {
  public:
   explicit TRepositoryReader(TRepositoryFile& f);

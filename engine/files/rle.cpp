@@ -813,9 +813,11 @@ int32_t rlecompress(const uint8_t* Src, int32_t Len, uint8_t* Dst, int32_t DstCa
     ++i;
   }
 
-  // The index block, and for each symbol the distance back to the previous equal one.
+  // The index block, and for each symbol the distance back to the previous equal one. Only the
+  // index block is a registered work buffer; the chains, like those of pairs and of three symbols,
+  // are an aid of the search and stay out of the register.
   WorkBlock<uint8_t> symbols(Len, "unum_rlecompress - x2");
-  WorkBlock<uint16_t> prevSame(Len, "unum_rlecompress - chain");
+  const std::unique_ptr<uint16_t[]> prevSame(new uint16_t[static_cast<size_t>(Len)]);
   int32_t last[256];
   std::fill(std::begin(last), std::end(last), -1);
   for (int32_t i = 0; i < Len;) {

@@ -22,13 +22,11 @@ void SetMouseMode(uint8_t mode) {
   MouseMode = mode;
   MouseModeChanged = 1;
   FixedPickActive = 0;
-  if (mode < kCursorTableSize) {
-    MouseCursor = CursorTable[mode];
-    if (mode == 25 || mode == 26) {
-      // Two building types have their own tool and take that tool's cursor.
-      if (SelectedBuildingType == SpecialBuildingTypes[5]) MouseCursor = CursorTable[5];
-      if (SelectedBuildingType == SpecialBuildingTypes[8]) MouseCursor = CursorTable[6];
-    }
+  MouseCursor = CursorTable[mode];
+  if (mode == 25 || mode == 26) {
+    // Two building types have their own tool and take that tool's cursor.
+    if (SelectedBuildingType == SpecialBuildingTypes[5]) MouseCursor = CursorTable[5];
+    if (SelectedBuildingType == SpecialBuildingTypes[8]) MouseCursor = CursorTable[6];
   }
   if (ui_hooks::TutorialEvent) ui_hooks::TutorialEvent(1, &mode);
 }

@@ -18,8 +18,8 @@ extern uint8_t FixedPickActive;
 extern ShortString<17> StatusLine;
 extern float SkyScroll[4];
 
-// Entries of CursorTable (the world state); a mode beyond the table keeps the cursor as it is.
-constexpr int kCursorTableSize = 32;
+// Entries of CursorTable (the world state): one for every mode value.
+constexpr int kCursorTableSize = 256;
 
 // Sets the mode and its cursor, ends a fixed pick (FixedPickActive := 0) and reports the change to
 // the tutorial (event 1).

@@ -227,14 +227,22 @@ void TQzsSample::LoadFromFile(const std::string& name) {
   TWaveInfo info{};
   std::vector<uint8_t> file;
   if (!xFileExists(fileName)) {
+    // The plain load would go on to open the missing file, and the file layer's stop would end
+    // the program over a missing sound: the sample stays unloaded instead.
     SYS_Warning(where + "FILE NOT FOUND!");
     error = "missing";
   } else {
     bool tooLarge = false;
-    file = ReadRepositoryFile(fileName, tooLarge);
+    try {
+      file = ReadRepositoryFile(fileName, tooLarge);
+    } catch (const TRepositoryIoError& e) {
+      // The file layer's input/output error ends the load here; the step that wanted the sound
+      // goes on without it, as it does without a missing one.
+      error = e.what();
+    }
     if (tooLarge) {
       error = "file too large";
-    } else {
+    } else if (error.empty()) {
       ReadWaveHeader(file.data(), file.size(), info, error);
     }
     if (!error.empty()) SYS_Warning(where + "UNUSABLE WAVE FILE: " + error);
@@ -393,6 +401,8 @@ bool EndChannelLoop(int32_t channel, uint32_t ownerA, uint32_t ownerB) {
   const uint32_t half = s.BufferBytes > silence ? (s.BufferBytes - silence) / 2 : 0;
   const uint32_t p = platform::SoundGetPosition(c.Voice);
   if (p < silence) {
+    // The jump from the leading silence lands in the ending part too: the ending part is entered
+    // here as well, so the first part is over.
     SeekChannel(c, silence + half);
     c.FirstPart = 0;
   } else if (p - silence < half) {
@@ -410,6 +420,8 @@ void ReleaseChannel(int32_t channel) {
     platform::SoundDeleteVoice(c.Voice);
   }
   c.Voice = 0;
+  // The 3D flag goes with the voice: left set, a later update by the channel's number would lead
+  // to the released voice.
   c.Has3D = 0;
   c.Started = 0;
   c.Prepared = 0;
@@ -430,6 +442,8 @@ uint32_t ChannelPlayCursor(int32_t channel) {
 
 // ---- The device side ----
 
+// Only samples are played: no music graph is built here or reset at the end, as nothing in the
+// programs loads or plays music.
 bool OpenSoundSystem() {
   if (SoundSystem.Enabled) return true;
   if (!platform::SoundOpen()) return false;

@@ -19,8 +19,11 @@ namespace {
 void* g_block = nullptr;
 uint32_t g_room = 0;
 
+// Index 0 lies in front of the first record: the plain copy or write would reach memory outside
+// the pool. Above the count the block still has room up to the last growth step: such a record is
+// read and cleared as any other, and only an index beyond the block stops.
 void CheckIndex(uint32_t index, const char* routine) {
-  if (index == 0 || index > ConnectArrayCount)
+  if (index == 0 || index > g_room)
     SYS_BREAKPROGRAM(std::string("Error: UTConnect: ") + routine + ": The Index is invalid! Index : " +
                      std::to_string(index));
 }

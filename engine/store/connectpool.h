@@ -44,6 +44,7 @@ void ConnectArrayGrow();
 uint32_t ConnectArrayFindFree();
 
 void ClearConnect(TConnect& c, uint8_t wayType);
+// GetConnect and DeleteConnect take any record of the block, also one above the count.
 void GetConnect(TConnect& c, uint32_t index);
 uint32_t ConnectWayCount(const TConnect& c);
 uint32_t AddConnect(const TConnect& c);

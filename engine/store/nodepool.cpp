@@ -82,7 +82,10 @@ uint32_t AddNode(const TNode& node) {
 }
 
 void DeleteNode(uint32_t index) {
-  if (index == 0 || index > NodeArrayCount)
+  // Index 0 lies in front of the first record: the plain write would change memory outside the
+  // pool. Above the count the block still has room up to the last growth step: that record is
+  // cleared as any other, and only an index beyond the block stops.
+  if (index == 0 || index > g_room)
     SYS_BREAKPROGRAM("Error: UTNode: DeleteNode: The Index is invalid! Index : " + std::to_string(index));
   NodeByIndex(index).Used = 0;
 }

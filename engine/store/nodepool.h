@@ -47,5 +47,6 @@ uint32_t NodeArrayFindFree();
 
 void InitNode(TNode& node, const TVector& position);
 uint32_t AddNode(const TNode& node);
+// Clears the used marker of any record of the block, also of one above the count.
 void DeleteNode(uint32_t index);
 void ClearPFIDArray();

@@ -55,6 +55,8 @@ uint32_t TraindataArrayFindFree() {
       TraindataArrayGrow);
 }
 
+uint32_t TraindataArrayRoom() { return g_room; }
+
 uint32_t NewTrain() {
   const uint32_t n = TraindataArrayFindFree();
   TrainByIndex(n).Index = n;

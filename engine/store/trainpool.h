@@ -86,6 +86,9 @@ void TraindataArrayReset();
 void TraindataArrayGrow();
 uint32_t TraindataArrayFindFree();
 
+// The records the pool's block holds: the capacity and one growth step (0 while not allocated).
+uint32_t TraindataArrayRoom();
+
 uint32_t NewTrain();
 uint32_t FindNextTrain(uint32_t start);
 // False also for an index outside the pool.

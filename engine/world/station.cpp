@@ -236,6 +236,8 @@ void TStation::CalcStationKind() {
       return;
     }
     for (int i = 0; i < std::min<int>(StationWayCounter, 100); ++i) {
+      // A way that went earlier in the same cascade is passed over: reading it would stop the
+      // program ("Entry was empty") in the middle of a removal.
       if (!ArrayerHolds(kTWayDesc, Ways[i])) continue;
       w.A_Read(Ways[i]);
       if (w.RoadsideBuildings == 0) continue;
@@ -251,7 +253,7 @@ void TStation::CalcStationKind() {
     }
   }
   for (int i = 0; i < std::min<int>(StationWayCounter, 100); ++i) {
-    if (!ArrayerHolds(kTWayDesc, Ways[i])) continue;
+    if (!ArrayerHolds(kTWayDesc, Ways[i])) continue;  // gone earlier in a cascade, as above
     w.A_Read(Ways[i]);
     if (w.Waytype == 0 || w.Waytype == 1 || w.Waytype == 6) flags |= 32;
     if (w.Waytype == 2 || w.Waytype == 3 || w.Waytype == 4) flags |= 16;

@@ -18,7 +18,9 @@ void (*OnDestroyTrain)(uint32_t) = nullptr;
 
 void TTrain::Destroy(uint32_t index, uint8_t mode, TDestroyResult& result) {
   result.Clear();
-  if (index == 0 || index > TraindataArrayCount)
+  // Index 0 lies in front of the first record: the plain steps would read and write memory
+  // outside the pool. A record above the count but within the block is removed as any other.
+  if (index == 0 || index > TraindataArrayRoom())
     SYS_BREAKPROGRAM("TTrain.Destroy : Index out of range! Index : " + std::to_string(index));
   if (mode == 1) {
     Destroy(index, 0, result);

@@ -133,6 +133,8 @@ void DestroyWay(TWay& w, uint8_t mode, TDestroyResult& result) {
         const int trains = std::min<int>(block.TrainCount, 3);
         for (int i = 0; i < trains; ++i) {
           const uint32_t t = block.Trains[i];
+          // A freed train left in the block's list would keep the way occupied, and its removal
+          // would stop the program on the free slot's kind: it is passed over.
           if (!IsTrainUsed(t) || !TrainOnWay(TrainByIndex(t), w)) continue;
           occupied = true;
           if (mode == kDestroyForced) {
@@ -407,10 +409,10 @@ void TWay::DetachFromConnect(int k) const {
   } else if (con.WayA == Index) {
     con.WayA = con.WayB;
     con.WayB = 0;
-  } else {
-    return;  // the way was not at this connection
   }
-  if (ConnectWayCount(con) == 0) DeleteConnect(c);
+  // Also a connection that did not hold the way goes when it holds none. A free record was
+  // deleted before: deleting it again would ask its old junction building to go once more.
+  if (con.Used != 0 && ConnectWayCount(con) == 0) DeleteConnect(c);
 }
 
 void TWay::RemoveFromBuilding() {

@@ -284,9 +284,25 @@ TEST(ListFolder, SortsWithoutRegardToCase) {
   EXPECT_EQ(platform::ListFolder(root, true), (std::vector<std::string>{"Sub"}));
 }
 
+// The exit code of the program, whatever it is; -1 only for a program that could not start (127
+// is also the code a program may end with itself).
 TEST(Process, RunsAndWaitsForExitCode) {
-  EXPECT_EQ(platform::RunProcessAndWait("/bin/sh", {"-c", "exit 3"}), 3);
-  EXPECT_EQ(platform::RunProcessAndWait("/nonexistent/tool", {}), -1);
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    int result;
+  } cases[] = {
+      {"/bin/sh", {"-c", "exit 3"}, 3},
+      {"/bin/sh", {"-c", "exit 7"}, 7},
+      {"/bin/sh", {"-c", "exit 127"}, 127},
+      {"/bin/sh", {"-c", "nonexistent_tool_of_no_name"}, 127},
+      {"/nonexistent/tool", {}, -1},
+      {"/", {}, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::RunProcessAndWait(c.program, c.args), c.result)
+        << c.program << " " << (c.args.empty() ? "" : c.args.back());
+  }
 }
 
 TEST(Library, LoadsByNameAndFindsEntryPoints) {

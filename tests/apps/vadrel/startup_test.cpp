@@ -14,6 +14,7 @@
 #include "engine/base/diagnostics.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/languages.h"
+#include "engine/files/repository.h"
 #include "engine/render/graphics.h"
 #include "platform/platform.h"
 #include "script/sdatabase.h"
@@ -280,6 +281,24 @@ TEST_F(VadrelStartup, LanguageFolderWithoutAReadableFileStopsWithAMessageNamingI
 TEST_F(VadrelStartup, TheFormUnitsEndFreesTheLanguageTexts) {
   editor_test::ExpectUnitEndFreesTheLanguages(base_, vadrel::FormUnitEnd);
   vadrel::FormUnitStart();  // the registry the later tests of this process run on
+}
+
+// A file of the test world that cannot be read (here the rail's texture, an archive entry shorter
+// than its directory says) stops start-up with the file layer's input/output error.
+TEST_F(VadrelStartup, AnUnreadableTestWorldFileStopsStartUpWithTheInputOutputError) {
+  for (const char* folder : {"gfx/", "gfx_hi/"}) std::filesystem::remove(base_ + folder + "gleis1.bmp");
+  WriteFileBytes(base_ + "textures.arc", "BM");
+  ASSERT_TRUE(xOpenArchive(base_ + "textures.arc", {{"gfx\\gleis1.bmp", 500, 0}}));
+  vadrel::MainForm form;
+  form.FormCreate();
+  xCloseArchive();
+  EXPECT_EQ(form.failedStep(), 17);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].second, "I/O error 5 (Input/output error): archive entry is short: GFX\\GLEIS1.BMP");
+  // The window stays open without frames.
+  EXPECT_FALSE(form.terminated());
+  EXPECT_EQ(form.frames(), 0u);
+  EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(VadrelStartup, TheFormUnitsEndFreesTheScriptRegistry) {

@@ -14,6 +14,7 @@
 #include "apps/vadrel/vehicletools.h"
 #include "engine/base/text.h"
 #include "engine/base/worldstate.h"
+#include "engine/files/repository.h"
 #include "engine/files/rle.h"
 #include "engine/render/graphics.h"
 #include "platform/gl.h"
@@ -500,6 +501,30 @@ TEST_F(VadrelForm, LoadItTakesAWheelListOfMoreThan255FramesAndGoesOn) {
       EXPECT_EQ(f.frames(), frames + 2);
     });
   }
+}
+
+// A mesh file that cannot be read (here an archive entry shorter than its directory says) stops
+// the load of that mesh with the file layer's input/output error, which the editor shows; its row
+// shows nothing and the vehicle's other meshes load.
+TEST_F(VadrelForm, AMeshThatCannotBeReadIsReportedAndItsRowShowsNothing) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  std::filesystem::remove(work_ + "samplebus.msh2");
+  WriteFileBytes(base_ + "meshes.arc", "MESH");
+  RunForm([&](MainForm& f) {
+    const std::string entry = Work_DIR.str() + "samplebus.msh2";
+    ASSERT_TRUE(xOpenArchive(base_ + "meshes.arc", {{entry, 500, 0}}));
+    f.CB_Filenames->setCurrentIndex(0);
+    QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
+    xCloseArchive();
+    EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - samplebus.vif");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].first, "Vadrel");
+    EXPECT_EQ(Boxes()[0].second, "I/O error 5 (Input/output error): archive entry is short: " + UpperShort(entry));
+    EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 0);
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 160);
+    EXPECT_EQ(f.ScriptFileName, "samplebus.mas");
+  });
 }
 
 // The 3D view after "Load it": the frame read back from the back buffer, also kept as a picture.

@@ -176,15 +176,20 @@ TEST_F(FastIni, TooLongStopsAgainInOneScope) {
   for (int round = 0; round < 2; ++round) EXPECT_THROW(LoadIni(*ini_, "long.ini"), FatalError) << round;
 }
 
-// An archive entry whose directory promises more bytes than the archive holds: the load ends
+// An archive entry whose directory promises more bytes than the archive holds: the engine's
+// reading stops with the file layer's input/output error; under the lenient reader the load ends
 // where the reading stops moving, with the lines read so far.
 TEST_F(FastIni, LoadEndsWhereTheReadingStopsMoving) {
   std::string bytes = "[A]\r\nK=V\r\n";
   xScramble(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), 0);
   WriteFileBytes(root_ + "data.arc", bytes);
   ASSERT_TRUE(xOpenArchive(root_ + "data.arc", {{"NEWS.INI", 40, 0}}));
+  // The engine's reading stops there with the file layer's input/output error.
+  EXPECT_THROW(LoadIni(*ini_, "news.ini"), TRepositoryIoError);
   testing_support::CaptureDebugger();
+  RepositoryLenient = true;
   LoadIni(*ini_, "news.ini");
+  RepositoryLenient = false;
   ASSERT_EQ(ini_->Count, 2);
   EXPECT_EQ(ini_->Lines[2].str(), "K=V");
   EXPECT_FALSE(testing_support::Warnings().empty());  // the short entry is warned by the repository

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 #include "engine/base/diagnostics.h"
@@ -15,6 +18,7 @@ namespace test_engine_files_repository_test {
 using testing_support::FatalError;
 using testing_support::MakeTempFolder;
 using testing_support::OpenFileCount;
+using testing_support::Warnings;
 using testing_support::WriteFileBytes;
 
 namespace {
@@ -431,6 +435,99 @@ TEST_F(Repository, TheLenientReaderNeverStopsOnAHandleThatIsNotOpened) {
   char buffer[12] = {};
   EXPECT_EQ(xBlockRead(f, buffer, 2), 8);
   EXPECT_STREQ(buffer, "01234567");
+}
+
+// An input/output failure on a found file stops the engine's reading: the layer's error reaches the
+// caller with the system's error number and the file. The lenient reader warns and reads on with
+// what it got.
+TEST_F(Repository, InputOutputFailuresOnAFoundFileReachTheCaller) {
+  // 85 bytes, with an entry at offset 78 that the directory makes 500 bytes long.
+  WriteFileBytes(root_ + "short.arc", std::string(85, 'x'));
+  ASSERT_TRUE(xOpenArchive(root_ + "short.arc", {{"short.txt", 500, 78}}));
+  const std::string root = root_;
+  const auto error = [](int code, const std::string& what) {
+    return "I/O error " + std::to_string(code) + " (" + std::strerror(code) + "): " + what;
+  };
+  struct Case {
+    const char* what;
+    std::function<int32_t(TRepositoryFile&)> read;  // the bytes it reads
+    std::string error;    // what the engine's reading raises
+    std::string warning;  // what the lenient reader warns instead
+    int32_t lenientRead;
+  };
+  const Case cases[] = {
+      {"a block of an archive entry shorter than its directory",
+       [](TRepositoryFile& f) {
+         xAssign(f, "short.txt");
+         xReset(f, 1);
+         char b[500];
+         return xBlockRead(f, b, 500);
+       },
+       error(EIO, "archive entry is short: SHORT.TXT"), "QZRepository: xBlockRead: archive entry is short: SHORT.TXT",
+       7},
+      {"a line of it",
+       [](TRepositoryFile& f) {
+         xAssign(f, "short.txt");
+         xReset(f, 1);
+         std::string line;
+         xReadLn(f, line);
+         return static_cast<int32_t>(line.size());
+       },
+       error(EIO, "archive entry is short: SHORT.TXT"), "QZRepository: xBlockRead: archive entry is short: SHORT.TXT",
+       7},
+      {"a file gone before it is opened",
+       [root](TRepositoryFile& f) {
+         WriteFileBytes(root + "gone.txt", "0123456789");
+         xAssign(f, "gone.txt");
+         std::filesystem::remove(root + "gone.txt");
+         xReset(f, 1);
+         char b[4];
+         return xBlockRead(f, b, 4);
+       },
+       error(ENOENT, "GONE.TXT"), "QZRepository: xReset: cannot open GONE.TXT", 0},
+      {"a file read without its reset",
+       [root](TRepositoryFile& f) {
+         WriteFileBytes(root + "there.txt", "0123456789");
+         xAssign(f, "there.txt");
+         char b[4];
+         return xBlockRead(f, b, 4);
+       },
+       error(EBADF, "there.txt is not open for reading"), "", 0},
+      // The kernel's view of the process's memory is a file that fails to read at an address
+      // that is not mapped.
+      {"a read of the disk that fails",
+       [](TRepositoryFile& f) {
+         xAssign(f, "/proc/self/mem");
+         xReset(f, 1);
+         f.Size = 100;
+         xSeek(f, 5);
+         char b[4];
+         return xBlockRead(f, b, 4);
+       },
+       error(EIO, "/proc/self/mem"), "QZRepository: xBlockRead: read error in /PROC/SELF/MEM", 0},
+  };
+  const size_t before = OpenFileCount();
+  for (const Case& c : cases) {
+    try {
+      TRepositoryFile f;
+      c.read(f);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const TRepositoryIoError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error) << c.what;
+    }
+    EXPECT_EQ(OpenFileCount(), before) << c.what;  // the handle closed its file as the error passed
+
+    testing_support::CaptureDebugger();
+    RepositoryLenient = true;
+    {
+      TRepositoryFile f;
+      EXPECT_EQ(c.read(f), c.lenientRead) << c.what;
+    }
+    RepositoryLenient = false;
+    EXPECT_EQ(Warnings(), c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+        << c.what;
+    platform::SetDebuggerSink(nullptr);
+  }
 }
 
 TEST_F(Repository, AHandleClosesItsFileWhenAFatalStopUnwindsPastIt) {

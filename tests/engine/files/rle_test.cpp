@@ -1003,6 +1003,8 @@ TEST(RleCodec, StoresLastByteEvenWhenItHoldsNoBit) {
   EXPECT_GT(wholeBytes, 0);
 }
 
+// Packing a block the size of the vehicle program's record registers the index block alone: the
+// chains the search follows are not work buffers of the register.
 TEST(RleCodec, RegistersWorkBuffersOnlyWhileItRuns) {
   std::vector<int> freeSlots;
   int used = 0;
@@ -1014,15 +1016,14 @@ TEST(RleCodec, RegistersWorkBuffersOnlyWhileItRuns) {
     }
   }
   ASSERT_GE(freeSlots.size(), 2u);
+  InfoScreenData.BlockNames[freeSlots[1]] = std::string("unused");
   const uint32_t adds = InfoScreenData.BlockAdds;
-  const Bytes block = RecordLikeBlock(1234, 4);
+  const Bytes block = RecordLikeBlock(7736, 1);
   Pack(block);
-  // The index block and the chain of equal symbols, in the two lowest free slots.
-  EXPECT_EQ(InfoScreenData.BlockAdds, adds + 2);
+  EXPECT_EQ(InfoScreenData.BlockAdds, adds + 1);
   EXPECT_EQ(InfoScreenData.BlockNames[freeSlots[0]].str(), "unum_rlecompress - x2");
-  EXPECT_EQ(InfoScreenData.BlockSizes[freeSlots[0]], 1234);
-  EXPECT_EQ(InfoScreenData.BlockNames[freeSlots[1]].str(), "unum_rlecompress - chain");
-  EXPECT_EQ(InfoScreenData.BlockSizes[freeSlots[1]], 2468);
+  EXPECT_EQ(InfoScreenData.BlockSizes[freeSlots[0]], 7736);
+  EXPECT_EQ(InfoScreenData.BlockNames[freeSlots[1]].str(), "unused");
   int after = 0;
   for (int i = 1; i <= kInfoBlockSlots; ++i) after += InfoScreenData.BlockPointers[i] ? 1 : 0;
   EXPECT_EQ(after, used);

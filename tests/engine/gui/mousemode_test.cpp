@@ -80,17 +80,16 @@ TEST_F(MouseModes, SpecialBuildingTypesBorrowTheCursorsOfModesFiveAndSix) {
   EXPECT_EQ(MouseCursor, 106);
 }
 
-TEST_F(MouseModes, ModeBeyondTheCursorTableKeepsTheCursor) {
-  SetMouseMode(31);
-  EXPECT_EQ(MouseCursor, 131);
-  for (int mode : {32, 200, 255}) {
+// Every mode value, the game's mode 34 among them, has a cursor entry of its own.
+TEST_F(MouseModes, EveryModeValueTakesItsOwnCursor) {
+  for (int mode : {3, 31, 32, 34, 200, 255}) {
     MouseModeChanged = 0;
     SetMouseMode(static_cast<uint8_t>(mode));
     EXPECT_EQ(MouseMode, mode);
     EXPECT_EQ(MouseModeChanged, 1);
-    EXPECT_EQ(MouseCursor, 131);
+    EXPECT_EQ(MouseCursor, 100 + mode);
   }
-  EXPECT_EQ(g_events.size(), 4u);
+  EXPECT_EQ(g_events.size(), 6u);
   EXPECT_EQ(g_events.back(), (std::pair<uint8_t, uint8_t>{1, 255}));
 }
 

@@ -617,7 +617,8 @@ TEST_F(Textures, FrameListWithoutFramesIsNotAnimated) {
   EXPECT_EQ(testing_support::Warnings(), std::vector<std::string>{"Filehandling.LoadTexture: gfx\\EMPTY.LST names no frames"});
 }
 
-// An archive entry whose directory promises more bytes than the archive holds: the list ends
+// An archive entry whose directory promises more bytes than the archive holds: the engine's
+// reading stops with the file layer's input/output error; under the lenient reader the list ends
 // where the reading stops moving.
 TEST_F(Textures, FrameListEndsWhereTheReadingStopsMoving) {
   WriteSolidBmp(base_ + "gfx/A.BMP", 4);
@@ -625,7 +626,11 @@ TEST_F(Textures, FrameListEndsWhereTheReadingStopsMoving) {
   xScramble(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), 0);
   WriteFileBytes(base_ + "data.arc", bytes);
   ASSERT_TRUE(xOpenArchive(base_ + "data.arc", {{"GFX\\WATER.LST", 60, 0}}));
+  EXPECT_THROW(LoadTexture("water.lst", 0, 0, true), TRepositoryIoError);
+  InitTextureTable();
+  RepositoryLenient = true;
   const uint16_t slot = LoadTexture("water.lst", 0, 0, true);
+  RepositoryLenient = false;
   EXPECT_EQ(TextureTable[slot].FrameCount, 1);
   EXPECT_EQ(TextureTable[TextureFrames[TextureTable[slot].FirstFrame]].Name.str(), "A.BMP");
 }

@@ -293,6 +293,11 @@ TEST_F(SoundDevice, ChannelsKeepTheirPlaceInDeviceUnits) {
   EXPECT_FLOAT_EQ(c.Position.x, -30.0f);
   EXPECT_FLOAT_EQ(c.Position.y, 1.5f);
   EXPECT_FALSE(UpdateChannel(0, 4, 3, TVector{0, 0, 0}, TVector{0, 0, 0}));
+  // A released channel is no 3D channel any more: an update by its number places nothing.
+  ReleaseChannel(ch);
+  EXPECT_EQ(c.Has3D, 0);
+  EXPECT_TRUE(UpdateChannel(ch, 0, 0, TVector{500, 0, 0}, TVector{0, 0, 0}));
+  EXPECT_FLOAT_EQ(c.Position.x, -30.0f);
 }
 
 TEST_F(SoundDevice, EndingTheLoopOfAPlainSampleLetsItPlayOutAndStop) {

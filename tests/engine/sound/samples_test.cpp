@@ -2,7 +2,9 @@
 // run as with an open device it sets SoundSystem.Enabled itself, and the device calls do nothing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/worldstate.h"
+#include "engine/files/repository.h"
 #include "engine/sound/samples.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
@@ -286,17 +289,32 @@ TEST_F(SoundFiles, MissingSampleWarnsOnceAndStaysUnloaded) {
   EXPECT_EQ(SoundChannels[1].Prepared, 0);
 }
 
+// A file that is no usable wave file, or one that cannot be read (here an archive entry shorter
+// than its directory says), warns with the reason and leaves the sample unloaded.
 TEST_F(SoundFiles, UnusableWaveFileWarnsWithTheReasonAndStaysUnloaded) {
   SoundSystem.Enabled = 1;
   std::string f = MakeWaveFile(1, 22050, 8, Ramp(100));
   f[20] = 3;
   WriteFileBytes(root_ + "sfx/float.wav", f);
-  RegisterSample(8, "FLOAT.WAV", 0, 0, false);
-  EXPECT_EQ(Prepare(3, 0, 8), -4);
-  EXPECT_EQ(testing_support::DebuggerLines(),
-            (std::vector<std::string>{"Warning: TQZSSample.LoadFromFile(FLOAT.WAV): UNUSABLE WAVE FILE: not PCM (format 3)"}));
-  EXPECT_EQ(SoundSamples[8].Loaded, 0);
-  EXPECT_EQ(SoundSamples[8].BufferBytes, 0u);
+  WriteFileBytes(root_ + "sounds.arc", "RIFF");
+  ASSERT_TRUE(xOpenArchive(root_ + "sounds.arc", {{"sfx\\short.wav", 500, 0}}));
+  const struct {
+    const char* name;
+    std::string warning;
+  } cases[] = {
+      {"FLOAT.WAV", "Warning: TQZSSample.LoadFromFile(FLOAT.WAV): UNUSABLE WAVE FILE: not PCM (format 3)"},
+      {"short.wav", "Warning: TQZSSample.LoadFromFile(short.wav): UNUSABLE WAVE FILE: I/O error 5 (" +
+                        std::string(std::strerror(EIO)) + "): archive entry is short: SFX\\SHORT.WAV"},
+  };
+  for (const auto& c : cases) {
+    testing_support::DebuggerLines().clear();
+    RegisterSample(8, c.name, 0, 0, false);
+    EXPECT_EQ(Prepare(3, 0, 8), -4) << c.name;
+    EXPECT_EQ(testing_support::DebuggerLines(), (std::vector<std::string>{c.warning}));
+    EXPECT_EQ(SoundSamples[8].Loaded, 0) << c.name;
+    EXPECT_EQ(SoundSamples[8].BufferBytes, 0u) << c.name;
+  }
+  xCloseArchive();
 }
 
 TEST_F(SoundFiles, LoadingFillsTheFormatAndTakesTheNextSilence) {

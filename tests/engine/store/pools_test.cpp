@@ -104,8 +104,8 @@ TEST_F(ConnectPool, ConnectionsAreAddedInUseAndCountTheirWays) {
   EXPECT_EQ(got.Used, 1);
   EXPECT_EQ(got.WayA, 8u);
   EXPECT_EQ(got.Position.z, 7.0f);
-  EXPECT_EQ(FatalOf([&] { GetConnect(got, 1001); }),
-            Fatal("Error: UTConnect: GetConnect: The Index is invalid! Index : 1001"));
+  EXPECT_EQ(FatalOf([&] { GetConnect(got, 101001); }),
+            Fatal("Error: UTConnect: GetConnect: The Index is invalid! Index : 101001"));
 }
 
 std::vector<uint32_t> g_unconnected;

@@ -189,6 +189,22 @@ TEST_F(StationRecords, ARoadsideBuildingCountsOnlyAtItsOwnRoadAndWithinRange) {
   EXPECT_EQ(station->ServiceFlags, 1 | 2 | 4 | 32);
 }
 
+// A station read before a removal cascade took its ways lists them still: they are passed over
+// as the buildings are, and the station counts what is left.
+TEST_F(StationRecords, WaysGoneEarlierInACascadeArePassedOver) {
+  const uint32_t s = AddStation(0, 0);
+  const uint32_t a = AddConnection(0, 0), b = AddConnection(100, 0), c = AddConnection(200, 0);
+  const uint32_t road = AddPlainWay(a, b), rail = AddPlainWay(b, c, 1);
+  AddStationWay(s, road);
+  AddStationWay(s, rail);
+  auto station = Read(s);
+  TDestroyResult r{};
+  TWay::DestroyByIndex(road, 2, r);
+  ASSERT_FALSE(HasWay(road));
+  station->CalcStationKind();
+  EXPECT_EQ(station->ServiceFlags, 1 | 16);
+}
+
 TEST_F(StationRecords, CheckTakesTheReasonsOfItsBuildingsAndWaysAndStillRecalculatesGoods) {
   struct Case {
     const char* name;

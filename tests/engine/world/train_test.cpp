@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/store/connectpool.h"
+#include "engine/store/nodepool.h"
 #include "engine/world/train.h"
 #include "tests/engine/store/store_fixture.h"
 
@@ -155,6 +158,71 @@ TEST_F(TrainDestroy, UnsupportedKindAndBadIndexAreFatal) {
   EXPECT_EQ(FatalOf([&] { TTrain::Destroy(t, 2, r); }),
             Fatal("TTrain.Destroy : Unsupported VBT_Type has been deleted! Index : 1 0"));
   EXPECT_EQ(FatalOf([&] { TTrain::Destroy(0, 0, r); }), Fatal("TTrain.Destroy : Index out of range! Index : 0"));
+}
+
+// The pool routines take every record of a pool's block, whose room is the capacity and one growth
+// step: a record above the count is handled as any other. Index 0, in front of the first record,
+// and an index beyond the block stop the program.
+TEST_F(TrainDestroy, PoolRoutinesTakeEveryRecordOfTheBlock) {
+  for (int i = 0; i < 1001; ++i) {
+    TNode n{};
+    InitNode(n, {0, 0, 0});
+    AddNode(n);
+  }
+  ASSERT_EQ(NodeArrayCount, 2000u);
+  ASSERT_EQ(ConnectArrayCount, 1000u);
+  ASSERT_EQ(TraindataArrayCount, 100u);
+  static TConnect got;
+  struct Routine {
+    const char* name;
+    uint32_t aboveCount, room;
+    std::function<void(uint32_t)> prepare;  // puts the record in use
+    std::function<void(uint32_t)> run;
+    std::function<bool(uint32_t)> done;  // what the routine does to the record
+    const char* stop;                    // the fatal text, less the index
+  };
+  const Routine routines[] = {
+      {"DeleteNode", 2500, 101000, [](uint32_t i) { NodeByIndex(i).Used = 255; }, [](uint32_t i) { DeleteNode(i); },
+       [](uint32_t i) { return NodeByIndex(i).Used == 0; },
+       "Error: UTNode: DeleteNode: The Index is invalid! Index : "},
+      {"GetConnect", 1500, 101000,
+       [](uint32_t i) {
+         ConnectByIndex(i).Used = 1;
+         ConnectByIndex(i).WayA = i;
+       },
+       [](uint32_t i) {
+         got = TConnect{};
+         GetConnect(got, i);
+       },
+       [](uint32_t i) { return got.Used == 1 && got.WayA == i; },
+       "Error: UTConnect: GetConnect: The Index is invalid! Index : "},
+      {"DeleteConnect", 1500, 101000, [](uint32_t i) { ConnectByIndex(i).Used = 1; },
+       [](uint32_t i) { DeleteConnect(i); }, [](uint32_t i) { return ConnectByIndex(i).Used == 0; },
+       "Error: UTConnect: DeleteConnect: The Index is invalid! Index : "},
+      {"TTrain.Destroy", 150, 10100,
+       [](uint32_t i) {
+         TrainByIndex(i) = TTrain{};
+         TrainByIndex(i).Index = i;
+         TrainByIndex(i).VBT_Type = kTrainRoad;
+       },
+       [](uint32_t i) {
+         TDestroyResult r{};
+         TTrain::Destroy(i, 2, r);
+       },
+       [](uint32_t i) { return TrainByIndex(i).VBT_Type == kTrainFree; },
+       "TTrain.Destroy : Index out of range! Index : "},
+  };
+  for (const Routine& r : routines) {
+    for (const uint32_t index : {r.aboveCount, r.room}) {
+      r.prepare(index);
+      EXPECT_EQ(FatalOf([&] { r.run(index); }), "(no fatal stop)") << r.name << " " << index;
+      EXPECT_TRUE(r.done(index)) << r.name << " " << index;
+    }
+    for (const uint32_t index : {0u, r.room + 1}) {
+      EXPECT_EQ(FatalOf([&] { r.run(index); }), Fatal(r.stop + std::to_string(index))) << r.name;
+    }
+  }
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"street 150", "destroyed 150", "street 10100", "destroyed 10100"}));
 }
 
 }  // namespace

@@ -280,6 +280,50 @@ TEST_F(WayRecords, ATrainAheadBeyondItsClosingNodeIsNotOnTheWay) {
   EXPECT_EQ(Elements(Destroy(w, 0)), std::vector<int>{0});
 }
 
+// A train whose slot is free but that the rail way's block still lists, with one of the way's
+// nodes ahead, neither keeps the way nor is removed with it.
+TEST_F(WayRecords, AFreedTrainInTheBlocksListIsPassedOver) {
+  const auto c = Row(2);
+  const uint32_t w = AddPlainWay(c[0], c[1], 1);
+  const TWay way = Way(w);
+  const uint32_t t = AddTrain(kTrainRail, 1, {way.Nodes[2], way.Nodes[3]});
+  TBlock b{};
+  b.A_Read(way.Block);
+  b.TrainCount = 1;
+  b.Trains[0] = t;
+  b.A_ReWrite();
+  TrainByIndex(t).VBT_Type = kTrainFree;
+  EXPECT_EQ(Elements(Destroy(w, 0)), std::vector<int>{0});
+  EXPECT_EQ(Elements(Destroy(w, 2)), std::vector<int>{0});
+  EXPECT_FALSE(HasWay(w));
+  EXPECT_EQ(CallsOf({"OnDestroyTrain"}), Calls{});
+}
+
+// A connection the way names is deleted when it is left without ways, also when it did not hold
+// the way; one that still holds another way stays.
+TEST_F(WayRecords, ANamedConnectionLeftWithoutWaysIsDeleted) {
+  const struct {
+    const char* name;
+    uint32_t wayA;  // what the way's end connection holds
+    uint8_t used;
+  } cases[] = {
+      {"no way at all", 0, 0},
+      {"another way only", 77, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ArrayerReset();
+    const auto c = Row(2);
+    const uint32_t w = AddPlainWay(c[0], c[1]);
+    ConnectByIndex(c[1]).WayA = k.wayA;
+    ConnectByIndex(c[1]).WayB = 0;
+    EXPECT_EQ(Elements(Destroy(w, 2)), std::vector<int>{0});
+    EXPECT_EQ(ConnectByIndex(c[1]).Used, k.used);
+    EXPECT_EQ(ConnectByIndex(c[1]).WayA, k.wayA);
+    EXPECT_EQ(ConnectByIndex(c[0]).Used, 0);
+  }
+}
+
 TEST_F(WayRecords, RoadsideBuildingsGoBeforeTheRoad) {
   const auto c = Row(2);
   const uint32_t w = AddPlainWay(c[0], c[1]);
