@@ -202,6 +202,7 @@
 #include "economy/goods/handling.h"
 #include "economy/step/services.h"
 #include "economy/money/finances.h"
+#include "engine/files/repository.h"
 #include "engine/base/maths.h"
 #include "engine/base/random.h"
 #include "engine/base/worldstate.h"
@@ -640,7 +641,7 @@ int TestRun(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
@@ -674,4 +675,15 @@ int main(int argc, char** argv) {
   if (command == "testtrack") return TestTrack(args);
   if (command == "testrun") return TestRun(args);
   return Usage();
+}
+
+int main(int argc, char** argv) {
+  // A data file of the current folder (news, tutorial) that cannot be read stops the run with the
+  // file layer's error.
+  try {
+    return Run(argc, argv);
+  } catch (const TRepositoryIoError& e) {
+    std::fprintf(stderr, "sim_driver: %s\n", e.what());
+    return 1;
+  }
 }
