@@ -117,6 +117,8 @@ bool CalcOperate(uint8_t Op, const TQzVariant& A, const TQzVariant& B, TQzVarian
       if (ka == kVarRecord) return CalcFail(kRecordNoCalcType);
       if (ka == kVarInteger && kb == kVarInteger) {
         const int32_t x = A.IntValue, y = B.IntValue;
+        // The machine division traps for -2147483648 by -1, whose quotient has no 32-bit value:
+        // by -1 the quotient is the negation, which wraps, and the remainder is 0.
         if (Op == 4) SetPlainInteger(D, y == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : x / y);
         else SetPlainInteger(D, y == -1 ? 0 : x % y);
         return true;

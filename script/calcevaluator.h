@@ -136,7 +136,7 @@ void RunDecodedCalc(const TDecodedCalc& C);
     case 1: R = static_cast<int32_t>(ux + uy); break;
     case 2: R = static_cast<int32_t>(ux - uy); break;
     case 3: R = static_cast<int32_t>(ux * uy); break;
-    case 4:
+    case 4:  // by -1 without the machine division, as CalcOperate
       if (y == 0) return false;
       R = y == -1 ? static_cast<int32_t>(0u - ux) : x / y;
       break;

@@ -315,6 +315,7 @@ bool VariableOperand(std::string_view Name, const char* Code) {
 void AssembleRet() {
   TAssembly& a = *Current;
   if (a.Scopes.empty()) {
+    // An error of the text, not a stop: an author's asm 'RET';end; would otherwise stop the editor.
     Fail("C-018 : ERROR : RET without PROC");
     return;
   }
@@ -392,7 +393,9 @@ void AssembleIncDec(std::string_view Line, int32_t Operands, bool Inc) {
   if (Operands == 2) {
     step = WordView(Line, 3);
     hasStep = true;
-  } else if (CountFields(name) > 1) {  // "INC X,2", the form the source compiler writes
+  } else if (CountFields(name) > 1) {
+    // "INC X,2", the form the source compiler writes for inc(x,2). Read as one word, "X,2" would
+    // be an unknown variable, and inc(x,2) would never assemble.
     const std::string_view first = FieldView(name, 1);
     step = name.substr(first.size() + 1);
     name = first;
@@ -718,6 +721,8 @@ void AssembleLine(std::string_view Line, size_t Before) {
       break;
     case kMnEndBlock: {
       if (Current->Blocks.empty()) {
+        // An error of the text, not a stop: an author's asm 'ENDBLOCK';end; would otherwise stop
+        // the editor.
         Fail("C-017 : ERROR : ENDBLOCK without BLOCK");
         break;
       }

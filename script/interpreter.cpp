@@ -416,13 +416,13 @@ float PopFloat() {
 std::string PopString() { return PopToAccumulator() ? Accumulator.GetString() : std::string(); }
 
 void PushInt(int32_t N) {
-  if (TQzVariant* s = PushSlot()) s->SetInteger(N);
+  if (TQzVariant* s = HostPushSlot()) s->SetInteger(N);
 }
 void PushFloat(float X) {
-  if (TQzVariant* s = PushSlot()) s->SetFloat(X);
+  if (TQzVariant* s = HostPushSlot()) s->SetFloat(X);
 }
 void PushString(const std::string& S) {
-  if (TQzVariant* s = PushSlot()) s->SetString(S);
+  if (TQzVariant* s = HostPushSlot()) s->SetString(S);
 }
 
 namespace interpreter_test {

@@ -24,8 +24,11 @@
 constexpr int32_t kScriptCodeBufferSize = 65536;  // the largest image
 constexpr int32_t kScriptMinImageSize = 13;        // size word, QUIT, two counts, trailer offset
 constexpr int32_t kScriptPoolSize = 2001;          // values, slots, names, procedures, temporaries
-constexpr int32_t kScriptStackLimit = 1998;        // a push above this depth is an overflow
-constexpr int32_t kScriptMaxCallDepth = 100000;    // nested CALLs of one run
+constexpr int32_t kScriptStackLimit = 1998;        // a script's push above this depth is an overflow
+// Nested CALLs of one run. The list of return offsets could grow without bound, but a runaway
+// recursion would take up to 50 million of them (hundreds of MB) within the step budget before
+// it stopped; the depth is bounded, far above what any real script nests.
+constexpr int32_t kScriptMaxCallDepth = 100000;
 // Instructions of one run, far above any real script's: a script that never ends (an image that
 // jumps to itself) is stopped with "I-022 : ERROR : Step limit reached" and the caller goes on.
 constexpr uint64_t kScriptStepBudget = 50000000;
@@ -108,8 +111,8 @@ const TQzVariant& ValueStackEntry(int32_t N);
 int32_t PopInt();
 float PopFloat();
 std::string PopString();
-// Pushes report "I-010 : ERROR : Stack overflow" above depth 1,998 and never write past the
-// stack's 2,001 values.
+// Pushes may fill the stack's 2,001 values; a push past the last one reports
+// "I-010 : ERROR : Stack overflow" and stores nothing.
 void PushInt(int32_t N);
 void PushFloat(float X);
 void PushString(const std::string& S);
@@ -117,6 +120,8 @@ void PushString(const std::string& S);
 // A reference made by PUSHPOINTER: a handle that names one allocation of a variable slot. It is
 // valid while that allocation lasts during the run; any other value reports
 // "I-021 : ERROR : Invalid pointer (...)" and gives null or false.
+// Not the variable's address: a 64-bit address does not fit a 32-bit script integer, and a
+// number taken from a script is no safe address to write through.
 TQzVariant* ScriptPointerTarget(int32_t Handle);
 // Reads the variable as a float; writes a float into it keeping its kind (an own integer
 // variable takes the rounded number, a text the number with 3 decimals; a host variable

@@ -204,14 +204,24 @@ struct TCodeReader {
 
 // ---- The value stack
 
+[[gnu::noinline, gnu::cold]] inline TQzVariant* FaultStackEnd() {
+  ScriptError("I-010 : ERROR : Stack overflow");
+  return nullptr;
+}
+
+// The script's own pushes: above depth 1,998 the value is stored and the run ends.
 [[gnu::always_inline]] inline TQzVariant* PushSlot() {
-  if (StackDepth >= kScriptPoolSize) [[unlikely]] {
-    ScriptError("I-010 : ERROR : Stack overflow");
-    return nullptr;
-  }
+  if (StackDepth >= kScriptPoolSize) [[unlikely]] return FaultStackEnd();
   ++StackDepth;
   if (StackDepth > kScriptStackLimit) ScriptError("I-010 : ERROR : Stack overflow");
   return &ValueStack[StackDepth];
+}
+
+// A host routine's push may fill the stack to its last value. Only the push past that one is
+// refused: it would write outside the stack.
+[[gnu::always_inline]] inline TQzVariant* HostPushSlot() {
+  if (StackDepth >= kScriptPoolSize) [[unlikely]] return FaultStackEnd();
+  return &ValueStack[++StackDepth];
 }
 
 inline void PushCopy(const TQzVariant& V) {

@@ -52,6 +52,10 @@ void ReturnToCaller() {
   ProgramCounter = ReturnOffsets[--OpenCalls];
 }
 
+// RET's first word counts the procedures declared in the returning procedure, as the assembler
+// saw them. That count misses a PROC run twice or skipped, so releasing by it would leave a stale
+// inner procedure bound or release an outer one: RET releases what the returning call defined,
+// procedures and variables alike (ReturnToCaller).
 void ReturnFromProcedure() {
   if (CodeSize - ProgramCounter >= 10) ProgramCounter += 10;  // five words, unused
   else

@@ -330,10 +330,8 @@ void TSourceCompiler::IndentOut() { Indent -= std::min<size_t>(3, Indent); }
 
 // ---- Scanner and dispatch
 
-void TSourceCompiler::ScanStatements(std::string Text) {
-  NestingGuard guard(Depth);
-  if (!guard.Entered()) return;
-  Scanners.push_back(Scanner{std::move(Text), 0, std::string(), 0});
+void TSourceCompiler::ScanStatements(std::string Text, size_t Start) {
+  Scanners.push_back(Scanner{std::move(Text), Start, std::string(), 0});
   // The characters that can end a keyword (" ", "(" and ">") or mark a statement in the head.
   static constexpr std::array<bool, 256> kHeadEnds = [] {
     std::array<bool, 256> t{};
@@ -460,6 +458,7 @@ std::string TSourceCompiler::TakeDeclaration() {
 
 void TSourceCompiler::CompileDefineProc() {
   const std::string list = TakeDeclaration();
+  // The whole list, however long: a list cut at 255 characters would link a cut name.
   for (const std::string& name : SplitOutsideQuotes(list, ',')) {
     EmitLine("@", name);
     const std::string upper = Upper(name);
@@ -636,7 +635,8 @@ void TSourceCompiler::CompileProcedure(const std::string& ResultType) {
     }
   }
   std::string body;
-  if (!TakeBlock("RET;", "PROCEDURE", "", body)) {
+  size_t start = 0;
+  if (!TakeBlock("RET;", "PROCEDURE", "", body, &start)) {
     Fail("H-006 : ERROR : End of procedure (" + Quoted(header) + ") couldn't be found!");
     return;
   }
@@ -692,7 +692,7 @@ void TSourceCompiler::CompileProcedure(const std::string& ResultType) {
   const size_t procMark = Procs.size();
   const size_t constMark = Consts.size();
   const size_t recordMark = Records.size();
-  ScanStatements(std::move(body));
+  ScanStatements(std::move(body), start);
   if (ScriptErrorFlag) return;
   for (const Group& g : groups) EmitLine("UNSET ", g.Names);
   EmitLine("RET");

@@ -55,7 +55,11 @@ constexpr int32_t kSourceVarCapacity = 10000;
 constexpr int32_t kSourceRecordCapacity = 10000;
 constexpr int32_t kSourceConstCapacity = 3000;
 constexpr int32_t kSourceCallsPerExpression = 50;
-constexpr int32_t kSourceNestingLimit = 200;
+// Levels of nesting as the text has them: each block, statement or call with arguments inside
+// another. The compiler recurses for each and stops only where its own stack would run out: a
+// level takes up to 1 KB of stack (4.5 KB under the address sanitizer), so 500 levels stay
+// within a quarter of an 8 MB stack, far deeper than any script nests.
+constexpr int32_t kSourceNestingLimit = 500;
 // The longest text that constant replacement may make of one statement.
 constexpr size_t kSourceExpressionLimit = 65536;
 
@@ -145,8 +149,12 @@ class TSourceCompiler {
   bool RestEmpty() const;
   void Consume(size_t N);
   // The text up to the end word that closes the block at this level (Open and Other nest), taken
-  // and consumed with its end word; false when there is none (the caller reports it).
-  bool TakeBlock(std::string_view EndWord, std::string_view Open, std::string_view Other, std::string& Body);
+  // and consumed with its end word; false when there is none (the caller reports it). With Start
+  // the block is Body from *Start on: a block longer than the text after it takes the scanner's
+  // text, and the scanner a copy of what follows, so that nested blocks do not each copy the
+  // blocks inside them.
+  bool TakeBlock(std::string_view EndWord, std::string_view Open, std::string_view Other, std::string& Body,
+                 size_t* Start = nullptr);
   void PutBack(const std::string& S);
   std::string TakeUpTo(char C, bool& Found);
   std::string TakeWord();
@@ -190,7 +198,7 @@ class TSourceCompiler {
   bool AddConst(const TSConstEnt& C);
 
   // Scanner and dispatch.
-  void ScanStatements(std::string Text);
+  void ScanStatements(std::string Text, size_t Start = 0);
   bool CompileStatement();
   void EmitResultPops(const std::string& Name);
 

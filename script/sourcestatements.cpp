@@ -148,8 +148,10 @@ void TSourceCompiler::CompileExpression(std::string E) {
       if (!AddVar(TSVEnt{Upper(c.Temp), family == 3 ? CurrentRecordIndex() : 0, family})) return;
       temps.push_back(c.Temp);
     }
-    for (const Call& c : calls) {
+    E.shrink_to_fit();  // the calls' arguments left it: calls nested in them keep no copies
+    for (Call& c : calls) {
       PutBack(c.Args + ");");
+      std::string().swap(c.Args);
       CompileCall(c.Name, true);
       if (ScriptErrorFlag) return;
       PutBack(c.Temp + ";");
@@ -173,8 +175,6 @@ void TSourceCompiler::CompileExpression(std::string E) {
 }
 
 void TSourceCompiler::PushExpression(std::string E) {
-  NestingGuard guard(Depth);
-  if (!guard.Entered()) return;
   ConvertArrayReads(E);
   if (ScriptErrorFlag) return;
   if (HasCalcChar(E)) {
@@ -184,11 +184,14 @@ void TSourceCompiler::PushExpression(std::string E) {
   } else if (IsLiteralStart(E)) {
     EmitLine("PUSHVA ", E);
   } else if (const size_t open = E.find('(', 1); open != std::string::npos) {
-    // A call whose result stays on the stack.
+    // A call whose result stays on the stack. Its arguments go back into the text, and the
+    // expression goes, so that calls nested in them keep no copies.
+    const std::string name = E.substr(0, open);
     PutBack(E.substr(open + 1) + ";");
+    std::string().swap(E);
     EmitLine("BLOCK");
     IndentIn();
-    CompileCall(E.substr(0, open), true);
+    CompileCall(name, true);
     if (ScriptErrorFlag) return;
     IndentOut();
     EmitLine("ENDBLOCK");
@@ -260,8 +263,6 @@ void TSourceCompiler::CompileAssignedValue(const std::string& Target, std::strin
 }
 
 void TSourceCompiler::CompileCall(const std::string& Name, bool WithArguments) {
-  NestingGuard guard(Depth);
-  if (!guard.Entered()) return;
   // A function declared by the script (the one the assembler calls: the last declared) leaves
   // its result in the accumulator (RESULT); the call pushes it, so that every caller takes it
   // from the stack like a host function's.
@@ -283,6 +284,9 @@ void TSourceCompiler::CompileCall(const std::string& Name, bool WithArguments) {
     afterScriptCall();
     return;
   }
+  // Its arguments may hold calls of their own.
+  NestingGuard guard(Depth);
+  if (!guard.Entered()) return;
   EmitLine("BLOCK");
   IndentIn();
   // The arguments run to the ")" that closes the call, which a ";" must follow.
@@ -303,21 +307,26 @@ void TSourceCompiler::CompileCall(const std::string& Name, bool WithArguments) {
     Fail("H-016 : ERROR : Semicolon awaited");
     return;
   }
-  const std::string args(rest.substr(0, close));
-  Consume(close + 2);
-  const int32_t p = FindProc(Name);
-  if (p < 0) {
-    Fail("H-003 : ERROR : Unknown function " + Quoted(Name) + "!");
-    return;
-  }
-  const std::vector<std::string> list = SplitArgs(args);
-  if (static_cast<int32_t>(list.size()) != Procs[size_t(p - 1)].ParamCount) {
-    Fail("H-011 : ERROR : Incorrect parameter count while calling function " + Quoted(Name + "(" + args + ")") + "!");
-    return;
+  std::vector<std::string> list;
+  {
+    // Gone before the arguments are compiled: calls nested in them keep no copies of the text.
+    const std::string args(rest.substr(0, close));
+    Consume(close + 2);
+    const int32_t p = FindProc(Name);
+    if (p < 0) {
+      Fail("H-003 : ERROR : Unknown function " + Quoted(Name) + "!");
+      return;
+    }
+    list = SplitArgs(args);
+    if (static_cast<int32_t>(list.size()) != Procs[size_t(p - 1)].ParamCount) {
+      Fail("H-011 : ERROR : Incorrect parameter count while calling function " + Quoted(Name + "(" + args + ")") +
+           "!");
+      return;
+    }
   }
   // Last argument first: the callee takes its first argument first.
   for (size_t k = list.size(); k >= 1; --k) {
-    PushExpression(list[k - 1]);
+    PushExpression(std::move(list[k - 1]));
     if (ScriptErrorFlag) return;
   }
   EmitLine("BUFFC");
@@ -484,11 +493,23 @@ void TSourceCompiler::CompileStatementHead(const std::string& Head, bool ForLoop
 }
 
 bool TSourceCompiler::TakeBlock(std::string_view EndWord, std::string_view Open, std::string_view Other,
-                                std::string& Body) {
+                                std::string& Body, size_t* Start) {
   const int32_t end = BlockEnd(Rest(), EndWord, Open, Other, 1);
   if (end < 0) return false;
-  Body.assign(Rest().substr(0, size_t(end - 1)));
-  Consume(size_t(end - 1) + EndWord.size());
+  Scanner& s = Top();
+  const size_t from = s.Pos, to = from + size_t(end - 1), after = to + EndWord.size();
+  if (Start != nullptr && s.Text.size() - after < to - from) {
+    std::string follows = s.Text.substr(after);
+    Body = std::move(s.Text);
+    Body.resize(to);
+    *Start = from;
+    s.Text = std::move(follows);
+    s.Pos = 0;
+    return true;
+  }
+  Body.assign(s.Text, from, to - from);
+  if (Start != nullptr) *Start = 0;
+  s.Pos = after;
   return true;
 }
 
@@ -496,11 +517,12 @@ void TSourceCompiler::CompileBegin() {
   EmitLine("BLOCK");
   IndentIn();
   std::string body;
-  if (!TakeBlock("END;", "BEGIN", "ASM", body)) {
+  size_t start = 0;
+  if (!TakeBlock("END;", "BEGIN", "ASM", body, &start)) {
     Fail("H-004 : ERROR : \"End;\" couldn't be found!");
     return;
   }
-  ScanStatements(std::move(body));
+  ScanStatements(std::move(body), start);
   if (ScriptErrorFlag) return;
   IndentOut();
   EmitLine("ENDBLOCK");
@@ -519,38 +541,41 @@ void TSourceCompiler::CompileAsm() {
 }
 
 void TSourceCompiler::CompileIf(bool Positive, bool IsElse) {
-  std::string condition;
-  if (!IsElse) {
-    condition = TakeWord();
-    TakeWord();  // THEN
-  }
-  const std::string head = ReadStatementHead();
-  EmitLine("BLOCK");
-  IndentIn();
-  size_t pushLine = std::string::npos;
-  if (!IsElse) {
-    CompileExpression(std::move(condition));
+  // Each ELSE that follows takes the condition back with the sense turned; a loop, so that a
+  // long chain of them needs no stack.
+  for (;; Positive = !Positive, IsElse = true) {
+    std::string condition;
+    if (!IsElse) {
+      condition = TakeWord();
+      TakeWord();  // THEN
+    }
+    const std::string head = ReadStatementHead();
+    EmitLine("BLOCK");
+    IndentIn();
+    size_t pushLine = std::string::npos;
+    if (!IsElse) {
+      CompileExpression(std::move(condition));
+      if (ScriptErrorFlag) return;
+      pushLine = Out.size();
+      EmitLine("PUSH");  // kept for an ELSE part, which takes the condition back
+    } else {
+      EmitLine("POP");
+    }
+    EmitLine("BUFFC");
+    EmitLine(Positive ? "IF" : "IFNT");
+    EmitLine("BLOCK");
+    IndentIn();
+    CompileStatementHead(head, false);
     if (ScriptErrorFlag) return;
-    pushLine = Out.size();
-    EmitLine("PUSH");  // kept for an ELSE part, which takes the condition back
-  } else {
-    EmitLine("POP");
-  }
-  EmitLine("BUFFC");
-  EmitLine(Positive ? "IF" : "IFNT");
-  EmitLine("BLOCK");
-  IndentIn();
-  CompileStatementHead(head, false);
-  if (ScriptErrorFlag) return;
-  IndentOut();
-  EmitLine("ENDBLOCK");
-  IndentOut();
-  EmitLine("ENDBLOCK");
-  if (StartsWith(Rest(), "ELSE ")) {
+    IndentOut();
+    EmitLine("ENDBLOCK");
+    IndentOut();
+    EmitLine("ENDBLOCK");
+    if (!StartsWith(Rest(), "ELSE ")) {
+      if (pushLine != std::string::npos) Out.erase(pushLine);
+      return;
+    }
     Consume(5);
-    CompileIf(!Positive, true);
-  } else if (pushLine != std::string::npos) {
-    Out.erase(pushLine);
   }
 }
 
@@ -609,7 +634,8 @@ void TSourceCompiler::CompileFor() {
 
 void TSourceCompiler::CompileRepeat() {
   std::string body;
-  if (!TakeBlock("UNTIL", "REPEAT", "", body)) {
+  size_t start = 0;
+  if (!TakeBlock("UNTIL", "REPEAT", "", body, &start)) {
     Fail("H-009 : ERROR : End of repeat-loop couldn't be found!");
     return;
   }
@@ -619,7 +645,7 @@ void TSourceCompiler::CompileRepeat() {
   IndentIn();
   const std::string label = "__$" + std::to_string(++LabelCounter) + "__";
   EmitLine("LABEL ", label);
-  ScanStatements(std::move(body));
+  ScanStatements(std::move(body), start);
   if (ScriptErrorFlag) return;
   CompileExpression(condition);
   if (ScriptErrorFlag) return;
@@ -640,7 +666,8 @@ void TSourceCompiler::CompileWhile() {
   }
   Consume(6);
   std::string body;
-  if (!TakeBlock("END;", "BEGIN", "ASM", body)) {
+  size_t start = 0;
+  if (!TakeBlock("END;", "BEGIN", "ASM", body, &start)) {
     Fail("H-010 : ERROR : End of while-loop couldn't be found!");
     return;
   }
@@ -655,7 +682,7 @@ void TSourceCompiler::CompileWhile() {
   EmitLine("IF");
   EmitLine("BLOCK");
   IndentIn();
-  ScanStatements(std::move(body));
+  ScanStatements(std::move(body), start);
   if (ScriptErrorFlag) return;
   IndentOut();
   EmitLine("ENDBLOCK");

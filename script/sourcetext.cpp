@@ -63,23 +63,21 @@ std::vector<std::string> SplitPlain(std::string_view S, char Sep) {
 std::vector<std::string> SplitArgs(std::string_view Args) {
   std::vector<std::string> args;
   if (Args.empty()) return args;
-  std::string cur;
   bool quote = false;
   int32_t depth = 0;
-  for (const char c : Args) {
+  size_t from = 0;
+  for (size_t i = 0; i < Args.size(); ++i) {
+    const char c = Args[i];
     if (c == '\'') quote = !quote;
-    if (!quote) {
-      if (c == '(') ++depth;
-      else if (c == ')') --depth;
-      else if (c == ',' && depth <= 0) {
-        args.push_back(cur);
-        cur.clear();
-        continue;
-      }
+    if (quote) continue;
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (c == ',' && depth <= 0) {
+      args.emplace_back(Args.substr(from, i - from));
+      from = i + 1;
     }
-    cur += c;
   }
-  args.push_back(cur);
+  args.emplace_back(Args.substr(from));
   return args;
 }
 

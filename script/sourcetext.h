@@ -73,7 +73,8 @@ inline bool SameName(const std::string& A, const std::string& B) {
 int32_t BlockEnd(std::string_view Text, std::string_view Close, std::string_view Open1, std::string_view Open2,
                  int32_t Depth);
 
-// Counts one level of nesting for as long as it lives.
+// Counts one level of nesting for as long as it lives. Every way the compiler recurses passes
+// one: a keyword statement (CompileStatement) or a call with arguments (CompileCall).
 class NestingGuard {
  public:
   explicit NestingGuard(int32_t& Depth) : depth_(Depth) {

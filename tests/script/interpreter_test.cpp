@@ -230,7 +230,32 @@ void Flood() {
   g_depthAfterFlood = StackDepth;
 }
 
-TEST_F(Interpreter, HostPushesReportOverflowAndStopAtTheStacksEnd) {
+int g_gives = 1;
+void Give() {
+  for (int i = 0; i < g_gives; ++i) PushInt(7 - i);
+}
+
+// A host routine's pushes are not held to the 1,998 values of the script's own: they may fill
+// the stack's 2,001, and only a push past the last one is refused.
+TEST_F(Interpreter, HostPushesFillTheStackAndStopOnlyAtItsEnd) {
+  AddExtProc("give", Give, "INTEGER", 0, 1);
+  std::vector<std::string> source = {"defineproc give; var x:integer;", "begin"};
+  source.insert(source.end(), 1998, "x-->;");
+  source.push_back("give; end;");
+  for (const int gives : {1, 3}) {
+    g_gives = gives;
+    Reports().clear();
+    EXPECT_EQ(RunSource(source), std::to_string(8 - gives)) << gives;  // the call's POP takes the top back
+    EXPECT_TRUE(Reports().empty()) << gives << ": " << script_testing::ScriptTest::LastMessage();
+  }
+  g_gives = 4;
+  Reports().clear();
+  RunSource(source);
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Reports()[0].Message, "I-010 : ERROR : Stack overflow");
+  g_gives = 1;
+
+  Reports().clear();
   AddExtProc("flood", Flood, "", 0, 0);
   Run({"@FLOOD", "CALLEXT FLOOD"});
   EXPECT_EQ(g_depthAfterFlood, kScriptPoolSize);
@@ -589,6 +614,38 @@ TEST_F(Interpreter, MisplacedCallsAndReturnsEndTheRunWithAnError) {
   EXPECT_EQ(script_testing::ScriptTest::LastMessage(), "I-016 : ERROR : External procedure not linked (\"NOBODY\")");
 }
 
+// RET releases every procedure the returning call defined, however often its PROC ran: the
+// inner Q that P defined twice is gone, and the outer Q is called.
+TEST_F(Interpreter, RetReleasesEveryProcedureTheReturningCallDefined) {
+  int32_t outn = 0;
+  AddExtVar("outn", 0, &outn);
+  RunSource({"definevar outn; var i:integer;", "procedure q; begin outn:=outn+100; ret;",
+             "procedure p; begin for i:=1 to 2 do asm 'PROC Q';'INC OUTN';'RET';end; ret;",
+             "begin outn:=0; p; q; end;"});
+  EXPECT_TRUE(Reports().empty()) << script_testing::ScriptTest::LastMessage();
+  EXPECT_EQ(outn, 100);
+}
+
+// Calls nest 100,000 deep; the next one ends the run.
+TEST_F(Interpreter, CallsNestUpToTheirBound) {
+  int32_t outn = 0;
+  AddExtVar("outn", 0, &outn);
+  struct Row {
+    int32_t start, left;
+    const char* title;  // "" when the run ends normally
+  };
+  const Row rows[] = {{kScriptMaxCallDepth, 0, ""},
+                      {kScriptMaxCallDepth + 1, 1, "Quillon-Interpreter-Error (I-020) at position 70"}};
+  for (const Row& row : rows) {
+    Reports().clear();
+    RunSource({"definevar outn;", "procedure rec; begin outn:=outn-1; if outn>0 then rec; ret;",
+               "begin outn:=" + std::to_string(row.start) + "; rec; end;"});
+    EXPECT_EQ(outn, row.left) << row.start;
+    EXPECT_EQ(Reports().empty() ? "" : Reports()[0].Title, row.title) << row.start;
+  }
+  EXPECT_EQ(script_testing::ScriptTest::LastMessage(), "I-020 : ERROR : Capacity exceeded (calls)");
+}
+
 int32_t g_position = 0;
 void NotePosition() { g_position = ProgramCounter; }
 
@@ -603,6 +660,10 @@ void SetRef() {
   const float value = PopFloat();
   ScriptPointerSetFloat(handle, value);
 }
+
+int32_t g_kept = 0;
+void KeepRef() { g_kept = PopInt(); }
+void WriteKept() { ScriptPointerSetFloat(g_kept, 3.0f); }
 
 TEST_F(Interpreter, PushPointerGivesAHandleThatHostRoutinesWriteThrough) {
   AddExtProc("setref", SetRef, "", 2, 0);
@@ -626,6 +687,15 @@ TEST_F(Interpreter, PushPointerGivesAHandleThatHostRoutinesWriteThrough) {
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].Message.substr(0, 30), "I-021 : ERROR : Invalid pointe");
   EXPECT_TRUE(Shown().empty());
+  // Nor is a handle kept past the return of the procedure whose variable it named.
+  AddExtProc("keep", KeepRef, "", 1, 0);
+  AddExtProc("writekept", WriteKept, "", 0, 0);
+  Reports().clear();
+  Run({"@KEEP", "@WRITEKEPT", "PROC P", "SET D FLOAT", "PUSHPOINTER D", "CALLEXT KEEP", "UNSET D", "RET", "CALL P",
+       "CALLEXT WRITEKEPT"});
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Reports()[0].Message, "I-021 : ERROR : Invalid pointer (" + IntToStrShort(g_kept) + ")");
+  EXPECT_EQ(Reports()[0].Title, "Quillon-Interpreter-Error (I-021) at position 43");
 }
 
 TEST_F(Interpreter, ErrorFlagSetBeforeTheRunStopsItAfterTheFirstInstruction) {

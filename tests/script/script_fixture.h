@@ -13,6 +13,7 @@
 #include "script/interpreter.h"
 #include "script/scripts.h"
 #include "script/sdatabase.h"
+#include "script/sourcecompiler.h"
 
 namespace script_testing {
 
@@ -60,6 +61,15 @@ class ScriptTest : public ::testing::Test {
     EXPECT_FALSE(ScriptErrorFlag) << (Reports().empty() ? "" : Reports().back().Message);
     ScriptErrorFlag = false;
     return RunScript(image);
+  }
+
+  // Compiles the source (which must succeed) and runs the image with the flag cleared.
+  static std::string RunSource(const std::vector<std::string>& Source) {
+    std::vector<std::string> assembler;
+    TScriptStream code;
+    EXPECT_TRUE(CompileScript(Source, assembler, code)) << LastMessage();
+    ScriptErrorFlag = false;
+    return RunScript(code.Bytes);
   }
 
   static std::string FirstMessage() { return Reports().empty() ? std::string() : Reports().front().Message; }

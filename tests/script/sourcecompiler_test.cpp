@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ std::string L(int Level, const std::string& Text) { return std::string(size_t(3 
 
 std::string Prepared(const std::vector<std::string>& Lines) {
   return SplitStatements(StripComments(JoinSourceLines(Lines)));
+}
+
+std::string Repeated(const std::string& S, int N) {
+  std::string r;
+  for (int i = 0; i < N; ++i) r += S;
+  return r;
 }
 
 std::string Joined(const std::vector<std::string>& Lines) {
@@ -745,14 +752,25 @@ TEST_F(SourceCompiler, BoundsAreReportedNeverOverrun) {
   std::string manyCalls = "X:=1";
   for (int i = 0; i <= kSourceCallsPerExpression; ++i) manyCalls += "+SIN(1)";
   manyCalls += ";";
-  std::string deepBlocks, deepCalls = "X:=", elseChain;
-  for (int i = 0; i < 300; ++i) {
-    deepBlocks = "BEGIN " + deepBlocks + "END;";
-    deepCalls += "SIN(";
+  // Nesting far past the compiler's bound is reported, never followed until its stack runs out:
+  // statements 100,000 deep, and blocks and calls (each level of which reads all the text inside
+  // it) ten times the bound.
+  constexpr int kDeep = 100000, kDeepBlocks = 10 * kSourceNestingLimit;
+  std::string deepBlocks, deepCalls = "X:=", elseChain, deepIfs;
+  for (int i = 0; i < kDeep; ++i) {
     elseChain += "IF A THEN P;ELSE ";
+    deepIfs += "IF A THEN ";
   }
-  deepCalls += "1" + std::string(300, ')') + ";";
   elseChain += "P;";
+  deepIfs += "P;";
+  for (int i = 0; i < kDeepBlocks; ++i) {
+    deepBlocks += "BEGIN ";
+    deepCalls += "SIN(";
+  }
+  for (int i = 0; i < kDeepBlocks; ++i) deepBlocks += "END;";
+  deepCalls += "1" + std::string(kDeepBlocks, ')') + ";";
+  const std::string tooDeep = "H-020 : ERROR : Nesting too deep (more than " + std::to_string(kSourceNestingLimit) +
+                              " levels)!";
   // Each constant doubles the text of the next one.
   std::string doubling = "CONST ";
   for (char c = 'A'; c <= 'T'; ++c) doubling += std::string(1, c) + "=" + std::string(2, char(c + 1)) + ";";
@@ -763,9 +781,10 @@ TEST_F(SourceCompiler, BoundsAreReportedNeverOverrun) {
       {manyTypes, "H-018 : ERROR : Too many types (more than 10000)!"},
       {manyProcs, "H-018 : ERROR : Too many procedures (more than 10000)!"},
       {manyCalls, "H-019 : ERROR : Too many function calls in one expression (more than 50)!"},
-      {deepBlocks, "H-020 : ERROR : Nesting too deep (more than 200 levels)!"},
-      {deepCalls, "H-020 : ERROR : Nesting too deep (more than 200 levels)!"},
-      {elseChain, "H-020 : ERROR : Nesting too deep (more than 200 levels)!"},
+      {deepBlocks, tooDeep},
+      {deepCalls, tooDeep},
+      {elseChain, tooDeep},
+      {deepIfs, tooDeep},
       {doubling, "H-022 : ERROR : Constant replacement gets too long (\"P\")!"},
   };
   for (const Row& row : rows) {
@@ -780,9 +799,71 @@ TEST_F(SourceCompiler, BoundsAreReportedNeverOverrun) {
   std::string fifty = "X:=1";
   for (int i = 0; i < kSourceCallsPerExpression; ++i) fifty += "+SIN(1)";
   EXPECT_FALSE(Body(fifty + ";").empty());
-  std::string nested;
-  for (int i = 0; i < 90; ++i) nested = "BEGIN " + nested + "END;";
-  EXPECT_EQ(Body(nested).size(), 180u);
+}
+
+// Nesting is counted in the levels the text has: each block, statement and call with arguments
+// that holds the next. As deep as the bound every kind compiles, one level more is reported.
+TEST_F(SourceCompiler, NestingIsCountedInTheLevelsWritten) {
+  // 100 blocks, one inside the other: 100 BLOCK and ENDBLOCK pairs.
+  std::string blocks = "X:=1;";
+  for (int i = 0; i < 100; ++i) blocks = "BEGIN " + blocks + "END;";
+  const std::vector<std::string> lines = Body(blocks);
+  ASSERT_EQ(lines.size(), 202u) << Joined(lines);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(lines[size_t(i)], L(i, "BLOCK"));
+    EXPECT_EQ(lines[size_t(201 - i)], L(i, "ENDBLOCK"));
+  }
+  EXPECT_EQ(lines[100], L(100, "MOV X 1"));
+  // A chain of 198 branches and 99 calls one inside the other compile and run.
+  std::string chain = "if n=1 then x:=1";
+  for (int i = 2; i <= 198; ++i) chain += " else if n=" + std::to_string(i) + " then x:=" + std::to_string(i);
+  RunSource({"definevar n,x;", "begin n:=198; x:=0;", chain + ";", "end;"});
+  EXPECT_TRUE(Reports().empty()) << LastMessage();
+  EXPECT_EQ(ints_[4], 198);
+  std::vector<std::string> assembler;
+  TScriptStream code;
+  EXPECT_TRUE(CompileScript({"defineproc sqr; var f:float;", "begin f:=" + Repeated("sqr(", 99) + "1.0" +
+                                                                  std::string(99, ')') + "; end;"},
+                            assembler, code))
+      << LastMessage();
+  EXPECT_EQ(std::count_if(assembler.begin(), assembler.end(),
+                          [](const std::string& l) { return l.find("CALLINTEX SQR") != std::string::npos; }),
+            99);
+
+  // An ELSE after an ELSE takes the condition back once more and holds nothing: a chain of any
+  // length compiles.
+  EXPECT_EQ(Body("IF A THEN P;" + Repeated("ELSE P;", 20000)).size(), 9u + 20000u * 8u);
+
+  struct Shape {
+    std::string lead, open, inner, close, tail;
+    int innerLevels;  // those of inner
+  };
+  const Shape shapes[] = {
+      {"", "BEGIN ", "X:=1;", "END;", "", 0},
+      {"", "IF A THEN ", "P;", "", "", 0},
+      {"", "IF A THEN P;ELSE ", "P;", "", "", 0},
+      {"", "FOR I:=1 TO 2 DO ", "P;", "", "", 0},
+      {"", "WHILE A DO BEGIN ", "P;", "END;", "", 0},
+      {"", "REPEAT ", "P;", "UNTIL A;", "", 0},
+      {"", "PROCEDURE Q;", "PROCEDURE Q;BEGIN X:=1;RET;", "BEGIN RET;", "", 2},  // a body is a block
+      {"X:=", "SIN(", "1", ")", ";", 0},
+      {"X:=", "1+SIN(", "1", ")", ";", 0},
+      {"X:=", "A[", "1", "]", ";", 0},
+      {"", "SETROTATION(1,2,3,", "1", ")", ";", 0},
+  };
+  const std::string tooDeep = "H-020 : ERROR : Nesting too deep (more than " + std::to_string(kSourceNestingLimit) +
+                              " levels)!";
+  for (const Shape& s : shapes) {
+    for (const int levels : {kSourceNestingLimit, kSourceNestingLimit + 1}) {
+      const int n = levels - s.innerLevels;
+      const std::string text = s.lead + Repeated(s.open, n) + s.inner + Repeated(s.close, n) + s.tail;
+      Reports().clear();
+      TListing out;
+      TSourceCompiler compiler(out);
+      compiler.CompilePrepared(kDeclarations + text);
+      EXPECT_EQ(FirstMessage(), levels > kSourceNestingLimit ? tooDeep : "") << s.open << " " << levels;
+    }
+  }
 }
 
 // ---- Compiled, assembled and run: what "showmess" receives
@@ -834,6 +915,9 @@ TEST_F(SourceCompiler, ProgramsRunAndShowTheirResults) {
         "  for i:=1 to 0 do k:=1;", "  n:=(2+3)*5; showmess(inttostr(n));",
         "  for i:=1 to 3 do showmess(inttostr((i+1)*2));", "end;"},
        {"14", "20", "25", "4", "6", "8"}},
+      {"inc and dec by a step",
+       {decl, "begin", "  n:=5; inc(n,2); dec(n,10); showmess(inttostr(n));", "end;"},
+       {"-3"}},
       {"division by zero stops the run",
        {decl, "begin", "  showmess('first'); n:=0; k:=5/n; showmess('second');", "end;"},
        {"first"}},
@@ -856,6 +940,20 @@ TEST_F(SourceCompiler, ProgramsRunAndShowTheirResults) {
       EXPECT_TRUE(Reports().empty()) << p.what << ": " << LastMessage() << "\n" << Joined(assembler);
     }
   }
+}
+
+// A declaration list is taken whole, however long: the last name of one of 479 characters links.
+TEST_F(SourceCompiler, LongDeclarationListsLinkEveryName) {
+  std::string list;
+  for (int i = 100; i < 140; ++i) {
+    const std::string name = "hostproc" + std::to_string(i);
+    AddExtProc(name, script_testing::ShowMess, "", 1, 0);
+    list += (list.empty() ? "" : ",") + name;
+  }
+  ASSERT_EQ(list.size(), 479u);
+  RunSource({"defineproc " + list + ";", "begin hostproc139('x'); end;"});
+  EXPECT_TRUE(Reports().empty()) << LastMessage();
+  EXPECT_EQ(Shown(), std::vector<std::string>{"x"});
 }
 
 TEST_F(SourceCompiler, AFailedStageLeavesNoImage) {
