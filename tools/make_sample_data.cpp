@@ -1,7 +1,9 @@
 // Writes the sample base directory the programs start on. Every byte is made here.
-//   make_sample_data <folder> [--fuzz-corpus <corpus folder>]
-// With --fuzz-corpus it also writes the fuzz targets' seeds, taken from the files just written
-// (the checked-in corpus is fuzz/corpus).
+//   make_sample_data <folder> [--only-missing | --fuzz-corpus <corpus folder>]
+// Without an option every sample file is written afresh. With --only-missing only the files the
+// folder lacks are written, and a file that is there stays as it is (an author may have saved
+// over it); the run scripts start the programs this way. With --fuzz-corpus it also writes the
+// fuzz targets' seeds, taken from the files just written (the checked-in corpus is fuzz/corpus).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -84,21 +86,15 @@ bool WriteSounds(const fs::path& sfx) {
          WriteFile(sfx / "engine_twopart.wav", MakeWaveFile(1, kRate, 16, engine));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const bool corpus = argc == 4 && std::string(argv[2]) == "--fuzz-corpus";
-  if (argc != 2 && !corpus) {
-    std::fprintf(stderr, "usage: make_sample_data <folder> [--fuzz-corpus <corpus folder>]\n");
-    return 2;
-  }
+// Every sample file under `root`; the ini files name `base` as the base directory. False with a
+// message when a folder or a file cannot be made.
+bool WriteSampleData(const fs::path& root, const std::string& base, std::string& error) {
   std::error_code ec;
-  fs::path root = fs::absolute(argv[1], ec);
   for (const char* sub : {"ui", "gfx", "gfx_hi", "vehicles", "buildings", "sfx"}) {
     fs::create_directories(root / sub, ec);
     if (ec) {
-      std::fprintf(stderr, "make_sample_data: cannot create %s: %s\n", (root / sub).c_str(), ec.message().c_str());
-      return 1;
+      error = "cannot create " + (root / sub).string() + ": " + ec.message();
+      return false;
     }
   }
   // Two languages with CR LF line ends.
@@ -109,25 +105,104 @@ int main(int argc, char** argv) {
       "VEHICLE\r\nFahrzeug\r\n@@\r\nBUILDING\r\nGeb\xe4ude\r\n@@\r\nSTATION\r\nBahnhof\r\n@@\r\n"
       "WELCOME\r\nWillkommen in der\r\nFahrzeugwerkstatt\r\n@@\r\n^^\r\n";
   if (!WriteFile(root / "ui" / "English.lgd", english) || !WriteFile(root / "ui" / "Deutsch.lgd", german)) {
-    std::fprintf(stderr, "make_sample_data: cannot write the language files in %s\n", (root / "ui").c_str());
-    return 1;
+    error = "cannot write the language files in " + (root / "ui").string();
+    return false;
   }
   // The ini files name the base directory in their first line.
-  std::string base = root.string();
   if (!WriteFile(root / "vadrel.ini", base + "\r\n") || !WriteFile(root / "brumin.ini", base + "\r\n")) {
-    std::fprintf(stderr, "make_sample_data: cannot write the ini files in %s\n", root.c_str());
-    return 1;
+    error = "cannot write the ini files in " + root.string();
+    return false;
   }
   if (!WriteSounds(root / "sfx")) {
-    std::fprintf(stderr, "make_sample_data: cannot write the sound samples in %s\n", (root / "sfx").c_str());
-    return 1;
+    error = "cannot write the sound samples in " + (root / "sfx").string();
+    return false;
   }
+  return sample_gfx::WriteSampleGraphics(root.string(), error) && sample_mesh::WriteSampleMeshes(root.string(), error) &&
+         sample_vehicle::WriteSampleVehicle(root.string(), error) &&
+         sample_building::WriteSampleBuilding(root.string(), error) &&
+         sample_news::WriteSampleNews(root.string(), error) && sample_tutorial::WriteSampleTutorial(root.string(), error);
+}
+
+// Writes the sample files that `root` lacks and leaves every file there as it is. The files are
+// made in a folder of their own inside root and each missing one is linked to its place: a link
+// is never made over a name that is there (whatever it names, even a dangling link), and the file
+// appears whole. Counts the files added and kept.
+bool AddMissingSampleData(const fs::path& root, int& added, int& kept, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec) {
+    error = "cannot create " + root.string() + ": " + ec.message();
+    return false;
+  }
+  // A folder name no other run uses at the same time: making a folder that is there fails.
+  fs::path staging;
+  for (int i = 0; i < 100 && staging.empty(); ++i) {
+    const fs::path candidate = root / (".make_sample_data-" + std::to_string(i));
+    if (fs::create_directory(candidate, ec)) staging = candidate;
+  }
+  if (staging.empty()) {
+    error = "cannot make a folder to write the sample data in under " + root.string();
+    return false;
+  }
+  bool ok = WriteSampleData(staging, root.string(), error);
+  std::error_code walk;
+  for (auto it = fs::recursive_directory_iterator(staging, walk); ok && !walk && it != fs::recursive_directory_iterator();
+       it.increment(walk)) {
+    if (!it->is_regular_file()) continue;
+    const fs::path target = root / fs::relative(it->path(), staging);
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) {
+      error = "cannot create " + target.parent_path().string() + ": " + ec.message();
+      ok = false;
+      break;
+    }
+    fs::create_hard_link(it->path(), target, ec);
+    bool there = ec == std::errc::file_exists;
+    if (ec && !there) {
+      // A file system without hard links gets a copy, which likewise keeps a file that is there.
+      ec.clear();
+      const bool copied = fs::copy_file(it->path(), target, fs::copy_options::skip_existing, ec);
+      there = !ec && !copied;
+    }
+    if (there) {
+      ++kept;
+    } else if (ec) {
+      error = "cannot write " + target.string() + ": " + ec.message();
+      ok = false;
+    } else {
+      ++added;
+    }
+  }
+  if (ok && walk) {
+    error = "cannot read " + staging.string() + ": " + walk.message();
+    ok = false;
+  }
+  fs::remove_all(staging, ec);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool corpus = argc == 4 && std::string(argv[2]) == "--fuzz-corpus";
+  const bool onlyMissing = argc == 3 && std::string(argv[2]) == "--only-missing";
+  if (argc != 2 && !corpus && !onlyMissing) {
+    std::fprintf(stderr, "usage: make_sample_data <folder> [--only-missing | --fuzz-corpus <corpus folder>]\n");
+    return 2;
+  }
+  std::error_code ec;
+  const fs::path root = fs::absolute(argv[1], ec);
   std::string error;
-  if (!sample_gfx::WriteSampleGraphics(root.string(), error) || !sample_mesh::WriteSampleMeshes(root.string(), error) ||
-      !sample_vehicle::WriteSampleVehicle(root.string(), error) ||
-      !sample_building::WriteSampleBuilding(root.string(), error) ||
-      !sample_news::WriteSampleNews(root.string(), error) ||
-      !sample_tutorial::WriteSampleTutorial(root.string(), error)) {
+  if (onlyMissing) {
+    int added = 0, kept = 0;
+    if (!AddMissingSampleData(root, added, kept, error)) {
+      std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("sample data in %s: %d files added, %d kept as they were\n", root.c_str(), added, kept);
+    return 0;
+  }
+  if (!WriteSampleData(root, root.string(), error)) {
     std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
     return 1;
   }

@@ -137,18 +137,23 @@ TBuildingInfo SampleHouseInfo() {
   b.Wealth = 1;  // "Lower middle class"
   b.MaxInhabitants = 12;
   b.FixedSize = 1;
-  // The house stands on x -10..10, z -8..8, y 0..14.
+  // The box: x -10..10, z -8..8, y -3..14. The view draws its edges as bands 3 wide, so it stands
+  // clear of the house by more than that, and it reaches below the ground: from the start camera
+  // (0, 0, 30), whose eye is at the height of the ground, its bottom bands lie below the house.
   const float xs[4] = {-10.0f, -10.0f, 10.0f, 10.0f};
   const float zs[4] = {-8.0f, 8.0f, 8.0f, -8.0f};
   for (int i = 0; i < 4; ++i) b.BoundCorners[i] = {xs[i], 0.0f, zs[i]};
   b.BoundTop = 14.0f;
+  b.BoundBottom = -3.0f;
   b.Fronts[1] = 1;
   b.ScriptFile = "samplehouse.mas";
-  // A road in front of the house, its ends points 1 and 2, with two corner points beside it.
-  b.Points[0] = {-20.0f, 0.0f, 12.0f};
-  b.Points[1] = {20.0f, 0.0f, 12.0f};
-  b.Points[2] = {-20.0f, 0.0f, 16.5f};
-  b.Points[3] = {20.0f, 0.0f, 16.5f};
+  // A road in front of the house, its ends points 1 and 2, with two corner points beside it. The
+  // ends lie so far out that the long captions of the way's ends stay outside the start camera's
+  // view.
+  b.Points[0] = {-40.0f, 0.0f, 12.0f};
+  b.Points[1] = {40.0f, 0.0f, 12.0f};
+  b.Points[2] = {-40.0f, 0.0f, 16.5f};
+  b.Points[3] = {40.0f, 0.0f, 16.5f};
   b.GeneratorPoint = 1;
   // Two checked ways stored first, then an unchecked one.
   b.UsedWays = 2;
@@ -156,14 +161,14 @@ TBuildingInfo SampleHouseInfo() {
   b.Ways[1] = {{3, 4, 0, 0}, 2};  // "2-end-rail"
   b.Ways[2] = {{2, 1, 0, 0}, 1};  // "4-end-street", not in use
   for (int i = 0; i < 30; ++i) b.Meshes[i].FileName = "NONE";
+  // The house faces the road (and the start camera) with its fence.
   b.Meshes[0].FileName = "samplehouse.msh2";
   b.Meshes[0].Y = 0.5f;
-  b.Meshes[0].Gier = 90.0f;
   b.Meshes[0].Used = 1;
   // The weather vane on the ridge; the script turns it.
   b.Meshes[1].FileName = "samplevane.msh2";
+  b.Meshes[1].X = -3.5f;
   b.Meshes[1].Y = 8.5f;
-  b.Meshes[1].Z = 4.0f;
   b.Meshes[1].Used = 1;
   b.Meshes[10].X = 12.5f;  // a Mid row placed but not in use: saved as "NONE"
   b.Costs = 25000;
@@ -173,10 +178,11 @@ TBuildingInfo SampleHouseInfo() {
   b.Placement = 2;  // "Also at corner"
   b.Smoking = 1;
   b.SmokeType = 0;
+  // Behind the ridge, so the house stands in front of the smoke marker (16 across).
   b.SmokePosition = {4.5f, 15.0f, -2.0f};
   b.Version = kBuildingInfoVersion;
   // Two lanes along the road: 1 -> 2 and 4 -> 3; node 2 a station, node 3 scripted.
-  const TVector nodes[4] = {{-20.0f, 0.0f, 11.0f}, {20.0f, 0.0f, 11.0f}, {20.0f, 0.0f, 13.0f}, {-20.0f, 0.0f, 13.0f}};
+  const TVector nodes[4] = {{-40.0f, 0.0f, 11.0f}, {40.0f, 0.0f, 11.0f}, {40.0f, 0.0f, 13.0f}, {-40.0f, 0.0f, 13.0f}};
   const uint8_t next[4] = {2, 0, 0, 3};
   for (int i = 0; i < 4; ++i) {
     b.Nodes[i].Position = nodes[i];

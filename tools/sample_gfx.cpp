@@ -155,10 +155,13 @@ Rgb GrassPixel(int x, int y, int /*size*/) {
   return {Clamp(70 + n / 2), Clamp(132 + n), Clamp(48 + n / 3)};
 }
 
+// A light puff on black. The building program loads the marker with transparency, which makes
+// black clear, so only the puff covers what lies behind it; the vehicle program loads it without
+// (the whole square shows there).
 Rgb SmokePixel(int x, int y, int size) {
   const double c = (size - 1) / 2.0;
   const double d = std::hypot(x - c, y - c) / (size / 2.0);
-  if (d >= 1.0) return {40, 40, 40};
+  if (d >= 1.0) return {0, 0, 0};
   const int v = static_cast<int>(250 - 110 * d);
   return {Clamp(v), Clamp(v), Clamp(v)};
 }

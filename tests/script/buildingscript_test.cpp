@@ -158,10 +158,14 @@ TEST(SharedNumberWords, StrictWordsReadOnlyTheirOwnCharacters) {
     const std::string_view word = std::string_view(text).substr(0, r.word.size());
     int32_t n = -1;
     EXPECT_EQ(StrictIntWord(word, n), r.intOk) << r.word;
-    if (r.intOk) EXPECT_EQ(n, r.intValue) << r.word;
+    if (r.intOk) {
+      EXPECT_EQ(n, r.intValue) << r.word;
+    }
     float f = -1;
     EXPECT_EQ(StrictFloatWord(word, f), r.floatOk) << r.word;
-    if (r.floatOk) EXPECT_EQ(f, r.floatValue) << r.word;
+    if (r.floatOk) {
+      EXPECT_EQ(f, r.floatValue) << r.word;
+    }
   }
   const struct {
     std::string digits;
@@ -174,7 +178,9 @@ TEST(SharedNumberWords, StrictWordsReadOnlyTheirOwnCharacters) {
     const std::string text = t.digits + "9";
     uint16_t index = 1;
     EXPECT_EQ(StrictTemporaryWord(std::string_view(text).substr(0, t.digits.size()), index), t.ok) << t.digits;
-    if (t.ok) EXPECT_EQ(index, t.index) << t.digits;
+    if (t.ok) {
+      EXPECT_EQ(index, t.index) << t.digits;
+    }
   }
 }
 

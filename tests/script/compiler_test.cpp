@@ -217,7 +217,9 @@ TEST_F(Assembler, ListingKeepsEveryLineAsWritten) {
     }
     EXPECT_EQ(l.Text(), text);
     EXPECT_EQ(l.Lines(), expected);
-    if (!expected.empty()) EXPECT_EQ(l.back(), expected.back());
+    if (!expected.empty()) {
+      EXPECT_EQ(l.back(), expected.back());
+    }
   };
   expectLines(listing, lines);
   const TListing copy = listing;

@@ -155,8 +155,8 @@ TEST_F(BruminForm, RightDragTurnsTheCameraFromTheViewCentre) {
     EXPECT_EQ(brumin::ViewCentreY, centre.y());
     // The cursor jump may or may not bring a move of its own (late on a loaded machine); the skip
     // is used up either way.
-    QTest::qWaitFor([] { return !brumin::IgnoreMouseMove; }, 1000);
-    if (brumin::IgnoreMouseMove) QTest::mouseMove(f.OGLW, centre + QPoint(1, 1));
+    if (!QTest::qWaitFor([] { return !brumin::IgnoreMouseMove; }, 1000))
+      QTest::mouseMove(f.OGLW, centre + QPoint(1, 1));
     EXPECT_FALSE(brumin::IgnoreMouseMove);
     EXPECT_EQ(f.OGLW->glDriver->Observer.Gier, 0.0L);
     QTest::mouseMove(f.OGLW, centre + QPoint(40, 0));
