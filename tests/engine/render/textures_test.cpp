@@ -426,32 +426,36 @@ TEST_F(Textures, TextureDetailShrinksOnlyWhatComesFromGfxHi) {
 
 // ---- The placeholder ----
 
+// A missing texture takes the placeholder under its own name, once. Its state comes from a mesh
+// file: with an unknown one the placeholder is drawn in state 0, as a texture that is found would
+// be, and the program goes on.
 TEST_F(Textures, MissingTextureTakesThePlaceholderUnderItsOwnNameWithOneWarning) {
-  const uint16_t slot = LoadTexture("missing.bmp", 1, 0, true);
-  EXPECT_EQ(slot, 1001);
-  EXPECT_EQ(TextureTable[slot].Name.str(), "MISSING.BMP");
-  EXPECT_EQ(TextureTable[slot].Width, 16);  // the placeholder's picture
-  EXPECT_EQ(TextureTable[slot].State, 1);
-  EXPECT_NE(TextureTable[slot].GLName, 0u);
-  EXPECT_EQ(testing_support::Warnings(), std::vector<std::string>{"Filehandling.LoadTexture: - MISSING.BMP not found!"});
-  EXPECT_EQ(LoadTexture("missing.bmp", 1, 0, true), slot);
-  EXPECT_EQ(testing_support::Warnings().size(), 1u);
-  EXPECT_EQ(g_uploads.size(), 1u);
-}
-
-// The state comes from a mesh file: a missing texture with an unknown one is drawn as the stand-in
-// in state 0, as a texture that is found would be, and the program goes on.
-TEST_F(Textures, MissingTextureWithAnUnknownStateIsTheStandInInStateZero) {
-  const uint16_t slot = LoadTexture("missing.bmp", 4, 0, true);
-  EXPECT_EQ(slot, 1001);
-  EXPECT_EQ(TextureTable[slot].Name.str(), "MISSING.BMP");
-  EXPECT_EQ(TextureTable[slot].Width, 16);  // the placeholder's picture
-  EXPECT_EQ(TextureTable[slot].State, 0);
-  EXPECT_NE(TextureTable[slot].GLName, 0u);
-  EXPECT_EQ(testing_support::Warnings(),
-            (std::vector<std::string>{
-                "WARNING: GRA_GL: LoadTexture: invalid texture state 4 for gfx\\NOTEXTURE.BMP, loaded as state 0",
-                "Filehandling.LoadTexture: - MISSING.BMP not found!"}));
+  const struct {
+    uint8_t state, kept;
+    size_t warningsAfterTheSecondLoad;  // the kept state differs from an unknown one asked again
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {1, 1, 1, {"Filehandling.LoadTexture: - MISSING.BMP not found!"}},
+      {4, 0, 3,
+       {"WARNING: GRA_GL: LoadTexture: invalid texture state 4 for gfx\\NOTEXTURE.BMP, loaded as state 0",
+        "Filehandling.LoadTexture: - MISSING.BMP not found!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    InitTextureTable();
+    g_uploads.clear();
+    testing_support::Warnings().clear();
+    const uint16_t slot = LoadTexture("missing.bmp", c.state, 0, true);
+    EXPECT_EQ(slot, 1001);
+    EXPECT_EQ(TextureTable[slot].Name.str(), "MISSING.BMP");
+    EXPECT_EQ(TextureTable[slot].Width, 16);  // the placeholder's picture
+    EXPECT_EQ(TextureTable[slot].State, c.kept);
+    EXPECT_NE(TextureTable[slot].GLName, 0u);
+    EXPECT_EQ(testing_support::Warnings(), c.warnings);
+    EXPECT_EQ(LoadTexture("missing.bmp", c.state, 0, true), slot);
+    EXPECT_EQ(testing_support::Warnings().size(), c.warningsAfterTheSecondLoad);
+    EXPECT_EQ(g_uploads.size(), 1u);
+  }
 }
 
 // ---- Frame lists ----
