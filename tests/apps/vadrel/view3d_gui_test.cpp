@@ -452,7 +452,7 @@ TEST_F(VadrelView, AnAnimatedTextureOfAPartTurnsAsTheTestVehicleRuns) {
   const uint8_t white[4] = {255, 255, 255, 255};
   wheel.AddBox(-10, 0, -10, 10, 20, 10, white, 1, 1);
   WriteFileBytes(base_ + "vehicles/wheel.msh2", wheel.Bytes());
-  Run([this](vadrel::MainForm& form) {
+  Run([](vadrel::MainForm& form) {
     LoadMesh2((*form.PreviewMeshes)[1], Work_DIR.str(), "wheel.msh2");
     ASSERT_EQ((*form.PreviewMeshes)[1].PolygonCount, 6);
     form.MeshRowBoxes[1]->setChecked(true);
