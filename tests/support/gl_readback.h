@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/render/graphics.h"
 
@@ -29,6 +30,15 @@ using Rgb = std::array<int, 3>;
 inline Rgb ReadRgb(int x, int y) {
   const Rgba p = ReadPixel(x, y);
   return {p[0], p[1], p[2]};
+}
+
+// The back buffer's w x h pixels from the bottom left, row by row, 4 bytes (RGBA) each.
+inline std::vector<uint8_t> ReadFrame(int w, int h) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  GraGL.glReadBuffer(glk::BACK);
+  GraGL.glPixelStorei(glk::PACK_ALIGNMENT, 1);
+  GraGL.glReadPixels(0, 0, w, h, glk::RGBA, glk::UNSIGNED_BYTE, px.data());
+  return px;
 }
 
 using Mat = std::array<double, 16>;

@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "apps/brumin/glwindow.h"
 #include "apps/brumin/mainform.h"
@@ -81,6 +83,53 @@ TEST_F(BruminForm, LoadItShowsTheLoadedBuildingInTheView) {
     QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
     ASSERT_TRUE((*f.PreviewBlocks)[1].Loaded);
     EXPECT_NE(DrawAndRead(f, {centre})[0], kSky);
+  });
+}
+
+// "Load it" on the sample house, seen from the start camera with the page's switches as the load
+// leaves them (nodes shown, smoking): the house takes a fair share of the view, and the box's
+// bands, the smoke marker, the node spheres and their captions hide next to nothing of it. The
+// frame is read once as drawn and once with the meshes alone, whose pixels not left in the sky's
+// colour are the house's.
+TEST_F(BruminForm, TheLoadedSampleHouseShowsUnhiddenFromTheStartCamera) {
+  RunForm([](brumin::MainForm& f) {
+    f.CB_Filenames->setCurrentIndex(f.CB_Filenames->findText("Sample house (samplehouse.bif)"));
+    QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
+    ASSERT_TRUE((*f.PreviewBlocks)[1].Loaded);
+    EXPECT_TRUE(f.CB_ShowNodes->isChecked());
+    EXPECT_TRUE(f.smoking->isChecked());
+    const int w = f.OGLW->CachedWidth(), h = f.OGLW->CachedHeight();
+    std::vector<uint8_t> whole, meshes;
+    // The clock held: the spheres keep their turn, and the script, due at most in the first of the
+    // frames, rests in the two that are read, so the vane stands alike in both.
+    platform::SetTickSource([] { return uint32_t{100000}; });
+    DrawAndRead(f, {});
+    f.OGLW->OnRedrawWorld = [&](brumin::TOpenGl&) {
+      f.OGLWRedrawWorld();
+      whole = gl_readback::ReadFrame(w, h);
+    };
+    f.drawtimerTimer();
+    f.OGLW->OnRedrawWorld = [&](brumin::TOpenGl&) {
+      GraGL.glEnable(glk::TEXTURE_2D);
+      brumin::DrawPreviewMeshes(*f.PreviewBlocks);
+      meshes = gl_readback::ReadFrame(w, h);
+    };
+    f.drawtimerTimer();
+    platform::SetTickSource(nullptr);
+    EXPECT_EQ(f.L_Coords->text(), "X : 0.0 Y : 0.0 Z : 30.0 NICK : 0.0 GIER : 0.0 ROLL : 0.0");
+    ASSERT_EQ(whole.size(), meshes.size());
+    ASSERT_GT(w * h, 0);
+
+    const auto rgb = [](const std::vector<uint8_t>& px, size_t i) { return Rgb{px[i], px[i + 1], px[i + 2]}; };
+    int house = 0, unhidden = 0;
+    for (size_t i = 0; i < meshes.size(); i += 4) {
+      if (rgb(meshes, i) == kSky) continue;
+      ++house;
+      unhidden += rgb(whole, i) == rgb(meshes, i);
+    }
+    EXPECT_GT(house, w * h / 20);
+    EXPECT_GE(unhidden, house * 97 / 100) << house - unhidden << " of the house's " << house << " pixels hidden";
+    EXPECT_NE(whole, meshes);  // the bands and the markers are drawn
   });
 }
 

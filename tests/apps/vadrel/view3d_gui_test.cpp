@@ -34,6 +34,7 @@
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "tests/support/editor_form.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/test_support.h"
 #include "tools/sample_gfx.h"
 #include "tools/sample_mesh.h"
@@ -85,11 +86,7 @@ class VadrelView : public ::testing::Test {
     form.DrawView3D();
     w = ViewportSize[0];
     h = ViewportSize[1];
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    GraGL.glReadBuffer(glk::BACK);
-    GraGL.glPixelStorei(glk::PACK_ALIGNMENT, 1);
-    GraGL.glReadPixels(0, 0, w, h, glk::RGBA, glk::UNSIGNED_BYTE, px.data());
-    return px;
+    return gl_readback::ReadFrame(w, h);
   }
   static Rgb At(const std::vector<uint8_t>& px, int w, int x, int y) {
     const size_t i = (static_cast<size_t>(y) * w + x) * 4;
@@ -452,7 +449,7 @@ TEST_F(VadrelView, AnAnimatedTextureOfAPartTurnsAsTheTestVehicleRuns) {
   const uint8_t white[4] = {255, 255, 255, 255};
   wheel.AddBox(-10, 0, -10, 10, 20, 10, white, 1, 1);
   WriteFileBytes(base_ + "vehicles/wheel.msh2", wheel.Bytes());
-  Run([this](vadrel::MainForm& form) {
+  Run([](vadrel::MainForm& form) {
     LoadMesh2((*form.PreviewMeshes)[1], Work_DIR.str(), "wheel.msh2");
     ASSERT_EQ((*form.PreviewMeshes)[1].PolygonCount, 6);
     form.MeshRowBoxes[1]->setChecked(true);

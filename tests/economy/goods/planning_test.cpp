@@ -297,7 +297,7 @@ TEST_F(GoodsPlanning, AChainThatWouldNeedASixteenthStepEnds) {
 
 TEST_F(GoodsPlanning, DeleteNoticesLeaveTheWorkingChainAndInvalidateSlots) {
   TPPRecalcProductionWays& p = PPRecalcProductionWays;
-  const auto setUp = [&p] {
+  const auto setUp = [&] {
     p = {};
     p.Phase = 15;
     p.Chain.Market = 5;

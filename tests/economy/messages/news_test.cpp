@@ -152,7 +152,7 @@ TEST_F(News, YearRangeOfAnItem) {
 // a count far past the file's items finds the same first item, an item past the count or named
 // with a leading zero is never read, and a date item past the count gives no date.
 TEST_F(News, ItemsAreTheNumbersUpToTheEventCount) {
-  const auto firstBus = [this](const std::string& file) {
+  const auto firstBus = [](const std::string& file) {
     testing_support::WriteFileBytes("NewsPaper/NEWS.INI", file);
     ResetNews();
     ResetNewspaper();
