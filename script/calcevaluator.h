@@ -130,7 +130,7 @@ void RunDecodedCalc(const TDecodedCalc& C);
 
 // x Op y of two integers as CalcOperate computes it, into R; false for a division by zero, which
 // CalcOperate reports. An operator that does nothing (0, "^") leaves R as it was.
-[[gnu::always_inline]] inline bool OperateIntegers(uint8_t Op, int32_t x, int32_t y, int32_t& R) {
+VM_HOT bool OperateIntegers(uint8_t Op, int32_t x, int32_t y, int32_t& R) {
   const uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
   switch (Op) {
     case 1: R = static_cast<int32_t>(ux + uy); break;
@@ -164,7 +164,7 @@ void RunDecodedCalc(const TDecodedCalc& C);
 // x Op y of two floats for +, -, * and / as CalcOperate computes it, into R; false for any other
 // operator and for a division by zero. Double holds more than twice a float's digits, so each
 // operation rounds to the same float as through the extended type.
-[[gnu::always_inline]] inline bool OperateFloats(uint8_t Op, double x, double y, float& R) {
+VM_HOT bool OperateFloats(uint8_t Op, double x, double y, float& R) {
   switch (Op) {
     case 1: R = static_cast<float>(x + y); return true;
     case 2: R = static_cast<float>(x - y); return true;
@@ -182,7 +182,7 @@ inline bool IsNoOperation(uint8_t Op) { return Op == 0 || Op == 6; }
 // The working values of a CALC taken by RunPlainCalc: false when one of its
 // variables or temporaries is not an own value of Kind.
 template <uint8_t Kind, typename T>
-[[gnu::always_inline]] inline bool LoadWorkingValues(const TDecodedCalc& C, T* W) {
+VM_HOT bool LoadWorkingValues(const TDecodedCalc& C, T* W) {
   static_assert(sizeof(T) == 4);
   if (C.Small) std::memcpy(W, C.Initial, sizeof(C.Initial));
   else
@@ -207,14 +207,14 @@ template <uint8_t Kind, typename T>
 
 // x Op y of two integers or two floats as CalcOperate computes it.
 template <uint8_t Kind, typename T>
-[[gnu::always_inline]] inline bool PlainOperation(uint8_t Op, T X, T Y, T& R) {
+VM_HOT bool PlainOperation(uint8_t Op, T X, T Y, T& R) {
   if constexpr (Kind == kVarInteger) return OperateIntegers(Op, X, Y, R);
   else return OperateFloats(Op, X, Y, R);
 }
 
 // The value of one operand of a binary CALC, if it is an own value of Kind.
 template <uint8_t Kind, typename T>
-[[gnu::always_inline]] inline bool ReadSource(const TDecodedCalc::TCalcSource& S, T& X) {
+VM_HOT bool ReadSource(const TDecodedCalc::TCalcSource& S, T& X) {
   const TQzVariant* v;
   if (S.Link != nullptr) {
     const auto* slot = static_cast<const TSVariable*>(S.Link->Current);
@@ -235,7 +235,7 @@ template <uint8_t Kind, typename T>
 
 // The value a step of a chain reads, if it is an own value of Kind; Last is the step before's.
 template <uint8_t Kind, typename T>
-[[gnu::always_inline]] inline bool ReadChainSource(const TDecodedCalc::TChainSource& S, T Last, T& X) {
+VM_HOT bool ReadChainSource(const TDecodedCalc::TChainSource& S, T Last, T& X) {
   const TQzVariant* v;
   switch (S.From) {
     case kChainLast: X = Last; return true;
@@ -262,7 +262,7 @@ template <uint8_t Kind, typename T>
 // operand an own value of its slot of that kind, leaving ProgramCounter. Only while no error is
 // flagged. Without Keep the result goes to the accumulator alone, for a BUFFC that follows.
 template <uint8_t Kind, typename T, bool Keep>
-[[gnu::always_inline]] inline bool RunPlainCalc(const TDecodedCalc& C) {
+VM_HOT bool RunPlainCalc(const TDecodedCalc& C) {
   if (TempCount >= kScriptPoolSize) return false;
   T r = 0;  // every step does something (no operator 0 or "^")
   if (C.Binary) {
@@ -306,7 +306,7 @@ template <uint8_t Kind, typename T, bool Keep>
 
 // The variable X of a TDecodedCalc::IntPair CALC, while a temporary is free for its result and
 // it is an own integer.
-[[gnu::always_inline]] inline bool ReadPairX(const TDecodedCalc& C, int32_t& X) {
+VM_HOT bool ReadPairX(const TDecodedCalc& C, int32_t& X) {
   if (TempCount >= kScriptPoolSize) return false;
   const auto* x = static_cast<const TSVariable*>(C.XLink->Current);
   if (x == nullptr || !IsPlainSlot(*x) || x->Own.Kind != kVarInteger) return false;
@@ -315,13 +315,13 @@ template <uint8_t Kind, typename T, bool Keep>
 }
 
 // The result of a compare by the order of X and Y.
-[[gnu::always_inline]] inline int32_t CompareResult(const TDecodedCalc& C, int32_t X, int32_t Y) {
+VM_HOT int32_t CompareResult(const TDecodedCalc& C, int32_t X, int32_t Y) {
   return X < Y ? C.Ordered[0] : X == Y ? C.Ordered[1] : C.Ordered[2];
 }
 
 // The operands of a TDecodedCalc::IntPair CALC, while a temporary is free for its result and
 // they are own integers.
-[[gnu::always_inline]] inline bool ReadIntegerPair(const TDecodedCalc& C, int32_t& X, int32_t& Y) {
+VM_HOT bool ReadIntegerPair(const TDecodedCalc& C, int32_t& X, int32_t& Y) {
   if (TempCount >= kScriptPoolSize) return false;
   const auto* x = static_cast<const TSVariable*>(C.XLink->Current);
   if (x == nullptr || !IsPlainSlot(*x) || x->Own.Kind != kVarInteger) return false;
@@ -337,7 +337,7 @@ template <uint8_t Kind, typename T, bool Keep>
 
 // The integer result R of a CALC into the accumulator and, with Keep, a new temporary.
 template <bool Keep>
-[[gnu::always_inline]] inline void TakeIntegerResult(int32_t R) {
+VM_HOT void TakeIntegerResult(int32_t R) {
   Accumulator.IntValue = R;
   Accumulator.Kind = kVarInteger;
   if constexpr (Keep) {
@@ -349,7 +349,7 @@ template <bool Keep>
 
 // RunPlainCalc for a TDecodedCalc::IntPair CALC of the form kPairAddConstant.
 template <bool Keep>
-[[gnu::always_inline]] inline bool AddConstant(const TDecodedCalc& C) {
+VM_HOT bool AddConstant(const TDecodedCalc& C) {
   int32_t x;
   if (!ReadPairX(C, x)) return false;
   TakeIntegerResult<Keep>(static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(C.Addend)));
@@ -358,7 +358,7 @@ template <bool Keep>
 
 // RunPlainCalc for a TDecodedCalc::IntPair CALC.
 template <bool Keep>
-[[gnu::always_inline]] inline bool RunIntegerPair(const TDecodedCalc& C) {
+VM_HOT bool RunIntegerPair(const TDecodedCalc& C) {
   int32_t x, y, r = 0;
   if (!ReadIntegerPair(C, x, y)) return false;
   if (C.AddOrSubtract) {
@@ -373,7 +373,7 @@ template <bool Keep>
 
 // RunPlainCalc for an IntPair CALC with a CompareMask, leaving the accumulator: its result, or
 // false (also for a CALC that does not compare).
-[[gnu::always_inline]] inline bool ComparePair(const TDecodedCalc& C, int32_t& R) {
+VM_HOT bool ComparePair(const TDecodedCalc& C, int32_t& R) {
   int32_t x, y;
   if (C.PairForm == TDecodedCalc::kPairCompareConstant) {
     if (!ReadPairX(C, x)) return false;
@@ -387,7 +387,7 @@ template <bool Keep>
 
 // A CALC through the plain paths that take it; false when neither does.
 template <bool Keep>
-[[gnu::always_inline]] inline bool RunPlainCalc(const TDecodedCalc& C) {
+VM_HOT bool RunPlainCalc(const TDecodedCalc& C) {
   if (C.PairForm == TDecodedCalc::kPairAddConstant) return AddConstant<Keep>(C);
   if (C.IntPair) return RunIntegerPair<Keep>(C);
   return C.Integer ? RunPlainCalc<kVarInteger, int32_t, Keep>(C) : C.Float && RunPlainCalc<kVarFloat, float, Keep>(C);

@@ -13,7 +13,7 @@ namespace vm {
 namespace {
 
 // The MOVR into variable A after the CALC of a run: false when it reported an error.
-[[gnu::always_inline]] inline bool StoreAfterCalc(const TFastIns& I) {
+VM_HOT bool StoreAfterCalc(const TFastIns& I) {
   const int32_t after = I.Calc->End + 4;
   return StoreIntoSlotAt(Accumulator, BoundSlot(I.A, after), after);
 }
@@ -21,14 +21,14 @@ namespace {
 // The CALC of a run and the MOVR into variable A after it: false when the MOVR reported an error.
 // (The store is written twice so that after a plain CALC it takes the result as computed.)
 template <bool Keep>
-[[gnu::always_inline]] inline bool CalcThenStore(const TFastIns& I) {
+VM_HOT bool CalcThenStore(const TFastIns& I) {
   if (RunPlainCalc<Keep>(*I.Calc)) return StoreAfterCalc(I);
   RunCalcGenerally(*I.Calc);
   return StoreAfterCalc(I);
 }
 
 // MOVD of a decoded instruction.
-[[gnu::always_inline]] inline void MoveBetweenSlots(const TFastIns& I) {
+VM_HOT void MoveBetweenSlots(const TFastIns& I) {
   TSVariable& src = BoundSlot(I.A, I.Offset + 3);
   TSVariable& dst = BoundSlot(I.B, I.Offset + 5);
   if (IsPlainSlot(src) && IsPlainSlot(dst) && (src.Own.Kind == kVarInteger || src.Own.Kind == kVarFloat)) {
@@ -42,12 +42,12 @@ template <bool Keep>
 }
 
 // The CALC of a run with a BUFFC after it: its result goes to the accumulator alone.
-[[gnu::always_inline]] inline void CalcBeforeBuffc(const TDecodedCalc& C) {
+VM_HOT void CalcBeforeBuffc(const TDecodedCalc& C) {
   if (!RunPlainCalc<false>(C)) RunCalcGenerally(C);
 }
 
 // The CALC of a run with a BUFFC and a test after it: the accumulator's integer.
-[[gnu::always_inline]] inline int32_t CalcTested(const TDecodedCalc& C) {
+VM_HOT int32_t CalcTested(const TDecodedCalc& C) {
   int32_t r;
   if (ComparePair(C, r)) [[likely]] {
     PlainSetInteger(Accumulator, r);
@@ -58,7 +58,7 @@ template <bool Keep>
 }
 
 // The PUSH of a run's result, ending at code offset After: false when it reported an error.
-[[gnu::always_inline]] inline bool PushResult(int32_t After) {
+VM_HOT bool PushResult(int32_t After) {
   if (Accumulator.Kind == kVarInteger && StackDepth < kScriptStackLimit) [[likely]] {
     PlainSetInteger(ValueStack[++StackDepth], Accumulator.IntValue);
     return true;
@@ -71,7 +71,7 @@ template <bool Keep>
 // The CALC, BUFFC and PUSH of a run ending in CALL at Target (PushFirst: the PUSH before the
 // BUFFC): false when the PUSH reported an error.
 template <bool PushFirst>
-[[gnu::always_inline]] inline bool CalcAndPushArgument(const TFastIns& I) {
+VM_HOT bool CalcAndPushArgument(const TFastIns& I) {
   CalcBeforeBuffc(*I.Calc);
   if constexpr (PushFirst) {
     if (!PushResult(I.Calc->End + 1)) return false;
@@ -85,13 +85,13 @@ template <bool PushFirst>
 
 // The names of a decoded UNSET freed (their numbers were checked when it was read, and freeing
 // reports nothing; name 0 is bound to nothing).
-[[gnu::always_inline]] inline void UnsetNames(const TFastIns& I, int32_t Count) {
+VM_HOT void UnsetNames(const TFastIns& I, int32_t Count) {
   const uint16_t* names = FastNames.data() + I.Imm;
   for (int32_t k = 0; k < Count; ++k) UnsetVariable(names[k]);
 }
 
 // POPV into the slot, reporting its errors at code offset At; false on an error.
-[[gnu::always_inline]] inline bool PopIntoSlot(TSVariable& V, int32_t At) {
+VM_HOT bool PopIntoSlot(TSVariable& V, int32_t At) {
   if (StackDepth <= 0) {
     ProgramCounter = At;
     ScriptError("I-009 : ERROR : Tryed to pop of empty stack");

@@ -12,6 +12,20 @@
 #include "script/interpreter.h"
 #include "script/sdatabase.h"
 
+// The hot paths' small routines are forced into the dispatch, which keeps the handlers in one body.
+// Under the sanitizers the checks in that body grow the compiler's work on it from seconds to
+// minutes, so there the compiler is left to decide; the code it checks is the same.
+#if defined(__SANITIZE_ADDRESS__)
+#define VM_HOT inline
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define VM_HOT inline
+#endif
+#endif
+#ifndef VM_HOT
+#define VM_HOT [[gnu::always_inline]] inline
+#endif
+
 namespace vm {
 
 // ---- The pools, created once and reused by every run (interpreter.cpp)
@@ -83,7 +97,7 @@ inline void PlainSetInteger(TQzVariant& V, int32_t X) {
 }
 
 // CopyToPlain from a plain source.
-[[gnu::always_inline]] inline void CopyPlainToPlain(const TQzVariant& Src, TQzVariant& Dst) {
+VM_HOT void CopyPlainToPlain(const TQzVariant& Src, TQzVariant& Dst) {
   if (Src.Kind == kVarInteger) [[likely]] {
     Dst.IntValue = Src.IntValue;
     Dst.Kind = kVarInteger;
@@ -210,7 +224,7 @@ struct TCodeReader {
 }
 
 // The script's own pushes: above depth 1,998 the value is stored and the run ends.
-[[gnu::always_inline]] inline TQzVariant* PushSlot() {
+VM_HOT TQzVariant* PushSlot() {
   if (StackDepth >= kScriptPoolSize) [[unlikely]] return FaultStackEnd();
   ++StackDepth;
   if (StackDepth > kScriptStackLimit) ScriptError("I-010 : ERROR : Stack overflow");
@@ -219,7 +233,7 @@ struct TCodeReader {
 
 // A host routine's push may fill the stack to its last value. Only the push past that one is
 // refused: it would write outside the stack.
-[[gnu::always_inline]] inline TQzVariant* HostPushSlot() {
+VM_HOT TQzVariant* HostPushSlot() {
   if (StackDepth >= kScriptPoolSize) [[unlikely]] return FaultStackEnd();
   return &ValueStack[++StackDepth];
 }
@@ -227,11 +241,11 @@ struct TCodeReader {
 inline void PushCopy(const TQzVariant& V) {
   if (TQzVariant* s = PushSlot()) CopyToPlain(V, *s);
 }
-[[gnu::always_inline]] inline void PushPlain(const TQzVariant& V) {
+VM_HOT void PushPlain(const TQzVariant& V) {
   if (TQzVariant* s = PushSlot()) CopyPlainToPlain(V, *s);
 }
 
-[[gnu::always_inline]] inline bool PopToAccumulator() {
+VM_HOT bool PopToAccumulator() {
   if (StackDepth <= 0) [[unlikely]] {
     ScriptError("I-009 : ERROR : Tryed to pop of empty stack");
     return false;

@@ -52,7 +52,7 @@ inline void PushProcedure(uint16_t Name, int32_t Entry) {
 
 // Opens a call of procedure P by the CALL or the run ending in a CALL I, which returns to its
 // Exit: the procedure's first instruction.
-[[gnu::always_inline]] inline TFastIns* OpenCall(TFastIns& I, TSProcedure& P) {
+VM_HOT TFastIns* OpenCall(TFastIns& I, TSProcedure& P) {
   TFastIns* back = I.ExitIns;
   if (back == nullptr) [[unlikely]] back = I.ExitIns = FastInstruction(I.Exit);
   ReturnCode[OpenCalls] = back;

@@ -74,7 +74,7 @@ inline int32_t SlotInteger(const TSVariable& S) {
 }
 
 // CopyToPlain from a slot's value.
-[[gnu::always_inline]] inline void CopySlotToPlain(const TSVariable& S, TQzVariant& Dst) {
+VM_HOT void CopySlotToPlain(const TSVariable& S, TQzVariant& Dst) {
   if (IsPlainSlot(S)) CopyPlainToPlain(S.Own, Dst);
   else CopyToPlain(*S.Value, Dst);
 }
@@ -90,7 +90,7 @@ int32_t FindFreeSlot(int32_t From, int32_t At);
 
 // Takes slot i, the lowest-numbered free slot, and appends it to the allocated list. A free
 // slot's value is its own.
-[[gnu::always_inline]] inline TSVariable& TakeSlot(int32_t i) {
+VM_HOT TSVariable& TakeSlot(int32_t i) {
   FreeSlotHint = i + 1;
   TSVariable& s = VariableSlots[i];
   s.InUse = true;
@@ -146,7 +146,7 @@ inline void ReleaseSlot(TSVariable& s) {
 }
 
 // The slot S, just taken, bound to the name with a value of the type code.
-[[gnu::always_inline]] inline void DeclareInSlot(TSVariable& S, uint16_t Name, uint8_t Type) {
+VM_HOT void DeclareInSlot(TSVariable& S, uint16_t Name, uint8_t Type) {
   S.NameIndex = Name;
   // The setters of the slot's own value, written directly.
   TQzVariant& v = S.Own;
@@ -164,7 +164,7 @@ inline void ReleaseSlot(TSVariable& s) {
 }
 
 // A new slot of the type code for the name, bound to it.
-[[gnu::always_inline]] inline TSVariable& DeclareVariable(uint16_t Name, uint8_t Type, int32_t At) {
+VM_HOT TSVariable& DeclareVariable(uint16_t Name, uint8_t Type, int32_t At) {
   TSVariable& s = AllocateSlot(At);
   DeclareInSlot(s, Name, Type);
   return s;
@@ -194,7 +194,7 @@ inline bool SlotsWithoutHoles() { return FreeSlotHint == AllocatedCount; }
 // the slots must be taken one by one, so that a pool that runs out reports it at the name that
 // finds no slot, with the names before it taken and bound.
 template <typename Each>
-[[gnu::always_inline]] inline bool TakeSlotRun(int32_t Count, Each&& Use) {
+VM_HOT bool TakeSlotRun(int32_t Count, Each&& Use) {
   const int32_t first = FreeSlotHint;
   if (!SlotsWithoutHoles() || Count > kScriptPoolSize - first) [[unlikely]] return false;
   const int32_t depth = OpenCalls;
@@ -215,14 +215,14 @@ template <typename Each>
 // end at code offsets At, At + 2, ...: the names in order each take the lowest free slot and are
 // bound to it.
 template <bool Integer>
-[[gnu::always_inline]] inline void DeclareVariables(const uint16_t* Names, int32_t Count, uint8_t Type, int32_t At) {
+VM_HOT void DeclareVariables(const uint16_t* Names, int32_t Count, uint8_t Type, int32_t At) {
   const uint8_t type = Integer ? uint8_t{1} : Type;
   if (TakeSlotRun(Count, [&](int32_t k, TSVariable& s) { DeclareInSlot(s, Names[k], type); })) [[likely]] return;
   for (int32_t k = 0; k < Count; ++k) DeclareVariable(Names[k], type, At + 2 * k);
 }
 
 // DeclareVariable with the integer type code, the one nearly every SET gives, folded in.
-[[gnu::always_inline]] inline TSVariable& DeclareLikelyInteger(uint16_t Name, uint8_t Type, int32_t At) {
+VM_HOT TSVariable& DeclareLikelyInteger(uint16_t Name, uint8_t Type, int32_t At) {
   if (Type == 1) [[likely]] return DeclareVariable(Name, 1, At);
   return DeclareVariable(Name, Type, At);
 }
@@ -262,7 +262,7 @@ void MoveIntegerConstant(TQzVariant& Var, int32_t N);
 
 // StoreValue of an integer into a slot's own integer or of a float into its own float, which
 // reports nothing: false, having done nothing, for any other store.
-[[gnu::always_inline]] inline bool StoreSameNumber(const TQzVariant& Src, TSVariable& S) {
+VM_HOT bool StoreSameNumber(const TQzVariant& Src, TSVariable& S) {
   if (!IsPlainSlot(S)) return false;
   TQzVariant& v = S.Own;
   if (Src.Kind == kVarInteger && v.Kind == kVarInteger) {
@@ -282,7 +282,7 @@ inline void StoreIntoSlot(const TQzVariant& Src, TSVariable& S) {
 }
 
 // StoreIntoSlot reporting its errors at code offset At: false on an error.
-[[gnu::always_inline]] inline bool StoreIntoSlotAt(const TQzVariant& Src, TSVariable& S, int32_t At) {
+VM_HOT bool StoreIntoSlotAt(const TQzVariant& Src, TSVariable& S, int32_t At) {
   if (StoreSameNumber(Src, S)) [[likely]] return true;
   ProgramCounter = At;
   StoreValue(Src, *S.Value);
