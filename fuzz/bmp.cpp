@@ -66,8 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_refuseShortUpload = size > 8 && (data[8] & 2);
   g_pendingError = false;
   g_uploads = 0;
-  if (fuzz_files::StoppedFatally([&] { Gra_LoadTexture(kSlot, "gfx\\", "FUZZ.BMP", state, smooth, shrink); }))
+  bool loaded = false;
+  if (fuzz_files::StoppedFatally([&] { loaded = Gra_LoadTexture(kSlot, "gfx\\", "FUZZ.BMP", state, smooth, shrink); }))
     return 0;
+  if (!loaded) {
+    Check(g_uploads == 0, "a bitmap the upload does not take is not uploaded");
+    return 0;
+  }
 
   const TTextureEntry& e = TextureTable[kSlot];
   Check(g_uploads >= 1, "a found bitmap is uploaded");

@@ -33,7 +33,13 @@ void LoadPicture(TNewspaperWindow& w, const std::string& picture) {
     name = kNoTextureName;
   }
   Gra_FreeTexture(w.PictureSlot);
-  Gra_LoadTexture(w.PictureSlot, folder, name, 0, true, 0);
+  if (!Gra_LoadTexture(w.PictureSlot, folder, name, 0, true, 0) && folder != kGfxFolder) {
+    // A picture the upload does not take (a side under 4 pixels) is shown as the stand-in too.
+    SYS_Warning("WARNING: Newspaper: picture " + folder + name + " has a side under 4 pixels");
+    folder = kGfxFolder;
+    name = kNoTextureName;
+    Gra_LoadTexture(w.PictureSlot, folder, name, 0, true, 0);
+  }
   // The slot is the newspaper's: named so that no load by name takes it or finds it.
   TextureTable[w.PictureSlot].Name = "NEWSPAPER PAGE";
   w.Picture = folder + name;

@@ -85,21 +85,13 @@ bool TBMP::PixelsInFile(const std::string& path) const {
 
 namespace {
 
-// Whether GetInfoOfFile takes the sides of the headers as they are: both a power of two up to the
-// bound, and 24 bits a pixel.
-bool SidesTaken(const uint8_t (&infoHeader)[40]) {
-  const int32_t width = ReadInt32(infoHeader + 4);
-  const int32_t height = ReadInt32(infoHeader + 8);
-  return width <= kBmpMaxSide && height <= kBmpMaxSide && PowerOfTwo(width) && PowerOfTwo(height) &&
-         ReadUInt16(infoHeader + 14) == 24;
-}
-
 // What GetInfoOfFile keeps of headers read: the sides as the file holds them, or 4 x 4 with a
 // warning for a side above the bound, a side that is not a power of two or not 24 bits a pixel.
 void TakeInfo(TBMP& bmp, const std::string& path, const uint8_t (&fileHeader)[14], const uint8_t (&infoHeader)[40]) {
   int32_t width = ReadInt32(infoHeader + 4);
   int32_t height = ReadInt32(infoHeader + 8);
-  if (!SidesTaken(infoHeader)) {
+  const uint16_t bits = ReadUInt16(infoHeader + 14);
+  if (width > kBmpMaxSide || height > kBmpMaxSide || !PowerOfTwo(width) || !PowerOfTwo(height) || bits != 24) {
     SYS_Warning("ERROR: TBMP: GetInfoOfFile: The Bitmap is to big, have wrong size or have not 24 Bit: " + path);
     width = 4;
     height = 4;
@@ -128,13 +120,6 @@ bool TBMP::GetInfoOfFile(const std::string& path, TBMPFile& file) {
   file.path_ = path;
   TakeInfo(*this, path, fileHeader, infoHeader);
   return true;
-}
-
-bool TBMP::SideUnderFour(const std::string& path) {
-  uint8_t fileHeader[14] = {};
-  uint8_t infoHeader[40] = {};
-  if (!ReadHeaders(path, fileHeader, infoHeader) || !SidesTaken(infoHeader)) return false;
-  return ReadInt32(infoHeader + 4) < 4 || ReadInt32(infoHeader + 8) < 4;
 }
 
 uint8_t TBMP::CheckShrinkFactor(uint8_t shrink) const {

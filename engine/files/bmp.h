@@ -50,9 +50,6 @@ struct TBMP {
   bool GetInfoOfFile(const std::string& path);
   // The same, leaving the file open in `file` for ReadPixels.
   bool GetInfoOfFile(const std::string& path, TBMPFile& file);
-  // Whether GetInfoOfFile takes the bitmap at path with a side under 4, which CheckShrinkFactor
-  // stops on whatever the shrink; false for a missing file. Warns about nothing.
-  static bool SideUnderFour(const std::string& path);
   // The shrink factor lowered until both sides shifted right by it are at least 4 (a warning
   // for each step); fatal when even 0 is too much.
   uint8_t CheckShrinkFactor(uint8_t shrink) const;

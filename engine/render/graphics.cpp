@@ -509,7 +509,7 @@ void ConvertTexturePixels(uint8_t state, const uint8_t* bgr, size_t count, uint8
   }
 }
 
-void Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::string& fileName, uint8_t state,
+bool Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::string& fileName, uint8_t state,
                      bool smooth, uint8_t shrink) {
   const std::string path = directory + fileName;
   // The bitmap is looked for, measured and opened several times by the same name: the folders
@@ -517,7 +517,7 @@ void Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::str
   const platform::LookupScope lookups;
   if (!xFileExists(path)) {
     SYS_Warning("File " + fileName + " not found");
-    return;
+    return false;
   }
   if (slot > kTextureSlots) SYS_BREAKPROGRAM("ERROR: GRA_GL: LoadTexture: texture slot " + std::to_string(slot) +
                                              " is out of range for " + path);
@@ -530,6 +530,10 @@ void Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::str
   TBMP bmp;
   TBMPFile file;
   bmp.GetInfoOfFile(path, file);
+  // The plain upload stops the program on a side under 4 (no shrink makes it loadable). A bitmap is
+  // the author's content and must not end the program: nothing is loaded, and the caller draws
+  // something else.
+  if (bmp.Width < 4 || bmp.Height < 4) return false;
   const int32_t width = bmp.ShrunkWidth(shrink);
   const int32_t height = bmp.ShrunkHeight(shrink);
 
@@ -591,6 +595,7 @@ void Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::str
   RemoveMemoryBlock(InfoScreenData, pixels.data());
   if (!words.empty()) RemoveMemoryBlock(InfoScreenData, words.data());
   if (failed) SYS_BREAKPROGRAM(path + ": Texture binding failed! Check bitmap size.");
+  return true;
 }
 
 void Gra_SetTexture(uint16_t slot) {

@@ -248,7 +248,10 @@ void Gra_DrawVertexArray(const TInterleavedVertex* vertices, int32_t count);
 // its caller. Gra_SetTexture binds a slot (an animated one binds its first frame) and skips the
 // slot already bound; 0, or a slot outside the table, draws untextured. Gra_FreeTexture deletes
 // a loaded picture and empties the slot's name.
-void Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::string& fileName, uint8_t state,
+// Gra_LoadTexture gives false, and leaves the slot as it was, for a file that is not there (with a
+// warning) and for a bitmap with a side under 4 pixels, which no shrink makes loadable (its caller
+// says what it draws instead).
+bool Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::string& fileName, uint8_t state,
                      bool smooth, uint8_t shrink);
 void Gra_SetTexture(uint16_t slot);
 void Gra_FreeTexture(uint16_t slot);

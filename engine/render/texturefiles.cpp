@@ -7,7 +7,6 @@
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
 #include "engine/base/worldstate.h"
-#include "engine/files/bmp.h"
 #include "engine/files/repository.h"
 #include "engine/render/graphics.h"
 #include "platform/platform.h"
@@ -139,17 +138,13 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
   if (folder.empty() && xFileExists(kGfxFolder + name)) folder = kGfxFolder;
   if (folder.empty() && xFileExists(kBuildingsFolder + name)) folder = kBuildingsFolder;
 
-  // With a bitmap of a side under 4 the plain rule stops the program in the upload (no shrink
-  // makes it loadable). A texture is the author's content and must not end the program: it is
-  // drawn as the stand-in, like a missing file.
-  if (!folder.empty() && name.find(".BMP") != std::string::npos && TBMP::SideUnderFour(folder + name)) {
+  if (!folder.empty()) {
+    if (LoadTextureFile(slot, smooth, folder, name, state, shrink)) return;
+    // A bitmap with a side under 4, which the upload does not take: drawn as the stand-in, like a
+    // missing file.
     LoadStandIn(slot, name, state, smooth);
     SYS_Warning("Filehandling.LoadTexture: " + folder + name + " has a side under 4 pixels, " + kNoTextureName +
                 " is drawn instead");
-    return;
-  }
-  if (!folder.empty()) {
-    LoadTextureFile(slot, smooth, folder, name, state, shrink);
     return;
   }
   // The state comes from a mesh file. Stopping the program over it would end the author's session
@@ -163,15 +158,15 @@ namespace texturefiles_test {
 void SetSlotFiller(SlotFiller filler) { g_fillSlot = filler ? filler : LoadTextureIntoSlot; }
 }  // namespace texturefiles_test
 
-void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, const std::string& fileName,
+bool LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, const std::string& fileName,
                      uint8_t state, uint8_t shrink) {
-  if (slot > kTextureSlots) return;
+  if (slot > kTextureSlots) return true;
   if (fileName.find(".BMP") != std::string::npos) {
-    Gra_LoadTexture(slot, folder, fileName, state, smooth, shrink);
+    if (!Gra_LoadTexture(slot, folder, fileName, state, smooth, shrink)) return false;
     TextureTable[slot].FrameCount = 0;
     TextureTable[slot].FirstFrame = 0;
     TextureTable[slot].Name = fileName;
-    return;
+    return true;
   }
   // A frame list. The slot carries its name before the frames load, so a list that names
   // itself finds this slot instead of loading again. Its frames are looked for in the same few
@@ -208,7 +203,7 @@ void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, cons
   // yet): the entry would draw another list's picture. A list without frames is not animated.
   if (frames.empty()) {
     SYS_Warning("Filehandling.LoadTexture: " + path + " names no frames");
-    return;
+    return true;
   }
   // The frames of one list stand one after another, also when a frame was a list itself, in one
   // table for the whole run. The plain rule would write past its kTextureFrameSlots entries (a few
@@ -227,7 +222,7 @@ void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, cons
     } else {
       LoadStandIn(slot, fileName, state, smooth);
     }
-    return;
+    return true;
   }
   if (frames.size() > room) {
     SYS_Warning("Filehandling.LoadTexture: " + path + ": more than " + std::to_string(kTextureFrameSlots) +
@@ -238,4 +233,5 @@ void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, cons
   for (uint16_t frame : frames) TextureFrames[++TextureFrameCount] = frame;
   e.FrameCount = static_cast<uint8_t>(frames.size());
   e.FirstFrame = static_cast<uint16_t>(TextureFrameCount - frames.size() + 1);
+  return true;
 }

@@ -23,8 +23,9 @@ uint16_t LoadTexture(const std::string& name, uint8_t state, int32_t index, bool
 // frame list whose lines (";" starts a comment) name the frames, each a game texture of its own.
 // A list keeps its first 255 frames and those that still fit in the frame table; one that finds
 // no room left there is not animated and shows its first frame (or the placeholder). Each cut is
-// warned about.
-void LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, const std::string& fileName,
+// warned about. False only for a bitmap the upload does not take (a side under 4 pixels): the
+// slot is left as it was.
+bool LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, const std::string& fileName,
                      uint8_t state, uint8_t shrink);
 
 // What LoadTexture does with a name (upper case) once it has taken a new slot for it: looks for

@@ -354,6 +354,14 @@ TEST_F(News, DateNewsWithItsPictureAndAMissingPicture) {
   EXPECT_EQ(Page(), "LATE BUS|gfx\\NOTEXTURE.BMP");
   EXPECT_EQ(TextureTable[NewspaperWindow.PictureSlot].Width, 8);
   EXPECT_EQ(Warnings(), (std::vector<std::string>{"WARNING: Newspaper: picture newspaper\\GONE.BMP not found"}));
+  // A picture the upload does not take (a side under 4 pixels) is shown as the stand-in too.
+  CloseNewspaperWindow();
+  testing_support::WriteFileBytes("NewsPaper/TINY.BMP", Picture(2));
+  Warnings().clear();
+  ASSERT_TRUE(ShowNewspaper("TINY", "TINY.BMP"));
+  EXPECT_EQ(Page(), "TINY|gfx\\NOTEXTURE.BMP");
+  EXPECT_EQ(TextureTable[NewspaperWindow.PictureSlot].Width, 8);
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{"WARNING: Newspaper: picture newspaper\\TINY.BMP has a side under 4 pixels"}));
 }
 
 TEST_F(News, GagsComeFromTheInjectedClock) {
