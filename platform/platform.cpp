@@ -799,6 +799,11 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   return true;
 }
 
+std::string IoErrorText(int err, const std::string& what) {
+  std::string text = "I/O error " + std::to_string(err) + " (" + std::strerror(err) + ")";
+  return what.empty() ? text : text + ": " + what;
+}
+
 std::string SaveFailedText(const std::string& why, const std::string& path) {
   return "Saving failed: " + why + ". The file " + path + " was left as it was.";
 }

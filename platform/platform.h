@@ -130,5 +130,8 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
 // What the programs say of a save that failed for `why`: "Saving failed: " + why + ". The file " +
 // path + " was left as it was."
 std::string SaveFailedText(const std::string& why, const std::string& path);
+// How the programs name an input/output failure: "I/O error <number> (<the system's text>)", and
+// ": " + what after it when `what` (a path, what failed) is given.
+std::string IoErrorText(int err, const std::string& what = std::string());
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "engine/base/text.h"
 #include "platform/platform.h"
@@ -17,10 +16,6 @@ uint32_t LoadU32(const uint8_t* P) {
 void StoreU32(std::vector<uint8_t>& Out, uint32_t V) {
   for (int i = 0; i < 4; ++i) Out.push_back(static_cast<uint8_t>(V >> (8 * i)));
 }
-
-std::string IoErrorText(int Err) { return "I/O error " + std::to_string(Err) + " (" + std::strerror(Err) + ")"; }
-
-std::string IoError(int Err, const std::string& Path) { return IoErrorText(Err) + ": " + Path; }
 
 }  // namespace
 
@@ -116,7 +111,7 @@ bool ReadMore(FILE* F, std::vector<uint8_t>& Bytes, uint64_t N) {
 bool ReadScriptFile(const std::string& Path, TScriptFileData& Out, std::string& Error, TScriptImage Image) {
   FILE* f = std::fopen(Path.c_str(), "rb");
   if (f == nullptr) {
-    Error = IoError(errno, Path);
+    Error = platform::IoErrorText(errno, Path);
     return false;
   }
   // The bytes a good file uses, each part only after its length passed: a file whose source or
@@ -134,7 +129,7 @@ bool ReadScriptFile(const std::string& Path, TScriptFileData& Out, std::string& 
   const int err = errno;
   std::fclose(f);
   if (!read) {
-    Error = IoError(err != 0 ? err : EIO, Path);
+    Error = platform::IoErrorText(err != 0 ? err : EIO, Path);
     return false;
   }
   TScriptFileData data;
@@ -157,7 +152,7 @@ bool WriteScriptFile(const std::string& Path, const std::string& Source, const s
   const std::vector<uint8_t> bytes = EncodeScriptFile(Source, Code);
   platform::SaveFailure failure;
   if (!platform::SaveFileReplacing(Path, {{bytes.data(), bytes.size()}}, &failure)) {
-    Error = platform::SaveFailedText(IoErrorText(failure.Errno), Path);
+    Error = platform::SaveFailedText(platform::IoErrorText(failure.Errno), Path);
     return false;
   }
   return true;

@@ -178,7 +178,7 @@ void MainForm::FormCreate() {
   }
   fillFileList();
   if (!platform::SetCurrentDir(Work_DIR.str())) {
-    stopStartup(5, appcommon::IoErrorText(errno, platform::DiskPath(Work_DIR.str())));
+    stopStartup(5, platform::IoErrorText(errno, platform::DiskPath(Work_DIR.str())));
     return;
   }
 

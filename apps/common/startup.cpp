@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -13,10 +12,6 @@
 #include "platform/platform.h"
 
 namespace appcommon {
-
-std::string IoErrorText(int err, const std::string& path) {
-  return "I/O error " + std::to_string(err) + " (" + std::strerror(err) + "): " + path;
-}
 
 std::string NoLanguageText(const std::string& path) { return "No language file (*.lgd) in " + path; }
 
@@ -47,7 +42,7 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
       baseDir = programFolder;
       return true;
     }
-    error = IoErrorText(errno, iniPath);
+    error = platform::IoErrorText(errno, iniPath);
     return false;
   }
   // The first line, ended by CR LF, LF or CR, read as a short string of at most 255 characters.
@@ -61,7 +56,7 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
   int err = errno;
   std::fclose(f);
   if (failed) {
-    error = IoErrorText(err ? err : EIO, iniPath);
+    error = platform::IoErrorText(err ? err : EIO, iniPath);
     return false;
   }
   baseDir = line + "\\";
@@ -74,7 +69,7 @@ bool SetStartFolders(const std::string& iniName, const std::string& workDirName,
   // A base folder that is not there stops here, before anything is read from it. Going on, the
   // start-up would end in a fatal list error at the languages that names neither folder nor file.
   if (!std::filesystem::is_directory(platform::DiskPath(base))) {
-    error = IoErrorText(ENOENT, platform::DiskPath(base));
+    error = platform::IoErrorText(ENOENT, platform::DiskPath(base));
     return false;
   }
   Base_DIR = base;

@@ -19,9 +19,6 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
 // a message naming the path, and both left as they were, otherwise.
 bool SetStartFolders(const std::string& iniName, const std::string& workDirName, std::string& error);
 
-// The text of a failed file operation on a path, as the start-up shows it.
-std::string IoErrorText(int err, const std::string& path);
-
 // The text the start-up shows when the languages folder holds no language file.
 std::string NoLanguageText(const std::string& path);
 

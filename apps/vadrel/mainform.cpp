@@ -232,7 +232,7 @@ void MainForm::FormCreate() {
   // 10. The vehicle file list; the work folder becomes the current directory.
   FillFileList();
   if (!platform::SetCurrentDir(Work_DIR.str())) {
-    stopStartup(10, appcommon::IoErrorText(errno, platform::DiskPath(Work_DIR.str())));
+    stopStartup(10, platform::IoErrorText(errno, platform::DiskPath(Work_DIR.str())));
     return;
   }
 
@@ -280,7 +280,7 @@ void MainForm::FormCreate() {
   steps.BeforeRail = [&] {
     if (!platform::SetCurrentDir(Base_DIR.str())) {
       baseDirOk = false;
-      stopStartup(17, appcommon::IoErrorText(errno, platform::DiskPath(Base_DIR.str())));
+      stopStartup(17, platform::IoErrorText(errno, platform::DiskPath(Base_DIR.str())));
       return false;
     }
     StandardTextures[kRailTextureEntry] = LoadTexture("gleis1.bmp", 0, 0, true);

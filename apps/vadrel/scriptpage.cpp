@@ -60,7 +60,7 @@ void MainForm::ShowScriptError(const std::string& outcome) {
     platform::MessageBox("Vadrel", outcome.empty() ? text : text + "\n" + outcome);
     return;
   }
-  const std::string letter = e.Message.empty() ? std::string() : e.Message.substr(0, 1);
+  const std::string letter = e.Message.substr(0, 1);
   const std::string title = !e.Title.empty() ? e.Title : "Quillon-Compiler-Error (" + letter + "-" + e.Code + ")";
   platform::MessageBox(title, outcome.empty() ? e.Text : e.Text + "\n" + outcome);
 }

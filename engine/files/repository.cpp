@@ -39,7 +39,7 @@ bool DiskFileExists(const std::string& name, std::string& diskPath) {
 // warning) and goes on.
 void IoFailure(int code, const std::string& what, const std::string& warning) {
   if (!RepositoryLenient)
-    throw TRepositoryIoError(code, "I/O error " + std::to_string(code) + " (" + std::strerror(code) + "): " + what);
+    throw TRepositoryIoError(code, platform::IoErrorText(code, what));
   if (!warning.empty()) SYS_Warning(warning);
 }
 
