@@ -90,6 +90,7 @@ void InstallNetworkServices() {
   world_hooks::RemoveWayFromBlockSystem = RemoveWayFromBlockSystem;
   way_hooks::AddWayToBlockSystem = AddWayToBlockSystem;
   train_hooks::RemoveTrainFromAllBlocks = RemoveTrainFromAllBlocks;
+  train_hooks::RemoveTrainFromDepots = RemoveTrainFromAllDepots;
   world_hooks::RemoveVehicleFromTrain = RemoveVehicleFromTrain;
   movement_hooks::ArriveAtStation = ArriveAtStation;
   movement_hooks::FinishedUnloadingBeginLoading = FinishedUnloadingBeginLoading;

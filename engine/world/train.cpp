@@ -12,6 +12,7 @@ void (*PathDestroy)(const TPath&) = [](const TPath& p) { p.Destroy(); };
 void (*VehicleDestroyByIndex)(uint32_t, bool) = TVehicle::DestroyByIndex;
 void (*RemoveTrainFromAllBlocks)(uint32_t) = nullptr;
 void (*RemoveTrainFromStreetBlocks)(uint32_t) = nullptr;
+void (*RemoveTrainFromDepots)(uint32_t) = nullptr;
 void (*RemoveTrainFromSchedule)(uint32_t, uint32_t) = nullptr;
 void (*OnDestroyTrain)(uint32_t) = nullptr;
 }  // namespace train_hooks
@@ -63,6 +64,9 @@ void TTrain::Destroy(uint32_t index, uint8_t mode, TDestroyResult& result) {
         SYS_BREAKPROGRAM("TTrain.Destroy : Unsupported VBT_Type has been deleted! Index : " + std::to_string(index) +
                          " 0");
     }
+    // A depot that still listed the train would destroy its index again when it is removed: the
+    // program stops then, or another train that took the slot meanwhile goes with it.
+    if (train_hooks::RemoveTrainFromDepots) train_hooks::RemoveTrainFromDepots(index);
     if (const uint32_t schedule = TrainByIndex(index).Schedule; schedule != 0) {
       if (train_hooks::RemoveTrainFromSchedule) train_hooks::RemoveTrainFromSchedule(index, schedule);
     }

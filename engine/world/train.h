@@ -1,4 +1,4 @@
-// The removal of a train with its path, vehicles, block occupation and schedule entry
+// The removal of a train with its path, vehicles, block occupation, depot entries and schedule entry
 // (TTrain::Destroy), and the services of the units above the engine that it calls.
 #pragma once
 
@@ -15,6 +15,7 @@ extern void (*PathDestroy)(const TPath& path);
 extern void (*VehicleDestroyByIndex)(uint32_t vehicle, bool fromTrains);
 extern void (*RemoveTrainFromAllBlocks)(uint32_t train);
 extern void (*RemoveTrainFromStreetBlocks)(uint32_t train);
+extern void (*RemoveTrainFromDepots)(uint32_t train);
 extern void (*RemoveTrainFromSchedule)(uint32_t train, uint32_t schedule);
 extern void (*OnDestroyTrain)(uint32_t train);
 }  // namespace train_hooks

@@ -1,8 +1,8 @@
 #include "network/track/blocks.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/diagnostics.h"
@@ -24,17 +24,62 @@ int ConnectionCount(const TWay& w) { return std::min<int>(w.ConnectionCounter, 1
 int TrainCount(const TBlock& b) { return std::min<int>(b.TrainCount, kMostBlockTrains); }
 int InSignalCount(const TBlock& b) { return std::min<int>(b.Insignalcounter, 100); }
 
-// The finished ways met at W's connects, in connection order.
+bool HasConnects(const TWay& w) { return ConnectionCount(w) > 0; }
+
+bool SharesNode(const TWay& a, const TWay& b) {
+  const uint32_t* const first = b.Nodes;
+  const uint32_t* const last = b.Nodes + std::min<int>(b.NodesCounter, 100);
+  for (int i = 0; i < std::min<int>(a.NodesCounter, 100); ++i)
+    if (a.Nodes[i] != 0 && std::find(first, last, a.Nodes[i]) != last) return true;
+  return false;
+}
+
+// The finished rail ways, other than W, that meet W without a connect: a building's way (it has no
+// connects) and the way at its access, which list nodes in common. They are found among the ways of
+// W's nodes and of the nodes linked to them; a node at a connect belongs to either way there, so
+// only a way that lists one of W's nodes counts, never the one beyond the connect.
+std::vector<TWay> LinkedWays(const TWay& w) {
+  std::vector<TWay> ways;
+  std::vector<uint32_t> seen;
+  TWay x{};
+  const auto consider = [&](uint32_t node) {
+    if (!NodeInPool(node)) return;
+    const uint32_t way = NodeByIndex(node).Way;
+    if (way == 0 || way == w.Index || !ArrayerHolds(kTWayDesc, way)) return;
+    if (std::find(seen.begin(), seen.end(), way) != seen.end()) return;
+    seen.push_back(way);
+    x.A_Read(way);
+    if (x.Use == kRail && Finished(x) && (!HasConnects(w) || !HasConnects(x)) && SharesNode(w, x))
+      ways.push_back(x);
+  };
+  for (int i = 0; i < std::min<int>(w.NodesCounter, 100); ++i) {
+    const uint32_t n = w.Nodes[i];
+    if (!NodeInPool(n)) continue;
+    const TNode node = NodeByIndex(n);
+    consider(n);
+    for (int k = 0; k < std::min<int>(node.PrevLinkCount, 2); ++k) consider(node.PrevLinks[k]);
+    for (int k = 0; k < std::min<int>(node.NextLinkCount, 2); ++k) consider(node.NextLinks[k]);
+  }
+  return ways;
+}
+
+// The finished ways met at W's connects, in connection order, then those met by node links only.
+// Blocks are joined over connects without a signal; a building's way has no connects, so by the
+// connects alone it would be a block of its own, and a convoy let out of a depot onto it would be
+// counted there and not in the block of the track it runs on.
 struct Neighbours {
-  std::unique_ptr<TWay[]> Ways = std::make_unique<TWay[]>(kMostNeighbours);
+  std::vector<TWay> Ways = std::vector<TWay>(kMostNeighbours);
   int Count = 0;
 
   explicit Neighbours(const TWay& w) {
     uint32_t met = 0;
-    world_hooks::WaysAtCons(w, met, Ways.get());
+    world_hooks::WaysAtCons(w, met, Ways.data());
     for (uint32_t i = 0; i < met && i < kMostNeighbours; ++i) {
       if (Finished(Ways[i])) Ways[Count++] = Ways[i];
     }
+    Ways.resize(Count);
+    for (const TWay& x : LinkedWays(w)) Ways.push_back(x);
+    Count = static_cast<int>(Ways.size());
   }
 };
 
@@ -72,6 +117,7 @@ struct FloodFrame {
   uint32_t Connections[10];
   uint8_t ConnectionCount;
   uint8_t Next;
+  std::vector<uint32_t> Linked;  // the ways met by node links only, visited after the connects
 };
 
 }  // namespace
@@ -128,14 +174,22 @@ void SpreadBlock(TWay& w, uint32_t block) {
     f.LaneStarts[1] = way.Nodes[2];
     f.ConnectionCount = static_cast<uint8_t>(ConnectionCount(way));
     std::copy(way.Connections, way.Connections + f.ConnectionCount, f.Connections);
-    stack.push_back(f);
+    for (const TWay& x : LinkedWays(way)) f.Linked.push_back(x.Index);
+    stack.push_back(std::move(f));
   };
   enter(w);
   TWay a{}, b{};
   while (!stack.empty()) {
     FloodFrame& f = stack.back();
     if (f.Next >= f.ConnectionCount) {
-      stack.pop_back();
+      if (f.Linked.empty()) {
+        stack.pop_back();
+        continue;
+      }
+      TWay& other = a;
+      other.A_Read(f.Linked.back());
+      f.Linked.pop_back();
+      if (other.Block != block && Finished(other)) enter(other);
       continue;
     }
     const uint32_t connect = f.Connections[f.Next++];

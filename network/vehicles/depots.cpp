@@ -6,6 +6,7 @@
 #include "engine/base/diagnostics.h"
 #include "engine/base/worldstate.h"
 #include "engine/store/nodepool.h"
+#include "engine/store/recordstore.h"
 #include "engine/store/trainpool.h"
 #include "engine/world/building.h"
 #include "network/track/blocks.h"
@@ -75,6 +76,16 @@ bool CanRelease(const TDepot& d, TBuilding& b) {
   return block.TrainCount == 0;
 }
 
+// Takes entry K out of the depot's list: the later convoys and their flags move up.
+void TakeOutEntry(TDepot& d, int k) {
+  const int count = Inside(d);
+  std::copy(d.TrainsInside + k + 1, d.TrainsInside + count, d.TrainsInside + k);
+  std::copy(d.TrainFlags + k + 1, d.TrainFlags + count, d.TrainFlags + k);
+  d.TrainsInside[count - 1] = 0;
+  d.TrainFlags[count - 1] = 0;
+  d.TrainInsideCounter = static_cast<uint8_t>(count - 1);
+}
+
 }  // namespace
 
 uint8_t DepotCaptureNode(uint16_t buildingType) {
@@ -88,8 +99,16 @@ bool CaptureTrain(TDepot& d, const TBuilding& b, uint32_t train) {
   const TBuildingType* type = TypeOf(b.BuildingType);
   if (type == nullptr || BuildingTypeUse(*type) != kBuildingKindDepot)
     SYS_BREAKPROGRAM("FATAL ERROR: A building which is no depot has tried to capture a train!");
-  if (Inside(d) >= kDepotRoom || !IsTrainUsed(train)) return false;
+  if (!IsTrainUsed(train)) return false;
   TTrain& t = TrainByIndex(train);
+  // A held convoy's head stays past the capture node, so each later move meets the node again:
+  // appended each time, it would fill the depot with copies of itself. Held already, it stays held.
+  if (std::find(d.TrainsInside, d.TrainsInside + Inside(d), train) != d.TrainsInside + Inside(d)) {
+    t.Speed = 0.0f;
+    t.TargetSpeed = 0.0f;
+    return true;
+  }
+  if (Inside(d) >= kDepotRoom) return false;
   FirstVehicleSound(d, t, kSoundEnterDepot, nullptr);
   const int at = Inside(d);
   d.TrainsInside[at] = train;
@@ -113,14 +132,7 @@ bool ReleaseTrain(TDepot& d, uint32_t train) {
   const auto end = d.TrainsInside + count;
   const auto at = std::find(d.TrainsInside, end, train);
   const bool released = at != end && IsTrainUsed(train);
-  if (at != end) {
-    const int k = static_cast<int>(at - d.TrainsInside);
-    std::copy(d.TrainsInside + k + 1, end, d.TrainsInside + k);
-    std::copy(d.TrainFlags + k + 1, d.TrainFlags + count, d.TrainFlags + k);
-    d.TrainsInside[count - 1] = 0;
-    d.TrainFlags[count - 1] = 0;
-    d.TrainInsideCounter = static_cast<uint8_t>(count - 1);
-  }
+  if (at != end) TakeOutEntry(d, static_cast<int>(at - d.TrainsInside));
   if (released) {
     TTrain& t = TrainByIndex(train);
     CalcTrainPower(t);
@@ -168,6 +180,22 @@ bool MarkTrainToLeave(TDepot& d, uint32_t train) {
     found = true;
   }
   return found;
+}
+
+void RemoveTrainFromAllDepots(uint32_t train) {
+  TDepot d{};
+  for (uint32_t i = FindInArrayerOA(kARTypeDepot, 0); i != 0; i = FindInArrayerOA(kARTypeDepot, i)) {
+    d.A_Read(i);
+    bool listed = false;
+    for (int k = Inside(d) - 1; k >= 0; --k) {
+      if (d.TrainsInside[k] != train) continue;
+      TakeOutEntry(d, k);
+      listed = true;
+    }
+    if (!listed) continue;
+    RecalcDepotLeaveFlag(d);
+    d.A_ReWrite();
+  }
 }
 
 void RecalcDepotLeaveFlag(TDepot& d) {

@@ -26,6 +26,8 @@ bool CaptureTrain(TDepot& d, const TBuilding& b, uint32_t train);
 bool ReleaseTrain(TDepot& d, uint32_t train);
 // Marks the convoy to leave; true when it is inside.
 bool MarkTrainToLeave(TDepot& d, uint32_t train);
+// Takes the convoy out of every depot that lists it (it is being destroyed).
+void RemoveTrainFromAllDepots(uint32_t train);
 // The depot's waiting flag (8) := whether any convoy inside is marked to leave.
 void RecalcDepotLeaveFlag(TDepot& d);
 // The capture node number of building type 1..255 (0 for others).

@@ -5,6 +5,7 @@
 // ride the rail line between them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,57 @@ TEST_F(EconomyScenario, TheGoodsInvariantsHoldAfterEveryTickOfTheRailLine) {
     routes += p.Used != 0 && p.PassengerspF > 0.0f ? 1 : 0;
   }
   EXPECT_GT(routes, 0);
+}
+
+// The depot's inner way has no connects: it lies in the block of the track its nodes are linked
+// to, so the train let out of the depot is counted in the block it runs in, and in no other.
+TEST_F(EconomyScenario, AfterPassingTheDepotTheRailLinesTrainIsCountedInTheBlockUnderItsHeadAlone) {
+  ASSERT_TRUE(ResetSimulationWorld());
+  sample_world::StartCalendarGame();
+  StartWorldDevelopment();
+  const sample_economy::TRailLine line = sample_economy::BuildRailLine();
+  const TBuilding depot = StoredRecord<TBuilding>(StoredRecord<TDepot>(line.Depot).Building);
+  const uint32_t inner = depot.Ways[1];
+  ASSERT_EQ(StoredRecord<TWay>(inner).Waytype, kWaytypeBuildingWay);
+  int passed = 0, checked = 0;
+  for (int tick = 1; tick <= 9000; ++tick) {
+    GameplayTick();
+    const TTrain& t = TrainByIndex(line.Train);
+    const uint32_t head = NodeByIndex(t.CurrentNode).Way;
+    if (passed == 0 && head == inner) passed = tick;
+    if (passed == 0) continue;
+    ASSERT_NE(head, 0u) << "tick " << tick;
+    const uint32_t headBlock = StoredRecord<TWay>(head).Block;
+    for (uint32_t i = FindInArrayerRest(kARTypeBlock, 0); i != 0; i = FindInArrayerRest(kARTypeBlock, i)) {
+      const TBlock b = StoredRecord<TBlock>(i);
+      const bool lists = std::find(b.Trains, b.Trains + b.TrainCount, line.Train) != b.Trains + b.TrainCount;
+      ASSERT_EQ(lists, i == headBlock) << "tick " << tick << ", block " << i << ", head on way " << head;
+    }
+    ++checked;
+  }
+  ASSERT_NE(passed, 0) << "the train never passed the depot";
+  EXPECT_GT(checked, 2000);
+  // Nobody is left inside.
+  EXPECT_EQ(StoredRecord<TDepot>(line.Depot).TrainInsideCounter, 0);
+}
+
+TEST_F(EconomyScenario, RemovingTheRailLinesDepotLeavesTheLineOneBlockWithItsTrain) {
+  ASSERT_TRUE(ResetSimulationWorld());
+  sample_world::StartCalendarGame();
+  const sample_economy::TRailLine line = sample_economy::BuildRailLine();
+  const uint32_t lineBlock = StoredRecord<TWay>(line.Ways[0]).Block;
+  const TBlock before = StoredRecord<TBlock>(lineBlock);
+  TDestroyResult r{};
+  TBuilding::DestroyByIndex(StoredRecord<TDepot>(line.Depot).Building, kDestroyForced, r);
+  ASSERT_TRUE(r.Has(kDestroyOk));
+  std::vector<uint32_t> blocks;
+  for (uint32_t i = FindInArrayerRest(kARTypeBlock, 0); i != 0; i = FindInArrayerRest(kARTypeBlock, i))
+    blocks.push_back(i);
+  ASSERT_EQ(blocks.size(), 1u);
+  for (const uint32_t w : line.Ways) EXPECT_EQ(StoredRecord<TWay>(w).Block, blocks[0]) << "way " << w;
+  const TBlock after = StoredRecord<TBlock>(blocks[0]);
+  EXPECT_EQ(std::vector<uint32_t>(after.Trains, after.Trains + after.TrainCount),
+            std::vector<uint32_t>(before.Trains, before.Trains + before.TrainCount));
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ class CrossingTest : public ConstructionTest {
     way_hooks::InstallDefaults();
     router_hooks::InstallDefaults();
     train_hooks::RemoveTrainFromAllBlocks = nullptr;
+    train_hooks::RemoveTrainFromDepots = nullptr;
     ResetWorldState();
     InitWayConstruction();
     ConstructionTest::TearDown();

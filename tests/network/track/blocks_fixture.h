@@ -27,6 +27,7 @@ class BlockTest : public construction_testing::ConstructionTest {
     world_hooks::InstallDefaults();
     way_hooks::InstallDefaults();
     train_hooks::RemoveTrainFromAllBlocks = nullptr;
+    train_hooks::RemoveTrainFromDepots = nullptr;
     ConstructionTest::TearDown();
   }
 

@@ -9,6 +9,7 @@
 #include "engine/store/connectpool.h"
 #include "engine/store/nodepool.h"
 #include "network/construction/connects.h"
+#include "network/construction/nodes.h"
 #include "network/construction/signals.h"
 #include "tests/network/track/blocks_fixture.h"
 
@@ -250,6 +251,66 @@ TEST_F(BlockSystem, RemovingABridgingWaySplitsTheBlockAndRecountsItsTrains) {
   const uint32_t lastBlock = BlockOf(w[0]);
   TWay::DestroyByIndex(w[0], kDestroyForced, r);
   EXPECT_FALSE(ArrayerHolds(kTBlockDesc, lastBlock));
+}
+
+// A building's way has no connects: as a depot's, it runs from the lane end of the track at its
+// access through two nodes of its own back to that track's lane start.
+TEST_F(BlockSystem, ABuildingsWayLiesInTheBlockOfTheTrackItsNodesAreLinkedTo) {
+  std::vector<uint32_t> at;
+  const std::vector<uint32_t> w = Track({{1000, 1000}, {2000, 1000}, {3000, 1000}}, false, &at);
+  TWay a{}, b{};
+  uint32_t laneEnd = 0, laneStart = 0;
+  NodesofCon(at.back(), a, b, laneEnd, laneStart);
+  ASSERT_EQ(a.Index, w.back());
+  // Built before its access way is finished, the building's way is a block of its own ...
+  TWay access = Way(w.back());
+  RemoveWayFromBlockSystem(access);
+  access.State = 1;
+  access.A_Overwrite();
+  uint32_t inner = 0;
+  {
+    uint32_t nodes[2];
+    for (int k = 0; k < 2; ++k) {
+      TNode n{};
+      InitNode(n, {3100.0f, 0.0f, 1000.0f + 50.0f * k});
+      nodes[k] = AddNode(n);
+    }
+    UnlinkNextNodes(laneEnd);
+    LinkNodes(laneEnd, nodes[0]);
+    LinkNodes(nodes[0], nodes[1]);
+    LinkNodes(nodes[1], laneStart);
+    TWay x{};
+    x.Init(1, kWaytypeBuildingWay);
+    x.State = 2;
+    for (const uint32_t n : {laneEnd, laneStart, nodes[0], nodes[1]}) x.Nodes[x.NodesCounter++] = n;
+    x.A_Write();
+    inner = x.Index;
+    for (const uint32_t n : {laneEnd, nodes[0], nodes[1]}) NodeByIndex(n).Way = inner;
+    AddWayToBlockSystem(x);
+  }
+  ASSERT_NE(BlockOf(inner), BlockOf(w[0]));
+  TBlock own = Block(BlockOf(inner));
+  AddTrainToBlock(own, 77);
+  // ... which the access way, finished, joins to the track's, with its train.
+  access = Way(w.back());
+  access.State = 2;
+  AddWayToBlockSystem(access);
+  ExpectBlocks({w[0], w[1], inner}, 1);
+  EXPECT_EQ(TrainsIn(BlockOf(inner)), std::vector<uint32_t>{77});
+
+  // A pair between the two ways floods one side, and the pair's removal floods one block over the
+  // other: the building's way goes along with its access way both times.
+  ASSERT_EQ(Place(at[1]), TConstructResult::Success());
+  EXPECT_EQ(BlockOf(inner), BlockOf(w[1]));
+  ExpectBlocks({w[0], w[1], inner}, 2);
+  ASSERT_EQ(Remove(at[1]), TConstructResult::Success());
+  ExpectBlocks({w[0], w[1], inner}, 1);
+
+  // Removed, it leaves the block to the track.
+  TDestroyResult r{};
+  TWay::DestroyByIndex(inner, kDestroyForced, r);
+  ASSERT_TRUE(r.Has(kDestroyOk));
+  ExpectBlocks({w[0], w[1]}, 1);
 }
 
 TEST_F(BlockSystem, ATrainPassingASignalIsCountedFromHeadToTail) {

@@ -60,6 +60,7 @@ class ConvoyTest : public track_testing::TrackTest {
     building_hooks::InstallDefaults();
     way_hooks::InstallDefaults();
     train_hooks::RemoveTrainFromAllBlocks = nullptr;
+    train_hooks::RemoveTrainFromDepots = nullptr;
     train_hooks::RemoveTrainFromSchedule = nullptr;
     TrackTest::TearDown();
   }

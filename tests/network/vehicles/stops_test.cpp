@@ -517,6 +517,35 @@ TEST_F(Depots, AScheduledConvoyPassesAFreeDepotAndWaitsAtAnOccupiedOne) {
   EXPECT_EQ(block.TrainCount, 1);  // counted into the exit block
 }
 
+// The held convoy's head stays past the capture node, so every later move meets the node again.
+TEST_F(Depots, AConvoyHeldAtTheCaptureNodeIsListedOnceAndOneReleaseFreesTheDepot) {
+  const uint32_t start = NodeAt(-100, 0, 0);
+  Link(start, c, 100);
+  const uint32_t t = TrainBetween(start, c);
+  BuyVehicleForTrain(TrainByIndex(t), sample_world::kShuttleLocomotive);
+  TrainByIndex(t).ScheduleState = kRouteNone;
+  int held = 0;
+  for (int tick = 0; tick < 400 && held < 5; ++tick) {
+    Tick(t);
+    if (Depot(depot).TrainInsideCounter != 0) ++held;
+  }
+  ASSERT_EQ(held, 5);
+  const TDepot d = Depot(depot);
+  EXPECT_EQ(d.TrainInsideCounter, 1);
+  EXPECT_EQ(d.TrainsInside[0], t);
+  EXPECT_EQ(Value(TrainByIndex(t).Speed), 0.0f);
+  EXPECT_EQ(Value(TrainByIndex(t).NextNode), c);
+
+  EXPECT_TRUE(Release(t));
+  EXPECT_EQ(Depot(depot).TrainInsideCounter, 0);
+  for (int tick = 0; tick < 20; ++tick) Tick(t);
+  const float run = TrainByIndex(t).DistanceOnLink;
+  EXPECT_GT(run, 0.0f);
+  // Nothing is left inside to set the convoy back onto the exit node.
+  EXPECT_FALSE(Release(t));
+  EXPECT_EQ(Value(TrainByIndex(t).DistanceOnLink), run);
+}
+
 TEST_F(Depots, TheHundredAndFirstConvoyDrivesOn) {
   TDepot d = Depot(depot);
   d.TrainInsideCounter = kDepotRoom;
@@ -558,6 +587,36 @@ TEST_F(Depots, ANirvanaDepotTakesTheConvoyOffTheTrack) {
   EXPECT_EQ(Value(train.ClosingNode), 0u);
   EXPECT_EQ(Value(train.NodesAhead[0]), 0u);
   EXPECT_EQ(Vehicle(train.Vehicles[0]).Shown, 0);
+}
+
+TEST_F(Depots, ADestroyedConvoyLeavesTheDepotSoItsRemovalDestroysNoOtherConvoy) {
+  for (const bool reused : {false, true}) {
+    SCOPED_TRACE(reused);
+    TDepot d{};
+    d.DepotKind = kDepotRail;
+    d.ExitNode = e;
+    d.Building = building;
+    d.A_Write();
+    const uint32_t t = TrainBetween(NodeAt(-100, 0, 0), c);
+    TrainByIndex(t).ScheduleState = kRouteNone;
+    ASSERT_TRUE(CaptureTrain(d, Building(building), t));
+    TDestroyResult r{};
+    TTrain::Destroy(t, kDestroyForced, r);
+    d = Depot(d.Index);
+    EXPECT_EQ(d.TrainInsideCounter, 0);
+    EXPECT_EQ(d.TrainsInside[0], 0u);
+    // A new convoy in the freed slot is no convoy of the depot.
+    TraindataArrayLast = t - 1;  // the free slot search starts at the destroyed convoy's
+    const uint32_t u = reused ? TrainBetween(NodeAt(-100, 0, 0), c) : 0;
+    if (reused) {
+      ASSERT_EQ(u, t);
+    }
+    EXPECT_EQ(FatalOf([&] { TDepot::DestroyByIndex(d.Index, kDestroyForced, r); }), "(no fatal stop)");
+    if (reused) {
+      EXPECT_TRUE(IsTrainUsed(u));
+      TTrain::Destroy(u, kDestroyForced, r);
+    }
+  }
 }
 
 TEST_F(Depots, ABuildingThatIsNoDepotMayNotCapture) {
