@@ -652,12 +652,23 @@ TEST_F(BuildingFileForm, GridTextsPreviewAsTheyAreSaved) {
       f.Notebook->setCurrentIndex(page);
       ShortString<40> head;
       TBuildingInfo saved{};
+      const brumin::TPreviewNode& node = f.PreviewNodes[1];
+      // Node numbers are stored in 8 bits: a number outside them refuses the save, and the view
+      // keeps the number read.
+      EXPECT_EQ(node.Next1, c.whole);
+      EXPECT_EQ(node.Next2, c.whole);
+      if (c.whole < 0) {
+        EXPECT_FALSE(f.SaveBuildingInfo(Buildings("grid.bif")));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].second.rfind("The building was not saved: Node 1, Next1 keeps ", 0), 0u);
+        Boxes().clear();
+        continue;
+      }
       ASSERT_TRUE(f.SaveBuildingInfo(Buildings("grid.bif")));
       ASSERT_TRUE(ReadBuildingFile(Buildings("grid.bif"), saved, head, error)) << error;
 
       const TVector& p = saved.Nodes[0].Position;
       EXPECT_EQ(p.x, c.value);
-      const brumin::TPreviewNode& node = f.PreviewNodes[1];
       EXPECT_EQ(std::vector<float>({node.X, node.Y, node.Z}), std::vector<float>({p.x, p.y, p.z}));
       const TInfoMeshRow& m = saved.Meshes[0];
       EXPECT_EQ(m.Roll, c.value);
@@ -666,11 +677,8 @@ TEST_F(BuildingFileForm, GridTextsPreviewAsTheyAreSaved) {
                 std::vector<float>({m.X, m.Y, m.Z, m.Nick, m.Gier, m.Roll}));
       EXPECT_EQ(std::vector<float>({saved.SmokePosition.x, saved.SmokePosition.y, saved.SmokePosition.z, saved.BoundTop}),
                 std::vector<float>(4, c.value));
-      // Node numbers are stored in 8 bits; the view keeps the number read.
-      EXPECT_EQ(node.Next1, c.whole);
-      EXPECT_EQ(node.Next2, c.whole);
-      EXPECT_EQ(saved.Nodes[0].Next1, static_cast<uint8_t>(c.whole));
-      EXPECT_EQ(saved.Nodes[0].Next2, static_cast<uint8_t>(c.whole));
+      EXPECT_EQ(saved.Nodes[0].Next1, c.whole);
+      EXPECT_EQ(saved.Nodes[0].Next2, c.whole);
     }
     EXPECT_TRUE(Boxes().empty());
   });
