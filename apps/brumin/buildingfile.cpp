@@ -16,6 +16,7 @@
 #include "apps/brumin/buildingdoc.h"
 #include "apps/brumin/mainform.h"
 #include "apps/common/doclist.h"
+#include "apps/common/fieldcheck.h"
 #include "apps/common/scriptpage.h"
 #include "apps/common/wintext.h"
 #include "engine/base/diagnostics.h"
@@ -62,6 +63,24 @@ void SetVectorCells(platform::StringGrid* g, int row, const TVector& v) {
 void SetFlag(QCheckBox* c, uint8_t v) { c->setChecked(v != 0); }
 // A stored item index; 255 in a byte field and any index outside the list select nothing.
 void SetItem(QComboBox* c, int32_t index) { c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1); }
+
+// Every typed text and whole number the record keeps, against its field (the spin boxes keep to
+// their ranges, the name to its field as it is typed). The floats and the mesh rows' files are
+// not checked here.
+bool FieldsFit(const MainForm& f) {
+  appcommon::TFieldCheck check("building");
+  check.Word("Startyear", f.Startyear->currentText());
+  check.Word("Endyear", f.Endyear->currentText());
+  check.Text("Style", f.CB_Style->currentText(), kBuildingStyleLength);
+  for (int r = 1; r <= 20; ++r)
+    for (int c = 2; c <= 5; ++c)
+      check.Byte("Way " + std::to_string(r) + ", Point" + std::to_string(c - 1), f.SGrid_Ways->cell(c, r));
+  for (int k = 1; k <= 100; ++k)
+    for (int c = 4; c <= 5; ++c)
+      check.Byte("Node " + std::to_string(k) + ", Next" + std::to_string(c - 3), f.SGrid_Nodes->cell(c, k));
+  check.Text("Sound", f.E_Sound15M->text(), kSound15MinutesLength);
+  return check.Passed("Brumin");
+}
 
 }  // namespace
 
@@ -226,6 +245,8 @@ void MainForm::RecordToControls(const TBuildingInfo& v) {
 // ---- Saving and loading
 
 bool MainForm::SaveBuildingInfo(const std::string& FileName) {
+  // A value its field cannot keep refuses the save before anything is asked or changed.
+  if (!FieldsFit(*this)) return false;
   setWindowTitle(QString::fromStdString(BuildingCaption(FileName)));
   // A script with unsaved changes is saved first; when that does not happen, nothing is written.
   if (!ScriptSaved && !SaveScriptBeforeBuilding()) return false;

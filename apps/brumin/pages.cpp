@@ -174,6 +174,7 @@ void MainForm::buildGeneralPage() {
   MakeLabel(page, "Name", 164, 6, 36);
   E_BuildingName = MakeEdit(page, "E_BuildingName", "", 200, 6, 260);
   E_BuildingName->setToolTip("Name of building in selected language (max. 40 chars)");
+  LimitTextControl(E_BuildingName, kLanguageNameLength);  // what the file keeps
 
   CB_BuildingType = MakeLabeledCombo(page, "Type", "CB_BuildingType",
                                      {"House", "Industry", "Station", "Bridge", "Pillar", "Attraction", "Deco", "Depot",
@@ -193,6 +194,7 @@ void MainForm::buildGeneralPage() {
   Endyear = MakeTextCombo(page, "Endyear", {}, "3000", 211, 58, 80);
   MakeLabel(page, "Style", 300, 58, 40);
   CB_Style = MakeTextCombo(page, "CB_Style", {"none", "classic", "chequerwork"}, "none", 340, 58, 120);
+  LimitTextControl(CB_Style->lineEdit(), kBuildingStyleLength);
 
   SP_MinCitySize = MakeLabeledSpin(page, "Minimal citysize", "SP_MinCitySize", 0, kMaxCount, 0, 6, 84, 110, 110);
   SP_MinCitySize->setToolTip("Minimal population to allow building");
@@ -351,6 +353,7 @@ void MainForm::buildSoundPage() {
   page->setObjectName("Sound");
   CB_Play15Minutes = MakeCheck(page, "CB_Play15Minutes", "Play sound everyl 15 minutes", 6, 8, 300);
   E_Sound15M = MakeEdit(page, "E_Sound15M", "", 6, 36, 300);
+  LimitTextControl(E_Sound15M, kSound15MinutesLength);
   Button_LoadSound = MakeButton(page, "Button_LoadSound", "...", 310, 35, 26);
   Notebook->addTab(page, "Sound");
 }

@@ -6,13 +6,28 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QValidator>
 
 #include <string>
 #include <utility>
 
+#include "apps/common/wintext.h"
 #include "platform/glpanel.h"
 
 namespace appcommon {
+
+namespace {
+
+// Takes a text whose every character has its Windows-1252 byte.
+class WinTextValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    return FirstNonWinChar(input) < 0 ? Acceptable : Invalid;
+  }
+};
+
+}  // namespace
 
 EventHook::EventHook(QObject* watched, std::function<void(QEvent*)> fn) : QObject(watched), fn_(std::move(fn)) {
   watched->installEventFilter(this);
@@ -84,6 +99,11 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, 
   s->setValue(value);
   s->setGeometry(x, y, w, 22);
   return s;
+}
+
+void LimitTextControl(QLineEdit* edit, int length) {
+  edit->setMaxLength(length);
+  edit->setValidator(new WinTextValidator(edit));
 }
 
 QWidget* MakeBoundingBoxPage(std::array<QLineEdit*, 4>& bbx, std::array<QLineEdit*, 4>& bby,

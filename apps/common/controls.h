@@ -53,6 +53,10 @@ QLineEdit* MakeLabeledEdit(QWidget* parent, const QString& caption, const char* 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption, int x, int y, int w);
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w);
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, int value, int x, int y, int w);
+// An edit (also an editable combo box's) for a text field of `length` characters: it takes at
+// most that many, and only characters that Windows-1252 has; a key or a paste that would bring in
+// another is refused.
+void LimitTextControl(QLineEdit* edit, int length);
 
 // A "Bounding box" page: a header "X", "Y", "Z" and a row per corner 1..4 with its three edits
 // "bbx" + k, "bby" + k, "bbz" + k, each "0.0" (corner k at index k - 1).

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <utility>
 
+#include "apps/common/fieldcheck.h"
 #include "apps/common/filedialog.h"
 #include "apps/common/wintext.h"
 #include "engine/base/diagnostics.h"
@@ -136,6 +137,12 @@ void TScriptPage::LoadClick() {
 }
 
 bool TScriptPage::SaveTo(const std::string& path) {
+  // A character the file cannot keep would be written as '?', in a comment or a string alike: the
+  // save is refused and names the line.
+  TFieldCheck check("script");
+  const QStringList lines = editor_->toPlainText().split('\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) check.Characters("line " + std::to_string(i + 1), lines[i]);
+  if (!check.Passed(rules_.Caption)) return false;
   const std::string source = ScriptSourceText(Lines());
   if (rules_.CompileOnEverySave || !*state_.Saved) Compile();
   // A failed compile, or an error left by the last compile or script run, writes nothing, and

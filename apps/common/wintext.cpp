@@ -13,6 +13,14 @@ constexpr char16_t kHigh[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// The byte of a character, -1 for a character the code page lacks.
+int WinByte(char16_t u) {
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+  for (int i = 0; i < 32; ++i)
+    if (kHigh[i] == u) return 0x80 + i;
+  return -1;
+}
+
 }  // namespace
 
 QString FromWinText(const std::string& bytes) {
@@ -29,21 +37,16 @@ std::string ToWinText(const QString& text) {
   std::string out;
   out.reserve(static_cast<size_t>(text.size()));
   for (QChar ch : text) {
-    const char16_t u = ch.unicode();
-    char b = '?';
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-      b = static_cast<char>(u);
-    } else {
-      for (int i = 0; i < 32; ++i) {
-        if (kHigh[i] == u) {
-          b = static_cast<char>(0x80 + i);
-          break;
-        }
-      }
-    }
-    out.push_back(b);
+    const int b = WinByte(ch.unicode());
+    out.push_back(b < 0 ? '?' : static_cast<char>(b));
   }
   return out;
+}
+
+qsizetype FirstNonWinChar(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (WinByte(text[i].unicode()) < 0) return i;
+  return -1;
 }
 
 }  // namespace appcommon

@@ -12,5 +12,8 @@ namespace appcommon {
 
 QString FromWinText(const std::string& bytes);
 std::string ToWinText(const QString& text);
+// The position of the first character of `text` that Windows-1252 lacks (which ToWinText would
+// turn into '?'); -1 when every character has its byte.
+qsizetype FirstNonWinChar(const QString& text);
 
 }  // namespace appcommon

@@ -28,6 +28,7 @@
 namespace vadrel {
 
 using appcommon::EventHook;
+using appcommon::LimitTextControl;
 using appcommon::MakeButton;
 using appcommon::MakeCheck;
 using appcommon::MakeCombo;
@@ -54,7 +55,7 @@ void MainForm::buildPages() {
   CB_Language = MakeCombo(general, "CB_Language", {}, 8, 8, 140);  // a list only: no typing
   E_Vehiclename = MakeEdit(general, "E_Vehiclename", "", 156, 8, 200);
   E_Vehiclename->setToolTip("Name of vehicle in selected language (max. 40 chars)");
-  E_Vehiclename->setMaxLength(40);  // what the file keeps
+  LimitTextControl(E_Vehiclename, kLanguageNameLength);  // what the file keeps
   CB_Vehicletype = MakeCombo(general, "CB_Vehicletype", {"Car", "Train", "Plane", "Ship"}, 8, 36, 140);
   CB_Trainhead = MakeCheck(general, "CB_Trainhead", "Trainhead", 156, 36, 80);
   CB_Semitrailer = MakeCheck(general, "CB_Semitrailer", "Semitrailer", 238, 36, 90);
@@ -77,6 +78,8 @@ void MainForm::buildPages() {
   E_NextVehicle2 = MakeLabeledEdit(general, "Next vehicle 2", "E_NextVehicle2", "", 8, 226, 94, 110);
   Bn_LoadNextVehicle2 = MakeButton(general, "Bn_LoadNextVehicle2", "...", 214, 225, 26);
   Bn_LoadNextVehicle2->setEnabled(false);
+  LimitTextControl(E_NextVehicle, kNextVehicleLength);
+  LimitTextControl(E_NextVehicle2, kNextVehicleLength);
 
   auto* smoke = new QGroupBox("Smoke", general);
   smoke->setGeometry(8, 254, 236, 104);
@@ -213,6 +216,7 @@ void MainForm::buildPages() {
   for (int i = 0; i < 6; ++i) {
     const int y = 20 + 26 * i;
     *soundEdits[i] = MakeLabeledEdit(sounds, soundCaptions[i], soundNames[i], "", 8, y, 120, 290);
+    LimitTextControl(*soundEdits[i], kVehicleSoundLength);
     const std::string button = "SpeedButton" + std::to_string(i + 1);
     SoundPickers[i] = MakeButton(sounds, button.c_str(), "...", 422, y - 1, 26);
     QPushButton* pressed = SoundPickers[i];

@@ -17,6 +17,7 @@
 
 #include "apps/vadrel/mainform.h"
 #include "apps/common/doclist.h"
+#include "apps/common/fieldcheck.h"
 #include "apps/vadrel/vehicledoc.h"
 #include "apps/vadrel/vehicletools.h"
 #include "apps/common/wintext.h"
@@ -57,6 +58,42 @@ void SetFloatCell(platform::StringGrid* g, int col, int row, float v) { SetCell(
 
 uint8_t Flag(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
 void SetFlag(QCheckBox* c, uint8_t v) { c->setChecked(v != 0); }
+
+// Every typed text and whole number the record keeps, against its field (the names are held to
+// their field as they are typed). The floats and the mesh rows' files are not checked here.
+bool FieldsFit(const MainForm& f) {
+  appcommon::TFieldCheck check("vehicle");
+  check.Word("Start year", f.E_Startyear->text());
+  check.Word("Last year", f.E_Lastyear->text());
+  const std::pair<const char*, const QLineEdit*> ints[] = {
+      {"Passengers", f.E_PsgrCapacity}, {"Price", f.E_Price},   {"Costs/year", f.E_CostsPerYear},
+      {"Horsepower", f.E_Power},        {"Weight", f.E_Weight}, {"Loading weight", f.E_LoadingWeight},
+      {"Volume", f.E_Volume},
+  };
+  for (const auto& [field, edit] : ints) check.Int32(field, edit->text());
+  check.Text("Next vehicle", f.E_NextVehicle->text(), kNextVehicleLength);
+  check.Text("Next vehicle 2", f.E_NextVehicle2->text(), kNextVehicleLength);
+  const std::pair<const char*, const QLineEdit*> sounds[6] = {
+      {"Engine-start", f.sndenginestart}, {"Engine-off", f.sndengineoff}, {"Before accelration", f.sndpreaccel},
+      {"Prebraking", f.sndprebrake},      {"Braking", f.sndbraking},      {"Moving", f.sndmoving},
+  };
+  for (const auto& [field, edit] : sounds) check.Text(field, edit->text(), kVehicleSoundLength);
+  for (int r = 1; r <= 10; ++r)
+    check.Int32("SpecialVars " + std::to_string(r) + ", Integer", f.SGrid_SpecialVars->cell(2, r));
+  for (int r = 0; r <= 11; ++r) {
+    const std::string goods = "Goods " + std::to_string(r + 1);
+    check.Text(goods + ", name", f.SGrid_Goods->cell(1, r), kGoodsNameLength);
+    check.Text(goods + ", mesh", f.SGrid_Goods->cell(2, r), kGoodsMeshLength);
+    check.Byte(goods + ", value", f.SGrid_Goods->cell(3, r));
+  }
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string light = "Light " + std::to_string(k + 1) + ", ";
+    check.Int32(light + "first silouette-point", f.firstsil[k]->text());
+    check.Int32(light + "last", f.LastSil[k]->text());
+    check.Int32(light + "coord", f.LightCoord[k]->text());
+  }
+  return check.Passed("Vadrel");
+}
 
 }  // namespace
 
@@ -245,6 +282,8 @@ void MainForm::RecordToControls(const TVehicleInfo& v) {
 // ---- Saving and loading
 
 bool MainForm::SaveVehicleInfo(const std::string& FileName) {
+  // A value its field cannot keep refuses the save before anything is asked or changed.
+  if (!FieldsFit(*this)) return false;
   setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
   const bool inMemory = FileName == kInMemorySaveName;
   // A script with unsaved changes is saved first; when that does not happen, nothing is written.

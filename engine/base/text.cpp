@@ -430,3 +430,10 @@ float ControlTextToFloat(std::string_view S) {
 int32_t ClampNegative(int32_t X) { return std::clamp<int32_t>(X, -10000, 0); }
 
 int32_t IntMax(int32_t A, int32_t B) { return A > B ? A : B; }
+
+bool ControlTextIntFits(std::string_view S, int64_t Min, int64_t Max) {
+  const IntScan r = ScanInt(Short(S), true);
+  if (r.overflow) return false;
+  const int32_t v = SignedValue(r.magnitude, r.negative);
+  return v >= Min && v <= Max;
+}

@@ -96,3 +96,6 @@ float ControlTextToFloat(std::string_view S);
 // ---- Integer routines
 int32_t ClampNegative(int32_t X);  // limited to -10000..0
 int32_t IntMax(int32_t A, int32_t B);
+// Whether the number ControlTextToInt reads from a typed text lies in Min..Max; false also where
+// that reading saturates (the text's number lies beyond the 32-bit range).
+bool ControlTextIntFits(std::string_view S, int64_t Min, int64_t Max);

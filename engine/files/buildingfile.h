@@ -115,6 +115,11 @@ static_assert(offsetof(TBuildingInfo, BuildingType) == 1640 && offsetof(TBuildin
               offsetof(TBuildingInfo, Sound15Minutes) == 6209 && offsetof(TBuildingInfo, Play15Minutes) == 6250 &&
               offsetof(TBuildingInfo, CitySpecific) == 6252 && offsetof(TBuildingInfo, Reserved6253) == 6253);
 
+// The characters of the building's own text fields.
+constexpr int kBuildingScriptFileLength = kTextFieldLength<decltype(TBuildingInfo::ScriptFile)>;  // 40
+constexpr int kBuildingStyleLength = kTextFieldLength<decltype(TBuildingInfo::Style)>;            // 20
+constexpr int kSound15MinutesLength = kTextFieldLength<decltype(TBuildingInfo::Sound15Minutes)>;  // 40
+
 constexpr int32_t kBuildingInfoSize = 9436;
 constexpr uint32_t kBuildingInfoVersion = 2048;  // 8.0, written by this program
 using TBuildingInfoBytes = std::array<uint8_t, kBuildingInfoSize>;

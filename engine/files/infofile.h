@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/types.h"
@@ -39,6 +40,13 @@ struct TInfoMeshRow {
 #pragma pack(pop)
 static_assert(sizeof(TLanguageName) == 82);
 static_assert(sizeof(TInfoMeshRow) == 72 && offsetof(TInfoMeshRow, X) == 44 && offsetof(TInfoMeshRow, Used) == 68);
+
+// The characters a record's text field keeps (a String[N], or an array of them): the controls,
+// pickers and checks that fill a field take no more.
+template <class Field>
+constexpr int kTextFieldLength = static_cast<int>(std::remove_all_extents_t<Field>::capacity());
+constexpr int kLanguageNameLength = kTextFieldLength<decltype(TLanguageName::Name)>;   // 40
+constexpr int kMeshFileNameLength = kTextFieldLength<decltype(TInfoMeshRow::FileName)>;  // 40
 
 // The differences between the document files.
 struct TInfoFileFormat {

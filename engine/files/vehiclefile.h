@@ -125,6 +125,13 @@ static_assert(offsetof(TVehicleInfo, VehicleType) == 1640 && offsetof(TVehicleIn
               offsetof(TVehicleInfo, LightCones) == 4300 && offsetof(TVehicleInfo, GoodsValues) == 4324 &&
               offsetof(TVehicleInfo, Semitrailer) == 4336 && offsetof(TVehicleInfo, Gap4337) == 4337);
 
+// The characters of the vehicle's own text fields.
+constexpr int kVehicleScriptFileLength = kTextFieldLength<decltype(TVehicleInfo::ScriptFile)>;  // 40
+constexpr int kNextVehicleLength = kTextFieldLength<decltype(TVehicleInfo::NextVehicle1)>;     // 30
+constexpr int kVehicleSoundLength = kTextFieldLength<decltype(TVehicleInfo::Sounds)>;          // 30
+constexpr int kGoodsNameLength = kTextFieldLength<decltype(TVehicleInfo::GoodsNames)>;         // 20
+constexpr int kGoodsMeshLength = kTextFieldLength<decltype(TVehicleInfo::GoodsMeshes)>;        // 30
+
 constexpr int32_t kVehicleInfoSize = 7736;
 constexpr int32_t kVehicleInfoVersion = 2560;  // 10.0, written by this program
 constexpr int32_t kVehicleHeadSize = kInfoHeadSize;  // String[40] name head of a *.vif

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <filesystem>
@@ -27,6 +29,17 @@ inline void ExpectUnitEndFreesTheLanguages(const std::string& base, void (*unitE
   EXPECT_EQ(Languages.Count, 0);
   EXPECT_EQ(LanguageTexts.Count, 0);
   EXPECT_EQ(CurrentLanguage, nullptr);
+}
+
+// Types `text` into a control key by key, as a keyboard of another layout would: each key carries
+// its character and no key code (QTest's key clicks know only the Latin-1 keys).
+inline void TypeText(QWidget* control, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(control, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(control, &release);
+  }
 }
 
 // A fresh base folder with the given subfolders, an English and a German language file in "ui",

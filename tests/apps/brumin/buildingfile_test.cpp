@@ -219,6 +219,151 @@ TEST_F(BuildingFileForm, EveryControlComesBackFromASavedFile) {
   });
 }
 
+// Every text and whole-number field at its limit and one past it. At the limit the value is saved
+// and comes back; one past it, the control takes no more than its field keeps (or its range), or
+// the save is refused with a box that names the field and the file stays as it was.
+TEST_F(BuildingFileForm, EveryTextAndNumberFieldSavesItsLimitAndRefusesOnePast) {
+  struct FieldLimit {
+    const char* control;  // an edit, an editable combo box, a spin box, or a grid with the cell below
+    int col, row;         // the grid cell; -1 for another control
+    QString atLimit, pastLimit;
+    QString pastShown;    // what the control shows after the past value was typed into it
+    const char* field;    // named by the refusal; nullptr where the control itself takes no more
+  };
+  const QString x40(40, 'x'), s20(20, 's'), w40 = QString(36, 'w') + ".wav";
+  const FieldLimit limits[] = {
+      // The controls take no more than their fields (the spin boxes no more than their ranges).
+      {"E_BuildingName", -1, -1, x40, x40 + "x", x40, nullptr},
+      {"CB_Style", -1, -1, s20, s20 + "s", s20, nullptr},
+      {"E_Sound15M", -1, -1, w40, "w" + w40, ("w" + w40).left(40), nullptr},
+      {"SP_MinCitySize", -1, -1, "2000000000", "2000000001", "200000000", nullptr},
+      {"minindust", -1, -1, "2000000000", "2000000001", "200000000", nullptr},
+      {"minwealth", -1, -1, "2000000000", "2000000001", "200000000", nullptr},
+      {"inhmax", -1, -1, "2000000000", "2000000001", "200000000", nullptr},
+      {"costs", -1, -1, "2000000000", "2000000001", "200000000", nullptr},
+      {"dcosts", -1, -1, "2000000000", "2000000001", "200000000", nullptr},
+      {"generatorpoint", -1, -1, "30", "31", "3", nullptr},
+      {"Spin_Waypoint1", -1, -1, "30", "31", "3", nullptr},
+      {"Spin_Waypoint2", -1, -1, "30", "31", "3", nullptr},
+      {"entrynode", -1, -1, "100", "101", "10", nullptr},
+      {"depotnode", -1, -1, "100", "101", "10", nullptr},
+      {"parkingslots", -1, -1, "100", "101", "10", nullptr},
+      // The save refuses what the field cannot keep.
+      {"Startyear", -1, -1, "65535", "65536", "", "Startyear"},
+      {"Endyear", -1, -1, "0", "-1", "", "Endyear"},
+      {"SGrid_Ways", 2, 1, "255", "256", "", "Way 1, Point1"},
+      {"SGrid_Ways", 5, 20, "0", "-1", "", "Way 20, Point4"},
+      {"SGrid_Nodes", 4, 1, "255", "256", "", "Node 1, Next1"},
+      {"SGrid_Nodes", 5, 100, "0", "-1", "", "Node 100, Next2"},
+  };
+  std::string error;
+  ASSERT_TRUE(WriteScriptFile(Buildings("mill.mas"), "definevar frame;\r\nBegin\r\nEnd;\r\n", {}, error)) << error;
+  RunForm([&](brumin::MainForm& f) {
+    using brumin_test::Find;
+    const std::string path = Buildings("limits.bif");
+    f.CB_Language->setCurrentIndex(0);
+    f.ScriptFileName = "mill.mas";
+    f.ScriptSaved = true;
+    // Typed into the control's own edit, as the author types.
+    auto put = [&](const FieldLimit& c, const QString& text) {
+      if (c.col >= 0) return Find<platform::StringGrid>(f, c.control)->setCell(c.col, c.row, text);
+      QObject* o = Find<QObject>(f, c.control);
+      if (auto* sp = qobject_cast<QSpinBox*>(o)) {
+        sp->selectAll();
+        return QTest::keyClicks(sp, text);
+      }
+      QLineEdit* e = qobject_cast<QComboBox*>(o) ? qobject_cast<QComboBox*>(o)->lineEdit() : qobject_cast<QLineEdit*>(o);
+      e->clear();
+      QTest::keyClicks(e, text);
+    };
+    auto shown = [&](const FieldLimit& c) {
+      if (c.col >= 0) return Find<platform::StringGrid>(f, c.control)->cell(c.col, c.row);
+      QObject* o = Find<QObject>(f, c.control);
+      if (auto* sp = qobject_cast<QSpinBox*>(o)) return QString::number(sp->value());
+      if (auto* cb = qobject_cast<QComboBox*>(o)) return cb->currentText();
+      return qobject_cast<QLineEdit*>(o)->text();
+    };
+    for (const FieldLimit& c : limits) {
+      SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.col) + "," + std::to_string(c.row));
+      Boxes().clear();
+      put(c, c.atLimit);
+      ASSERT_TRUE(f.SaveBuildingInfo(path));
+      put(c, "1");
+      ASSERT_TRUE(f.LoadBuildingInfo(path));
+      EXPECT_EQ(shown(c), c.atLimit);
+      EXPECT_TRUE(Boxes().empty());
+
+      put(c, c.pastLimit);
+      if (!c.field) {
+        EXPECT_EQ(shown(c), c.pastShown);
+        continue;
+      }
+      const std::string saved = testing_support::ReadFileBytes(path);
+      const QString caption = f.windowTitle();
+      EXPECT_FALSE(f.SaveBuildingInfo(path));
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].first, "Brumin");
+      EXPECT_EQ(Boxes()[0].second.rfind(std::string("The building was not saved: ") + c.field + " keeps ", 0), 0u)
+          << Boxes()[0].second;
+      EXPECT_EQ(testing_support::ReadFileBytes(path), saved);
+      EXPECT_EQ(f.windowTitle(), caption);
+      put(c, c.atLimit);
+    }
+  });
+}
+
+// What the author sees is what is saved: the name, style and sound edits refuse characters that
+// Windows-1252 lacks, typed or pasted; a text that holds one anyway (a file name a picker wrote,
+// the script) refuses the save and says where it is.
+TEST_F(BuildingFileForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) {
+  std::string error;
+  ASSERT_TRUE(WriteScriptFile(Buildings("mill.mas"), "definevar frame;\r\nBegin\r\nEnd;\r\n", {}, error)) << error;
+  RunForm([&](brumin::MainForm& f) {
+    const std::string path = Buildings("chars.bif");
+    f.ScriptFileName = "mill.mas";
+    f.ScriptSaved = true;
+    f.CB_Language->setCurrentIndex(0);
+    const QString lodz = QString::fromUtf8("\xc5\x81\xc3\xb3\x64\xc5\xba");  // "Łódź"
+    const QString ood = QString::fromUtf8("\xc3\xb3\x64");                    // "ód"
+    editor_test::TypeText(f.E_BuildingName, lodz + " Bus");
+    EXPECT_EQ(f.E_BuildingName->text(), ood + " Bus");
+    f.E_BuildingName->selectAll();
+    f.E_BuildingName->insert(QString::fromUtf8("\xd0\x94\xd0\xbe\xd0\xbc \xd1\x83 \xd1\x80\xd0\xb5\xd0\xba\xd0\xb8"));  // "Дом у реки", pasted
+    EXPECT_EQ(f.E_BuildingName->text(), ood + " Bus");
+    f.CB_Style->lineEdit()->clear();
+    editor_test::TypeText(f.CB_Style->lineEdit(), lodz);
+    EXPECT_EQ(f.CB_Style->currentText(), ood);
+    ASSERT_TRUE(f.SaveBuildingInfo(path));
+    TBuildingInfo back{};
+    ShortString<40> head{};
+    ASSERT_TRUE(ReadBuildingFile(path, back, head, error)) << error;
+    EXPECT_EQ(back.Names[0].Name.str(), "\xf3" "d Bus");
+    EXPECT_EQ(back.Style.str(), "\xf3" "d");
+
+    // A sound file name a picker wrote into the edit.
+    const std::string saved = testing_support::ReadFileBytes(path);
+    Boxes().clear();
+    f.E_Sound15M->setText(QString::fromUtf8("\xd0\xb7\xd0\xb2\xd1\x83\xd0\xba.wav"));  // "звук.wav"
+    EXPECT_FALSE(f.SaveBuildingInfo(path));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second,
+              "The building was not saved: Sound cannot keep the character U+0437 (character 1): the file keeps "
+              "Windows-1252 characters only.");
+    EXPECT_EQ(testing_support::ReadFileBytes(path), saved);
+
+    // The script: a comment in a script the file cannot keep.
+    Boxes().clear();
+    f.srcmemo->setPlainText(QString::fromUtf8("// \xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd0\xbc\xd0\xb8\xd1\x80\nBegin\nEnd;"));
+    EXPECT_FALSE(f.SaveScriptTo(Buildings("chars.mas")));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second,
+              "The script was not saved: line 1 cannot keep the character U+043F (character 4): the file keeps "
+              "Windows-1252 characters only.");
+    EXPECT_FALSE(std::filesystem::exists(Buildings("chars.mas")));
+    EXPECT_FALSE(f.ScriptSaved);
+  });
+}
+
 TEST_F(BuildingFileForm, StoresCheckedWaysFirstUnusedMeshRowsAsNoneAndEmptyChoicesAsAllOnes) {
   RunForm([&](brumin::MainForm& f) {
     f.ScriptFileName = "samplehouse.mas";
@@ -434,6 +579,7 @@ TEST_F(BuildingFileForm, ALanguageWithoutNameEntryNeitherStoresNorShowsAName) {
     f.CB_Language->setCurrentIndex(1);
     f.E_BuildingName->clear();
     QTest::keyClicks(f.E_BuildingName, QString(45, 'x'));
+    EXPECT_EQ(f.E_BuildingName->text(), QString(40, 'x'));  // the edit takes no more than the entry keeps
     EXPECT_EQ(f.NameTable[1].Name.str(), std::string(40, 'x'));
     EXPECT_EQ(f.NameTable[1].Language.str(), f.CB_Language->itemText(1).toStdString());
     f.CB_Language->setCurrentIndex(22);
@@ -506,12 +652,23 @@ TEST_F(BuildingFileForm, GridTextsPreviewAsTheyAreSaved) {
       f.Notebook->setCurrentIndex(page);
       ShortString<40> head;
       TBuildingInfo saved{};
+      const brumin::TPreviewNode& node = f.PreviewNodes[1];
+      // Node numbers are stored in 8 bits: a number outside them refuses the save, and the view
+      // keeps the number read.
+      EXPECT_EQ(node.Next1, c.whole);
+      EXPECT_EQ(node.Next2, c.whole);
+      if (c.whole < 0) {
+        EXPECT_FALSE(f.SaveBuildingInfo(Buildings("grid.bif")));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].second.rfind("The building was not saved: Node 1, Next1 keeps ", 0), 0u);
+        Boxes().clear();
+        continue;
+      }
       ASSERT_TRUE(f.SaveBuildingInfo(Buildings("grid.bif")));
       ASSERT_TRUE(ReadBuildingFile(Buildings("grid.bif"), saved, head, error)) << error;
 
       const TVector& p = saved.Nodes[0].Position;
       EXPECT_EQ(p.x, c.value);
-      const brumin::TPreviewNode& node = f.PreviewNodes[1];
       EXPECT_EQ(std::vector<float>({node.X, node.Y, node.Z}), std::vector<float>({p.x, p.y, p.z}));
       const TInfoMeshRow& m = saved.Meshes[0];
       EXPECT_EQ(m.Roll, c.value);
@@ -520,11 +677,8 @@ TEST_F(BuildingFileForm, GridTextsPreviewAsTheyAreSaved) {
                 std::vector<float>({m.X, m.Y, m.Z, m.Nick, m.Gier, m.Roll}));
       EXPECT_EQ(std::vector<float>({saved.SmokePosition.x, saved.SmokePosition.y, saved.SmokePosition.z, saved.BoundTop}),
                 std::vector<float>(4, c.value));
-      // Node numbers are stored in 8 bits; the view keeps the number read.
-      EXPECT_EQ(node.Next1, c.whole);
-      EXPECT_EQ(node.Next2, c.whole);
-      EXPECT_EQ(saved.Nodes[0].Next1, static_cast<uint8_t>(c.whole));
-      EXPECT_EQ(saved.Nodes[0].Next2, static_cast<uint8_t>(c.whole));
+      EXPECT_EQ(saved.Nodes[0].Next1, c.whole);
+      EXPECT_EQ(saved.Nodes[0].Next2, c.whole);
     }
     EXPECT_TRUE(Boxes().empty());
   });

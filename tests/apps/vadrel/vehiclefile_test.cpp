@@ -78,10 +78,10 @@ const EditCase kEdits[] = {
     // "General": integers keep the sign and digits of their valid start; floats show two decimals
     // and more where the value needs them.
     {"E_Startyear", "1899", "1899"},
-    {"E_Lastyear", "70000", "4464"},  // the low 16 bits
+    {"E_Lastyear", "65535", "65535"},
     {"E_PsgrCapacity", "-3.7", "-3"},
     {"E_Price", "12x", "12"},
-    {"E_CostsPerYear", "2147483648", "2147483647"},
+    {"E_CostsPerYear", "2147483647", "2147483647"},
     {"E_CostsPerKM", "1.5", "1.50"},
     {"coplength", "0.125", "0.125"},
     {"axlength", "6.5e1", "65.00"},
@@ -172,9 +172,9 @@ const CellCase kCells[] = {
     {"SGrid_SpecialVars", 1, 3, "yes", "False"},
     {"SGrid_SpecialVars", 2, 4, "-17", "-17"},
     {"SGrid_SpecialVars", 3, 10, "2.5", "2.50"},
-    {"SGrid_Goods", 1, 0, "Passengers and their luggage", "Passengers and their"},
+    {"SGrid_Goods", 1, 0, "Passengers, luggage", "Passengers, luggage"},
     {"SGrid_Goods", 2, 0, "people.msh2", "people.msh2"},
-    {"SGrid_Goods", 3, 0, "300", "44"},  // the low byte
+    {"SGrid_Goods", 3, 0, "255", "255"},
     {"SGrid_Goods", 1, 11, "Mail", "Mail"},
     {"SGrid_Goods", 3, 11, "7", "7"},
     {"lightcoords", 1, 1, "5", "5.00"},
@@ -300,6 +300,154 @@ TEST_F(VadrelForm, TypedNumbersReadTheirValidStartWhenSavedDrawnAndUsedByATool) 
       EXPECT_EQ(back.CostsPerKm, c.real);
       EXPECT_EQ(back.BoundTop, c.real);
     }
+  });
+}
+
+// ---- Every text and whole-number field at its limit and one past it. At the limit the value is
+// saved and comes back; one past it, the control takes no more than its field keeps, or the save
+// is refused with a box that names the field and the file stays as it was.
+
+struct FieldLimit {
+  const char* control;  // an edit, or a grid with the cell below
+  int col, row;         // the grid cell; -1 for an edit
+  QString atLimit, pastLimit;
+  const char* field;  // named by the refusal; nullptr where the control itself takes no more
+};
+
+QString Chars(int n, char c) { return QString(n, QChar(c)); }
+
+TEST_F(VadrelForm, EveryTextAndNumberFieldSavesItsLimitAndRefusesOnePast) {
+  const FieldLimit limits[] = {
+      // The controls take no more than their fields.
+      {"E_Vehiclename", -1, -1, Chars(40, 'n'), Chars(41, 'n'), nullptr},
+      {"E_NextVehicle", -1, -1, Chars(26, 'v') + ".vif", Chars(27, 'v') + ".vif", nullptr},
+      {"E_NextVehicle2", -1, -1, Chars(30, 'w'), Chars(31, 'w'), nullptr},
+      {"sndenginestart", -1, -1, Chars(30, 'a'), Chars(31, 'a'), nullptr},
+      {"sndengineoff", -1, -1, Chars(30, 'b'), Chars(31, 'b'), nullptr},
+      {"sndpreaccel", -1, -1, Chars(30, 'c'), Chars(31, 'c'), nullptr},
+      {"sndprebrake", -1, -1, Chars(30, 'd'), Chars(31, 'd'), nullptr},
+      {"sndbraking", -1, -1, Chars(30, 'e'), Chars(31, 'e'), nullptr},
+      {"sndmoving", -1, -1, Chars(30, 'f'), Chars(31, 'f'), nullptr},
+      // The save refuses what the field cannot keep.
+      {"E_Startyear", -1, -1, "65535", "65536", "Start year"},
+      {"E_Lastyear", -1, -1, "0", "-1", "Last year"},
+      {"E_PsgrCapacity", -1, -1, "2147483647", "2147483648", "Passengers"},
+      {"E_Price", -1, -1, "-2147483648", "-2147483649", "Price"},
+      {"E_CostsPerYear", -1, -1, "2147483647", "99999999999", "Costs/year"},
+      {"E_Power", -1, -1, "2147483647", "2147483648", "Horsepower"},
+      {"E_Weight", -1, -1, "2147483647", "2147483648", "Weight"},
+      {"E_LoadingWeight", -1, -1, "2147483647", "2147483648", "Loading weight"},
+      {"E_Volume", -1, -1, "2147483647", "2147483648", "Volume"},
+      {"firstsil1", -1, -1, "2147483647", "2147483648", "Light 1, first silouette-point"},
+      {"LastSil1", -1, -1, "-2147483648", "-2147483649", "Light 1, last"},
+      {"LightCoord1", -1, -1, "2147483647", "2147483648", "Light 1, coord"},
+      {"firstsil2", -1, -1, "2147483647", "2147483648", "Light 2, first silouette-point"},
+      {"LastSil2", -1, -1, "2147483647", "2147483648", "Light 2, last"},
+      {"LightCoord2", -1, -1, "2147483647", "2147483648", "Light 2, coord"},
+      {"firstsil3", -1, -1, "2147483647", "2147483648", "Light 3, first silouette-point"},
+      {"LastSil3", -1, -1, "2147483647", "2147483648", "Light 3, last"},
+      {"LightCoord3", -1, -1, "-2147483648", "-2147483649", "Light 3, coord"},
+      {"SGrid_SpecialVars", 2, 1, "2147483647", "2147483648", "SpecialVars 1, Integer"},
+      {"SGrid_SpecialVars", 2, 10, "-2147483648", "-2147483649", "SpecialVars 10, Integer"},
+      {"SGrid_Goods", 1, 0, Chars(20, 'g'), Chars(21, 'g'), "Goods 1, name"},
+      {"SGrid_Goods", 2, 11, Chars(25, 'm') + ".msh2", Chars(26, 'm') + ".msh2", "Goods 12, mesh"},
+      {"SGrid_Goods", 3, 0, "255", "256", "Goods 1, value"},
+      {"SGrid_Goods", 3, 11, "0", "-1", "Goods 12, value"},
+  };
+  RunForm([&](MainForm& f) {
+    const std::string path = work_ + "limits.vif";
+    auto put = [&](const FieldLimit& c, const QString& text) {
+      if (c.col >= 0) return Find<platform::StringGrid>(f, c.control)->setCell(c.col, c.row, text);
+      QLineEdit* e = Find<QLineEdit>(f, c.control);
+      e->clear();
+      QTest::keyClicks(e, text);
+    };
+    auto shown = [&](const FieldLimit& c) {
+      return c.col >= 0 ? Find<platform::StringGrid>(f, c.control)->cell(c.col, c.row)
+                        : Find<QLineEdit>(f, c.control)->text();
+    };
+    for (const FieldLimit& c : limits) {
+      SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.col) + "," + std::to_string(c.row));
+      Boxes().clear();
+      put(c, c.atLimit);
+      ASSERT_TRUE(f.SaveVehicleInfo(path));
+      put(c, "1");
+      ASSERT_TRUE(f.LoadVehicleInfo(path));
+      EXPECT_EQ(shown(c), c.atLimit);
+      EXPECT_TRUE(Boxes().empty());
+
+      put(c, c.pastLimit);
+      if (!c.field) {
+        EXPECT_EQ(shown(c), c.pastLimit.left(c.atLimit.size()));
+        continue;
+      }
+      const std::string saved = ReadFileBytes(path);
+      const std::string caption = f.windowTitle().toStdString();
+      EXPECT_FALSE(f.SaveVehicleInfo(path));
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].first, "Vadrel");
+      EXPECT_EQ(Boxes()[0].second.rfind(std::string("The vehicle was not saved: ") + c.field + " keeps ", 0), 0u)
+          << Boxes()[0].second;
+      EXPECT_EQ(ReadFileBytes(path), saved);
+      EXPECT_EQ(f.windowTitle().toStdString(), caption);
+      put(c, c.atLimit);
+    }
+  });
+}
+
+// What the author sees is what is saved: the name and text edits refuse characters that
+// Windows-1252 lacks, typed or pasted; a text that holds one anyway (a grid cell, a file name a
+// picker wrote, the script) refuses the save and says where it is.
+TEST_F(VadrelForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) {
+  RunForm([&](MainForm& f) {
+    const std::string path = work_ + "chars.vif";
+    editor_test::TypeText(f.E_Vehiclename, QString::fromUtf8("\xc5\x81\xc3\xb3\x64\xc5\xba Bus"));  // "Łódź Bus"
+    EXPECT_EQ(f.E_Vehiclename->text(), QString::fromUtf8("\xc3\xb3\x64 Bus"));                // "ód Bus"
+    f.E_Vehiclename->selectAll();
+    f.E_Vehiclename->insert(QString::fromUtf8("\xd0\x94\xd0\xbe\xd0\xbc \xd1\x83 \xd1\x80\xd0\xb5\xd0\xba\xd0\xb8"));  // "Дом у реки", pasted
+    EXPECT_EQ(f.E_Vehiclename->text(), QString::fromUtf8("\xc3\xb3\x64 Bus"));
+    editor_test::TypeText(f.sndbraking, QString::fromUtf8("\xd0\xb7\xd0\xb2\xd1\x83\xd0\xba.wav"));  // "звук.wav"
+    EXPECT_EQ(f.sndbraking->text(), ".wav");
+    ASSERT_TRUE(f.SaveVehicleInfo(path));
+    TVehicleInfo back{};
+    ASSERT_TRUE(LoadVehicleFile(path, back));
+    EXPECT_EQ(back.Names[0].Name.str(), "\xf3" "d Bus");
+    EXPECT_EQ(back.Sounds[4].str(), ".wav");
+
+    const std::string saved = ReadFileBytes(path);
+    const struct {
+      std::function<void()> put, undo;
+      const char* refusal;
+    } cases[] = {
+        {[&] { f.SGrid_Goods->setCell(1, 2, QString::fromUtf8("\xd0\x94\xd0\xbe\xd0\xbc")); },
+         [&] { f.SGrid_Goods->setCell(1, 2, ""); },
+         "The vehicle was not saved: Goods 3, name cannot keep the character U+0414 (character 1): the file keeps "
+         "Windows-1252 characters only."},
+        {[&] { f.E_NextVehicle->setText(QString::fromUtf8("\xc5\x81\xc3\xb3\x64\xc5\xba.vif")); },
+         [&] { f.E_NextVehicle->clear(); },
+         "The vehicle was not saved: Next vehicle cannot keep the character U+0141 (character 1): the file keeps "
+         "Windows-1252 characters only."},
+    };
+    for (const auto& c : cases) {
+      Boxes().clear();
+      c.put();
+      EXPECT_FALSE(f.SaveVehicleInfo(path));
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].second, c.refusal);
+      EXPECT_EQ(ReadFileBytes(path), saved);
+      c.undo();
+    }
+
+    // The script: a comment in a script the file cannot keep.
+    Boxes().clear();
+    f.srcmemo->setPlainText(QString::fromUtf8("Begin\n// \xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd0\xbc\xd0\xb8\xd1\x80\nEnd;"));
+    EXPECT_FALSE(f.SaveScriptTo(work_ + "chars.mas"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second,
+              "The script was not saved: line 2 cannot keep the character U+043F (character 4): the file keeps "
+              "Windows-1252 characters only.");
+    EXPECT_FALSE(std::filesystem::exists(work_ + "chars.mas"));
+    EXPECT_FALSE(f.ScriptSaved);
   });
 }
 

@@ -396,6 +396,25 @@ TEST(LibControlText, IntegerIsTheSignedValueOfTheLeadingNumber) {
   }
 }
 
+// A field's range is checked on the number the control reading takes, before any saturation.
+TEST(LibControlText, IntegerFitsItsFieldOnlyInsideTheRangeAndNeverBySaturating) {
+  struct Case {
+    const char* text;
+    int64_t min, max;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"65535", 0, 65535, true},         {"65536", 0, 65535, false},        {"-1", 0, 65535, false},
+      {"255x", 0, 255, true},            {"256.5", 0, 255, false},          {"$FF", 0, 255, true},
+      {"$100", 0, 255, false},           {"$FFFFFFFF", 0, 65535, false},    {"abc", 0, 255, true},
+      {"2147483647", kMin, kMax, true},  {"2147483648", kMin, kMax, false}, {"-2147483648", kMin, kMax, true},
+      {"-2147483649", kMin, kMax, false}, {"99999999999x", kMin, kMax, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ControlTextIntFits(c.text, c.min, c.max), c.fits) << '"' << c.text << '"';
+  }
+}
+
 TEST(LibControlText, FloatIsTheValueOfTheLeadingNumberWithPointExponentAndSign) {
   struct Case {
     const char* text;

@@ -1,0 +1,45 @@
+#include "apps/common/fieldcheck.h"
+
+#include "apps/common/wintext.h"
+#include "engine/base/text.h"
+#include "platform/platform.h"
+
+namespace appcommon {
+
+namespace {
+
+// A character's code as "U+0414".
+std::string CodeOf(QChar c) { return "U+" + QString("%1").arg(c.unicode(), 4, 16, QChar('0')).toUpper().toStdString(); }
+
+}  // namespace
+
+void TFieldCheck::refuse(const std::string& field, const std::string& why) {
+  if (problem_.empty()) problem_ = "The " + document_ + " was not saved: " + field + " " + why;
+}
+
+void TFieldCheck::Characters(const std::string& field, const QString& text) {
+  const qsizetype bad = FirstNonWinChar(text);
+  if (bad < 0) return;
+  refuse(field, "cannot keep the character " + CodeOf(text[bad]) + " (character " + std::to_string(bad + 1) +
+                    "): the file keeps Windows-1252 characters only.");
+}
+
+void TFieldCheck::Text(const std::string& field, const QString& text, int length) {
+  Characters(field, text);
+  if (text.size() > length)
+    refuse(field, "keeps at most " + std::to_string(length) + " characters, not " + std::to_string(text.size()) + ".");
+}
+
+void TFieldCheck::Number(const std::string& field, const QString& text, int64_t min, int64_t max) {
+  if (ControlTextIntFits(ToWinText(text), min, max)) return;
+  refuse(field, "keeps whole numbers from " + std::to_string(min) + " to " + std::to_string(max) + ", not \"" +
+                    ToWinText(text.left(40)) + "\".");
+}
+
+bool TFieldCheck::Passed(const std::string& caption) const {
+  if (problem_.empty()) return true;
+  platform::MessageBox(caption, problem_);
+  return false;
+}
+
+}  // namespace appcommon
