@@ -38,11 +38,6 @@ struct TLoadRefusal {
 // file that is missing or cannot be read refuses nothing: the building loads with an empty script.
 bool ReadBuildingForEditor(const std::string& fileName, TBuildingLoad& load, TLoadRefusal& refusal);
 
-// A mesh row's file cell shows the name between single quotes; the record holds the cell without
-// its first and its last character (a cell of one character gives the empty name). "NONE" is shown
-// without quotes.
-std::string MeshNameOfCell(const std::string& cell);
-std::string MeshCellOfName(const std::string& name);
 
 
 }  // namespace brumin
