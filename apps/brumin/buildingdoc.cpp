@@ -33,5 +33,4 @@ bool ReadBuildingForEditor(const std::string& fileName, TBuildingLoad& load, TLo
   return true;
 }
 
-
 }  // namespace brumin
