@@ -45,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_files::WriteInput("gfx/FUZZ.BMP", data, size);
   g_uploads = 0;
   int loaded = 0;
+  // A bitmap with a side under 4 draws the placeholder, whose pixels are not the input's.
+  const auto side = [&](size_t at) {
+    if (at + 4 > size) return 0;
+    const uint32_t u = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
+                       static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
+    return static_cast<int32_t>(u);
+  };
+  const bool placeholder = side(18) < 4 || side(22) < 4;
   for (bool alpha : {false, true}) {
     const uint16_t slot = brumin::LoadTextureByName(alpha ? "fuzz.bmp" : "FUZZ.BMP", alpha);
     Check(brumin::MeshTextureCount == (alpha ? 2 : 1), "each name takes a slot");
@@ -56,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++loaded;
     Check(slot == brumin::MeshTextureCount, "a loaded file is in its new slot");
     const uint64_t pixels = static_cast<uint64_t>(e.Width) * static_cast<uint64_t>(e.Height);
-    Check(e.Width > 0 && e.Height > 0 && 54 + 3 * pixels <= size, "the pixels lie in the file");
+    Check(e.Width > 0 && e.Height > 0 && (placeholder || 54 + 3 * pixels <= size), "the pixels lie in the file");
     Check(e.Pixels.size() == pixels * (alpha ? 4 : 3), "a converted pixel per pixel of the sides");
     for (uint32_t name : e.FrameNames) Check(name == e.FrameNames[0] && name != 0, "all frames hold the upload");
   }

@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "both readers give the same record");
   Check(headRead && listed.str() == head.str(), "the name head reads alone");
   for (const TInfoMeshRow& m : info.Meshes)
-    brumin::MeshNameOfCell(brumin::MeshCellOfName(m.FileName.str()));
+    Check(MeshFileNameOfCell(MeshCellOfFileName(m.FileName.str())) == m.FileName.str(),
+          "a mesh file name comes back from its cell");
 
   // Saved again, the record packs, passes the save check and unpacks to itself (unless it holds
   // all 256 byte values, which the codec cannot pack).

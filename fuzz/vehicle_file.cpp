@@ -62,7 +62,7 @@ void ShowRecord(const TVehicleInfo& v) {
   for (const TVehicleMeshRow& m : v.Meshes) {
     for (float x : {m.X, m.Y, m.Z, m.Nick, m.Gier, m.Roll}) ShowFloat(x);
     const std::string name = m.FileName.str();
-    Check(vadrel::MeshFileNameOfCell(vadrel::MeshCellOfFileName(name)) == name, "a mesh file name comes back from its cell");
+    Check(MeshFileNameOfCell(MeshCellOfFileName(name)) == name, "a mesh file name comes back from its cell");
   }
   for (const TSpecialValue& s : v.SpecialValues) {
     ShowFloat(s.FloatValue);
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadScript(info);
   for (const TVehicleMeshRow& row : info.Meshes) {
     if (!row.Used) continue;
-    const std::string name = vadrel::MeshFileNameOfCell(vadrel::MeshCellOfFileName(row.FileName.str()));
+    const std::string name = MeshFileNameOfCell(MeshCellOfFileName(row.FileName.str()));
     // A fatal stop of the mesh reader ends the program, and with it the load.
     if (fuzz_files::StoppedFatally([&] { LoadMesh2(Mesh(), "vehicles\\", name); })) return 0;
   }

@@ -33,10 +33,4 @@ bool ReadBuildingForEditor(const std::string& fileName, TBuildingLoad& load, TLo
   return true;
 }
 
-std::string MeshNameOfCell(const std::string& cell) {
-  return cell.size() >= 2 ? cell.substr(1, cell.size() - 2) : std::string();
-}
-
-std::string MeshCellOfName(const std::string& name) { return name == "NONE" ? name : "'" + name + "'"; }
-
 }  // namespace brumin

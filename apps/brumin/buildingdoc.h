@@ -1,6 +1,5 @@
 // The building editor's file rules that need no window: a building file, its version and its
-// script are read and checked whole before the window changes; the texts of the mesh cells, the
-// name entry of the selected language and the building list.
+// script are read and checked whole before the window changes.
 #pragma once
 
 #include <array>
@@ -37,12 +36,6 @@ struct TLoadRefusal {
 // box to show when the file or its version is refused; `load` is then not to be used. A script
 // file that is missing or cannot be read refuses nothing: the building loads with an empty script.
 bool ReadBuildingForEditor(const std::string& fileName, TBuildingLoad& load, TLoadRefusal& refusal);
-
-// A mesh row's file cell shows the name between single quotes; the record holds the cell without
-// its first and its last character (a cell of one character gives the empty name). "NONE" is shown
-// without quotes.
-std::string MeshNameOfCell(const std::string& cell);
-std::string MeshCellOfName(const std::string& name);
 
 
 }  // namespace brumin

@@ -128,7 +128,7 @@ void MainForm::ControlsToRecord(TBuildingInfo& v) const {
   for (int r = 1; r <= 30; ++r) {
     TInfoMeshRow& m = v.Meshes[r - 1];
     const bool used = MeshRowBoxes[static_cast<size_t>(r)]->isChecked();
-    m.FileName = used ? MeshNameOfCell(Cell(SGrid_Meshes, 1, r)) : std::string("NONE");
+    m.FileName = used ? MeshFileNameOfCell(Cell(SGrid_Meshes, 1, r)) : std::string("NONE");
     m.X = FloatCell(SGrid_Meshes, 2, r);
     m.Y = FloatCell(SGrid_Meshes, 3, r);
     m.Z = FloatCell(SGrid_Meshes, 4, r);
@@ -200,7 +200,7 @@ void MainForm::RecordToControls(const TBuildingInfo& v) {
   }
   for (int r = 1; r <= 30; ++r) {
     const TInfoMeshRow& m = v.Meshes[r - 1];
-    SetCell(SGrid_Meshes, 1, r, MeshCellOfName(m.FileName.str()));
+    SetCell(SGrid_Meshes, 1, r, MeshCellOfFileName(m.FileName.str()));
     const float numbers[6] = {m.X, m.Y, m.Z, m.Nick, m.Gier, m.Roll};
     for (int c = 2; c <= 7; ++c) SetFloatCell(SGrid_Meshes, c, r, numbers[c - 2]);
     SetFlag(MeshRowBoxes[static_cast<size_t>(r)], m.Used);
@@ -289,6 +289,9 @@ bool MainForm::LoadBuildingInfo(const std::string& FileName) {
     SYS_Warning(text);
     platform::MessageBox("Brumin", text);
   }
+  // A mesh file that is missing or cut leaves only its row without a mesh; stopping the load
+  // there would cost the author the rest of the building, which is whole.
+  if (!PreviewMeshProblems.empty()) platform::MessageBox("Brumin", PreviewMeshProblems);
   return true;
 }
 

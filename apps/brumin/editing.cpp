@@ -164,16 +164,7 @@ void MainForm::Button_LoadSoundClick() {
 // ---- Bounding box page
 
 void MainForm::AutoBoundBClick() {
-  const TAutoBound b = AutoBound(*PreviewBlocks);
-  const float xs[4] = {b.Min.x, b.Min.x, b.Max.x, b.Max.x};
-  const float zs[4] = {b.Min.z, b.Max.z, b.Max.z, b.Min.z};
-  for (size_t i = 0; i < 4; ++i) {
-    bbx[i]->setText(OneDecimal(xs[i]));
-    bby[i]->setText("0.0");
-    bbz[i]->setText(OneDecimal(zs[i]));
-  }
-  btop->setText(OneDecimal(b.Max.y));
-  bbottom->setText(OneDecimal(b.Min.y));
+  appcommon::ShowAutoBound(AutoBound(*PreviewBlocks), OneDecimal, bbx, bby, bbz, btop, bbottom);
 }
 
 // ---- The preview
@@ -203,12 +194,13 @@ void MainForm::NotebookChange() {
   BuildPreviewNodes(rows, way, PreviewNodes, WayPreview);
 
   // The Near rows' meshes; a block whose row is off keeps its mesh but is not drawn.
+  PreviewMeshProblems.clear();
   for (int k = 1; k <= 10; ++k) {
     TPreviewBlock& block = (*PreviewBlocks)[static_cast<size_t>(k)];
     block.Loaded = MeshRowBoxes[static_cast<size_t>(k)]->isChecked();
     if (!block.Loaded) continue;
-    const std::string cell = CellText(SGrid_Meshes, 1, k);  // the name between its quotes
-    LoadMeshFile(block.Mesh, cell.size() >= 2 ? cell.substr(1, cell.size() - 2) : std::string());
+    const std::string problem = LoadMeshFile(block.Mesh, MeshFileNameOfCell(CellText(SGrid_Meshes, 1, k)));
+    if (!problem.empty()) PreviewMeshProblems += (PreviewMeshProblems.empty() ? "" : "\n") + problem;
     block.RowPlacement = {CellFloat(SGrid_Meshes, 2, k), CellFloat(SGrid_Meshes, 3, k), CellFloat(SGrid_Meshes, 4, k),
                           CellFloat(SGrid_Meshes, 5, k), CellFloat(SGrid_Meshes, 6, k), CellFloat(SGrid_Meshes, 7, k)};
     block.ScriptPlacement = {};

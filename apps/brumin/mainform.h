@@ -182,6 +182,8 @@ class MainForm : public QWidget {
   std::array<TLanguageName, 20> NameTable{};  // the building's name per language, 0..19
   // Preview blocks 1..10 (element 0 unused), kept off the stack: the mesh blocks are large.
   std::unique_ptr<TPreviewBlocks> PreviewBlocks = std::make_unique<TPreviewBlocks>();
+  // What the last rebuild of the preview could not read of the rows' mesh files, a line each.
+  std::string PreviewMeshProblems;
   // The preview the view draws, rebuilt at every page change.
   TPreviewNodes PreviewNodes;
   TWayPreview WayPreview;  // WayEdgePoints and WayPreviewVisible

@@ -121,11 +121,12 @@ void CutPolygons(Polygon* polygons, int count, const char* kind, const TMeshBloc
   }
 }
 
-// The older layout from path into the block, which comes zero-filled.
-void ReadLayoutFile(TMeshBlock& block, const std::string& path) {
+// The older layout from path into the block, which comes zero-filled. A file that is missing or
+// ends early gives the author's text that says so.
+std::string ReadLayoutFile(TMeshBlock& block, const std::string& path) {
   if (!xFileExists(path)) {
     MeshUnitWarning("ERROR: " + platform::DiskPath(path) + " NOT EXISTS!!");  // its path on disk, one way
-    return;
+    return "The mesh file " + platform::DiskPath(path) + " was not found: its row shows no mesh.";
   }
   TRepositoryFile f;
   xAssign(f, path);
@@ -164,7 +165,7 @@ void ReadLayoutFile(TMeshBlock& block, const std::string& path) {
     b.QuadCount = 0;
     b.TriangleCount = 0;
     MeshUnitWarning("Mesh3D: LoadMeshFile: " + path + " ends before its counts say, no mesh is loaded");
-    return;
+    return "The mesh file " + platform::DiskPath(path) + " ends before its counts say: its row shows no mesh.";
   }
 
   if (vertexCount > kBlockMaxVertices)
@@ -180,6 +181,7 @@ void ReadLayoutFile(TMeshBlock& block, const std::string& path) {
   CutPolygons(b.Triangles, b.TriangleCount, "triangle", b, path, message);
   for (int i = 0; i < b.TextureSlotCount; ++i)
     b.TextureSlots[i] = LoadMeshTexture(textures[static_cast<size_t>(i)].name, textures[static_cast<size_t>(i)].alpha);
+  return std::string();
 }
 
 // The position of a corner, vertex 1 for a corner that names no vertex.
@@ -493,17 +495,14 @@ void Mesh2ToBlock(const TMesh2& mesh, TMeshBlock& block) {
   std::copy(slots.Entries, slots.Entries + slots.Count, block.TextureSlots);
 }
 
-void LoadMeshFile(TMeshBlock& block, const std::string& requested) {
+std::string LoadMeshFile(TMeshBlock& block, const std::string& requested) {
   const std::string name = requested.size() > 255 ? requested.substr(0, 255) : requested;
   std::memset(&block, 0, sizeof(block));
   // The textures the mesh names are looked for in the same few folders: those are listed once
   // for the whole file.
   const platform::LookupScope lookups;
   const KeptMeshLog log;  // one line for each texture found nowhere
-  if (UpperShort(name).find(".MSH2") == std::string::npos) {
-    ReadLayoutFile(block, Work_DIR.str() + name);
-    return;
-  }
+  if (UpperShort(name).find(".MSH2") == std::string::npos) return ReadLayoutFile(block, Work_DIR.str() + name);
   // The staging mesh (5,000 vertices, some 200 KB) is kept from one load to the next rather than
   // asked of the system and cleared by it at every load. A load writes no vertex and no polygon
   // past the counts it leaves, so clearing those of the load before gives the zero-filled mesh
@@ -526,6 +525,7 @@ void LoadMeshFile(TMeshBlock& block, const std::string& requested) {
   staging.vertices = std::min<int>(mesh.VertexCount, kBlockMaxVertices);
   staging.polygons = std::min<int>(mesh.PolygonCount, kMeshMaxPolygons);
   Mesh2ToBlock(mesh, block);
+  return std::string();
 }
 
 void DrawMesh(const TMeshBlock& block, uint8_t red, uint8_t green, uint8_t blue, uint8_t frame) {

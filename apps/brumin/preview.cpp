@@ -99,9 +99,8 @@ void RotateVectorDeg(const TVector& Src, TVector& Dst, float AngleX, float Angle
   turn(AngleY, RotateY);
 }
 
-TAutoBound AutoBound(const TPreviewBlocks& blocks) {
-  float lo[3] = {16777215.0f, 16777215.0f, 16777215.0f};
-  float hi[3] = {0.0f, 0.0f, 0.0f};
+TPointBox AutoBound(const TPreviewBlocks& blocks) {
+  TPointBox box;
   for (int k = 1; k <= 10; ++k) {
     const TPreviewBlock& block = blocks[static_cast<size_t>(k)];
     if (!block.Loaded) continue;
@@ -110,14 +109,10 @@ TAutoBound AutoBound(const TPreviewBlocks& blocks) {
     for (int v = 1; v <= count; ++v) {
       TVector p;
       RotateVectorDeg(block.Mesh.Vertex(v), p, at.Nick, at.Gier, at.Roll);
-      const float placed[3] = {p.x + at.X, p.y + at.Y, p.z + at.Z};
-      for (int axis = 0; axis < 3; ++axis) {
-        hi[axis] = std::max(hi[axis], placed[axis]);
-        lo[axis] = std::min(lo[axis], placed[axis]);
-      }
+      box.Add({p.x + at.X, p.y + at.Y, p.z + at.Z});
     }
   }
-  return {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
+  return box;
 }
 
 }  // namespace brumin

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "apps/brumin/meshes.h"
+#include "engine/base/maths.h"
 #include "engine/base/types.h"
 
 namespace brumin {
@@ -85,12 +86,8 @@ void BuildPreviewNodes(const std::array<TNodeRow, 101>& rows, const TWayedSettin
 // Dst := Src turned by the angles (degrees) that are not exactly 0, in the order Z, X, Y.
 void RotateVectorDeg(const TVector& Src, TVector& Dst, float AngleX, float AngleY, float AngleZ);
 
-struct TAutoBound {
-  TVector Min, Max;
-};
 // The box of the vertices of the loaded blocks, each turned and moved by its row placement (the
-// script's placement plays no part). The minimum starts at 16,777,215 and the maximum at 0 on
-// every axis, so the box always reaches 0 on its upper side, and with no mesh it stays there.
-TAutoBound AutoBound(const TPreviewBlocks& blocks);
+// script's placement plays no part). Empty when they hold no vertex.
+TPointBox AutoBound(const TPreviewBlocks& blocks);
 
 }  // namespace brumin

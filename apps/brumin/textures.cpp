@@ -328,8 +328,24 @@ int32_t MaxBitmapSide() {
   return gl > 0 ? std::min(gl, kBmpMaxSide) : kBmpMaxSide;
 }
 
+bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha);
+
+// The placeholder picture in the entry in place of the bitmap at path, which has a side under 4
+// pixels (with the engine's warning). False when the placeholder is missing or such a bitmap itself.
+bool LoadStandIn(TMeshTexture& entry, const std::string& path, bool alpha) {
+  MeshUnitWarning(SideUnderFourWarning("Mesh3D: LoadTextureByName", path));
+  const std::string standIn = Base() + kGfxFolder + kNoTextureName;
+  if (path == standIn) return false;
+  if (!xFileExists(standIn)) {
+    MeshUnitWarning("Mesh3D: LoadTextureByName: " + standIn + " not found");
+    return false;
+  }
+  return LoadBitmap(entry, standIn, alpha);
+}
+
 // Reads the bitmap at path into the entry and uploads it; false (with a warning) for a file that
-// is no bitmap or holds fewer pixel bytes than its sides need.
+// is no bitmap or holds fewer pixel bytes than its sides need. A bitmap with a side under 4 pixels
+// gives the placeholder.
 bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha) {
   TBMP bmp;
   if (!bmp.ReadHeader(path) || bmp.Type != kBmpType) {
@@ -351,6 +367,9 @@ bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha) {
                     std::to_string(bmp.Width) + " x " + std::to_string(bmp.Height) + " need");
     return false;
   }
+  // Uploaded as it is, such a bitmap (outside the format, whose sides are at least 4) drew as a
+  // smear of colour without a word; the engine draws the placeholder for it, and so does this table.
+  if (bmp.SideUnderFour()) return LoadStandIn(entry, path, alpha);
   std::vector<uint8_t> raw(static_cast<size_t>(bmp.Width) * static_cast<size_t>(bmp.Height) * 3);
   bmp.ReadPixels(path, raw.data(), raw.size());
   entry.Pixels = ConvertPixels(raw, alpha);

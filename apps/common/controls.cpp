@@ -124,6 +124,23 @@ QWidget* MakeBoundingBoxPage(std::array<QLineEdit*, 4>& bbx, std::array<QLineEdi
   return page;
 }
 
+void ShowAutoBound(const TPointBox& box, const std::function<QString(float)>& text,
+                   const std::array<QLineEdit*, 4>& bbx, const std::array<QLineEdit*, 4>& bby,
+                   const std::array<QLineEdit*, 4>& bbz, QLineEdit* top, QLineEdit* bottom) {
+  // The plain rule starts the minimum at 16,777,215 and the maximum at 0: with no vertex the
+  // author's box became that, the bottom above the top, and a box below the origin still reached 0.
+  if (box.Empty) return;
+  const float xs[4] = {box.Min.x, box.Min.x, box.Max.x, box.Max.x};
+  const float zs[4] = {box.Min.z, box.Max.z, box.Max.z, box.Min.z};
+  for (size_t i = 0; i < 4; ++i) {
+    bbx[i]->setText(text(xs[i]));
+    bby[i]->setText(text(0.0f));
+    bbz[i]->setText(text(zs[i]));
+  }
+  top->setText(text(box.Max.y));
+  bottom->setText(text(box.Min.y));
+}
+
 void LayMeshRowBoxes(platform::StringGrid* grid, int left, std::span<QCheckBox*> boxes) {
   const int rowHeight = grid->rowHeight(2) - 1;
   for (size_t k = 1; k < boxes.size(); ++k) {

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "engine/base/maths.h"
 #include "platform/stringgrid.h"
 
 class QCheckBox;
@@ -62,6 +63,12 @@ void LimitTextControl(QLineEdit* edit, int length);
 // "bbx" + k, "bby" + k, "bbz" + k, each "0.0" (corner k at index k - 1).
 QWidget* MakeBoundingBoxPage(std::array<QLineEdit*, 4>& bbx, std::array<QLineEdit*, 4>& bby,
                              std::array<QLineEdit*, 4>& bbz);
+// "AutoBound": the page's corners become (Min.x, Min.z), (Min.x, Max.z), (Max.x, Max.z) and
+// (Max.x, Min.z) at y 0, `top` Max.y and `bottom` Min.y, each as `text` writes it. An empty box
+// leaves every edit as it is.
+void ShowAutoBound(const TPointBox& box, const std::function<QString(float)>& text,
+                   const std::array<QLineEdit*, 4>& bbx, const std::array<QLineEdit*, 4>& bby,
+                   const std::array<QLineEdit*, 4>& bbz, QLineEdit* top, QLineEdit* bottom);
 
 // The check boxes of the mesh rows, laid over the grid (as its children) at `left`, 14 x 14,
 // row k's box at top (row height + 1) x k + 5, where the row height is that of grid row 2 as the

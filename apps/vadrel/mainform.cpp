@@ -137,6 +137,7 @@ void MainForm::SGrid_MeshesDblClick() {
   LastMeshFile = QFile::encodeName(chosen).toStdString();
   SGrid_Meshes->setCell(1, row, "'" + QFileInfo(chosen).fileName() + "'");
   MeshRowBoxes[row]->setChecked(true);
+  LoadRowPreviewMesh(row);
 }
 
 void MainForm::FormShow() {

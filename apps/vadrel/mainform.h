@@ -169,6 +169,8 @@ class MainForm : public QWidget {
   // A mesh row's file from the work folder into `mesh`: a missing file or one the mesh loader
   // would stop on is reported and the stand-in "NoMesh.msh2" shown in its place.
   void LoadPreviewMesh(TMesh2& mesh, const std::string& name);
+  // The preview mesh of mesh row 1..5 from the file its cell names.
+  void LoadRowPreviewMesh(int row);
   // The vehicle's script file: the script page reads and writes it here.
   bool SaveVehicleScript();
   void LoadVehicleScript(const std::string& scriptFile);

@@ -62,15 +62,6 @@ int32_t GearItemOfCount(int32_t gearCount, int32_t itemCount) {
   return gearCount >= 0 && gearCount < itemCount ? gearCount : 0;
 }
 
-// Cutting the first and last character of any cell would store another name for a bare one:
-// a row checked by hand while its cell still says "NONE" would name the mesh "ON".
-std::string MeshFileNameOfCell(const std::string& cell) {
-  if (cell.size() >= 2 && cell.front() == '\'' && cell.back() == '\'') return cell.substr(1, cell.size() - 2);
-  return cell;
-}
-
-std::string MeshCellOfFileName(const std::string& name) { return name == "NONE" ? name : "'" + name + "'"; }
-
 bool IsNoScriptName(const std::string& name) { return name.empty() || UpperShort(name) == kNoScriptName; }
 
 }  // namespace vadrel

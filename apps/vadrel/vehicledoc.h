@@ -70,10 +70,6 @@ std::string FloatToControlText(float x);
 // outside the list (-1 for an empty list).
 int32_t GearItemOfCount(int32_t gearCount, int32_t itemCount);
 
-// A mesh row's file cell holds the file name between single quotes; the record holds it bare.
-std::string MeshFileNameOfCell(const std::string& cell);  // only surrounding quotes go
-std::string MeshCellOfFileName(const std::string& name);  // "NONE" stays bare
-
 // The script file name of a vehicle without script: empty or "NONE.MAS" in any letter case.
 constexpr const char* kNoScriptName = "NONE.MAS";
 bool IsNoScriptName(const std::string& name);

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "apps/vadrel/mainform.h"
+#include "apps/common/controls.h"
 #include "apps/common/doclist.h"
 #include "apps/common/fieldcheck.h"
 #include "apps/vadrel/vehicledoc.h"
@@ -328,15 +329,23 @@ bool MainForm::LoadVehicleInfo(const std::string& FileName) {
   LoadVehicleScript(v.ScriptFile.str());
   if (ScriptFileName.empty()) ScriptFileName = kNoScriptName;
   ScriptSaved = true;
-  // Mesh textures are found relative to the base folder.
-  platform::SetCurrentDir(Base_DIR.str());
   for (int r = 1; r <= 5; ++r) {
     QCheckBox* box = MeshRowBoxes[static_cast<size_t>(r)];
+    // A row left as it was would keep the last vehicle's mesh, which AutoBound and the test run
+    // take as soon as the row is checked.
     if (box && box->isChecked())
-      LoadPreviewMesh((*PreviewMeshes)[static_cast<size_t>(r)], MeshFileNameOfCell(Cell(SGrid_Meshes, 1, r)));
+      LoadRowPreviewMesh(r);
+    else
+      std::memset(&(*PreviewMeshes)[static_cast<size_t>(r)], 0, sizeof(TMesh2));
   }
   CB_LanguageChange();
   return true;
+}
+
+void MainForm::LoadRowPreviewMesh(int row) {
+  // Mesh textures are found relative to the base folder.
+  platform::SetCurrentDir(Base_DIR.str());
+  LoadPreviewMesh((*PreviewMeshes)[static_cast<size_t>(row)], MeshFileNameOfCell(Cell(SGrid_Meshes, 1, row)));
 }
 
 void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& name) {
@@ -474,16 +483,8 @@ void MainForm::AutoBoundBClick() {
   std::array<const TMesh2*, 5> rows{};
   for (size_t r = 1; r <= 5; ++r)
     rows[r - 1] = MeshRowBoxes[r] && MeshRowBoxes[r]->isChecked() ? &(*PreviewMeshes)[r] : nullptr;
-  const TBoundResult b = MeshBound(rows);
-  const float xs[4] = {b.MinX, b.MinX, b.MaxX, b.MaxX};
-  const float zs[4] = {b.MinZ, b.MaxZ, b.MaxZ, b.MinZ};
-  for (size_t i = 0; i < 4; ++i) {
-    bbx[i]->setText(QString::fromStdString(ToolNumberText(xs[i])));
-    bby[i]->setText("0.00");
-    bbz[i]->setText(QString::fromStdString(ToolNumberText(zs[i])));
-  }
-  btop->setText(QString::fromStdString(ToolNumberText(b.MaxY)));
-  bbottom->setText(QString::fromStdString(ToolNumberText(b.MinY)));
+  appcommon::ShowAutoBound(
+      MeshBound(rows), [](float x) { return QString::fromStdString(ToolNumberText(x)); }, bbx, bby, bbz, btop, bbottom);
 }
 
 void MainForm::CreateSCClick() {

@@ -7,19 +7,14 @@
 
 namespace vadrel {
 
-TBoundResult MeshBound(const std::array<const TMesh2*, 5>& rows) {
-  TBoundResult b{16777215.0f, 16777215.0f, 16777215.0f, 0.0f, 0.0f, 0.0f};
+TPointBox MeshBound(const std::array<const TMesh2*, 5>& rows) {
+  TPointBox b;
   for (const TMesh2* mesh : rows) {
     if (!mesh) continue;
     const int count = std::min<int>(mesh->VertexCount, kMeshMaxVertices);
     for (int i = 1; i <= count; ++i) {
       const TMeshVertex& v = mesh->Vertex(i);
-      b.MinX = std::min(b.MinX, v.x);
-      b.MinY = std::min(b.MinY, v.y);
-      b.MinZ = std::min(b.MinZ, v.z);
-      b.MaxX = std::max(b.MaxX, v.x);
-      b.MaxY = std::max(b.MaxY, v.y);
-      b.MaxZ = std::max(b.MaxZ, v.z);
+      b.Add({v.x, v.y, v.z});
     }
   }
   return b;

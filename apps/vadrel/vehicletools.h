@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/maths.h"
 #include "engine/mesh/mesh.h"
 
 namespace vadrel {
@@ -14,15 +15,9 @@ namespace vadrel {
 // Rows of the light silhouette grid that the record keeps.
 constexpr int32_t kSilhouetteRows = 51;
 
-struct TBoundResult {
-  float MinX, MinY, MinZ;
-  float MaxX, MaxY, MaxZ;
-};
-
 // The box of the vertices of the checked rows' meshes (nullptr for a row whose box is off), as
-// the mesh stores them: the row's placement is not applied. The minimum starts at 16,777,215.0
-// and the maximum at 0.0 on every axis, so the box always reaches 0 on its upper side.
-TBoundResult MeshBound(const std::array<const TMesh2*, 5>& rows);
+// the mesh stores them: the row's placement is not applied. Empty when they hold no vertex.
+TPointBox MeshBound(const std::array<const TMesh2*, 5>& rows);
 
 struct TSilhouettePoint {
   int32_t Row;  // 1 .. kSilhouetteRows

@@ -509,3 +509,15 @@ bool QuadsOverlap(const TVector (&A)[4], const TVector (&B)[4]) {
   if (PerimeterXZ(A) <= PerimeterXZ(B)) return !SegmentCrossesEdge(ca, cb, B);
   return !SegmentCrossesEdge(ca, cb, A);
 }
+
+void TPointBox::Add(const TVector& P) {
+  // A damaged mesh may hold NaN coordinates: such a point has no place and would spread its NaN.
+  if (std::isnan(P.x) || std::isnan(P.y) || std::isnan(P.z)) return;
+  if (Empty) {
+    Min = Max = P;
+    Empty = false;
+    return;
+  }
+  Min = {std::min(Min.x, P.x), std::min(Min.y, P.y), std::min(Min.z, P.z)};
+  Max = {std::max(Max.x, P.x), std::max(Max.y, P.y), std::max(Max.z, P.z)};
+}

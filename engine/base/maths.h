@@ -131,3 +131,12 @@ uint8_t SegmentIntersectXZ(const TVector& A1, const TVector& A2, const TVector& 
 bool LineIntersectXZ(const TVector& A1, const TVector& A2, const TVector& B1, const TVector& B2, TVector& P);
 // Two quads given by their four corners in order (corner 1 is index 0), ground plane only.
 bool QuadsOverlap(const TVector (&A)[4], const TVector (&B)[4]);
+
+// The box around the points added to it: Min and Max are their smallest and largest coordinates on
+// each axis. Empty until the first point, when Min and Max mean nothing. A point with a NaN
+// coordinate is left out.
+struct TPointBox {
+  bool Empty = true;
+  TVector Min{}, Max{};
+  void Add(const TVector& P);
+};

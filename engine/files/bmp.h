@@ -50,6 +50,9 @@ struct TBMP {
   bool GetInfoOfFile(const std::string& path);
   // The same, leaving the file open in `file` for ReadPixels.
   bool GetInfoOfFile(const std::string& path, TBMPFile& file);
+  // Whether a side read is under 4 pixels: outside the texture format, whose sides are powers of
+  // two of at least 4, and no shrink makes such a bitmap loadable.
+  bool SideUnderFour() const { return Width < 4 || Height < 4; }
   // The shrink factor lowered until both sides shifted right by it are at least 4 (a warning
   // for each step); fatal when even 0 is too much.
   uint8_t CheckShrinkFactor(uint8_t shrink) const;

@@ -47,6 +47,15 @@ ShortString<40> InfoHeadFromBytes(const uint8_t* b) {
   return head;
 }
 
+// Cutting the first and last character of any cell would store another name for a bare one:
+// a row checked by hand while its cell still says "NONE" would name the mesh "ON".
+std::string MeshFileNameOfCell(const std::string& cell) {
+  if (cell.size() >= 2 && cell.front() == '\'' && cell.back() == '\'') return cell.substr(1, cell.size() - 2);
+  return cell;
+}
+
+std::string MeshCellOfFileName(const std::string& name) { return name == "NONE" ? name : "'" + name + "'"; }
+
 bool PackInfoRecord(const TInfoFileFormat& f, const uint8_t* record, std::vector<uint8_t>& stream,
                     std::string* error) {
   stream.assign(static_cast<size_t>(f.StreamLimit()), 0);

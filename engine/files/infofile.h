@@ -154,6 +154,12 @@ void VisitInfoMeshRow(IO& io, size_t at, Row& m) {
   io.U8(at + 68, m.Used);
 }
 
+// The editors' mesh grids show a row's file name between single quotes and the record holds it
+// bare; "NONE" (no mesh) is shown bare. Only a pair of surrounding quotes goes: a cell without
+// them is taken as it stands.
+std::string MeshFileNameOfCell(const std::string& cell);
+std::string MeshCellOfFileName(const std::string& name);
+
 // The 41 bytes of a name head, and a head from them (a length above 40 is cut to 40, and the head
 // ends at its first NUL).
 std::array<uint8_t, kInfoHeadSize> InfoHeadBytes(const ShortString<40>& head);

@@ -533,7 +533,7 @@ bool Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::str
   // The plain upload stops the program on a side under 4 (no shrink makes it loadable). A bitmap is
   // the author's content and must not end the program: nothing is loaded, and the caller draws
   // something else.
-  if (bmp.Width < 4 || bmp.Height < 4) return false;
+  if (bmp.SideUnderFour()) return false;
   const int32_t width = bmp.ShrunkWidth(shrink);
   const int32_t height = bmp.ShrunkHeight(shrink);
 

@@ -143,8 +143,7 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
     // A bitmap with a side under 4, which the upload does not take: drawn as the stand-in, like a
     // missing file.
     LoadStandIn(slot, name, state, smooth);
-    SYS_Warning("Filehandling.LoadTexture: " + folder + name + " has a side under 4 pixels, " + kNoTextureName +
-                " is drawn instead");
+    SYS_Warning(SideUnderFourWarning("Filehandling.LoadTexture", folder + name));
     return;
   }
   // The state comes from a mesh file. Stopping the program over it would end the author's session
@@ -152,6 +151,10 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
   // does for a texture that is found.
   LoadStandIn(slot, name, state, smooth);
   SYS_Warning("Filehandling.LoadTexture: - " + name + " not found!");
+}
+
+std::string SideUnderFourWarning(const std::string& where, const std::string& path) {
+  return where + ": " + path + " has a side under 4 pixels, " + kNoTextureName + " is drawn instead";
 }
 
 namespace texturefiles_test {

@@ -34,6 +34,10 @@ bool LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, cons
 // with a warning: for a file in none of them, and for a bitmap with a side under 4 pixels.
 void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, bool smooth);
 
+// The warning for a bitmap at `path` with a side under 4 pixels, drawn as the placeholder instead:
+// `where` + ": " + path + " has a side under 4 pixels, " + kNoTextureName + " is drawn instead".
+std::string SideUnderFourWarning(const std::string& where, const std::string& path);
+
 // Test seam: what a new slot is filled by, LoadTextureIntoSlot unless a test sets another (nullptr
 // sets it back). The frame-list fuzzing checks the list reading and the slot choice on names that
 // are never looked for on disk, which would cost each frame a bitmap read.

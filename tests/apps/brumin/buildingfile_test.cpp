@@ -376,8 +376,15 @@ TEST_F(BuildingFileForm, StoresCheckedWaysFirstUnusedMeshRowsAsNoneAndEmptyChoic
     f.SGrid_Ways->setCell(2, 3, "13");
     f.MeshRowBoxes[4]->setChecked(false);
     f.SGrid_Meshes->setCell(1, 4, "'house.msh2'");
-    f.MeshRowBoxes[5]->setChecked(true);
-    f.SGrid_Meshes->setCell(1, 5, "'");  // one character: the empty name
+    // Checked rows keep what their cells name: only a pair of surrounding quotes goes.
+    const struct {
+      int row;
+      const char *cell, *stored, *shown;
+    } named[] = {{5, "'", "'", "'''"}, {6, "NONE", "NONE", "NONE"}, {7, "'shed.msh2'", "shed.msh2", "'shed.msh2'"}};
+    for (const auto& n : named) {
+      f.MeshRowBoxes[n.row]->setChecked(true);
+      f.SGrid_Meshes->setCell(1, n.row, n.cell);
+    }
     f.CB_BuildingType->setCurrentIndex(-1);
     f.smoketp->setCurrentIndex(-1);
     f.CB_Waytype->setCurrentIndex(-1);
@@ -396,8 +403,10 @@ TEST_F(BuildingFileForm, StoresCheckedWaysFirstUnusedMeshRowsAsNoneAndEmptyChoic
     }
     EXPECT_EQ(b.Meshes[3].FileName.str(), "NONE");
     EXPECT_EQ(b.Meshes[3].Used, 0);
-    EXPECT_EQ(b.Meshes[4].FileName.str(), "");
-    EXPECT_EQ(b.Meshes[4].Used, 1);
+    for (const auto& n : named) {
+      EXPECT_EQ(b.Meshes[n.row - 1].FileName.str(), n.stored) << n.cell;
+      EXPECT_EQ(b.Meshes[n.row - 1].Used, 1) << n.cell;
+    }
     EXPECT_EQ(b.BuildingType, 255);
     EXPECT_EQ(b.SmokeType, -1);
     EXPECT_EQ(b.WayType, -1);
@@ -410,7 +419,10 @@ TEST_F(BuildingFileForm, StoresCheckedWaysFirstUnusedMeshRowsAsNoneAndEmptyChoic
     EXPECT_EQ(f.SGrid_Ways->cell(2, 4), "11");
     EXPECT_EQ(f.WayTypeBoxes[3]->currentIndex(), 4);
     EXPECT_EQ(f.SGrid_Meshes->cell(1, 4), "NONE");
-    EXPECT_EQ(f.SGrid_Meshes->cell(1, 5), "''");
+    for (const auto& n : named) {
+      EXPECT_EQ(f.SGrid_Meshes->cell(1, n.row).toStdString(), n.shown) << n.cell;
+      EXPECT_TRUE(f.MeshRowBoxes[n.row]->isChecked()) << n.cell;
+    }
     EXPECT_EQ(f.CB_BuildingType->currentIndex(), -1);
     EXPECT_EQ(f.smoketp->currentIndex(), -1);
   });
@@ -504,6 +516,43 @@ TEST_F(BuildingFileForm, ABuildingWhoseScriptIsMissingOrDamagedLoadsWithAnEmptyS
       EXPECT_TRUE(f.CodeStream.empty());
       EXPECT_TRUE(f.srcmemo->toPlainText().isEmpty());
     }
+  });
+}
+
+// Older-layout meshes (a name without ".msh2"): one missing, one cut short. The building loads
+// whole, those rows show no mesh, the others theirs, and one box names both files.
+TEST_F(BuildingFileForm, ABuildingWhoseOlderLayoutMeshIsMissingOrShortLoadsAndSaysSoInABox) {
+  WriteHouse("oldmeshes.bif", [](TBuildingInfo& b) {
+    b.Meshes[2].FileName = "gone.msh";
+    b.Meshes[2].Used = 1;
+    b.Meshes[3].FileName = "cut.msh";
+    b.Meshes[3].Used = 1;
+    b.Costs = 444;
+  });
+  testing_support::WriteFileBytes(Buildings("cut.msh"), std::string("\x08\0\0\0", 4));  // 8 vertices, none there
+  RunForm([&](brumin::MainForm& f) {
+    Boxes().clear();
+    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("oldmeshes.bif")));
+    EXPECT_EQ(f.costs->value(), 444);
+    EXPECT_EQ(f.ScriptFileName, "samplehouse.mas");
+    EXPECT_TRUE(f.MeshRowBoxes[3]->isChecked());
+    EXPECT_GT((*f.PreviewBlocks)[1].Mesh.VertexCount, 0);
+    EXPECT_EQ((*f.PreviewBlocks)[3].Mesh.VertexCount, 0);
+    EXPECT_EQ((*f.PreviewBlocks)[4].Mesh.VertexCount, 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].first, "Brumin");
+    const std::string& text = Boxes()[0].second;
+    EXPECT_NE(text.find("The mesh file " + Buildings("gone.msh") + " was not found"), std::string::npos) << text;
+    EXPECT_NE(text.find("The mesh file " + Buildings("cut.msh") + " ends before its counts say"), std::string::npos)
+        << text;
+    // A page change rebuilds the preview without telling again.
+    f.Notebook->setCurrentIndex(f.Notebook->currentIndex() == 1 ? 2 : 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Boxes().size(), 1u);
+    // The sample house names no such file: no box.
+    Boxes().clear();
+    ASSERT_TRUE(f.LoadBuildingInfo(Sample()));
+    EXPECT_TRUE(Boxes().empty());
   });
 }
 

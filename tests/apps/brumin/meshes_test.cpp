@@ -39,7 +39,7 @@ class BruminMeshes : public brumin_test::BruminBase {
     block_ = std::make_unique<TMeshBlock>();
     staging_ = std::make_unique<brumin::TMesh2>();
   }
-  void Load(const std::string& name) { LoadMeshFile(*block_, name); }
+  std::string Load(const std::string& name) { return LoadMeshFile(*block_, name); }
   // The block holds nothing at all.
   bool Empty() const {
     const auto* bytes = reinterpret_cast<const uint8_t*>(block_.get());
@@ -136,8 +136,8 @@ TEST_F(BruminMeshes, OldLayoutWithoutPolygonsIsAnEmptyBlockThatDrawsNothing) {
 }
 
 // A file cut anywhere, one that lies about a name's length, or one that is missing: a warning, an
-// empty block, and no texture loaded.
-TEST_F(BruminMeshes, MissingOrShortOldLayoutFileGivesAnEmptyBlockAndAWarning) {
+// empty block, no texture loaded, and the text for the author.
+TEST_F(BruminMeshes, MissingOrShortOldLayoutFileGivesAnEmptyBlockAWarningAndTheAuthorsText) {
   WriteBmp("gfx/hwall.bmp", 4);
   LayoutMesh m = Box();
   m.quads = {Quad(1, 2, 3, 4, 1)};
@@ -156,19 +156,21 @@ TEST_F(BruminMeshes, MissingOrShortOldLayoutFileGivesAnEmptyBlockAndAWarning) {
     testing_support::Warnings().clear();
     Write("buildings/short.msh", c.bytes);
     std::memset(block_.get(), 0x5A, sizeof(TMeshBlock));  // whatever the block held before
-    Load("short.msh");
+    EXPECT_EQ(Load("short.msh"), "The mesh file buildings/short.msh ends before its counts say: its row "
+                                 "shows no mesh.")
+        << c.what;
     EXPECT_TRUE(Empty()) << c.what;
     EXPECT_EQ(MeshTextureCount, 0) << c.what;
     ASSERT_EQ(Warnings().size(), 1u) << c.what;
     EXPECT_NE(Warnings()[0].find("ends before its counts say"), std::string::npos) << c.what;
   }
   testing_support::Warnings().clear();
-  Load("nothere.msh");
+  EXPECT_EQ(Load("nothere.msh"), "The mesh file buildings/nothere.msh was not found: its row shows no mesh.");
   EXPECT_TRUE(Empty());
   EXPECT_EQ(Warnings(), std::vector<std::string>{"ERROR: buildings/nothere.msh NOT EXISTS!!"});
   // The whole file loads.
   Write("buildings/whole.msh", whole);
-  Load("whole.msh");
+  EXPECT_EQ(Load("whole.msh"), "");
   EXPECT_EQ(block_->QuadCount, 1);
   EXPECT_EQ(block_->TextureSlotCount, 2);
 }

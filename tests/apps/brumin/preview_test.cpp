@@ -147,23 +147,25 @@ TEST(BuildingPreview, RotateVectorDegTurnsZThenXThenY) {
 
 TEST(BuildingPreview, AutoBoundTakesTheLoadedBlocksAtTheirRowPlacement) {
   auto blocks = std::make_unique<brumin::TPreviewBlocks>();
-  // No mesh: the start values stay.
-  brumin::TAutoBound b = brumin::AutoBound(*blocks);
-  EXPECT_EQ(b.Min.x, 16777215.0f);
-  EXPECT_EQ(b.Min.y, 16777215.0f);
-  EXPECT_EQ(b.Max.z, 0.0f);
-
-  // A mesh wholly at negative x: the maximum x stays 0.
+  // No mesh, or a loaded block without a vertex: no box.
+  TPointBox b = brumin::AutoBound(*blocks);
+  EXPECT_TRUE(b.Empty);
   brumin::TPreviewBlock& one = (*blocks)[1];
+  one.Loaded = true;
+  EXPECT_TRUE(brumin::AutoBound(*blocks).Empty);
+
+  // A mesh wholly at negative x and positive y and z: the box is its own, reaching 0 nowhere.
   one.Mesh.VertexCount = 2;
   one.Mesh.Vertices[0] = {-10, 1, 2};
   one.Mesh.Vertices[1] = {-4, 6, 5};
-  one.Loaded = true;
   b = brumin::AutoBound(*blocks);
-  EXPECT_EQ(b.Max.x, 0.0f);
+  ASSERT_FALSE(b.Empty);
+  EXPECT_EQ(b.Max.x, -4.0f);
   EXPECT_EQ(b.Min.x, -10.0f);
+  EXPECT_EQ(b.Min.y, 1.0f);
   EXPECT_EQ(b.Max.y, 6.0f);
   EXPECT_EQ(b.Min.z, 2.0f);
+  EXPECT_EQ(b.Max.z, 5.0f);
 
   // Turned a quarter about the vertical and moved; the script's placement plays no part, and a
   // block that is not loaded neither.

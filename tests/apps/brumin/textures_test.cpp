@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -215,22 +216,73 @@ TEST_F(BruminTextures, SidesAboveTheReadersBoundOrGlsLargestTextureAreRefused) {
 }
 
 TEST_F(BruminTextures, PixelsComeFromByteFiftyFourWhateverTheHeaderSaysOfSizeAndOffset) {
-  // 2 x 2 pixels, bottom row first; the file size field 0 and a pixel offset of 100.
-  const std::string pixels = gfx_test::Pixels(2, 2, [](int32_t x, int32_t row) {
+  // 4 x 4 pixels, bottom row first; the file size field 0 and a pixel offset of 100.
+  const std::string pixels = gfx_test::Pixels(4, 4, [](int32_t x, int32_t row) {
     return Bgr{static_cast<uint8_t>(10 * x), static_cast<uint8_t>(20 * row), 200};
   });
-  std::string bytes = gfx_test::BmpBytes(2, 2, 24, pixels, 100);
+  std::string bytes = gfx_test::BmpBytes(4, 4, 24, pixels, 100);
   for (int i = 2; i < 6; ++i) bytes[static_cast<size_t>(i)] = 0;
   Write("gfx/odd.bmp", bytes);
   ASSERT_EQ(LoadTextureByName("odd.bmp", false), 1);
-  const std::vector<uint8_t> rgb = {200, 0, 0, 200, 0, 10, 200, 20, 0, 200, 20, 10};
+  std::vector<uint8_t> rgb;
+  for (int row = 0; row < 4; ++row)
+    for (int x = 0; x < 4; ++x)
+      rgb.insert(rgb.end(), {200, static_cast<uint8_t>(20 * row), static_cast<uint8_t>(10 * x)});
   EXPECT_EQ(Slot(1).Pixels, rgb);
   ASSERT_EQ(Uploads().size(), 1u);
   EXPECT_EQ(Uploads()[0].components, 3);
   EXPECT_EQ(Uploads()[0].format, glk::RGB);
   EXPECT_EQ(Uploads()[0].pixels, rgb);
-  // Rows of 6 bytes reach GL unpadded.
+  // Rows reach GL unpadded.
   EXPECT_EQ(CallsOf("glPixelStorei"), (std::vector<GlCall>{{"glPixelStorei", {float(glk::UNPACK_ALIGNMENT), 1}}}));
+}
+
+// A bitmap with a side under 4 pixels lies outside the format: its slot draws the placeholder
+// gfx\NOTEXTURE.BMP, with a warning, as the engine's textures do. Without a placeholder it can
+// draw, the slot has no picture.
+TEST_F(BruminTextures, ABitmapWithASideUnderFourDrawsThePlaceholderWithAWarning) {
+  const auto warning = [](const std::string& name) {
+    return "Mesh3D: LoadTextureByName: gfx\\" + name + " has a side under 4 pixels, NOTEXTURE.BMP is drawn instead";
+  };
+  WriteBmp("gfx/NOTEXTURE.BMP", 4, {50, 100, 200});
+  const struct {
+    const char* name;
+    int32_t width, height;
+  } small[] = {{"tiny.bmp", 2, 2}, {"thin.bmp", 8, 1}, {"narrow.bmp", 1, 4}, {"three.bmp", 3, 3}};
+  uint16_t slot = 0;
+  for (const auto& c : small) {
+    Uploads().clear();
+    testing_support::Warnings().clear();
+    Write(std::string("gfx/") + c.name, gfx_test::SolidBmp(c.width, c.height, {1, 2, 3}));
+    EXPECT_EQ(LoadTextureByName(c.name, false), ++slot) << c.name;
+    EXPECT_EQ(Slot(slot).FileName.str(), c.name);
+    EXPECT_EQ(Slot(slot).Width, 4) << c.name;
+    EXPECT_EQ(Slot(slot).Height, 4) << c.name;
+    ASSERT_EQ(Slot(slot).Pixels.size(), 48u) << c.name;
+    EXPECT_EQ((std::vector<uint8_t>(Slot(slot).Pixels.begin(), Slot(slot).Pixels.begin() + 3)),
+              (std::vector<uint8_t>{200, 100, 50}))
+        << c.name;
+    EXPECT_EQ(Uploads().size(), 1u) << c.name;
+    EXPECT_EQ(Warnings(), std::vector<std::string>{warning(c.name)});
+    EXPECT_EQ(LoadTextureByName(c.name, false), slot) << c.name;  // found again by its name
+  }
+  EXPECT_EQ(Log(), "");  // not missing
+
+  // The placeholder under 4 itself, then none at all: no picture.
+  Write("gfx/NOTEXTURE.BMP", gfx_test::SolidBmp(2, 2, {1, 2, 3}));
+  Write("gfx/small1.bmp", gfx_test::SolidBmp(2, 2, {1, 2, 3}));
+  Uploads().clear();
+  testing_support::Warnings().clear();
+  EXPECT_EQ(LoadTextureByName("small1.bmp", false), 0);
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{warning("small1.bmp"), warning("NOTEXTURE.BMP")}));
+  std::filesystem::remove(base_ + "gfx/NOTEXTURE.BMP");
+  Write("gfx/small2.bmp", gfx_test::SolidBmp(2, 2, {1, 2, 3}));
+  testing_support::Warnings().clear();
+  EXPECT_EQ(LoadTextureByName("small2.bmp", false), 0);
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{warning("small2.bmp"),
+                                                  "Mesh3D: LoadTextureByName: gfx\\NOTEXTURE.BMP not found"}));
+  EXPECT_TRUE(Uploads().empty());
+  EXPECT_EQ(Slot(slot + 2).Width, 0);
 }
 
 TEST_F(BruminTextures, AlphaModeMakesPureBlackAndPureMagentaTransparent) {
@@ -250,10 +302,13 @@ TEST_F(BruminTextures, AlphaModeMakesPureBlackAndPureMagentaTransparent) {
   for (const Case& c : cases) {
     for (bool alpha : {false, true}) {
       const std::string name = "p" + std::to_string(++n) + ".bmp";
-      Write("gfx/" + name, gfx_test::SolidBmp(1, 1, c.pixel));
+      Write("gfx/" + name, gfx_test::SolidBmp(4, 4, c.pixel));
       const uint16_t slot = LoadTextureByName(name, alpha);
       ASSERT_NE(slot, 0);
-      EXPECT_EQ(Slot(slot).Pixels, alpha ? c.alpha : c.opaque) << n;
+      const std::vector<uint8_t>& pixel = alpha ? c.alpha : c.opaque;
+      std::vector<uint8_t> all;
+      for (int i = 0; i < 16; ++i) all.insert(all.end(), pixel.begin(), pixel.end());
+      EXPECT_EQ(Slot(slot).Pixels, all) << n;
       EXPECT_EQ(Slot(slot).Alpha, alpha ? 1 : 0);
       EXPECT_EQ(Uploads().back().components, alpha ? 4 : 3);
       EXPECT_EQ(Uploads().back().format, alpha ? glk::RGBA : glk::RGB);

@@ -281,15 +281,16 @@ TEST_F(BruminForm, GridRulesAutoBoundAndTheMeshChoice) {
     QTest::keyClicks(editor, "1a23");
     EXPECT_EQ(editor->text(), "12");
 
-    // AutoBound with no mesh writes the start values.
+    // AutoBound with no mesh leaves the author's box as it is.
+    f.bbx[0]->setText("1.5");
+    f.bbz[3]->setText("-2.5");
+    f.btop->setText("7.0");
     f.AutoBoundB->click();
-    EXPECT_EQ(f.bbx[0]->text(), "16777215.0");
+    EXPECT_EQ(f.bbx[0]->text(), "1.5");
     EXPECT_EQ(f.bbz[1]->text(), "0.0");
-    EXPECT_EQ(f.bbx[2]->text(), "0.0");
-    EXPECT_EQ(f.bbz[3]->text(), "16777215.0");
-    EXPECT_EQ(f.bby[0]->text(), "0.0");
-    EXPECT_EQ(f.btop->text(), "0.0");
-    EXPECT_EQ(f.bbottom->text(), "16777215.0");
+    EXPECT_EQ(f.bbz[3]->text(), "-2.5");
+    EXPECT_EQ(f.btop->text(), "7.0");
+    EXPECT_EQ(f.bbottom->text(), "0.0");
 
     // A double-click on a Mid row's file cell chooses its mesh.
     QString title;

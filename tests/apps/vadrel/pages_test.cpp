@@ -387,17 +387,67 @@ TEST_F(VadrelForm, AutoBoundTakesTheBoxOfTheCheckedMeshes) {
     EXPECT_EQ(f.btop->text(), "5.00");
     EXPECT_EQ(f.bbottom->text(), "-5.00");
 
-    // The placement of the row is not applied; only checked rows count.
+    // The placement of the row is not applied; only checked rows count, and without a vertex the
+    // author's box stays as it is.
     f.SGrid_Meshes->setCell(2, 1, "100");
     f.MeshRowBoxes[1]->setChecked(false);
+    f.bbx[0]->setText("1.5");
+    f.bbottom->setText("-0.25");
     QTest::mouseClick(f.AutoBoundB, Qt::LeftButton);
-    EXPECT_EQ(f.bbx[0]->text(), "16777215.00");
-    EXPECT_EQ(f.bbx[2]->text(), "0.00");
-    EXPECT_EQ(f.btop->text(), "0.00");
-    EXPECT_EQ(f.bbottom->text(), "16777215.00");
+    EXPECT_EQ(f.bbx[0]->text(), "1.5");
+    EXPECT_EQ(f.bbx[2]->text(), "5.00");
+    EXPECT_EQ(f.btop->text(), "5.00");
+    EXPECT_EQ(f.bbottom->text(), "-0.25");
     f.MeshRowBoxes[1]->setChecked(true);
     QTest::mouseClick(f.AutoBoundB, Qt::LeftButton);
-    EXPECT_EQ(f.bbx[2]->text(), "5.00");
+    EXPECT_EQ(f.bbx[0]->text(), "-5.00");
+    EXPECT_EQ(f.bbottom->text(), "-5.00");
+  });
+}
+
+// The body (from y 1.1 up) in row 1 of both vehicles; the cube (down to -5) in row 2 of the first
+// only. What the first vehicle's row 2 held plays no part after the second is loaded.
+TEST_F(VadrelForm, MeshRowsTheLoadDoesNotReadHoldNoMeshAndAPickedFileIsLoadedForItsRow) {
+  std::vector<SeenDialog> seen;
+  AnswerDialogs(seen, [this] { return QString::fromStdString(work_ + "samplebogie.msh2"); });
+  RunForm([&](MainForm& f) {
+    f.SGrid_Meshes->setCell(1, 1, "'samplebus.msh2'");
+    f.MeshRowBoxes[1]->setChecked(true);
+    f.SGrid_Meshes->setCell(1, 2, "'cube.msh2'");
+    f.MeshRowBoxes[2]->setChecked(true);
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + "first.vif"));
+    f.MeshRowBoxes[2]->setChecked(false);
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + "second.vif"));
+    auto bottom = [&f] {
+      QTest::mouseClick(f.AutoBoundB, Qt::LeftButton);
+      return f.bbottom->text().toStdString();
+    };
+
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "first.vif"));
+    EXPECT_EQ(bottom(), "-5.00");
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "second.vif"));
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 0);
+    EXPECT_EQ(bottom(), "1.10");
+    f.MeshRowBoxes[2]->setChecked(true);  // by hand: the row names "NONE"
+    EXPECT_EQ(bottom(), "1.10");
+
+    // The picker loads the file it puts in the row.
+    f.MeshRowBoxes[2]->setChecked(false);
+    f.Notebook->setCurrentIndex(4);
+    QApplication::processEvents();
+    DoubleClickCell(f.SGrid_Meshes, 1, 2);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(f.SGrid_Meshes->cell(1, 2), "'samplebogie.msh2'");
+    EXPECT_GT((*f.PreviewMeshes)[2].VertexCount, 0);
+    EXPECT_EQ(bottom(), "0.00");  // the bogie's wheels reach the ground
+
+    // Cleared with Shift and a right click, the row keeps no mesh either.
+    platform::StringGrid* g = f.SGrid_Meshes;
+    QTest::mouseClick(g->viewport(), Qt::RightButton, Qt::ShiftModifier, CellCentre(g, 1, 2));
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 0);
+    f.MeshRowBoxes[2]->setChecked(true);
+    EXPECT_EQ(bottom(), "1.10");
+    EXPECT_TRUE(vadrel_test::Boxes().empty());
   });
 }
 

@@ -108,13 +108,13 @@ TEST(VehicleDoc, SmallRulesOfTheControls) {
   const std::pair<int32_t, int32_t> gears[] = {{0, 0}, {3, 3}, {5, 5}, {6, 0}, {7, 0}, {-1, 0}};
   for (const auto& [stored, item] : gears) EXPECT_EQ(vadrel::GearItemOfCount(stored, 6), item) << stored;
   EXPECT_EQ(vadrel::GearItemOfCount(2, 0), -1);
-  EXPECT_EQ(vadrel::MeshFileNameOfCell("'bus.msh2'"), "bus.msh2");
-  EXPECT_EQ(vadrel::MeshFileNameOfCell("NONE"), "NONE");
-  EXPECT_EQ(vadrel::MeshFileNameOfCell("bus.msh2"), "bus.msh2");
-  EXPECT_EQ(vadrel::MeshFileNameOfCell("'"), "'");
-  EXPECT_EQ(vadrel::MeshFileNameOfCell("''"), "");
-  EXPECT_EQ(vadrel::MeshCellOfFileName("NONE"), "NONE");
-  EXPECT_EQ(vadrel::MeshCellOfFileName("bus.msh2"), "'bus.msh2'");
+  EXPECT_EQ(MeshFileNameOfCell("'bus.msh2'"), "bus.msh2");
+  EXPECT_EQ(MeshFileNameOfCell("NONE"), "NONE");
+  EXPECT_EQ(MeshFileNameOfCell("bus.msh2"), "bus.msh2");
+  EXPECT_EQ(MeshFileNameOfCell("'"), "'");
+  EXPECT_EQ(MeshFileNameOfCell("''"), "");
+  EXPECT_EQ(MeshCellOfFileName("NONE"), "NONE");
+  EXPECT_EQ(MeshCellOfFileName("bus.msh2"), "'bus.msh2'");
   EXPECT_TRUE(vadrel::IsNoScriptName(""));
   EXPECT_TRUE(vadrel::IsNoScriptName("none.Mas"));
   EXPECT_FALSE(vadrel::IsNoScriptName("bus.mas"));
@@ -226,7 +226,7 @@ TEST_F(VehicleDocFiles, FileListShowsEveryFileByItsHead) {
   EXPECT_TRUE(vadrel::ListVehicleFiles(dir_ + "missing/", skipped).empty());
 }
 
-TEST(VehicleTools, BoxOfTheCheckedMeshesStartsAtTheFixedExtremes) {
+TEST(VehicleTools, BoxOfTheCheckedMeshesIsTheirVerticesExtremesAndEmptyWithoutAVertex) {
   auto mesh = std::make_unique<TMesh2>();
   auto other = std::make_unique<TMesh2>();
   *mesh = TMesh2{};
@@ -238,36 +238,40 @@ TEST(VehicleTools, BoxOfTheCheckedMeshesStartsAtTheFixedExtremes) {
     mesh->Vertex(i + 1).y = pts[i][1];
     mesh->Vertex(i + 1).z = pts[i][2];
   }
-  vadrel::TBoundResult b = vadrel::MeshBound({mesh.get(), nullptr, nullptr, nullptr, nullptr});
-  EXPECT_EQ(b.MinX, -5.0f);
-  EXPECT_EQ(b.MinY, -1.0f);
-  EXPECT_EQ(b.MinZ, -7.0f);
-  EXPECT_EQ(b.MaxX, 4.0f);
-  EXPECT_EQ(b.MaxY, 6.0f);
-  EXPECT_EQ(b.MaxZ, 2.0f);
-  // Everything at negative x: the maximum stays 0; an empty mesh adds nothing.
+  TPointBox b = vadrel::MeshBound({mesh.get(), nullptr, nullptr, nullptr, nullptr});
+  ASSERT_FALSE(b.Empty);
+  EXPECT_EQ(b.Min.x, -5.0f);
+  EXPECT_EQ(b.Min.y, -1.0f);
+  EXPECT_EQ(b.Min.z, -7.0f);
+  EXPECT_EQ(b.Max.x, 4.0f);
+  EXPECT_EQ(b.Max.y, 6.0f);
+  EXPECT_EQ(b.Max.z, 2.0f);
+  // Wholly below the origin on x, wholly above it on y and z: the box reaches neither 0 nor the
+  // fixed extremes the plain rule starts from.
   other->VertexCount = 1;
   other->Vertex(1).x = -9;
   other->Vertex(1).y = 20;
   other->Vertex(1).z = 30;
   b = vadrel::MeshBound({nullptr, other.get(), nullptr, nullptr, nullptr});
-  EXPECT_EQ(b.MinX, -9.0f);
-  EXPECT_EQ(b.MaxX, 0.0f);
-  EXPECT_EQ(b.MinY, 20.0f);
-  EXPECT_EQ(b.MaxZ, 30.0f);
+  EXPECT_EQ(b.Min.x, -9.0f);
+  EXPECT_EQ(b.Max.x, -9.0f);
+  EXPECT_EQ(b.Min.y, 20.0f);
+  EXPECT_EQ(b.Min.z, 30.0f);
   // Both rows together.
   b = vadrel::MeshBound({mesh.get(), other.get(), nullptr, nullptr, nullptr});
-  EXPECT_EQ(b.MinX, -9.0f);
-  EXPECT_EQ(b.MaxX, 4.0f);
-  EXPECT_EQ(b.MaxY, 20.0f);
-  EXPECT_EQ(b.MinZ, -7.0f);
-  // A vertex count beyond the array is read no further than the array.
+  EXPECT_EQ(b.Min.x, -9.0f);
+  EXPECT_EQ(b.Max.x, 4.0f);
+  EXPECT_EQ(b.Max.y, 20.0f);
+  EXPECT_EQ(b.Min.z, -7.0f);
+  // A vertex count beyond the array is read no further than the array (whose other vertices are 0).
   other->VertexCount = 60000;
   b = vadrel::MeshBound({other.get(), nullptr, nullptr, nullptr, nullptr});
-  EXPECT_EQ(b.MinX, -9.0f);
-  b = vadrel::MeshBound({});
-  EXPECT_EQ(b.MinX, 16777215.0f);
-  EXPECT_EQ(b.MaxY, 0.0f);
+  EXPECT_EQ(b.Min.x, -9.0f);
+  EXPECT_EQ(b.Max.x, 0.0f);
+  // No checked row, or checked rows without a vertex: no box.
+  EXPECT_TRUE(vadrel::MeshBound({}).Empty);
+  other->VertexCount = 0;
+  EXPECT_TRUE(vadrel::MeshBound({other.get(), nullptr, nullptr, nullptr, nullptr}).Empty);
 }
 
 TEST(VehicleTools, SilhouetteCircleFillsOnlyTheGridRows) {
