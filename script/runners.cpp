@@ -49,6 +49,9 @@ uint16_t AnimatedFrame(uint16_t slot, int64_t steps) {
   const TTextureEntry& t = TextureTable[slot];
   if (t.FirstFrame == 0 || t.FrameCount == 0) return slot;
   const int64_t n = t.FrameCount;
+  // A convoy running reversed counts its distance down, so Steps may be negative. The plain
+  // truncated remainder is negative then and reads a slot before the first frame, one of another
+  // texture's frames; the remainder taken up to 0..n-1 runs the same frames backwards.
   const int64_t at = t.FirstFrame + ((steps % n) + n) % n;
   return at <= kTextureFrameSlots ? TextureFrames[at] : slot;
 }

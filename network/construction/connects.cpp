@@ -1,5 +1,6 @@
 #include "network/construction/connects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +12,26 @@
 namespace {
 
 bool IsStoredConnect(uint32_t index) { return index >= 1 && index <= ConnectArrayCount; }
+
+bool IsGone(uint32_t way, std::span<const uint32_t> gone) {
+  return way != 0 && std::find(gone.begin(), gone.end(), way) != gone.end();
+}
+
+// The connect's ways as they stand once the ways Gone are removed: way A filled first.
+void WaysLeft(uint32_t& wayA, uint32_t& wayB, std::span<const uint32_t> gone) {
+  if (IsGone(wayB, gone)) wayB = 0;
+  if (IsGone(wayA, gone)) {
+    wayA = wayB;
+    wayB = 0;
+  }
+}
+
+bool IsUsableWay(uint32_t way) {
+  if (way == 0) return true;
+  TWay w{};
+  w.A_Read(way);
+  return w.Owner == 0 || w.Owner == ActPlayer;
+}
 
 // A way mesh is large; construction reads one at a time.
 TMesh2& MeshBuffer() {
@@ -55,18 +76,15 @@ bool TileOutsideMap(int32_t tileX, int32_t tileZ) {
   return !(tileX >= 3 && tileX < 1021 && tileZ >= 3 && tileZ < 1021);
 }
 
-bool IsConnectUsable(uint32_t connect) {
-  const uint32_t wayA = ConnectByIndex(connect).WayA;
-  if (wayA == 0) return true;
-  TWay w{};
-  w.A_Read(wayA);
-  return w.Owner == 0 || w.Owner == ActPlayer;
-}
+bool IsConnectUsable(uint32_t connect) { return IsUsableWay(ConnectByIndex(connect).WayA); }
 
 // The first usable connect within 5.0 is taken whatever its waytype; a later one replaces it only
 // when it lies inside the square of the current best distance, has the requested waytype, and is
 // nearer or the chosen one has a foreign waytype. Every stored connect is looked at, in pool order.
-void FindOrCreateConnect(uint8_t waytype, const TVector& pos, TMetaconnect& meta, TConstructResult& result) {
+// With ways Gone, the connects are looked at as they will stand once those ways are removed: one
+// that holds no other way is deleted with them and passed over.
+void FindOrCreateConnect(uint8_t waytype, const TVector& pos, TMetaconnect& meta, TConstructResult& result,
+                         std::span<const uint32_t> gone) {
   int32_t tileX, tileZ;
   ConnectTile(pos, tileX, tileZ);
   if (TileOutsideMap(tileX, tileZ)) {
@@ -79,13 +97,16 @@ void FindOrCreateConnect(uint8_t waytype, const TVector& pos, TMetaconnect& meta
   for (uint32_t c = FindNextConnect(0); c != 0; c = FindNextConnect(c)) {
     const TConnect& con = ConnectByIndex(c);
     if (!(std::fabs(con.Position.x - pos.x) < best && std::fabs(con.Position.z - pos.z) < best)) continue;
+    uint32_t wayA = con.WayA, wayB = con.WayB;
+    WaysLeft(wayA, wayB, gone);
+    if (con.WayA != 0 && wayA == 0) continue;
     const long double d = VecDistance(con.Position, pos);
     if (!(d < kSnapDistance)) continue;
     if (chosen != 0) {
       if (con.WayType != waytype) continue;
       if (d >= best && chosenType == waytype) continue;
     }
-    if (IsConnectUsable(c)) {
+    if (IsUsableWay(wayA)) {
       chosen = c;
       chosenType = con.WayType;
       best = static_cast<float>(d);
@@ -97,8 +118,9 @@ void FindOrCreateConnect(uint8_t waytype, const TVector& pos, TMetaconnect& meta
     meta.Position = pos;
   } else {
     LoadConnect(meta, chosen);
+    WaysLeft(meta.WayA, meta.WayB, gone);
   }
-  MakeMetaconnectDir(meta, result);
+  MakeMetaconnectDir(meta, result, gone);
   if (result.Ok()) CheckConnectPlace(waytype, meta, result);
 }
 
@@ -126,7 +148,7 @@ void CheckConnectPlace(uint8_t waytype, const TMetaconnect& meta, TConstructResu
   result = TConstructResult::Success();
 }
 
-void MakeMetaconnectDir(TMetaconnect& meta, TConstructResult& result) {
+void MakeMetaconnectDir(TMetaconnect& meta, TConstructResult& result, std::span<const uint32_t> gone) {
   result = TConstructResult::Success();
   if (meta.ConnectIndex == 0) {
     meta.HasDirection = 0;
@@ -135,7 +157,13 @@ void MakeMetaconnectDir(TMetaconnect& meta, TConstructResult& result) {
     return;
   }
   TWay wayA{}, wayB{};
-  const uint8_t ways = GetConnectWays(meta.ConnectIndex, wayA, wayB);
+  uint8_t ways = GetConnectWays(meta.ConnectIndex, wayA, wayB);
+  for (TWay* w : {&wayA, &wayB}) {
+    if (IsGone(w->Index, gone)) {
+      *w = TWay{};
+      --ways;
+    }
+  }
   if (ways == 2) {
     result.Assign(17);
     meta.HasDirection = 0;

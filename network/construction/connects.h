@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/base/types.h"
 #include "engine/mesh/mesh.h"
@@ -24,15 +25,18 @@ bool IsConnectUsable(uint32_t connect);
 
 // The stored connect that Pos snaps to (see the .cpp for the exact precedence), else a new one at
 // Pos; then its direction and the place test. Off the map: Result {15} and Meta untouched.
-void FindOrCreateConnect(uint8_t waytype, const TVector& pos, TMetaconnect& meta, TConstructResult& result);
+// Gone names ways about to be removed: the connects are taken as they will stand without them (a
+// connect left with no way is passed over, the copy and the count of ways leave them out).
+void FindOrCreateConnect(uint8_t waytype, const TVector& pos, TMetaconnect& meta, TConstructResult& result,
+                         std::span<const uint32_t> gone = {});
 // {0} when the place is allowed; a new connect off the map {15}, a road or rail connect on water
 // or unbuildable ground (kinds 0..4) {9}, a waytype-3 connect on land (kinds 5..12) {10}; a stored
 // connect of another waytype {16}.
 void CheckConnectPlace(uint8_t waytype, const TMetaconnect& meta, TConstructResult& result);
 // Result {0}, then the direction into the way that already ends at a stored connect; a connect that
 // already joins two ways gives {17} and no direction. A connect not yet stored loses its direction,
-// junction building and arc step.
-void MakeMetaconnectDir(TMetaconnect& meta, TConstructResult& result);
+// junction building and arc step. The ways Gone are not counted (see FindOrCreateConnect).
+void MakeMetaconnectDir(TMetaconnect& meta, TConstructResult& result, std::span<const uint32_t> gone = {});
 // The direction from the end of a way mesh: End 1 rotate90(vertex 2 - vertex 1) / 2, any other
 // rotate90(vertex 4 - vertex 3) / 2.
 void MetaconnectDirFromMesh(TMetaconnect& meta, const TMesh2& mesh, uint8_t end);

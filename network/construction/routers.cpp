@@ -525,23 +525,38 @@ void ReconstructWay(TWay& way, TCurveline& curve, TCurveOptions options, uint8_t
   const uint8_t waytype = centre.Use == 0 ? kWaytypeRoad : kWaytypeRail;
 
   TConstructResult removal;
-  // A preview only checks the removal: removing the router whatever the mode would take it away at
+  // Either mode checks the removal first: removing the router in a preview would take it away at
   // the tool's preview, before the rebuild is posted or refused.
-  centre.Destroy(mode == 1 ? kDestroyChecked : kDestroyCheck, removal);
+  centre.Destroy(kDestroyCheck, removal);
   if (!removal.Has(kDestroyOk)) {
     result.Assign(18);
     return;
   }
+  // The track is planned on the ends as they will stand once the centre and its legs have gone, and
+  // the router is removed only when the plan holds. Found again after the removal, an end whose
+  // connect went with its leg may snap to another connect there that already joins two ways; laying
+  // the track onto it would stop the program, and a refused track would leave the router removed.
+  uint32_t gone[11] = {centre.Index};
+  size_t goneCount = 1;
+  for (int k = 0; k < centre.ConnectionCounter && k < 10; ++k) {
+    const uint32_t leg = OtherWayOfCon(centre.Index, centre.Connections[k]);
+    if (leg != 0) gone[goneCount++] = leg;
+  }
   TMetaconnect a{}, b{};
+  FindOrCreateConnect(waytype, ends[0], a, result, std::span<const uint32_t>(gone, goneCount));
+  if (result.Ok()) FindOrCreateConnect(waytype, ends[1], b, result, std::span<const uint32_t>(gone, goneCount));
+  if (result.Ok()) constructcurve(curve, waytype, a, b, false, options, 0, result);
+  if (mode != 1 || !result.Ok()) return;
+
+  centre.Destroy(kDestroyChecked, removal);
+  if (!removal.Has(kDestroyOk)) {
+    result.Assign(18);
+    return;
+  }
   TConstructResult ignored;
   FindOrCreateConnect(waytype, ends[0], a, ignored);
   FindOrCreateConnect(waytype, ends[1], b, ignored);
-  if (mode != 1) {
-    // The plain track that would replace the router, planned beside it.
-    RefreshMetaconnect(a, centre.Index, legs[0], legs[1]);
-    RefreshMetaconnect(b, centre.Index, legs[0], legs[1]);
-  }
-  constructcurve(curve, waytype, a, b, false, options, mode == 1 ? 1 : 0, ignored);
+  constructcurve(curve, waytype, a, b, false, options, 1, result);
 }
 
 void TReplacedWays::CutEnds(bool reversed, TVector (&ends)[2]) const {

@@ -81,9 +81,10 @@ void ConstructWay(TCurveline& curve, uint8_t wt, const TMetaconnect& a, const TM
 void ConstructAddRouter(TCurveline& curve, TCurveOptions options, uint8_t stubMode, uint8_t mode,
                         TConstructResult& result);
 // Rebuilds the router of Way (its centre, or a leg: its centre) as a plain track between the outer
-// ends of its first two legs. Mode 1 removes the router with its legs and lays the track; Mode 0
-// only checks the removal and leaves the track's plan in the TCurveline. {18} when the removal is
-// refused, {17} for a way that belongs to no router.
+// ends of its first two legs. Both modes check the removal and plan the track on the ends as they
+// will stand without the router (the plan is left in the TCurveline); Mode 1 then removes the
+// router with its legs and lays the track. {18} when the removal is refused, {17} for a way that
+// belongs to no router; a track that cannot be laid refuses with its own result, the router kept.
 void ReconstructWay(TWay& way, TCurveline& curve, TCurveOptions options, uint8_t mode, TConstructResult& result);
 
 // The ways that a router or a way extension replaces: the way met and the neighbours cut with it

@@ -250,6 +250,9 @@ void OrientationFromPoints(TPlacement& pose, const TVector& front, const TVector
   pose.X = front.x;
   pose.Y = front.y;
   pose.Z = front.z;
+  // Points one above the other give no direction on the ground. Heading, as every other heading
+  // here is taken, reads such a vector as facing -z and gives Gier 0, the part's own unturned
+  // facing; ArcTan2(D.z, D.x) itself would read ArcTan2(0, 0) = 0 and turn the part to Gier -90.
   pose.Gier = F((-kHalfPi - Heading(d)) * kRadToDeg);
   pose.Nick = F(Pitch(d) * kRadToDeg);
   pose.Roll = 0.0f;

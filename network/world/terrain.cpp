@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/base/worldstate.h"
 
@@ -174,8 +175,19 @@ void MarkGroundBorder(int X, int Z) {
 }
 
 void MarkGroundBorders() {
-  for (int x = kInnerFirst; x <= kInnerLast; ++x)
+  // MarkGroundBorder on every inner cell. A row that lies, with both rows beside it, on one kind of
+  // ground throughout has no border cell: its cells only lose their border bit, done at once (the
+  // pass runs over the whole map at every plan completion).
+  int uniform[kMapSize];  // a row's one kind of ground, -1 when it holds more than one
+  for (int x = 0; x < kMapSize; ++x)
+    uniform[x] = std::memcmp(GroundMap[x], GroundMap[x] + 1, kMapSize - 1) == 0 ? GroundMap[x][0] : -1;
+  for (int x = kInnerFirst; x <= kInnerLast; ++x) {
+    if (uniform[x] >= 0 && uniform[x - 1] == uniform[x] && uniform[x + 1] == uniform[x]) {
+      for (int z = kInnerFirst; z <= kInnerLast; ++z) CellFlags[x][z] &= static_cast<uint8_t>(~0x01);
+      continue;
+    }
     for (int z = kInnerFirst; z <= kInnerLast; ++z) MarkGroundBorder(x, z);
+  }
 }
 
 void UpdateLandRect(int X0, int X1, int Z0, int Z1, bool SetGround) {

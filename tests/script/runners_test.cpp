@@ -64,13 +64,22 @@ class VehicleRunner : public GameHostTest {
 };
 
 TEST_F(VehicleRunner, AnimatedTexturesCycleOncePerFortyUnitsRun) {
-  AnimatedTexture(1500, 4, 1601);
+  // Four frames 1601..1604 at table positions 10..13, or five frames 1701..1705 at 20..24 behind
+  // another texture's frame 999 at 19; a negative run (a convoy running reversed) steps backwards.
   const struct {
+    uint8_t frames;
     float run;
     uint16_t shown;
-  } cases[] = {{0.0f, 1601}, {10.0f, 1602}, {25.0f, 1603}, {39.9f, 1604}, {40.0f, 1601}, {1000000.0f, 1601}};
+  } cases[] = {{4, 0.0f, 1601},  {4, 10.0f, 1602}, {4, 25.0f, 1603},  {4, 39.9f, 1604},
+               {4, 40.0f, 1601}, {4, 1000000.0f, 1601}, {5, -8.0f, 1705}, {5, -40.0f, 1701}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.run);
+    if (c.frames == 4) {
+      AnimatedTexture(1500, 4, 1601);
+    } else {
+      TextureFrames[19] = 999;
+      AnimatedTexture(1500, 5, 1701, 20);
+    }
     TexturedMesh(PartMeshes[1], 2, 1500);
     v.RunDistance = c.run;
     PrepareVehicleMeshes(v, 0);

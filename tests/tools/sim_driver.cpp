@@ -186,6 +186,10 @@
 //     Prints a replay file of COUNT messages drawn from SEED: curves, routers, crossings, station
 //     tracks, signals, removals and a few trees and terrain changes.
 //
+//   sim_driver replay-seeds FIRST LAST COUNT
+//     Replays, one seed after the other in one process, the COUNT messages that replay-gen draws
+//     from each seed FIRST..LAST. Prints "seed=S" before each run and its counts after it.
+//
 // Exit status 0 after a run, 2 for a command line it does not understand.
 #include <algorithm>
 #include <cmath>
@@ -247,7 +251,8 @@ int Usage() {
                "       sim_driver router\n"
                "       sim_driver lights X|T PERIOD TICKS\n"
                "       sim_driver replay FILE\n"
-               "       sim_driver replay-gen SEED COUNT\n");
+               "       sim_driver replay-gen SEED COUNT\n"
+               "       sim_driver replay-seeds FIRST LAST COUNT\n");
   return 2;
 }
 
@@ -668,9 +673,11 @@ int Run(int argc, char** argv) {
     const int status = LightsRun(args);
     return status == 2 ? Usage() : status;
   }
-  if (command == "replay" || command == "replay-gen") {
-    const int status = command == "replay" ? ReplayCommands(args) : GenerateReplay(args);
-    return status == 2 && (command == "replay-gen" || args.size() != 1) ? Usage() : status;
+  if (command == "replay" || command == "replay-gen" || command == "replay-seeds") {
+    const int status = command == "replay"       ? ReplayCommands(args)
+                       : command == "replay-gen" ? GenerateReplay(args)
+                                                 : ReplaySeeds(args);
+    return status == 2 && (command != "replay" || args.size() != 1) ? Usage() : status;
   }
   if (command == "testtrack") return TestTrack(args);
   if (command == "testrun") return TestRun(args);

@@ -2,8 +2,9 @@
 # sim_driver_replay_test.sh DRIVER: a generated replay of 400 command messages (curves, routers,
 # crossings, station tracks, signals, removals) runs through the command queue of the calendar
 # game with no fatal stop: every message ran, ways and signals stand, and two runs print the same
-# hash. The generator draws the same file from the same seed. Lines the replay cannot read are
-# refused with status 2 and a message naming the file and the line.
+# hash. The generator draws the same file from the same seed. A refused rebuild and forty short
+# replays of other seeds run to their end. Lines the replay cannot read are refused with status 2
+# and a message naming the file and the line.
 set -eu
 driver="$1"
 fails=0
@@ -45,6 +46,35 @@ printf '%s\n' "$out" | awk -F= '
     }' || status=$?
 judged "$status" "counts after the replay"
 again replay "$dir/replay.txt"
+
+# A rebuild whose track would end on a connect that already joins two ways: a switch from
+# (3200, 3200) towards (3500, 3200) and (3800, 2900), a double track from (3500, 3500) to
+# (2600, 2600) whose middle connect falls on the switch's first end, and the rebuild of the switch.
+# The rebuild is refused and the switch stays: seven ways after the replay as before it.
+cat >"$dir/rebuild.txt" <<'EOF'
+1 511 4 0000000000004845000000000000484500c05a45000000000000484500806d450000000000403545
+1 518 3 0100000100c05a450000000000c05a45008022450000000000802245
+1 1775 15 00000000000048450000c84300403545000000000000c8c300009643
+EOF
+out=$("$driver" replay "$dir/rebuild.txt" 2>"$dir/stderr") || {
+  echo "the replay of the rebuild failed:"
+  cat "$dir/stderr"
+  fails=$((fails + 1))
+}
+expect "commands 3" "pending 0" "ways 7" "tick 1775"
+
+# Many short generated replays, one process: each runs to its end.
+out=$("$driver" replay-seeds 1 40 150 2>"$dir/stderr") || {
+  printf 'a generated replay failed after:\n%s\n' "$(printf '%s\n' "$out" | tail -n 1)"
+  grep FATAL "$dir/stderr"
+  fails=$((fails + 1))
+}
+if [ "$(printf '%s\n' "$out" | grep -c ' commands=150 pending=0 ')" -ne 40 ]; then
+  echo "not every generated replay ran its 150 messages"
+  fails=$((fails + 1))
+fi
+refused replay-seeds 1 40
+refused replay-seeds 5 4 10
 
 # Each malformed line is refused with the file's name and its line number.
 check_refused() {

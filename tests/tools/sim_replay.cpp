@@ -112,8 +112,25 @@ bool ParseLine(std::string text, TReplayLine& line, bool& skip, std::string& why
   return true;
 }
 
-// The messages of a file in the order they are posted: by due tick, in the file's order within a
-// tick. False (after a message on standard error) when the file cannot be read or replayed.
+// The messages in the order they are posted: by due tick, in the file's order within a tick. False
+// (after a message on standard error naming Path) when more are due in one tick than the queue holds.
+bool InPostingOrder(const std::string& path, std::vector<TReplayLine>& lines) {
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const TReplayLine& a, const TReplayLine& b) { return a.Due < b.Due; });
+  // The queue holds 50 messages; more due in one tick would be lost with its overflow warning.
+  std::map<uint32_t, size_t> perTick;
+  for (const TReplayLine& l : lines) {
+    if (++perTick[l.Due] > static_cast<size_t>(kCommandSlots)) {
+      std::fprintf(stderr, "sim_driver: replay: %s:%zu: more than %d messages are due at tick %u\n", path.c_str(),
+                   l.LineNumber, kCommandSlots, l.Due);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The messages of a file in posting order. False (after a message on standard error) when the file
+// cannot be read or replayed.
 bool ReadReplay(const std::string& path, std::vector<TReplayLine>& lines) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -136,18 +153,7 @@ bool ReadReplay(const std::string& path, std::vector<TReplayLine>& lines) {
     std::fprintf(stderr, "sim_driver: replay: cannot read %s\n", path.c_str());
     return false;
   }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const TReplayLine& a, const TReplayLine& b) { return a.Due < b.Due; });
-  // The queue holds 50 messages; more due in one tick would be lost with its overflow warning.
-  std::map<uint32_t, size_t> perTick;
-  for (const TReplayLine& l : lines) {
-    if (++perTick[l.Due] > static_cast<size_t>(kCommandSlots)) {
-      std::fprintf(stderr, "sim_driver: replay: %s:%zu: more than %d messages are due at tick %u\n", path.c_str(),
-                   l.LineNumber, kCommandSlots, l.Due);
-      return false;
-    }
-  }
-  return true;
+  return InPostingOrder(path, lines);
 }
 
 uint32_t g_warnings = 0;
@@ -162,15 +168,18 @@ int CountOf(uint32_t (*find)(uint32_t, uint32_t), uint32_t type) {
   return n;
 }
 
-}  // namespace
+// What a replay left behind.
+struct TReplayCounts {
+  int Pending = 0;
+  int Ways = 0, Buildings = 0, Signals = 0, Trees = 0;
+};
 
-int ReplayCommands(const std::vector<std::string>& args) {
-  if (args.size() != 1) return 2;
-  std::vector<TReplayLine> lines;
-  if (!ReadReplay(args[0], lines)) return 2;
+// Runs the messages (in posting order) in a new calendar game on flat land. False when the world
+// cannot be made.
+bool RunReplay(const std::vector<TReplayLine>& lines, TReplayCounts& counts) {
   if (!ResetSimulationWorld()) {
     std::fprintf(stderr, "sim_driver: the record store could not be allocated\n");
-    return 1;
+    return false;
   }
   std::memset(GroundMap, 5, sizeof(GroundMap));
   sample_world::StartCalendarGame();
@@ -203,14 +212,29 @@ int ReplayCommands(const std::vector<std::string>& args) {
   }
   platform::SetDebuggerSink(nullptr);
 
-  int pending = 0;
-  for (const TCommandSlot& s : CommandQueue.Slots) pending += s.Player != 0;
+  counts = TReplayCounts{};
+  for (const TCommandSlot& s : CommandQueue.Slots) counts.Pending += s.Player != 0;
+  counts.Ways = CountOf(FindInArrayerBW, kARTypeWay);
+  counts.Buildings = CountOf(FindInArrayerBW, kARTypeBuilding);
+  counts.Signals = CountOf(FindInArrayerOA, kARTypeSignal);
+  counts.Trees = CountOf(FindInArrayerOA, kARTypeTree);
+  return true;
+}
+
+}  // namespace
+
+int ReplayCommands(const std::vector<std::string>& args) {
+  if (args.size() != 1) return 2;
+  std::vector<TReplayLine> lines;
+  if (!ReadReplay(args[0], lines)) return 2;
+  TReplayCounts counts;
+  if (!RunReplay(lines, counts)) return 1;
   std::printf("commands=%zu\n", lines.size());
-  std::printf("pending=%d\n", pending);
-  std::printf("ways=%d\n", CountOf(FindInArrayerBW, kARTypeWay));
-  std::printf("buildings=%d\n", CountOf(FindInArrayerBW, kARTypeBuilding));
-  std::printf("signals=%d\n", CountOf(FindInArrayerOA, kARTypeSignal));
-  std::printf("trees=%d\n", CountOf(FindInArrayerOA, kARTypeTree));
+  std::printf("pending=%d\n", counts.Pending);
+  std::printf("ways=%d\n", counts.Ways);
+  std::printf("buildings=%d\n", counts.Buildings);
+  std::printf("signals=%d\n", counts.Signals);
+  std::printf("trees=%d\n", counts.Trees);
   std::printf("warnings=%u\n", g_warnings);
   std::printf("tick=%u\n", GameTime);
   std::printf("hash=%s\n", WorldStateHashText().c_str());
@@ -370,14 +394,49 @@ class ReplayMaker {
   int inTick_ = 0;
 };
 
+// The two numbers that start a generator's arguments: SEED (any u32) and COUNT (0..100000).
+bool ReadSeedAndCount(const std::string& seedText, const std::string& countText, uint32_t& seed, uint32_t& count) {
+  uint64_t s = 0, c = 0;
+  if (!ReadWhole(seedText, 0, UINT32_MAX, s) || !ReadWhole(countText, 0, 100000, c)) return false;
+  seed = static_cast<uint32_t>(s);
+  count = static_cast<uint32_t>(c);
+  return true;
+}
+
 }  // namespace
 
-int GenerateReplay(const std::vector<std::string>& args) {
-  uint64_t seed = 0, count = 0;
-  if (args.size() != 2 || !ReadWhole(args[0], 0, UINT32_MAX, seed) || !ReadWhole(args[1], 0, 100000, count))
+int ReplaySeeds(const std::vector<std::string>& args) {
+  uint32_t first = 0, last = 0, count = 0;
+  if (args.size() != 3 || !ReadSeedAndCount(args[0], args[2], first, count) ||
+      !ReadSeedAndCount(args[1], args[2], last, count) || last < first)
     return 2;
+  for (uint32_t seed = first;; ++seed) {
+    // The seed is out before its run, so a fatal stop names the seed that led there.
+    std::printf("seed=%u\n", seed);
+    std::fflush(stdout);
+    ReplayMaker maker(seed);
+    std::vector<TReplayLine> lines(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      bool skip = false;
+      std::string why;
+      ParseLine(maker.Next(), lines[i], skip, why);
+      lines[i].LineNumber = i + 1;
+    }
+    TReplayCounts counts;
+    if (!InPostingOrder("seed " + std::to_string(seed), lines)) return 1;
+    if (!RunReplay(lines, counts)) return 1;
+    std::printf("seed=%u commands=%u pending=%d ways=%d signals=%d warnings=%u tick=%u\n", seed, count, counts.Pending,
+                counts.Ways, counts.Signals, g_warnings, GameTime);
+    if (seed == last) break;
+  }
+  return 0;
+}
+
+int GenerateReplay(const std::vector<std::string>& args) {
+  uint32_t seed = 0, count = 0;
+  if (args.size() != 2 || !ReadSeedAndCount(args[0], args[1], seed, count)) return 2;
   std::printf("# sim_driver replay-gen %s %s: PLAYER DUETICK COMMAND PAYLOAD\n", args[0].c_str(), args[1].c_str());
-  ReplayMaker maker(static_cast<uint32_t>(seed));
-  for (uint64_t i = 0; i < count; ++i) std::printf("%s\n", maker.Next().c_str());
+  ReplayMaker maker(seed);
+  for (uint32_t i = 0; i < count; ++i) std::printf("%s\n", maker.Next().c_str());
   return 0;
 }

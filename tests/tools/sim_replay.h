@@ -26,3 +26,8 @@ int ReplayCommands(const std::vector<std::string>& args);
 // stops, trees and terrain, mostly of player 1 and some of player 2, a few in each tick. 2 for
 // arguments it does not understand.
 int GenerateReplay(const std::vector<std::string>& args);
+// replay-seeds FIRST LAST COUNT: for each seed FIRST..LAST, replays in this process the COUNT
+// messages that replay-gen draws from it. Prints "seed=S" before each run (a fatal stop ends the
+// process after the seed that led there) and a line of its counts after it. 2 for arguments it
+// does not understand.
+int ReplaySeeds(const std::vector<std::string>& args);

@@ -352,6 +352,40 @@ TEST_F(Routers, RebuildingARouterLaysAPlainTrackBetweenItsFirstTwoLegs) {
               (Near(b, {1000, 0, 1000}) && Near(a, {1200, 0, 1000})));
 }
 
+TEST_F(Routers, ARebuildEndingWhereAConnectJoinsTwoWaysIsRefusedBeforeTheRouterIsRemoved) {
+  ASSERT_EQ(Router(Rail(Along(kM1, 190).x, Along(kM1, 190).z), 0, 1), Set({0}));
+  // A track from the west ends at the router's first outer end (1000, 0, 1000) on a connect of its
+  // own, and a second way leaves that connect. The leg's connect there goes with the router; the
+  // new track would end on the track's.
+  const uint32_t first = Lay(kWaytypeRail, Rail(900, 1000), Rail(1000, 1000));
+  const TWay firstWay = Stored(first);
+  const uint32_t there = firstWay.Connections[Near(ConnectAt(firstWay, 0), {1000, 0, 1000}) ? 0 : 1];
+  TMetaconnect from{};
+  LoadConnect(from, there);
+  const uint32_t second = Lay(kWaytypeRail, from, Rail(1000, 1100));
+  TConstructResult r;
+  ASSERT_EQ(ConnectByIndex(there).WayB, second);
+
+  TWay centre = RouterWay(kRouterCentrePart);
+  for (const uint8_t mode : {0, 1}) {
+    ReconstructWay(centre, *curve_, {}, mode, r);
+    EXPECT_EQ(r, Set({17})) << int(mode);
+    EXPECT_EQ(Ways().size(), 6u) << int(mode);  // the router stands
+  }
+
+  // With one way left there, the rebuild joins the track to it.
+  TWay::DestroyByIndex(second, kDestroyForced, r);
+  ReconstructWay(centre, *curve_, {}, 1, r);
+  EXPECT_EQ(r, Set({0}));
+  EXPECT_TRUE(WaysOfType(kWaytypeRouter).empty());
+  const TConnect& joined = ConnectByIndex(there);
+  EXPECT_EQ(joined.WayA, first);
+  ASSERT_NE(joined.WayB, 0u);
+  const TWay track = Stored(joined.WayB);
+  EXPECT_EQ(track.Waytype, kWaytypePlainRail);
+  EXPECT_TRUE(Near(ConnectAt(track, 0), {1200, 0, 1000}) || Near(ConnectAt(track, 1), {1200, 0, 1000}));
+}
+
 TEST_F(Routers, ARebuildThatMayNotRemoveTheRouterIsRefused) {
   ASSERT_EQ(Router(Rail(Along(kM1, 190).x, Along(kM1, 190).z), 0, 1), Set({0}));
   for (TWay w : Ways()) {

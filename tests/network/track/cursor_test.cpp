@@ -216,7 +216,9 @@ TEST_F(Cursor, OrientationFacesFromTheRearToTheFront) {
   };
   for (const Case& k : {Case{{10, 0, 0}, {0, 0, 0}, -90, 0}, Case{{0, 0, 10}, {0, 0, 0}, -180, 0},
                         Case{{-5, 0, 0}, {0, 0, 0}, -270, 0}, Case{{3, 4, 0}, {-1, 0, 0}, -90, 45},
-                        Case{{1, 2, 3}, {1, 2, 3}, 0, 0}}) {
+                        Case{{1, 2, 3}, {1, 2, 3}, 0, 0},
+                        // One above the other: no ground direction, the part keeps its unturned facing.
+                        Case{{1, 5, 3}, {1, 2, 3}, 0, 90}, Case{{1, -4, 3}, {1, 2, 3}, 0, -90}}) {
     TPlacement pose{0, 0, 0, 7, 7, 7};
     OrientationFromPoints(pose, k.front, k.rear);
     EXPECT_EQ(pose.X, k.front.x);

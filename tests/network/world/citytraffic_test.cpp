@@ -119,9 +119,10 @@ TEST_F(CityTraffic, TheTargetIsWorkedOutAgainOnlyAfterMoreThan3000Ticks) {
     uint32_t last, now;
     bool again;
   } cases[] = {
-      {1000, 4000, false},                // exactly 3000 ticks
-      {1000, 4001, true},                 // 3001
-      {1000, 999, false},                 // the last computation lies ahead
+      {1000, 4000, false},                 // exactly 3000 ticks
+      {1000, 4001, true},                  // 3001
+      {0, 200000000, true},                // more than half a cycle
+      {1000, 999, true},                   // ahead of GameTime: before its restart, almost a cycle ago
       {kGameTimeLast - 1000, 2000, true},  // 3001 ticks across the restart of GameTime at 0
       {kGameTimeLast - 1000, 1999, false},
   };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "engine/base/worldstate.h"
 #include "network/world/terrain.h"
@@ -155,6 +156,28 @@ TEST_F(TerrainTest, GroundBordersAndBuildingGround) {
   GroundMap[1][0] = 9;
   MarkGroundBorder(0, 0);
   EXPECT_EQ(CellFlags[0][0], 0);
+}
+
+TEST_F(TerrainTest, MarkingAllBordersAtOnceMarksAsEveryCellOnItsOwn) {
+  // Uniform rows, rows with a few other kinds, the map's outer rows and columns, building ground
+  // and stale bits: the whole-map pass leaves the flags that MarkGroundBorder leaves cell by cell.
+  std::mt19937 random(7);
+  for (int x = 0; x < kMapSize; ++x) {
+    if (x % 7 == 3 || x == 0 || x == kMapSize - 1) {
+      for (int k = 0; k < 5; ++k) GroundMap[x][random() % kMapSize] = static_cast<uint8_t>(random() % 13);
+    }
+    for (int z = 0; z < kMapSize; ++z) CellFlags[x][z] = static_cast<uint8_t>(random() % 3 == 0 ? random() : 0);
+  }
+  GroundMap[500][0] = 9;
+  GroundMap[600][kMapSize - 1] = 9;
+  static uint8_t start[kMapSize][kMapSize], expected[kMapSize][kMapSize];
+  std::memcpy(start, CellFlags, sizeof start);
+  for (int x = 0; x < kMapSize; ++x)
+    for (int z = 0; z < kMapSize; ++z) MarkGroundBorder(x, z);
+  std::memcpy(expected, CellFlags, sizeof expected);
+  std::memcpy(CellFlags, start, sizeof start);
+  MarkGroundBorders();
+  EXPECT_EQ(std::memcmp(expected, CellFlags, sizeof expected), 0);
 }
 
 TEST_F(TerrainTest, ShadingFollowsTheFallAcrossAVertex) {
