@@ -27,12 +27,15 @@
 
 #include "apps/brumin/mainform.h"
 #include "bench/ratio_reporter.h"
+#include "engine/files/languages.h"
 #include "platform/platform.h"
 #include "script/sourcecompiler.h"
 #include "tools/sample_building.h"
 #include "tools/sample_gfx.h"
 
 namespace {
+
+std::string g_base;  // the base folder, with a trailing '/'
 
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -54,10 +57,7 @@ bool MakeBase(std::string& error) {
   WriteText(base + "ui/English.lgd", "HELLO\r\nHello\r\n@@\r\n^^\r\n");
   WriteText(base + brumin::kIniName, std::string(pattern) + "\r\n");
   if (!sample_gfx::WriteSampleGraphics(base, error) || !sample_building::WriteSampleBuilding(base, error)) return false;
-  if (chdir(base.c_str()) != 0) {
-    error = "cannot enter " + base;
-    return false;
-  }
+  g_base = base;
   return true;
 }
 
@@ -76,6 +76,14 @@ void BM_MainLoop(benchmark::State& state) {
   }
   double runs = 0, frames = 0, seconds = 0;
   for (auto _ : state) {
+    // Each run starts as the program does: in the folder of the ini file (the start leaves the
+    // work folder current), the languages and the form's units afresh.
+    if (chdir(g_base.c_str()) != 0) {
+      state.SkipWithError("cannot enter the base folder");
+      return;
+    }
+    FreeLanguages();
+    brumin::FormUnitStart();
     brumin::MainForm form;
     bool started = false;
     uint32_t start = 0;
@@ -103,14 +111,14 @@ void BM_MainLoop(benchmark::State& state) {
     poll.start(5);
     form.FormCreate();
     if (form.failedStep() != 0 || !started) {
-      state.SkipWithError("the editor did not start");
+      state.SkipWithError(("the editor did not start: step " + std::to_string(form.failedStep())).c_str());
       return;
     }
   }
   state.counters["script_runs_per_s"] = seconds > 0 ? runs / seconds : 0;
   state.counters["frames_per_s"] = seconds > 0 ? frames / seconds : 0;
 }
-BENCHMARK(BM_MainLoop)->Name("main_loop/ours")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MainLoop)->Name("main_loop/ours")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -121,7 +129,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  brumin::FormUnitStart();
+  // A box would wait for an answer nobody gives: its text goes to stderr.
+  platform::SetMessageBoxSink([](const std::string& caption, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  });
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -130,5 +141,6 @@ int main(int argc, char** argv) {
                 reporter.Counter("main_loop/ours", "script_runs_per_s"), reporter.Counter("main_loop/ours", "frames_per_s"));
   benchmark::Shutdown();
   brumin::FormUnitEnd();
+  if (chdir("/") == 0) std::filesystem::remove_all(g_base);
   return 0;
 }
