@@ -10,7 +10,8 @@
 // Ours (main_loop/ours): one second of the form's main loop per iteration, counters
 // script_runs_per_s and frames_per_s over the time that really passed.
 //
-// Needs a display:  QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" bench_brumin_main_loop
+// Needs a display:
+//   QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" bench_brumin_main_loop
 
 #include <benchmark/benchmark.h>
 
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (reporter.Has("main_loop/ours"))
     std::printf("\nThe building editor's main loop: %.1f script runs and %.1f frames a second\n",
-                reporter.Counter("main_loop/ours", "script_runs_per_s"), reporter.Counter("main_loop/ours", "frames_per_s"));
+                reporter.Counter("main_loop/ours", "script_runs_per_s"),
+                reporter.Counter("main_loop/ours", "frames_per_s"));
   benchmark::Shutdown();
   brumin::FormUnitEnd();
   if (chdir("/") == 0) std::filesystem::remove_all(g_base);

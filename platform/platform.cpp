@@ -1,9 +1,9 @@
 #include "platform/platform.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <dirent.h>
 #include <fcntl.h>
