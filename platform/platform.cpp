@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,6 +31,7 @@ namespace {
 uint32_t (*g_tickSource)() = nullptr;
 void (*g_debuggerSink)(const std::string&) = nullptr;
 void (*g_messageBoxSink)(const std::string&, const std::string&) = nullptr;
+bool (*g_stopBoxSink)(const std::string&, const std::string&) = nullptr;
 
 bool IsDir(const std::string& path) {
   struct stat st {};
@@ -145,6 +147,23 @@ void MessageBox(const std::string& caption, const std::string& text) {
 }
 
 void SetMessageBoxSink(void (*sink)(const std::string&, const std::string&)) { g_messageBoxSink = sink; }
+
+bool MessageBoxOrStop(const std::string& caption, const std::string& text, const std::string& stop) {
+  if (g_stopBoxSink) return g_stopBoxSink(caption, text);
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(caption.c_str()),
+                    QString::fromLatin1(text.c_str()), QMessageBox::Ok);
+    QPushButton* stopButton = box.addButton(QString::fromLatin1(stop.c_str()), QMessageBox::RejectRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(stopButton);
+    box.exec();
+    return box.clickedButton() != box.button(QMessageBox::Ok);
+  }
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  return false;
+}
+
+void SetStopBoxSink(bool (*sink)(const std::string&, const std::string&)) { g_stopBoxSink = sink; }
 
 void SetCursorPos(int x, int y) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) QCursor::setPos(x, y);

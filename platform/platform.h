@@ -30,6 +30,13 @@ void MessageBox(const std::string& caption, const std::string& text);
 // Test seam: replaces the box (nullptr restores it).
 void SetMessageBoxSink(void (*sink)(const std::string& caption, const std::string& text));
 
+// A modal message box with OK and a second button, `stop`, for boxes that may come one after
+// another (a script's messages): true when the author picked `stop` or closed the box (Escape too).
+// Without a GUI application the text goes to stderr and the answer is false.
+bool MessageBoxOrStop(const std::string& caption, const std::string& text, const std::string& stop);
+// Test seam: replaces the box and answers for the author (nullptr restores it).
+void SetStopBoxSink(bool (*sink)(const std::string& caption, const std::string& text));
+
 // Moves the mouse pointer to a screen position.
 void SetCursorPos(int x, int y);
 

@@ -51,9 +51,7 @@ void SetTextureRoutine() {
   const int32_t block = PopInt(), entry = PopInt(), steps = PopInt();
   if (!g_blocks || block < 1 || block > 10 || entry < 1 || entry > kBlockTextureSlots) return;
   uint16_t& slot = (*g_blocks)[static_cast<size_t>(block)].Mesh.TextureSlots[entry - 1];
-  uint16_t t = slot;
-  for (int32_t i = 1; i < steps && t != 0; ++i) t = t <= kMeshTextureSlots ? MeshTextureTable[t].Next : 0;
-  slot = t;
+  slot = RingSlotAfter(slot, static_cast<int64_t>(steps) - 1);
 }
 
 void GetProducityRoutine() { PushFloat(1.0f); }

@@ -1,6 +1,7 @@
 #include "apps/brumin/textures.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -471,6 +472,25 @@ void ResetMeshTextures(const std::string& logFolder) {
 const std::string& MeshLogFileName() { return g_logFile; }
 
 uint16_t LoadTextureByName(const std::string& name, bool alpha) { return LoadByName(name, alpha, 0); }
+
+uint16_t RingSlotAfter(uint16_t slot, int64_t steps) {
+  // Walked one step at a time, a count from a script such as 2,000,000,000 holds the program for
+  // seconds on every run. Within as many steps as the table has slots the walk has reached 0 or
+  // come back to a slot it passed; from there the steps left count modulo the length of that cycle.
+  std::array<int32_t, kMeshTextureSlots + 1> seenAt;
+  seenAt.fill(-1);
+  for (int64_t i = 0; slot != 0 && i < steps; ++i) {
+    if (slot > kMeshTextureSlots) return 0;
+    if (seenAt[slot] < 0) {
+      seenAt[slot] = static_cast<int32_t>(i);
+    } else {
+      steps = i + (steps - i) % (i - seenAt[slot]);
+      if (i == steps) break;
+    }
+    slot = MeshTextureTable[slot].Next;
+  }
+  return slot;
+}
 
 uint16_t LoadMeshTexture(const std::string& requested, bool alpha) {
   const std::string name = Short(requested);

@@ -78,6 +78,9 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
 // warned about once and the rest is left out. 0 with a warning for a list in neither folder or
 // one whose frames all fail to load.
 uint16_t LoadMeshTexture(const std::string& name, bool alpha);
+// The slot `steps` steps along the animation rings from `slot`: a step from a slot outside the
+// table (or without a ring) leads to 0, and 0 stays 0. No steps for steps <= 0.
+uint16_t RingSlotAfter(uint16_t slot, int64_t steps);
 // Makes frame (1..9; anything else counts as 1) of a slot the current GL texture, or switches
 // texturing off for slot 0 or a slot that is not in use. The same slot and frame twice in a row
 // bind once.

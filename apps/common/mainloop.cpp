@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -12,8 +13,14 @@ namespace appcommon {
 
 namespace {
 
+std::function<void(int32_t)> g_wait;
+
 // Handles events for `ms` milliseconds.
 void WaitFor(int32_t ms) {
+  if (g_wait) {
+    g_wait(ms);
+    return;
+  }
   QEventLoop wait;
   QTimer::singleShot(ms, Qt::PreciseTimer, &wait, &QEventLoop::quit);
   wait.exec();
@@ -37,6 +44,8 @@ void WaitForNextFrame(uint32_t frameStart, const std::function<bool()>& terminat
 }
 
 }  // namespace
+
+void SetMainLoopWait(std::function<void(int32_t ms)> wait) { g_wait = std::move(wait); }
 
 void RunMainLoop(const std::function<bool()>& terminated, const std::function<void()>& frame, const TDueWork& due) {
   while (!terminated()) {

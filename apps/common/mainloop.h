@@ -25,4 +25,9 @@ struct TDueWork {
 void RunMainLoop(const std::function<bool()>& terminated, const std::function<void()>& frame,
                  const TDueWork& due = {});
 
+// Test seam: when set, each wait between frames calls `wait` with its length in milliseconds in
+// place of handling events for that long, so a test whose tick source `wait` moves on runs the
+// loop by that clock alone (nullptr restores the real wait).
+void SetMainLoopWait(std::function<void(int32_t ms)> wait);
+
 }  // namespace appcommon

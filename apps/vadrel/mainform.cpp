@@ -54,7 +54,11 @@ QString Num(int n) { return QString::number(n); }
 
 }  // namespace
 
-void ScriptShowMess(const std::string& text) { platform::MessageBox("", text); }
+void ScriptShowMess(const std::string& text) {
+  // A plain box for every call would hold a script that keeps calling "showmess" in one box after
+  // another until the program is killed; each box offers to end the run, as the script's QUIT would.
+  if (platform::MessageBoxOrStop("", text, "Stop script")) QuitFlag = true;
+}
 
 namespace {
 void ShowMessRoutine() { ScriptShowMess(PopString()); }

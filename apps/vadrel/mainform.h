@@ -284,7 +284,8 @@ using appcommon::FileDialogRunner;
 using appcommon::RunFileDialog;
 using appcommon::SetFileDialogRunner;
 
-// The registered "showmess" routine shows its argument in a modal box.
+// The registered "showmess" routine shows its argument in a modal box, which offers to stop the
+// script: the run then ends there.
 void ScriptShowMess(const std::string& text);
 
 }  // namespace vadrel

@@ -66,7 +66,8 @@ void MainForm::Bn_ExecuteScriptClick() {
   std::string result;
   RunScript(reinterpret_cast<const uint8_t*>(CodeStream.data()), CodeStream.size(), true, result);
   Label27->setText(QString::number(static_cast<uint32_t>(platform::Ticks() - start)));
-  // A clean run leaves the error flag down; a refused run ends with its reason.
+  // Shown for every result but "99", the box would call clean runs errors: a clean run's result is
+  // whatever its accumulator last held ("0", a "showmess" text). Only the error flag or a refusal reports.
   if (ScriptErrorFlag || result == "running already" || result == "NO DATA")
     platform::MessageBox("", "Script Error at " + result);
   ScriptStackBase = 0;

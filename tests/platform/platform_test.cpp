@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -550,6 +556,45 @@ TEST(SaveFileReplacing, TwoProgramsSavingOneFileLeaveItWholeForAReader) {
   EXPECT_GT(whole(testing_support::ReadFileBytes(target), number), 0);
   EXPECT_EQ(number, kSaves);
   EXPECT_EQ(testing_support::FolderEntries(root), std::vector<std::string>{"mill.bif"});
+}
+
+// The box that offers to stop, driven as the author would: OK goes on; the stop button, Escape and
+// closing the box stop.
+TEST(StopBox, OkGoesOnAndTheStopButtonEscapeOrClosingStop) {
+  struct Case {
+    const char* what;
+    std::function<void(QMessageBox&)> answer;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"OK", [](QMessageBox& b) { b.button(QMessageBox::Ok)->click(); }, false},
+      {"Return on the default button", [](QMessageBox& b) {
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+         QCoreApplication::sendEvent(&b, &key);
+       }, false},
+      {"the stop button", [](QMessageBox& b) {
+         for (QAbstractButton* button : b.buttons())
+           if (button->text() == "Stop it") button->click();
+       }, true},
+      {"Escape", [](QMessageBox& b) {
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QCoreApplication::sendEvent(&b, &key);
+       }, true},
+      {"closing the box", [](QMessageBox& b) { b.close(); }, true},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !shown.empty()) return;
+      shown = box->windowTitle().toStdString() + "|" + box->text().toStdString();
+      c.answer(*box);
+    });
+    poll.start(5);
+    EXPECT_EQ(platform::MessageBoxOrStop("Caption", "Text", "Stop it"), c.stops) << c.what;
+    EXPECT_EQ(shown, "Caption|Text") << c.what;
+  }
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 // main loop between the paced frames.
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <string>
 #include <vector>
 
 #include "apps/brumin/mainform.h"
+#include "apps/common/mainloop.h"
 #include "platform/platform.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
@@ -70,6 +69,7 @@ uint32_t FakeTicks() { return g_now; }
 class BruminFrame : public brumin_test::BruminForm {
  protected:
   void TearDown() override {
+    appcommon::SetMainLoopWait(nullptr);
     platform::SetTickSource(nullptr);
     ScriptErrorFlag = false;
     BruminForm::TearDown();
@@ -118,46 +118,51 @@ TEST_F(BruminFrame, FrameRunsTheScriptByTheGateAndRedrawsEveryPass) {
   });
 }
 
-// Over a second of the real main loop the script runs by its gate, every 21 ms or so, while the
-// frames stay paced at about 60 a second: the wait for the next frame ends when the script falls
-// due. Run in the 16 ms frames only, it would come in every second one, about 31 times a second.
-TEST_F(BruminFrame, MainLoopRunsTheScriptAbout50TimesASecondBetweenPacedFrames) {
+// The form's real main loop, run by the test's own clock: each wait between frames moves it on by
+// its length, and nothing else does. The script runs the moment it falls due, 21 ms after its last
+// run, between the frames, which keep their pace of one every 16 ms. Run in the frames only, it
+// would come in every second one, 32 ms apart. (The rate on a real clock is measured in
+// bench/brumin_main_loop.cpp.)
+TEST_F(BruminFrame, MainLoopRunsTheScriptAsItFallsDueBetweenPacedFrames) {
   const std::string image = Compile({"var x:integer;", "Begin", "  x:=x+1;", "End;"});
   ASSERT_FALSE(image.empty());
   brumin::MainForm form;
   bool started = false;
   uint32_t start = 0;
-  unsigned long runs0 = 0, frames0 = 0;
-  double runsPerSecond = 0.0, framesPerSecond = 0.0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-    if (form.terminated() || form.frames() < 1) return;
-    const uint32_t now = platform::Ticks();
+  unsigned long runsSeen = 0, framesSeen = 0;
+  std::vector<uint32_t> runs, frames;  // the ticks of each
+  g_now = 100000;
+  platform::SetTickSource(FakeTicks);
+  appcommon::SetMainLoopWait([&](int32_t ms) {
     if (!started) {
       started = true;
       form.CodeStream = image;
       form.ScriptGate = brumin::TScriptGate{};
-      start = now;
-      runs0 = form.scriptRuns();
-      frames0 = form.frames();
+      start = g_now;
+      runsSeen = form.scriptRuns();
+      framesSeen = form.frames();
+    }
+    // Whatever the loop did since the last wait, it did at the tick the clock shows now.
+    for (; runsSeen < form.scriptRuns(); ++runsSeen) runs.push_back(g_now);
+    for (; framesSeen < form.frames(); ++framesSeen) frames.push_back(g_now);
+    if (g_now - start >= 1000) {
+      form.close();
       return;
     }
-    const int32_t elapsed = platform::TicksSince(start, now);
-    if (elapsed < 1000) return;
-    // Counted over the time that passed, so a late poll changes nothing.
-    runsPerSecond = static_cast<double>(form.scriptRuns() - runs0) * 1000.0 / elapsed;
-    framesPerSecond = static_cast<double>(form.frames() - frames0) * 1000.0 / elapsed;
-    form.close();
+    g_now += static_cast<uint32_t>(ms);
   });
-  poll.start(5);
   form.FormCreate();
+  appcommon::SetMainLoopWait(nullptr);
+  platform::SetTickSource(nullptr);
   ASSERT_EQ(form.failedStep(), 0);
   ASSERT_TRUE(started);
   EXPECT_FALSE(ScriptErrorFlag) << LastScriptError.Message;
-  EXPECT_GE(runsPerSecond, 38.0);
-  EXPECT_LE(runsPerSecond, 55.0);
-  EXPECT_GE(framesPerSecond, 20.0);
-  EXPECT_LE(framesPerSecond, 70.0);
+  ASSERT_GE(runs.size(), 40u);
+  for (size_t i = 1; i < runs.size(); ++i)
+    ASSERT_EQ(runs[i] - runs[i - 1], brumin::TScriptGate::kIntervalMs + 1) << "run " << i;
+  ASSERT_GE(frames.size(), 50u);
+  for (size_t i = 1; i < frames.size(); ++i)
+    ASSERT_EQ(frames[i] - frames[i - 1], static_cast<uint32_t>(appcommon::kFrameIntervalMs)) << "frame " << i;
 }
 
 }  // namespace

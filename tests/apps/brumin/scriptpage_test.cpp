@@ -103,6 +103,8 @@ TEST_F(BruminScript, SetTextureStepsAlongTheAnimationRing) {
       {"settexture(1,2,2);", 5, 6},
       {"settexture(1,2,3);", 5, 7},
       {"settexture(1,2,4);", 5, 5},   // round the ring
+      {"settexture(1,2,2000000000);", 5, 6},  // as 2 (the same remainder of three), without the walk
+      {"settexture(1,2,2147483646);", 6, 5},  // as 3
       {"settexture(1,2,2);", 8, 0},   // no ring: one step gives 0
       {"settexture(1,2,5);", 8, 0},   // and 0 stays 0
       {"settexture(1,21,2);", 5, 5},  // no such entry

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <cstdint>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "apps/brumin/textures.h"
@@ -488,6 +490,40 @@ TEST_F(BruminTextures, ListsFoundNowhereOrWithoutALoadableFrameGiveZero) {
   EXPECT_EQ(LoadMeshTexture("holey.lst", false), 1);
   EXPECT_EQ(Slot(1).Next, 1);
   EXPECT_EQ(Slot(1).ListName.str(), "HOLEY.LST");
+}
+
+// The walk along the rings takes any count at once: past the slots before its cycle, a count and
+// that count plus a multiple of the cycle's length give the same slot, as the plain walk gives it.
+TEST_F(BruminTextures, RingStepsOfAnyCountGiveTheSlotOfTheSameRemainderAtOnce) {
+  const auto plain = [](uint16_t t, int64_t steps) {
+    for (int64_t i = 0; i < steps && t != 0; ++i) t = t <= brumin::kMeshTextureSlots ? Slot(t).Next : 0;
+    return t;
+  };
+  using Links = std::vector<std::pair<uint16_t, uint16_t>>;  // slot, next
+  Links small = {{1, 2}, {2, 3}, {3, 1},  // a ring of three
+                 {4, 5}, {5, 2},          // two slots leading into it
+                 {6, 6},                  // a ring of one
+                 {7, 8}, {8, 0},          // a list without a ring
+                 {9, 300}};               // a link out of the table
+  // Slots 1..100 lead into the ring of 101..200; and one ring through every slot, in a scrambled order.
+  Links leadIn, whole;
+  for (int k = 0; k < 200; ++k) {
+    leadIn.push_back({static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k == 199 ? 101 : k + 2)});
+    whole.push_back({static_cast<uint16_t>(k * 7 % 200 + 1), static_cast<uint16_t>((k + 1) * 7 % 200 + 1)});
+  }
+  constexpr int64_t kRounds = 1800000000;  // a multiple of every cycle length here
+  for (const Links* links : {&small, &leadIn, &whole}) {
+    for (int t = 0; t <= brumin::kMeshTextureSlots; ++t) MeshTextureTable[t].Next = 0;
+    for (const auto& [slot, next] : *links) MeshTextureTable[slot].Next = next;
+    for (const uint16_t start : {0, 1, 4, 6, 7, 9, 50, 100, 101, 150, 200, 201, 65535}) {
+      for (int64_t n = -1; n <= 450; ++n) {
+        ASSERT_EQ(brumin::RingSlotAfter(start, n), plain(start, n)) << "from " << start << ", " << n << " steps";
+        if (n > 200)
+          ASSERT_EQ(brumin::RingSlotAfter(start, n + kRounds), plain(start, n)) << "from " << start << ", " << n;
+      }
+      ASSERT_EQ(brumin::RingSlotAfter(start, INT64_MAX), plain(start, INT64_MAX % 600 + 600)) << "from " << start;
+    }
+  }
 }
 
 // A ring holds at most one frame per slot: frame lines past the 200th are not read, with one

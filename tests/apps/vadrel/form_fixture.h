@@ -57,10 +57,16 @@ class VadrelForm : public ::testing::Test {
     sys_test::SetLogFolder(logFolder_);
     Boxes().clear();
     platform::SetMessageBoxSink([](const std::string& c, const std::string& t) { Boxes().push_back({c, t}); });
+    // A box that offers to stop is answered with OK unless a test answers otherwise.
+    platform::SetStopBoxSink([](const std::string& c, const std::string& t) {
+      Boxes().push_back({c, t});
+      return false;
+    });
   }
 
   void TearDown() override {
     platform::SetMessageBoxSink(nullptr);
+    platform::SetStopBoxSink(nullptr);
     sys_hooks::ShowFatal = nullptr;  // installed by the form unit's start
     vadrel::SetFileDialogRunner(nullptr);
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);

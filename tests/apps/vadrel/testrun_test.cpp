@@ -145,12 +145,47 @@ TEST_F(TestRun, ExecuteScriptRunsTheCompiledScriptAndReportsOnlyFailures) {
     f.Label27->text().toUInt(&number);
     EXPECT_TRUE(number) << f.Label27->text().toStdString();
 
+    // A clean run reports nothing, whatever its result: an empty script ends with "0".
+    Boxes().clear();
+    f.SetScriptLines({"begin", "end;"});
+    f.Bn_CompileScript->click();
+    ASSERT_FALSE(f.CodeStream.empty());
+    f.ScriptSaved = true;
+    f.Bn_ExecuteScript->click();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].second;
+
     // An image the interpreter refuses is reported with its reason.
     Boxes().clear();
     f.CodeStream = std::string(4, '\0');
     f.Bn_ExecuteScript->click();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].second.rfind("Script Error at ", 0), 0u) << Boxes()[0].second;
+  });
+}
+
+// A script that keeps calling "showmess" can always be stopped: each box offers to stop, and the
+// run ends at the box so answered, without an error; OK goes on to the next call. The next run
+// starts afresh.
+TEST_F(TestRun, ExecuteScriptEndsAtTheMessageBoxThatStopsIt) {
+  RunForm([&](vadrel::MainForm& f) {
+    f.SetScriptLines({"defineproc showmess,inttostr;", "var n:integer;", "begin", "  n:=0;", "  while 1=1 do begin",
+                      "    n:=n+1;", "    showmess(inttostr(n));", "  end;", "end;"});
+    f.Bn_CompileScript->click();
+    ASSERT_FALSE(f.CodeStream.empty()) << LastScriptError.Message;
+    f.ScriptSaved = true;
+    platform::SetStopBoxSink([](const std::string& c, const std::string& t) {
+      Boxes().push_back({c, t});
+      return Boxes().size() % 3 == 0;  // OK, OK, stop
+    });
+    for (int run = 1; run <= 2; ++run) {
+      Boxes().clear();
+      f.Bn_ExecuteScript->click();
+      ASSERT_EQ(Boxes().size(), 3u) << "run " << run;
+      EXPECT_EQ(Boxes()[0].second, "1");
+      EXPECT_EQ(Boxes()[2].second, "3");
+      EXPECT_FALSE(ScriptErrorFlag);
+      EXPECT_FALSE(ScriptRunning);
+    }
   });
 }
 

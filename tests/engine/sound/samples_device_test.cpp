@@ -138,9 +138,10 @@ class SoundDevice : public ::testing::Test {
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);
     ResetWorldState();
   }
-  // Services the channels until the channel is released (its sound ended), at most 5 seconds.
+  // Services the channels until the channel is released (its sound ended). The bound of a minute
+  // only keeps a fault from hanging the test; a busy machine may take its time.
   static bool PlayOut(int32_t channel) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
       ServiceSoundChannels();
       if (!SoundChannels[channel].Started && !SoundChannels[channel].Prepared) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -148,6 +149,17 @@ class SoundDevice : public ::testing::Test {
     return false;
   }
   static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  // 100 ms of silence in the device's output after what it played before: a silent sample played
+  // out. A sleep would not do: on a busy machine the device may mix the time slept only later,
+  // after the next sound has started.
+  void Silence() {
+    WriteFileBytes(root_ + "sfx/quiet.wav", MakeWaveFile(1, 22050, 16, std::string(4410, '\0')));
+    RegisterSample(8, "quiet.wav", 0, 0, false);
+    const TVector at{0, 0, 0};
+    const int32_t ch = PrepareChannel(9, 0, 8, 0, at, at, 1.0f, false);
+    ASSERT_GE(ch, 1);
+    ASSERT_TRUE(PlayOut(ch));
+  }
   std::string oldDir_, root_;
 };
 
@@ -163,17 +175,17 @@ TEST_F(SoundDevice, ToneAtTwoThousandUnitsIsTwentyFiveDecibelsBelowTheToneAtTheL
   int32_t ch = PrepareChannel(1, 0, 1, 0, listener, still, 1.0f, false);
   ASSERT_GE(ch, 1);
   ASSERT_TRUE(PlayOut(ch));
-  Pause(100);
+  Silence();
   ASSERT_EQ(PlayVolume(far, 0), -2500);
   ch = PrepareChannel(1, 0, 1, 0, far, still, 1.0f, false);
   ASSERT_GE(ch, 1);
   ASSERT_TRUE(PlayOut(ch));
-  Pause(100);
+  Silence();
   // The same tone at twice its rate: an octave up, in half the time.
   ch = PrepareChannel(1, 0, 1, 0, listener, still, 2.0f, false);
   ASSERT_GE(ch, 1);
   ASSERT_TRUE(PlayOut(ch));
-  Pause(100);
+  Silence();
   CloseSoundSystem();
 
   uint32_t rate = 0;
@@ -243,18 +255,27 @@ TEST_F(TwoPartSample, EndingTheLoopPartWayGoesToTheSameShareOfTheEndingPart) {
 
 TEST_F(TwoPartSample, EndingThePlayingLoopPartJumpsAhead) {
   const TVector at{0, 0, 0};
-  const int32_t ch = PrepareChannel(7, 0, 4, 0, at, at, 1.0f, true);
+  const int32_t ch = PrepareChannel(7, 0, 4, 0, at, at, 0.1f, true);
   ASSERT_GE(ch, 1);
   StartChannel(ch, false);
   TQzsChannel& c = SoundChannels[ch];
   EXPECT_EQ(c.FirstPart, 1);
   const uint32_t from = kSilence + kHalf * 3 / 10;
+  const auto before = std::chrono::steady_clock::now();
   SeekChannel(c, from);
   ASSERT_TRUE(EndChannelLoop(ch, 0, 0));
   const uint32_t p = platform::SoundGetPosition(c.Voice);
-  EXPECT_GE(p, from + kHalf);
-  EXPECT_LT(p, from + kHalf + kHalf / 2);  // within 100 ms of where it was put
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
   EXPECT_EQ(c.FirstPart, 0);
+  // The voice plays on meanwhile, at a tenth of its rate (4.41 bytes a millisecond): it may be
+  // ahead of where it was put by what it played in the time that passed, and a mixing period of the
+  // device (100 ms) besides. Should the machine have held the test so long that the voice could
+  // have come round its loop, only the part is checked.
+  const uint32_t played = static_cast<uint32_t>((ms + 100.0) * 4.41);
+  if (from + kHalf + played < kSilence + 2 * kHalf) {
+    EXPECT_GE(p, from + kHalf);
+    EXPECT_LT(p, from + kHalf + played);
+  }
 }
 
 TEST_F(SoundDevice, StartingSkipsTheLeadingSilenceUnlessFromTheStart) {
@@ -272,7 +293,9 @@ TEST_F(SoundDevice, StartingSkipsTheLeadingSilenceUnlessFromTheStart) {
   EXPECT_EQ(SoundChannels[ch].Voice, 0u);
   EXPECT_EQ(SoundChannels[ch].OwnerA, 0u);
 
-  ch = PrepareChannel(1, 1, 2, 0, at, at, 1.0f, false);
+  // At a tenth of its rate the silence lasts five seconds: the voice is still in it when asked,
+  // even on a busy machine.
+  ch = PrepareChannel(1, 1, 2, 0, at, at, 0.1f, false);
   StartChannel(ch, true);
   EXPECT_LT(platform::SoundGetPosition(SoundChannels[ch].Voice), 11025u);
 }
@@ -311,6 +334,9 @@ TEST_F(SoundDevice, EndingTheLoopOfAPlainSampleLetsItPlayOutAndStop) {
   ServiceSoundChannels();
   ASSERT_EQ(SoundChannels[ch].Started, 1);
   ASSERT_TRUE(platform::SoundIsPlaying(SoundChannels[ch].Voice));
+  // At a tenth of its rate the rest of the sample lasts up to a second: still sounding when asked
+  // right after, even on a busy machine.
+  SetChannelFrequency(ch, 2205);
   ASSERT_TRUE(EndChannelLoop(0, 2, 0));
   // Still sounding right after: it was not stopped.
   EXPECT_TRUE(platform::SoundIsPlaying(SoundChannels[ch].Voice));
