@@ -4,18 +4,60 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/files/languages.h"
 #include "tests/support/test_support.h"
 
 namespace editor_test {
+
+// Every entry under `folder` with its size and the time of its last change, in a fixed order: two
+// of them are equal when nothing under the folder was written.
+inline std::vector<std::string> FileTree(const std::string& folder) {
+  std::vector<std::string> tree;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    std::error_code ec;
+    const auto size = e.is_regular_file(ec) ? e.file_size(ec) : 0;
+    tree.push_back(e.path().string() + " " + std::to_string(size) + " " +
+                   std::to_string(e.last_write_time(ec).time_since_epoch().count()));
+  }
+  std::sort(tree.begin(), tree.end());
+  return tree;
+}
+
+// What an author's mouse reaches in a window: a click on every page tab and every button (each
+// page's own too, as they are reached once their page shows), a double-click and a
+// shift-right-click on the first file cell of every grid, and a right-button drag over the 3D view.
+inline void ClickEverything(QWidget& form, QWindow* view) {
+  for (QTabBar* bar : form.findChildren<QTabBar*>())
+    for (int i = 0; i < bar->count(); ++i) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+  for (QAbstractButton* b : form.findChildren<QAbstractButton*>())
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  for (QTableWidget* grid : form.findChildren<QTableWidget*>()) {
+    const QPoint cell(grid->columnViewportPosition(1) + 3, grid->rowViewportPosition(1) + 3);
+    QTest::mouseMove(grid->viewport(), cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::ShiftModifier, cell);
+  }
+  if (view) {
+    QTest::mousePress(view, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseMove(view, QPoint(60, 50));
+    QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(60, 50));
+  }
+}
 
 // Loads the two language files of the base folder `base`, runs a form unit's end and expects it to
 // free every language and text (the lists stay, empty).
