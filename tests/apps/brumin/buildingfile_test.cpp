@@ -502,11 +502,7 @@ TEST_F(BuildingFileForm, ANamedPipeIsLeftOutOfTheListAndRefusedByOpenFileAndLoad
     for (const auto& c : cases) {
       SCOPED_TRACE(c.file);
       Boxes().clear();
-      brumin::SetFileDialogRunner([&c](QFileDialog&, QString& chosen) {
-        chosen = QString::fromStdString(c.file);
-        return true;
-      });
-      c.button->click();
+      editor_test::ClickWithDialogAnswer(c.button, c.file);
       ASSERT_EQ(Boxes().size(), 1u);
       EXPECT_NE(Boxes()[0].second.find(c.says), std::string::npos) << Boxes()[0].second;
       EXPECT_EQ(Snapshot(f), before);

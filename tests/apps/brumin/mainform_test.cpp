@@ -463,16 +463,7 @@ TEST_F(BruminForm, MissingWorkFolderStopsStartUpWithAMessageNamingIt) {
   EXPECT_EQ(form.failedStep(), 5);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].second, "I/O error 2 (No such file or directory): " + base_ + "buildings/");
-  EXPECT_EQ(form.frames(), 0u);
-  EXPECT_TRUE(form.isVisible());
-  EXPECT_FALSE(form.terminated());
-  // Closing the window ends the program's run loop.
-  QTimer::singleShot(20, &form, [&form] { form.close(); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-  guard.start(10000);
-  EXPECT_EQ(QApplication::exec(), 0);
+  editor_test::ExpectStoppedWindowThatClosesTheProgram(form);
   EXPECT_NE(form.windowTitle(), "Corvane Brumin v8.0");
 }
 
@@ -548,15 +539,7 @@ TEST_F(BruminForm, RelativeBaseFolderStartsAsItsFullName) {
   }
 }
 
-// Each start-up step that can fail, with how the base folder fails it.
-struct FailedStep {
-  const char* name;
-  int step;
-  void (*make)(const std::string& base);
-};
-void PrintTo(const FailedStep& s, std::ostream* os) { *os << s.name; }
-
-class BruminFailedStartup : public BruminForm, public ::testing::WithParamInterface<FailedStep> {};
+class BruminFailedStartup : public BruminForm, public ::testing::WithParamInterface<editor_test::FailedStart> {};
 
 // After a failed step the window shows what start-up made of it, and none of it takes input: a
 // page, a button, a grid or the view reached there would act on the controls and data of the
@@ -583,41 +566,14 @@ TEST_P(BruminFailedStartup, TheWindowTakesNoInputAndWritesNothingUntilItIsClosed
   const brumin::TObserver& now = form.OGLW->glDriver->Observer;
   EXPECT_TRUE(now.AugX == observer.AugX && now.AugY == observer.AugY && now.AugZ == observer.AugZ &&
               now.Nick == observer.Nick && now.Gier == observer.Gier && now.Roll == observer.Roll);
-  EXPECT_EQ(form.frames(), 0u);
-  EXPECT_TRUE(form.isVisible());
-  EXPECT_FALSE(form.terminated());
-  // Closing the window ends the program's run loop.
-  QTimer::singleShot(20, &form, [&form] { form.close(); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-  guard.start(10000);
-  EXPECT_EQ(QApplication::exec(), 0);
+  editor_test::ExpectStoppedWindowThatClosesTheProgram(form);
   EXPECT_TRUE(form.terminated());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachStep, BruminFailedStartup,
-    ::testing::Values(
-        FailedStep{"IniUnreadable", 1,
-                   [](const std::string& base) {
-                     std::filesystem::remove(base + "brumin.ini");
-                     std::filesystem::create_directory(base + "brumin.ini");
-                   }},
-        FailedStep{"BaseFolderMissing", 1,
-                   [](const std::string& base) {
-                     testing_support::WriteFileBytes(base + "brumin.ini", base + "nowhere\r\n");
-                   }},
-        // "\" names the root folder, which holds no languages.
-        FailedStep{"IniFirstLineEmpty", 3,
-                   [](const std::string& base) { testing_support::WriteFileBytes(base + "brumin.ini", "\r\n"); }},
-        FailedStep{"NoLanguageFile", 3,
-                   [](const std::string& base) {
-                     for (const char* file : {"ui/English.lgd", "ui/Deutsch.lgd"}) std::filesystem::remove(base + file);
-                   }},
-        FailedStep{"WorkFolderMissing", 5,
-                   [](const std::string& base) { std::filesystem::remove_all(base + "buildings"); }}),
-    [](const ::testing::TestParamInfo<FailedStep>& info) { return std::string(info.param.name); });
+// Each start-up step that can fail, with how the base folder fails it.
+INSTANTIATE_TEST_SUITE_P(EachStep, BruminFailedStartup,
+                         ::testing::ValuesIn(editor_test::SharedStartFailures("brumin.ini", "buildings", 1, 3, 5)),
+                         editor_test::FailedStartName);
 
 }  // namespace
 

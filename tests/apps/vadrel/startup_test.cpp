@@ -197,20 +197,7 @@ TEST_F(VadrelStartup, LoadsItsTexturesAndFontFromTheSampleData) {
 // end of the program (the application quits when its last window closes). The caption is set at
 // step 11: a start-up stopped before it shows none.
 void ExpectStoppedWindowThatClosesTheProgram(vadrel::MainForm& form) {
-  EXPECT_FALSE(form.terminated());
-  EXPECT_EQ(form.frames(), 0u);
-  EXPECT_TRUE(form.isVisible());
-  // The program's run loop, as its main function enters it; the window is closed from inside it.
-  // Should the loop not end, the guard ends it with another code.
-  QTimer closer, guard;
-  closer.setSingleShot(true);
-  guard.setSingleShot(true);
-  QObject::connect(&closer, &QTimer::timeout, &form, [&form] { form.close(); });
-  QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-  closer.start(20);
-  guard.start(10000);
-  EXPECT_EQ(QApplication::exec(), 0);
-  EXPECT_FALSE(form.isVisible());
+  editor_test::ExpectStoppedWindowThatClosesTheProgram(form);
   EXPECT_EQ(form.windowTitle() == "Corvane Vadrel v10.0", form.failedStep() > 11);
 }
 
@@ -303,15 +290,7 @@ TEST_F(VadrelStartup, AnUnreadableTestWorldFileStopsStartUpWithTheInputOutputErr
   EXPECT_TRUE(form.isVisible());
 }
 
-// Each start-up step that can fail, with how the base folder fails it.
-struct FailedStep {
-  const char* name;
-  int step;
-  void (*make)(const std::string& base);
-};
-void PrintTo(const FailedStep& s, std::ostream* os) { *os << s.name; }
-
-class VadrelFailedStartup : public VadrelStartup, public ::testing::WithParamInterface<FailedStep> {
+class VadrelFailedStartup : public VadrelStartup, public ::testing::WithParamInterface<editor_test::FailedStart> {
  protected:
   void TearDown() override {
     xCloseArchive();
@@ -347,31 +326,19 @@ TEST_P(VadrelFailedStartup, TheWindowTakesNoInputAndWritesNothingUntilItIsClosed
   ExpectStoppedWindowThatClosesTheProgram(form);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachStep, VadrelFailedStartup,
-    ::testing::Values(
-        FailedStep{"IniUnreadable", 6,
-                   [](const std::string& base) {
-                     std::filesystem::remove(base + "vadrel.ini");
-                     std::filesystem::create_directory(base + "vadrel.ini");
-                   }},
-        FailedStep{"BaseFolderMissing", 6,
-                   [](const std::string& base) { WriteFileBytes(base + "vadrel.ini", base + "nowhere\r\n"); }},
-        // "\" names the root folder, which holds no languages.
-        FailedStep{"IniFirstLineEmpty", 9, [](const std::string& base) { WriteFileBytes(base + "vadrel.ini", "\r\n"); }},
-        FailedStep{"NoLanguageFile", 9,
-                   [](const std::string& base) {
-                     for (const char* file : {"ui/English.lgd", "ui/Deutsch.lgd"}) std::filesystem::remove(base + file);
-                   }},
-        FailedStep{"WorkFolderMissing", 10,
-                   [](const std::string& base) { std::filesystem::remove(base + "vehicles"); }},
-        FailedStep{"TestWorldFileUnreadable", 17,
-                   [](const std::string& base) {
-                     for (const char* folder : {"gfx/", "gfx_hi/"}) std::filesystem::remove(base + folder + "gleis1.bmp");
-                     WriteFileBytes(base + "textures.arc", "BM");
-                     ASSERT_TRUE(xOpenArchive(base + "textures.arc", {{"gfx\\gleis1.bmp", 500, 0}}));
-                   }}),
-    [](const ::testing::TestParamInfo<FailedStep>& info) { return std::string(info.param.name); });
+// Each start-up step that can fail, with how the base folder fails it.
+std::vector<editor_test::FailedStart> VadrelStartFailures() {
+  std::vector<editor_test::FailedStart> failures = editor_test::SharedStartFailures("vadrel.ini", "vehicles", 6, 9, 10);
+  failures.push_back({"TestWorldFileUnreadable", 17, [](const std::string& base) {
+                        for (const char* folder : {"gfx/", "gfx_hi/"}) std::filesystem::remove(base + folder + "gleis1.bmp");
+                        WriteFileBytes(base + "textures.arc", "BM");
+                        ASSERT_TRUE(xOpenArchive(base + "textures.arc", {{"gfx\\gleis1.bmp", 500, 0}}));
+                      }});
+  return failures;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, VadrelFailedStartup, ::testing::ValuesIn(VadrelStartFailures()),
+                         editor_test::FailedStartName);
 
 TEST_F(VadrelStartup, TheFormUnitsEndFreesTheScriptRegistry) {
   ASSERT_NE(ExtProcedures, nullptr);

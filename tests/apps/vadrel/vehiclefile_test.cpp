@@ -654,11 +654,7 @@ TEST_F(VadrelForm, ANamedPipeIsLeftOutOfTheListAndRefusedByOpenFileAndLoad) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.file);
       Boxes().clear();
-      vadrel::SetFileDialogRunner([&c](QFileDialog&, QString& chosen) {
-        chosen = QString::fromStdString(c.file);
-        return true;
-      });
-      c.button->click();
+      editor_test::ClickWithDialogAnswer(c.button, c.file);
       ASSERT_EQ(Boxes().size(), 1u);
       EXPECT_EQ(Boxes()[0].second, c.says);
       EXPECT_EQ(f.ScriptLines(), lines);
