@@ -77,14 +77,18 @@ void GlPanel::destroyContext() {
   context_ = nullptr;
 }
 
+// The panel is a window of its own: the input a disabled widget would not get still reaches it,
+// so it asks its container, which is disabled with the widgets around it.
+bool GlPanel::takesInput() const { return !container_ || container_->isEnabled(); }
+
 void GlPanel::mousePressEvent(QMouseEvent* e) {
-  if (onMousePress) onMousePress(e);
+  if (onMousePress && takesInput()) onMousePress(e);
 }
 void GlPanel::mouseMoveEvent(QMouseEvent* e) {
-  if (onMouseMove) onMouseMove(e);
+  if (onMouseMove && takesInput()) onMouseMove(e);
 }
 void GlPanel::mouseReleaseEvent(QMouseEvent* e) {
-  if (onMouseRelease) onMouseRelease(e);
+  if (onMouseRelease && takesInput()) onMouseRelease(e);
 }
 
 static GlPanel* Panel(void* window) { return static_cast<GlPanel*>(window); }

@@ -34,8 +34,9 @@ class GlPanel : public QWindow {
   bool hasContext() const { return context_ != nullptr; }
   QOpenGLContext* context() const { return context_; }
 
-  // Mouse input over the panel (the container passes no events on).
+  // Mouse input over the panel (the container passes no events on), while the container is enabled.
   std::function<void(QMouseEvent*)> onMousePress, onMouseMove, onMouseRelease;
+  bool takesInput() const;
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;

@@ -372,6 +372,29 @@ ReadProbe ProbeForReading(const std::string& path) {
   return it->second;
 }
 
+std::FILE* OpenRegularForReading(const std::string& path) {
+  // Without O_NONBLOCK the open of a pipe itself would wait; the descriptor's kind is then asked
+  // of the descriptor, not of the name, which another process could replace in between.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  int err = 0;
+  if (fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (S_ISREG(st.st_mode)) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1) {
+      if (std::FILE* f = fdopen(fd, "rb")) return f;
+    }
+    err = errno;
+  }
+  close(fd);
+  errno = err;
+  return nullptr;
+}
+
+std::string NotRegularFileText(const std::string& path) { return path + " is not a regular file"; }
+
 LookupScope::LookupScope() { ++g_lookups.Depth; }
 
 LookupScope::~LookupScope() {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ struct ReadProbe {
   long Size = -1;
 };
 ReadProbe ProbeForReading(const std::string& path);
+// Opens a file for reading as fopen(path, "rb") does, but only a regular file: opening a named
+// pipe waits for a writer that may never come, and a device may never end. Anything else (a
+// folder, a pipe, a device, a socket) is refused at once, without waiting. nullptr on failure, with
+// errno the system's error, or 0 when the path names something other than a regular file.
+std::FILE* OpenRegularForReading(const std::string& path);
+// What the programs say of a path that is not a regular file: "<path> is not a regular file".
+std::string NotRegularFileText(const std::string& path);
 // The entries of a folder (names only), sorted by name without regard to case.
 std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders);
 // Answers about the disk that one operation asks again and again, kept while a LookupScope lives on

@@ -109,9 +109,11 @@ bool ReadMore(FILE* F, std::vector<uint8_t>& Bytes, uint64_t N) {
 }  // namespace
 
 bool ReadScriptFile(const std::string& Path, TScriptFileData& Out, std::string& Error, TScriptImage Image) {
-  FILE* f = std::fopen(Path.c_str(), "rb");
+  // Only a regular file: a named pipe with a script's name would stop the program until something
+  // wrote to it.
+  FILE* f = platform::OpenRegularForReading(Path);
   if (f == nullptr) {
-    Error = platform::IoErrorText(errno, Path);
+    Error = errno ? platform::IoErrorText(errno, Path) : platform::NotRegularFileText(Path);
     return false;
   }
   // The bytes a good file uses, each part only after its length passed: a file whose source or

@@ -15,6 +15,7 @@
 #include "apps/brumin/textures.h"
 #include "apps/common/controls.h"
 #include "apps/common/mainloop.h"
+#include "apps/common/runform.h"
 #include "apps/common/startup.h"
 #include "economy/gameplay.h"
 #include "engine/base/diagnostics.h"
@@ -130,9 +131,7 @@ void MainForm::FormClose() { terminated_ = true; }
 
 void MainForm::stopStartup(int step, const std::string& message) {
   failedStep_ = step;
-  platform::MessageBox("Brumin", message);
-  // The window stays open without frames; closing it ends the program.
-  show();
+  appcommon::ShowStoppedForm(*this, "Brumin", message);
 }
 
 // ---- Start-up steps that other units of the program complete.

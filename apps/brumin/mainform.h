@@ -68,7 +68,8 @@ class MainForm : public QWidget {
   ~MainForm() override;
 
   // Start-up in its fixed order, then the main loop. Comes back once the program terminates; a
-  // start-up step that fails comes back at once and leaves the window open, frameless, until closed.
+  // start-up step that fails comes back at once and leaves the window open, frameless and with every
+  // control disabled, until closed.
   void FormCreate();
   // One pass of the frame: the script when it is due, then the 3D view. Only the main loop calls it.
   void drawtimerTimer();

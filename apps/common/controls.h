@@ -30,7 +30,8 @@ class GlPanel;
 
 namespace appcommon {
 
-// Passes every event of the watched object to a function; the object still gets the event.
+// Passes every event of the watched object to a function (a disabled widget's input events
+// excepted); the object still gets the event.
 class EventHook : public QObject {
  public:
   EventHook(QObject* watched, std::function<void(QEvent*)> fn);

@@ -66,6 +66,19 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
 bool SetStartFolders(const std::string& iniName, const std::string& workDirName, std::string& error) {
   std::string base;
   if (!ReadBaseDirectory(std::string(), iniName, platform::ProgramFolder(), base, error)) return false;
+  // A relative base folder ("." or "data\base") is taken from the start folder now: start-up makes
+  // the work folder the current one later, and the name kept as read would then lead elsewhere.
+  if (const std::string disk = platform::DiskPath(base), start = platform::CurrentDir();
+      !start.empty() && (disk.empty() || disk[0] != '/')) {
+    std::string absolute = start;
+    for (size_t at = 0; at < disk.size();) {
+      const size_t slash = std::min(disk.find('/', at), disk.size());
+      const std::string part = disk.substr(at, slash - at);
+      if (!part.empty() && part != ".") absolute += (absolute.back() == '/' ? "" : "/") + part;
+      at = slash + 1;
+    }
+    base = absolute + "\\";
+  }
   // A base folder that is not there stops here, before anything is read from it. Going on, the
   // start-up would end in a fatal list error at the languages that names neither folder nor file.
   if (!std::filesystem::is_directory(platform::DiskPath(base))) {

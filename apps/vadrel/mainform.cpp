@@ -24,6 +24,7 @@
 
 #include "apps/common/controls.h"
 #include "apps/common/mainloop.h"
+#include "apps/common/runform.h"
 #include "apps/common/startup.h"
 #include "economy/step/services.h"
 #include "economy/step/tick.h"
@@ -162,9 +163,7 @@ void MainForm::closeEvent(QCloseEvent* e) {
 
 bool MainForm::stopStartup(int step, const std::string& message) {
   failedStep_ = step;
-  platform::MessageBox("Vadrel", message);
-  // The window stays open without frames; closing it ends the program.
-  show();
+  appcommon::ShowStoppedForm(*this, "Vadrel", message);
   return false;
 }
 

@@ -47,7 +47,8 @@ class MainForm : public QWidget {
   ~MainForm() override;
 
   // The whole start-up, then the main loop; returns when the program is terminating or when
-  // start-up stopped at a failed step (the window then stays open without drawn frames).
+  // start-up stopped at a failed step (the window then stays open without drawn frames, every control
+  // in it disabled).
   void FormCreate();
   // One frame of the 3D view.
   void drawtimerTimer();

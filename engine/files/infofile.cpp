@@ -24,6 +24,18 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string Noun(const TInfoFileFormat& f) { return f.Noun; }
 
+// Only a regular file is opened: a named pipe with a document's name would stop the program until
+// something wrote to it. Refused: "Cannot open the <noun> file <path> (why)".
+File OpenInfoFile(const TInfoFileFormat& f, const std::string& path, std::string* error) {
+  File file(platform::OpenRegularForReading(path));
+  if (!file && error) {
+    const int err = errno;
+    *error = "Cannot open the " + Noun(f) + " file " + path + " (" +
+             (err ? std::strerror(err) : "not a regular file") + ")";
+  }
+  return file;
+}
+
 bool EndsWithNoCase(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && UpperShort(s.substr(s.size() - tail.size())) == UpperShort(tail);
 }
@@ -127,11 +139,8 @@ bool WriteInfoFile(const TInfoFileFormat& f, const std::string& path, const Shor
 
 bool LoadInfoFile(const TInfoFileFormat& f, const std::string& path, uint8_t* record, ShortString<40>* head,
                   std::string* error) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    SetError(error, "Cannot open the " + Noun(f) + " file " + path);
-    return false;
-  }
+  File file = OpenInfoFile(f, path, error);
+  if (!file) return false;
   // The head and at most StreamLimit bytes of stream; anything further is not read.
   std::vector<uint8_t> buf(static_cast<size_t>(kInfoHeadSize + f.StreamLimit()));
   const size_t got = std::fread(buf.data(), 1, buf.size(), file.get());
@@ -154,11 +163,8 @@ bool LoadInfoFile(const TInfoFileFormat& f, const std::string& path, uint8_t* re
 }
 
 bool ReadInfoFileHead(const TInfoFileFormat& f, const std::string& path, ShortString<40>& head, std::string* error) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    SetError(error, "Cannot open the " + Noun(f) + " file " + path);
-    return false;
-  }
+  File file = OpenInfoFile(f, path, error);
+  if (!file) return false;
   // The length byte and that many characters (at most 40).
   uint8_t b[kInfoHeadSize] = {};
   const bool empty = std::fread(b, 1, 1, file.get()) != 1;
@@ -177,11 +183,8 @@ bool ReadInfoFileStrict(const TInfoFileFormat& f, const std::string& path, uint8
                         std::string& error) {
   const std::string what = "the " + Noun(f) + " file " + path;
   const std::string What = "The " + Noun(f) + " file " + path;
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    error = "Cannot open " + what + " (" + std::strerror(errno) + ")";
-    return false;
-  }
+  File file = OpenInfoFile(f, path, &error);
+  if (!file) return false;
   long size = -1;
   if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
   if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {

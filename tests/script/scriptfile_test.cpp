@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "script/compiler.h"
 #include "tests/script/script_fixture.h"
 #include "tests/support/test_support.h"
@@ -148,7 +150,11 @@ TEST(ScriptFile, ReadsAndWritesOnDisk) {
   EXPECT_EQ(error, "I/O error 2 (No such file or directory): " + folder + "none.mas");
   std::filesystem::create_directory(folder + "dir.mas");
   EXPECT_FALSE(ReadScriptFile(folder + "dir.mas", data, error));
-  EXPECT_NE(error.find(folder + "dir.mas"), std::string::npos) << error;
+  EXPECT_EQ(error, folder + "dir.mas is not a regular file");
+  // A named pipe is refused at once: opened, it would wait for a writer.
+  ASSERT_EQ(mkfifo((folder + "pipe.mas").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadScriptFile(folder + "pipe.mas", data, error));
+  EXPECT_EQ(error, folder + "pipe.mas is not a regular file");
   testing_support::WriteFileBytes(folder + "bad.mas", std::string("\x09\0\0\0abc", 7));
   EXPECT_FALSE(ReadScriptFile(folder + "bad.mas", data, error));
   EXPECT_EQ(error, "Not a mesh-animation-script (source length 9 beyond the end of the file): " + folder + "bad.mas");

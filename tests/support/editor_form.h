@@ -4,20 +4,129 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "apps/common/filedialog.h"
 #include "engine/files/languages.h"
 #include "tests/support/test_support.h"
 
 namespace editor_test {
+
+// A start-up that stopped leaves its window visible without frames, and closing the window is the
+// end of the program (the application quits when its last window closes).
+template <class Form>
+void ExpectStoppedWindowThatClosesTheProgram(Form& form) {
+  EXPECT_FALSE(form.terminated());
+  EXPECT_EQ(form.frames(), 0u);
+  EXPECT_TRUE(form.isVisible());
+  // The program's run loop, as its main function enters it; the window is closed from inside it.
+  // Should the loop not end, the guard ends it with another code.
+  QTimer closer, guard;
+  closer.setSingleShot(true);
+  guard.setSingleShot(true);
+  QObject::connect(&closer, &QTimer::timeout, &form, [&form] { form.close(); });
+  QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+  closer.start(20);
+  guard.start(10000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(form.isVisible());
+}
+
+// A start-up step that fails, and how a base folder made by MakeEditorBase is made to fail it.
+struct FailedStart {
+  std::string name;
+  int step;
+  std::function<void(const std::string& base)> make;
+};
+inline void PrintTo(const FailedStart& f, std::ostream* os) { *os << f.name; }
+inline std::string FailedStartName(const ::testing::TestParamInfo<FailedStart>& info) { return info.param.name; }
+
+// The failures of the start-up steps both editors have, each with the program's number of its
+// step: an ini file that cannot be read, a base folder that is not there, an ini file whose first
+// line is empty (the base folder "\" is the root folder, which holds no languages), no language
+// file, no work folder.
+inline std::vector<FailedStart> SharedStartFailures(const std::string& iniName, const std::string& workFolder,
+                                                    int folderStep, int languageStep, int workStep) {
+  using testing_support::WriteFileBytes;
+  return {
+      {"IniUnreadable", folderStep,
+       [iniName](const std::string& base) {
+         std::filesystem::remove(base + iniName);
+         std::filesystem::create_directory(base + iniName);
+       }},
+      {"BaseFolderMissing", folderStep,
+       [iniName](const std::string& base) { WriteFileBytes(base + iniName, base + "nowhere\r\n"); }},
+      {"IniFirstLineEmpty", languageStep,
+       [iniName](const std::string& base) { WriteFileBytes(base + iniName, "\r\n"); }},
+      {"NoLanguageFile", languageStep,
+       [](const std::string& base) {
+         for (const char* file : {"ui/English.lgd", "ui/Deutsch.lgd"}) std::filesystem::remove(base + file);
+       }},
+      {"WorkFolderMissing", workStep,
+       [workFolder](const std::string& base) { std::filesystem::remove_all(base + workFolder); }},
+  };
+}
+
+// Clicks `button` with every file dialog it opens answered by `file`.
+inline void ClickWithDialogAnswer(QAbstractButton* button, const std::string& file) {
+  appcommon::SetFileDialogRunner([&file](QFileDialog&, QString& chosen) {
+    chosen = QString::fromStdString(file);
+    return true;
+  });
+  button->click();
+  appcommon::SetFileDialogRunner(nullptr);
+}
+
+// Every entry under `folder` with its size and the time of its last change, in a fixed order: two
+// of them are equal when nothing under the folder was written.
+inline std::vector<std::string> FileTree(const std::string& folder) {
+  std::vector<std::string> tree;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    std::error_code ec;
+    const auto size = e.is_regular_file(ec) ? e.file_size(ec) : 0;
+    tree.push_back(e.path().string() + " " + std::to_string(size) + " " +
+                   std::to_string(e.last_write_time(ec).time_since_epoch().count()));
+  }
+  std::sort(tree.begin(), tree.end());
+  return tree;
+}
+
+// What an author's mouse reaches in a window: a click on every page tab and every button (each
+// page's own too, as they are reached once their page shows), a double-click and a
+// shift-right-click on the first file cell of every grid, and a right-button drag over the 3D view.
+inline void ClickEverything(QWidget& form, QWindow* view) {
+  for (QTabBar* bar : form.findChildren<QTabBar*>())
+    for (int i = 0; i < bar->count(); ++i) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+  for (QAbstractButton* b : form.findChildren<QAbstractButton*>())
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  for (QTableWidget* grid : form.findChildren<QTableWidget*>()) {
+    const QPoint cell(grid->columnViewportPosition(1) + 3, grid->rowViewportPosition(1) + 3);
+    QTest::mouseMove(grid->viewport(), cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::ShiftModifier, cell);
+  }
+  if (view) {
+    QTest::mousePress(view, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseMove(view, QPoint(60, 50));
+    QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(60, 50));
+  }
+}
 
 // Loads the two language files of the base folder `base`, runs a form unit's end and expects it to
 // free every language and text (the lists stay, empty).

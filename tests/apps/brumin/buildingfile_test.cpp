@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "apps/brumin/mainform.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/buildingfile.h"
@@ -668,6 +670,46 @@ TEST_F(BuildingFileForm, TheListShowsADamagedFileByItsHeadAndLeavesOutOneShorter
   for (const std::string& w : testing_support::Warnings())
     warned += w.find("Left out of the building list") != std::string::npos ? 1 : 0;
   EXPECT_EQ(warned, 2);
+  platform::SetDebuggerSink(nullptr);
+}
+
+// A named pipe with a building's or a script's name: opened, it would wait for a writer for ever.
+// The start-up leaves it out of the list, "Open file" and the script page's "Load" refuse it at once.
+TEST_F(BuildingFileForm, ANamedPipeIsLeftOutOfTheListAndRefusedByOpenFileAndLoad) {
+  ASSERT_EQ(mkfifo(Buildings("pipe.bif").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Buildings("pipe.mas").c_str(), 0600), 0);
+  testing_support::CaptureDebugger();
+  RunForm([&](brumin::MainForm& f) {
+    ASSERT_EQ(f.CB_Filenames->count(), 1);
+    EXPECT_EQ(f.CB_Filenames->itemText(0), "Sample house (samplehouse.bif)");
+    ASSERT_TRUE(f.LoadBuildingInfo(Sample()));
+    f.SaveTarget = Sample();
+    const std::vector<std::string> before = Snapshot(f);
+    const std::string code = f.CodeStream;
+    const struct {
+      QPushButton* button;
+      std::string file, says;
+    } cases[] = {
+        {f.Bn_Open, Buildings("pipe.bif"),
+         "Cannot open the building file " + Buildings("pipe.bif") + " (not a regular file)"},
+        {f.LoadSB, Buildings("pipe.mas"), Buildings("pipe.mas") + " is not a regular file"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file);
+      Boxes().clear();
+      editor_test::ClickWithDialogAnswer(c.button, c.file);
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_NE(Boxes()[0].second.find(c.says), std::string::npos) << Boxes()[0].second;
+      EXPECT_EQ(Snapshot(f), before);
+      EXPECT_EQ(f.CodeStream, code);
+      EXPECT_EQ(f.SaveTarget, Sample());
+    }
+  });
+  int warned = 0;
+  for (const std::string& w : testing_support::Warnings())
+    warned += w.find("Left out of the building list: Cannot open the building file " + Buildings("pipe.bif") +
+                     " (not a regular file)") != std::string::npos;
+  EXPECT_EQ(warned, 1);
   platform::SetDebuggerSink(nullptr);
 }
 

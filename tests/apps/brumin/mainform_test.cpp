@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -462,16 +463,7 @@ TEST_F(BruminForm, MissingWorkFolderStopsStartUpWithAMessageNamingIt) {
   EXPECT_EQ(form.failedStep(), 5);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].second, "I/O error 2 (No such file or directory): " + base_ + "buildings/");
-  EXPECT_EQ(form.frames(), 0u);
-  EXPECT_TRUE(form.isVisible());
-  EXPECT_FALSE(form.terminated());
-  // Closing the window ends the program's run loop.
-  QTimer::singleShot(20, &form, [&form] { form.close(); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-  guard.start(10000);
-  EXPECT_EQ(QApplication::exec(), 0);
+  editor_test::ExpectStoppedWindowThatClosesTheProgram(form);
   EXPECT_NE(form.windowTitle(), "Corvane Brumin v8.0");
 }
 
@@ -519,6 +511,69 @@ TEST_F(BruminForm, MissingBaseFolderStopsBeforeAnythingIsReadFromIt) {
   EXPECT_FALSE(form.OGLW->glDriver->Initialized());
   form.close();
 }
+
+// A relative base folder in the ini, "." or a sub-folder of the start folder, starts the editor as
+// the folder's full name does: the work folder becoming the current one leaves it where it was.
+TEST_F(BruminForm, RelativeBaseFolderStartsAsItsFullName) {
+  const std::string start = testing_support::MakeTempFolder("bstart");
+  std::filesystem::rename(base_.substr(0, base_.size() - 1), start + "Base");
+  const struct {
+    std::string from;
+    const char* line;
+  } cases[] = {{start + "Base/", "."}, {start, "Base"}};
+  ASSERT_EQ(chdir((start + "Base").c_str()), 0);
+  const std::string base = platform::CurrentDir() + "\\";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(chdir(c.from.c_str()), 0);
+    testing_support::WriteFileBytes(c.from + "brumin.ini", std::string(c.line) + "\r\n");
+    FreeLanguages();
+    brumin::FormUnitStart();
+    RunForm([&](brumin::MainForm& f) {
+      EXPECT_EQ(Base_DIR.str(), base);
+      EXPECT_EQ(Work_DIR.str(), base + "buildings\\");
+      EXPECT_EQ(platform::CurrentDir() + "/", platform::DiskPath(Work_DIR.str()));
+      EXPECT_EQ(f.CB_Filenames->count(), 1);  // the sample house
+      EXPECT_TRUE(Boxes().empty());
+    });
+  }
+}
+
+class BruminFailedStartup : public BruminForm, public ::testing::WithParamInterface<editor_test::FailedStart> {};
+
+// After a failed step the window shows what start-up made of it, and none of it takes input: a
+// page, a button, a grid or the view reached there would act on the controls and data of the
+// steps that never ran. Every click leaves the program running and writes nothing; closing the
+// window ends it.
+TEST_P(BruminFailedStartup, TheWindowTakesNoInputAndWritesNothingUntilItIsClosed) {
+  GetParam().make(base_);
+  brumin::MainForm form;
+  form.FormCreate();
+  ASSERT_EQ(form.failedStep(), GetParam().step);
+  ASSERT_EQ(Boxes().size(), 1u);
+  const std::vector<std::string> before = editor_test::FileTree(base_);
+  const brumin::TObserver observer = form.OGLW->glDriver->Observer;
+  int dialogs = 0;
+  brumin::SetFileDialogRunner([&](QFileDialog&, QString& chosen) {
+    ++dialogs;
+    chosen = QString::fromStdString(base_ + "buildings/anything.bif");
+    return true;
+  });
+  editor_test::ClickEverything(form, form.OGLW->Panel());
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(editor_test::FileTree(base_), before);
+  const brumin::TObserver& now = form.OGLW->glDriver->Observer;
+  EXPECT_TRUE(now.AugX == observer.AugX && now.AugY == observer.AugY && now.AugZ == observer.AugZ &&
+              now.Nick == observer.Nick && now.Gier == observer.Gier && now.Roll == observer.Roll);
+  editor_test::ExpectStoppedWindowThatClosesTheProgram(form);
+  EXPECT_TRUE(form.terminated());
+}
+
+// Each start-up step that can fail, with how the base folder fails it.
+INSTANTIATE_TEST_SUITE_P(EachStep, BruminFailedStartup,
+                         ::testing::ValuesIn(editor_test::SharedStartFailures("brumin.ini", "buildings", 1, 3, 5)),
+                         editor_test::FailedStartName);
 
 }  // namespace
 

@@ -89,6 +89,38 @@ TEST_P(IniFile, StartFoldersNeedAnExistingBaseFolder) {
   ASSERT_EQ(chdir(oldDir.c_str()), 0);
 }
 
+// A relative base folder is taken from the start folder, before start-up changes the current
+// folder: Base_DIR names the same folder from anywhere afterwards.
+TEST_P(IniFile, RelativeBaseFolderIsTakenFromTheStartFolder) {
+  const std::string oldDir = platform::CurrentDir();
+  const std::string start = MakeTempFolder("start");
+  for (const char* sub : {"work", "Data/Base/work"}) std::filesystem::create_directories(start + sub);
+  ASSERT_EQ(chdir(start.c_str()), 0);
+  const std::string top = platform::CurrentDir();
+  const struct {
+    const char* line;
+    std::string base;
+  } cases[] = {
+      {".", top + "\\"},
+      {".\\", top + "\\"},
+      {"Data\\Base", top + "/Data/Base\\"},
+      {"./data/base/", top + "/Data/Base\\"},  // letter case as on the disk
+      {"Data\\.\\Base\\work\\..", top + "/Data/Base/work/..\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(chdir(start.c_str()), 0);
+    WriteFileBytes(start + GetParam(), std::string(c.line) + "\r\n");
+    std::string error;
+    ASSERT_TRUE(appcommon::SetStartFolders(GetParam(), "work\\", error)) << error;
+    EXPECT_EQ(Base_DIR.str(), c.base);
+    EXPECT_EQ(Work_DIR.str(), c.base + "work\\");
+    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(platform::DiskPath(Work_DIR.str()))) << Work_DIR.str();
+  }
+  ASSERT_EQ(chdir(oldDir.c_str()), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEditors, IniFile, ::testing::Values("vadrel.ini", "brumin.ini"));
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -192,24 +194,11 @@ TEST_F(VadrelStartup, LoadsItsTexturesAndFontFromTheSampleData) {
 }
 
 // A start-up that stopped leaves its window visible without frames, and closing the window is the
-// end of the program (the application quits when its last window closes).
+// end of the program (the application quits when its last window closes). The caption is set at
+// step 11: a start-up stopped before it shows none.
 void ExpectStoppedWindowThatClosesTheProgram(vadrel::MainForm& form) {
-  EXPECT_FALSE(form.terminated());
-  EXPECT_EQ(form.frames(), 0u);
-  EXPECT_TRUE(form.isVisible());
-  // The program's run loop, as its main function enters it; the window is closed from inside it.
-  // Should the loop not end, the guard ends it with another code.
-  QTimer closer, guard;
-  closer.setSingleShot(true);
-  guard.setSingleShot(true);
-  QObject::connect(&closer, &QTimer::timeout, &form, [&form] { form.close(); });
-  QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-  closer.start(20);
-  guard.start(10000);
-  EXPECT_EQ(QApplication::exec(), 0);
-  EXPECT_FALSE(form.isVisible());
-  // The later steps did not run: the caption was not set.
-  EXPECT_NE(form.windowTitle(), "Corvane Vadrel v10.0");
+  editor_test::ExpectStoppedWindowThatClosesTheProgram(form);
+  EXPECT_EQ(form.windowTitle() == "Corvane Vadrel v10.0", form.failedStep() > 11);
 }
 
 TEST_F(VadrelStartup, MissingWorkFolderStopsStartUpWithAMessageNamingIt) {
@@ -300,6 +289,56 @@ TEST_F(VadrelStartup, AnUnreadableTestWorldFileStopsStartUpWithTheInputOutputErr
   EXPECT_EQ(form.frames(), 0u);
   EXPECT_TRUE(form.isVisible());
 }
+
+class VadrelFailedStartup : public VadrelStartup, public ::testing::WithParamInterface<editor_test::FailedStart> {
+ protected:
+  void TearDown() override {
+    xCloseArchive();
+    VadrelStartup::TearDown();
+  }
+};
+
+// After a failed step the window shows what start-up made of it, and none of it takes input: a
+// page, a button, a grid or the view reached there would act on the controls and data of the
+// steps that never ran. Every click leaves the program running and writes nothing; closing the
+// window ends it.
+TEST_P(VadrelFailedStartup, TheWindowTakesNoInputAndWritesNothingUntilItIsClosed) {
+  GetParam().make(base_);
+  vadrel::MainForm form;
+  form.FormCreate();
+  ASSERT_EQ(form.failedStep(), GetParam().step);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  const std::vector<std::string> before = editor_test::FileTree(base_);
+  const TPlacement camera = Players[1].Camera;
+  int dialogs = 0;
+  vadrel::SetFileDialogRunner([&](QFileDialog&, QString& chosen) {
+    ++dialogs;
+    chosen = QString::fromStdString(base_ + "gfx/anything.msh2");
+    return true;
+  });
+  editor_test::ClickEverything(form, form.OGLW);
+  vadrel::SetFileDialogRunner(nullptr);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(editor_test::FileTree(base_), before);
+  EXPECT_EQ(std::memcmp(&Players[1].Camera, &camera, sizeof(camera)), 0);
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(form.SGrid_Meshes->cell(1, k), form.failedStep() > 13 ? "NONE" : "") << k;
+  ExpectStoppedWindowThatClosesTheProgram(form);
+}
+
+// Each start-up step that can fail, with how the base folder fails it.
+std::vector<editor_test::FailedStart> VadrelStartFailures() {
+  std::vector<editor_test::FailedStart> failures = editor_test::SharedStartFailures("vadrel.ini", "vehicles", 6, 9, 10);
+  failures.push_back({"TestWorldFileUnreadable", 17, [](const std::string& base) {
+                        for (const char* folder : {"gfx/", "gfx_hi/"}) std::filesystem::remove(base + folder + "gleis1.bmp");
+                        WriteFileBytes(base + "textures.arc", "BM");
+                        ASSERT_TRUE(xOpenArchive(base + "textures.arc", {{"gfx\\gleis1.bmp", 500, 0}}));
+                      }});
+  return failures;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, VadrelFailedStartup, ::testing::ValuesIn(VadrelStartFailures()),
+                         editor_test::FailedStartName);
 
 TEST_F(VadrelStartup, TheFormUnitsEndFreesTheScriptRegistry) {
   ASSERT_NE(ExtProcedures, nullptr);

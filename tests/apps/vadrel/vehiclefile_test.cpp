@@ -8,6 +8,8 @@
 #include <cstring>
 #include <set>
 
+#include <sys/stat.h>
+
 #include <QImage>
 
 #include "apps/vadrel/vehicledoc.h"
@@ -774,6 +776,45 @@ TEST_F(VadrelForm, BadFilesAreRefusedAndTheWindowStaysAsItWas) {
       EXPECT_EQ(f.SaveFileName, work_ + "samplebus.vif");
     }
   });
+}
+
+// A named pipe with a vehicle's or a script's name: opened, it would wait for a writer for ever.
+// The start-up leaves it out of the list, "Open file" and the script page's "Load" refuse it at once.
+TEST_F(VadrelForm, ANamedPipeIsLeftOutOfTheListAndRefusedByOpenFileAndLoad) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  ASSERT_EQ(mkfifo((work_ + "pipe.vif").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((work_ + "pipe.mas").c_str(), 0600), 0);
+  RunForm([&](MainForm& f) {
+    ASSERT_EQ(f.CB_Filenames->count(), 1);
+    EXPECT_EQ(f.CB_Filenames->itemText(0).toStdString(), "Sample bus (samplebus.vif)");
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "samplebus.vif"));
+    const std::vector<std::string> lines = f.ScriptLines();
+    const std::string code = f.CodeStream, script = f.ScriptFileName, target = f.SaveFileName;
+    const struct {
+      QPushButton* button;
+      std::string file, says;
+    } cases[] = {
+        {f.Bn_Load, work_ + "pipe.vif",
+         "Loading failed: Cannot open the vehicle file " + work_ + "pipe.vif (not a regular file)"},
+        {f.Bn_LoadScript, work_ + "pipe.mas", work_ + "pipe.mas is not a regular file"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file);
+      Boxes().clear();
+      editor_test::ClickWithDialogAnswer(c.button, c.file);
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].second, c.says);
+      EXPECT_EQ(f.ScriptLines(), lines);
+      EXPECT_EQ(f.CodeStream, code);
+      EXPECT_EQ(f.ScriptFileName, script);
+      EXPECT_EQ(f.SaveFileName, target);
+    }
+  });
+  EXPECT_NE(DebugLog().find("Left out of the vehicle list: Cannot open the vehicle file " + work_ +
+                            "pipe.vif (not a regular file)"),
+            std::string::npos)
+      << DebugLog();
 }
 
 TEST_F(VadrelForm, FailingSaveLeavesTheOldFileByteForByte) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/files/rle.h"
 #include "tests/support/test_support.h"
 
@@ -241,6 +243,9 @@ TEST_F(BuildingFile, RefusesBadFilesWithAMessageAndLeavesTheRecordAsItWas) {
   WriteRaw("corrupt.bif", corrupt);
   WriteRaw("inflating.bif", Packed(twice.data(), static_cast<int32_t>(twice.size())));
   WriteRaw("long.bif", Bytes(static_cast<size_t>(kBuildingFileFormat.StreamLimit()) + 1, 0));
+  // A named pipe would wait for a writer at its open, a folder is no file: both refused at once.
+  ASSERT_EQ(mkfifo(Path("pipe.bif").c_str(), 0600), 0);
+  std::filesystem::create_directory(Path("folder.bif"));
   const struct {
     const char* file;
     const char* says;
@@ -249,7 +254,9 @@ TEST_F(BuildingFile, RefusesBadFilesWithAMessageAndLeavesTheRecordAsItWas) {
                {"corrupt.bif", "damaged"},
                {"inflating.bif", "more than 9436 bytes"},
                {"long.bif", "more than 37744 bytes"},
-               {"missing.bif", "Cannot open"}};
+               {"missing.bif", "Cannot open"},
+               {"pipe.bif", "(not a regular file)"},
+               {"folder.bif", "(not a regular file)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     TBuildingInfo info = Sample();
@@ -281,7 +288,7 @@ TEST_F(BuildingFile, ASaveWhoseCheckDiffersWritesNothingAndNamesThePosition) {
 }
 
 // The list reads only the heads: a file whose record is damaged is listed (its load refuses it),
-// one that ends inside its head is left out.
+// one that ends inside its head is left out, and so is anything but a regular file (a named pipe).
 TEST_F(BuildingFile, ListsEveryFileByItsHeadAndLeavesOutOneCutInsideIt) {
   std::string error;
   ASSERT_TRUE(SaveBuildingFile(Path("b.BIF"), "Mill", Sample(), error)) << error;
@@ -292,14 +299,16 @@ TEST_F(BuildingFile, ListsEveryFileByItsHeadAndLeavesOutOneCutInsideIt) {
   testing_support::WriteFileBytes(Path("cut.bif"), std::string("\x04Mi", 3));
   testing_support::WriteFileBytes(Path("empty.bif"), "");
   testing_support::WriteFileBytes(Path("notes.txt"), "x");
+  ASSERT_EQ(mkfifo(Path("pipe.bif").c_str(), 0600), 0);
   std::vector<std::string> skipped;
   const std::vector<InfoListEntry> list = ListBuildingFiles(dir_, skipped);
   std::vector<std::string> items;
   for (const InfoListEntry& e : list) items.push_back(InfoListItemText(e));
   EXPECT_EQ(items, (std::vector<std::string>{"Barn (a.bif)", "Mill (b.BIF)", "Damaged (damaged.bif)"}));
-  ASSERT_EQ(skipped.size(), 2u);
+  ASSERT_EQ(skipped.size(), 3u);
   EXPECT_NE(skipped[0].find("cut.bif"), std::string::npos) << skipped[0];
   EXPECT_NE(skipped[1].find("empty.bif"), std::string::npos) << skipped[1];
+  EXPECT_EQ(skipped[2], "Cannot open the building file " + Path("pipe.bif") + " (not a regular file)");
   TBuildingInfo info = Sample();
   ShortString<40> head = "as it was";
   EXPECT_FALSE(ReadBuildingFile(Path("damaged.bif"), info, head, error));
