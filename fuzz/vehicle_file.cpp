@@ -72,8 +72,6 @@ void ShowRecord(const TVehicleInfo& v) {
     ShowFloat(v.GearFrom[i]);
     ShowFloat(v.GearChange[i]);
   }
-  const int32_t gear = vadrel::GearItemOfCount(v.GearCount, 6);
-  Check(gear >= 0 && gear < 6, "the gear combo selects one of its items");
   for (const auto& cone : v.LightCones)
     for (float x : cone) ShowFloat(x);
 }

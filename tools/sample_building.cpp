@@ -226,7 +226,7 @@ bool WriteSampleHouse(const std::filesystem::path& buildings, std::string& error
   if (!sample_script::CompileSampleScript(SampleHouseScript(), {"SETGIER"}, {"FRAME"}, code, error) ||
       !WriteScriptFile((buildings / "samplehouse.mas").string(), ScriptSourceText(SampleHouseScript()), code, error))
     return false;
-  const int32_t head = BuildingHeadIndex(house.Names, {"English", "Deutsch"});
+  const int32_t head = HeadNameIndex(house.Names, {"English", "Deutsch"});
   return SaveBuildingFile((buildings / "samplehouse.bif").string(), house.Names[head].Name, house, error);
 }
 

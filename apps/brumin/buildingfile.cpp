@@ -17,6 +17,7 @@
 #include "apps/brumin/mainform.h"
 #include "apps/common/doclist.h"
 #include "apps/common/fieldcheck.h"
+#include "apps/common/loadedvalues.h"
 #include "apps/common/scriptpage.h"
 #include "apps/common/wintext.h"
 #include "engine/base/diagnostics.h"
@@ -36,33 +37,36 @@ using appcommon::ToWinText;
 std::string Text(const QLineEdit* e) { return ToWinText(e->text()); }
 std::string Text(const QComboBox* c) { return ToWinText(c->currentText()); }
 int32_t IntOf(const QComboBox* c) { return ControlTextToInt(Text(c)); }
-float FloatOf(const QLineEdit* e) { return ControlTextToFloat(Text(e)); }
+float FloatOf(const QLineEdit* e) { return appcommon::ReadFloat(e); }
 std::string Cell(const platform::StringGrid* g, int col, int row) { return ToWinText(g->cell(col, row)); }
 int32_t IntCell(const platform::StringGrid* g, int col, int row) { return ControlTextToInt(Cell(g, col, row)); }
-float FloatCell(const platform::StringGrid* g, int col, int row) { return ControlTextToFloat(Cell(g, col, row)); }
+float FloatCell(const platform::StringGrid* g, int col, int row) { return appcommon::ReadFloatCell(g, col, row); }
 TVector VectorCells(const platform::StringGrid* g, int row) {
   return {FloatCell(g, 1, row), FloatCell(g, 2, row), FloatCell(g, 3, row)};
 }
 uint8_t Flag(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
 // An item index as a byte field keeps its low byte: no selection (-1) gives 255.
-uint8_t ItemByte(const QComboBox* c) { return static_cast<uint8_t>(c->currentIndex()); }
+uint8_t ItemByte(const QComboBox* c) { return static_cast<uint8_t>(appcommon::ReadItem(c)); }
 
 void SetText(QLineEdit* e, const std::string& text) { e->setText(FromWinText(text)); }
 // One decimal, and more where one would not read back: one decimal alone would show 0.25 as "0.2",
 // which the next save stores, so a load and a save would change the building.
-void SetFloat(QLineEdit* e, float v) { SetText(e, FloatToStrExact(1, v)); }
+void SetFloat(QLineEdit* e, float v) { appcommon::ShowFloat(e, v, FloatToStrExact(1, v)); }
 void SetCell(platform::StringGrid* g, int col, int row, const std::string& text) {
   g->setCell(col, row, FromWinText(text));
 }
-void SetFloatCell(platform::StringGrid* g, int col, int row, float v) { SetCell(g, col, row, FloatToStrExact(1, v)); }
+void SetFloatCell(platform::StringGrid* g, int col, int row, float v) {
+  appcommon::ShowFloatCell(g, col, row, v, FloatToStrExact(1, v));
+}
 void SetVectorCells(platform::StringGrid* g, int row, const TVector& v) {
   SetFloatCell(g, 1, row, v.x);
   SetFloatCell(g, 2, row, v.y);
   SetFloatCell(g, 3, row, v.z);
 }
 void SetFlag(QCheckBox* c, uint8_t v) { c->setChecked(v != 0); }
-// A stored item index; 255 in a byte field and any index outside the list select nothing.
-void SetItem(QComboBox* c, int32_t index) { c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1); }
+// A stored item index; 255 in a byte field and any index outside the list select nothing, and the
+// combo keeps it: selecting nothing alone would save -1 (or 255) for it.
+void SetItem(QComboBox* c, int32_t index) { appcommon::ShowItem(c, index); }
 
 // Every typed text and whole number the record keeps, against its field (the spin boxes keep to
 // their ranges, the name to its field as it is typed). The floats and the mesh rows' files are
@@ -143,7 +147,7 @@ void MainForm::ControlsToRecord(TBuildingInfo& v) const {
   v.Location = ItemByte(CB_Location);
   v.Placement = ItemByte(CB_Placement);
   v.Smoking = Flag(smoking);
-  v.SmokeType = smoketp->currentIndex();
+  v.SmokeType = appcommon::ReadItem(smoketp);
   v.SmokePosition = {FloatOf(smokeposx), FloatOf(smokeposy), FloatOf(smokeposz)};
   for (int k = 1; k <= 100; ++k) {
     TBuildingNode& n = v.Nodes[k - 1];
@@ -157,7 +161,7 @@ void MainForm::ControlsToRecord(TBuildingInfo& v) const {
   v.Wayed = Flag(CB_Wayed);
   v.Waypoint1 = Spin_Waypoint1->value();
   v.Waypoint2 = Spin_Waypoint2->value();
-  v.WayType = CB_Waytype->currentIndex();
+  v.WayType = appcommon::ReadItem(CB_Waytype);
   v.ExitNode = entrynode->value();
   v.DepotNode = depotnode->value();
   v.ParkingSlots = parkingslots->value();
@@ -256,7 +260,7 @@ bool MainForm::SaveBuildingInfo(const std::string& FileName) {
   v.Version = kBuildingInfoVersion;
   std::vector<std::string> languages;
   for (int i = 0; i < CB_Language->count(); ++i) languages.push_back(ToWinText(CB_Language->itemText(i)));
-  const int32_t k = BuildingHeadIndex(v.Names, languages);
+  const int32_t k = HeadNameIndex(v.Names, languages);
   std::string error;
   int32_t mismatch = -1;
   if (!SaveBuildingFile(platform::DiskPath(FileName), v.Names[k].Name, v, error, &mismatch)) {

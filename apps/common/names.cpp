@@ -8,7 +8,7 @@
 namespace appcommon {
 
 int32_t LanguageEntry(const TNameTable& names, const QComboBox* language) {
-  return NameEntryIndex(names, language->count(), ToWinText(language->currentText()), language->currentIndex());
+  return NameEntryIndex(names, ToWinText(language->currentText()), language->currentIndex());
 }
 
 void StoreEditedName(TNameTable& names, QComboBox* language, const QLineEdit* name) {

@@ -14,7 +14,7 @@ namespace appcommon {
 
 using TNameTable = std::array<TLanguageName, 20>;
 
-// The entry of the selected language (NameEntryIndex over the combo's count, text and item).
+// The entry of the selected language (NameEntryIndex over the combo's text and item).
 int32_t LanguageEntry(const TNameTable& names, const QComboBox* language);
 // After a key in the name field: with no language selected, item 0 is selected; then the entry of
 // the selected language takes the field's text and the combo's text, each cut to 40 characters.

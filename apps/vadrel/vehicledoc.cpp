@@ -51,16 +51,9 @@ std::vector<VehicleListEntry> ListVehicleFiles(const std::string& folder, std::v
 
 std::string VehicleListItemText(const VehicleListEntry& entry) { return InfoListItemText(entry); }
 
-int32_t HeadNameIndex(const std::vector<std::string>& languageItems) { return EnglishItemIndex(languageItems); }
-
 // Two decimals alone would change a value such as 0.125 at the next save: loading and saving a
 // vehicle would lose data. More decimals are shown where two would not read back.
 std::string FloatToControlText(float x) { return FloatToStrExact(2, x); }
-
-int32_t GearItemOfCount(int32_t gearCount, int32_t itemCount) {
-  if (itemCount <= 0) return -1;
-  return gearCount >= 0 && gearCount < itemCount ? gearCount : 0;
-}
 
 bool IsNoScriptName(const std::string& name) { return name.empty() || UpperShort(name) == kNoScriptName; }
 

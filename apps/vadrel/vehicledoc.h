@@ -58,17 +58,10 @@ std::vector<VehicleListEntry> ListVehicleFiles(const std::string& folder, std::v
 std::string VehicleListItemText(const VehicleListEntry& entry);
 using ::FileNameOfListItem;
 
-// The entry of the vehicle's names that heads its file: the position of the item "English" in the
-// language list (of several the last), 0 when there is none or it lies outside the 20 entries.
-int32_t HeadNameIndex(const std::vector<std::string>& languageItems);
-
 // A float as the controls show it: two decimals, more when two would not read back as the same
 // value (0.125 shows as "0.125", 12.5 as "12.50").
 std::string FloatToControlText(float x);
 
-// The gear combo's item for a stored gear count: the stored item index, and item 0 for a value
-// outside the list (-1 for an empty list).
-int32_t GearItemOfCount(int32_t gearCount, int32_t itemCount);
 
 // The script file name of a vehicle without script: empty or "NONE.MAS" in any letter case.
 constexpr const char* kNoScriptName = "NONE.MAS";

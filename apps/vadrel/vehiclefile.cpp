@@ -19,6 +19,7 @@
 #include "apps/common/controls.h"
 #include "apps/common/doclist.h"
 #include "apps/common/fieldcheck.h"
+#include "apps/common/loadedvalues.h"
 #include "apps/vadrel/vehicledoc.h"
 #include "apps/vadrel/vehicletools.h"
 #include "apps/common/wintext.h"
@@ -44,18 +45,20 @@ std::string AbsoluteDiskPath(const std::string& name) {
 
 std::string Text(const QLineEdit* e) { return ToWinText(e->text()); }
 int32_t IntOf(const QLineEdit* e) { return ControlTextToInt(Text(e)); }
-float FloatOf(const QLineEdit* e) { return ControlTextToFloat(Text(e)); }
+float FloatOf(const QLineEdit* e) { return appcommon::ReadFloat(e); }
 std::string Cell(const platform::StringGrid* g, int col, int row) { return ToWinText(g->cell(col, row)); }
 int32_t IntCell(const platform::StringGrid* g, int col, int row) { return ControlTextToInt(Cell(g, col, row)); }
-float FloatCell(const platform::StringGrid* g, int col, int row) { return ControlTextToFloat(Cell(g, col, row)); }
+float FloatCell(const platform::StringGrid* g, int col, int row) { return appcommon::ReadFloatCell(g, col, row); }
 
 void SetText(QLineEdit* e, const std::string& text) { e->setText(FromWinText(text)); }
 void SetInt(QLineEdit* e, int32_t v) { SetText(e, IntToStrShort(v)); }
-void SetFloat(QLineEdit* e, float v) { SetText(e, FloatToControlText(v)); }
+void SetFloat(QLineEdit* e, float v) { appcommon::ShowFloat(e, v, FloatToControlText(v)); }
 void SetCell(platform::StringGrid* g, int col, int row, const std::string& text) {
   g->setCell(col, row, FromWinText(text));
 }
-void SetFloatCell(platform::StringGrid* g, int col, int row, float v) { SetCell(g, col, row, FloatToControlText(v)); }
+void SetFloatCell(platform::StringGrid* g, int col, int row, float v) {
+  appcommon::ShowFloatCell(g, col, row, v, FloatToControlText(v));
+}
 
 uint8_t Flag(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
 void SetFlag(QCheckBox* c, uint8_t v) { c->setChecked(v != 0); }
@@ -102,11 +105,11 @@ bool FieldsFit(const MainForm& f) {
 
 void MainForm::ControlsToRecord(TVehicleInfo& v) const {
   for (size_t i = 0; i < LanguageNames.size(); ++i) v.Names[i] = LanguageNames[i];
-  v.VehicleType = static_cast<uint8_t>(CB_Vehicletype->currentIndex());
+  v.VehicleType = static_cast<uint8_t>(appcommon::ReadItem(CB_Vehicletype));
   v.StartYear = static_cast<uint16_t>(IntOf(E_Startyear));  // the low 16 bits
   v.LastYear = static_cast<uint16_t>(IntOf(E_Lastyear));
   v.PassengerCapacity = IntOf(E_PsgrCapacity);
-  for (size_t i = 0; i < 4; ++i) v.Prerequisites[i] = prequ[i]->currentIndex();
+  for (size_t i = 0; i < 4; ++i) v.Prerequisites[i] = appcommon::ReadItem(prequ[i]);
   for (size_t i = 0; i < 4; ++i) v.BoundCorners[i] = {FloatOf(bbx[i]), FloatOf(bby[i]), FloatOf(bbz[i])};
   v.BoundTop = FloatOf(btop);
   v.BoundBottom = FloatOf(bbottom);
@@ -145,12 +148,12 @@ void MainForm::ControlsToRecord(TVehicleInfo& v) const {
   v.WheelSize = FloatOf(E_Wheelsize);
   v.BrakeSpeed = FloatOf(brakespeed);
   v.Smoking = Flag(smoking);
-  v.SmokeType = CB_Smoketype->currentIndex();
+  v.SmokeType = appcommon::ReadItem(CB_Smoketype);
   v.SmokePosition = {FloatOf(E_SmokeX), FloatOf(smokeposy), FloatOf(smokeposz)};
   const QLineEdit* sounds[6] = {sndenginestart, sndengineoff, sndpreaccel, sndprebrake, sndbraking, sndmoving};
   for (size_t i = 0; i < 6; ++i) v.Sounds[i] = Text(sounds[i]);
-  v.MotorSoundType = motorsoundt->currentIndex();
-  v.GearCount = gearcc->currentIndex();  // the item index: 0 for "1"
+  v.MotorSoundType = appcommon::ReadItem(motorsoundt);
+  v.GearCount = appcommon::ReadItem(gearcc);  // the item index: 0 for "1"
   for (size_t i = 0; i < 6; ++i) {
     v.GearFrom[i] = FloatOf(gfrom[i]);
     v.GearChange[i] = FloatOf(gfrch[i]);
@@ -160,7 +163,7 @@ void MainForm::ControlsToRecord(TVehicleInfo& v) const {
   v.Volume = IntOf(E_Volume);
   v.GoodsMixable = Flag(GoodsMixCB);
   v.CostsPerKm = FloatOf(E_CostsPerKM);
-  v.EngineType = enginetype->currentIndex();
+  v.EngineType = appcommon::ReadItem(enginetype);
   for (int r = 0; r <= 11; ++r) {
     v.GoodsNames[r] = Cell(SGrid_Goods, 1, r);
     v.GoodsMeshes[r] = Cell(SGrid_Goods, 2, r);
@@ -188,11 +191,11 @@ void MainForm::ControlsToRecord(TVehicleInfo& v) const {
 
 void MainForm::RecordToControls(const TVehicleInfo& v) {
   for (size_t i = 0; i < LanguageNames.size(); ++i) LanguageNames[i] = v.Names[i];
-  CB_Vehicletype->setCurrentIndex(v.VehicleType);
+  appcommon::ShowItem(CB_Vehicletype, v.VehicleType);
   SetInt(E_Startyear, v.StartYear);
   SetInt(E_Lastyear, v.LastYear);
   SetInt(E_PsgrCapacity, v.PassengerCapacity);
-  for (size_t i = 0; i < 4; ++i) prequ[i]->setCurrentIndex(v.Prerequisites[i]);
+  for (size_t i = 0; i < 4; ++i) appcommon::ShowItem(prequ[i], v.Prerequisites[i]);
   for (size_t i = 0; i < 4; ++i) {
     SetFloat(bbx[i], v.BoundCorners[i].x);
     SetFloat(bby[i], v.BoundCorners[i].y);
@@ -232,14 +235,15 @@ void MainForm::RecordToControls(const TVehicleInfo& v) {
   SetFloat(E_Wheelsize, v.WheelSize);
   SetFloat(brakespeed, v.BrakeSpeed);
   SetFlag(smoking, v.Smoking);
-  CB_Smoketype->setCurrentIndex(v.SmokeType);
+  appcommon::ShowItem(CB_Smoketype, v.SmokeType);
   SetFloat(E_SmokeX, v.SmokePosition.x);
   SetFloat(smokeposy, v.SmokePosition.y);
   SetFloat(smokeposz, v.SmokePosition.z);
   QLineEdit* sounds[6] = {sndenginestart, sndengineoff, sndpreaccel, sndprebrake, sndbraking, sndmoving};
   for (size_t i = 0; i < 6; ++i) SetText(sounds[i], v.Sounds[i].str());
-  motorsoundt->setCurrentIndex(v.MotorSoundType);  // the sound page's panels stay as they are
-  gearcc->setCurrentIndex(GearItemOfCount(v.GearCount, gearcc->count()));
+  appcommon::ShowItem(motorsoundt, v.MotorSoundType);  // the sound page's panels stay as they are
+  // A count outside the six items selects none and is kept: item 0 would save it as one gear.
+  appcommon::ShowItem(gearcc, v.GearCount);
   for (size_t i = 0; i < 6; ++i) {
     SetFloat(gfrom[i], v.GearFrom[i]);
     SetFloat(gfrch[i], v.GearChange[i]);
@@ -249,7 +253,7 @@ void MainForm::RecordToControls(const TVehicleInfo& v) {
   SetInt(E_Volume, v.Volume);
   SetFlag(GoodsMixCB, v.GoodsMixable);
   SetFloat(E_CostsPerKM, v.CostsPerKm);
-  enginetype->setCurrentIndex(v.EngineType);
+  appcommon::ShowItem(enginetype, v.EngineType);
   for (int r = 0; r <= 11; ++r) {
     SetCell(SGrid_Goods, 1, r, v.GoodsNames[r].str());
     SetCell(SGrid_Goods, 2, r, v.GoodsMeshes[r].str());
@@ -299,7 +303,7 @@ bool MainForm::SaveVehicleInfo(const std::string& FileName) {
   }
   std::vector<std::string> languages;
   for (int i = 0; i < CB_Language->count(); ++i) languages.push_back(ToWinText(CB_Language->itemText(i)));
-  const int32_t k = HeadNameIndex(languages);
+  const int32_t k = HeadNameIndex(v.Names, languages);
   std::string error;
   if (!SaveVehicleForEditor(AbsoluteDiskPath(FileName), v.Names[k].Name, v, error)) {
     platform::MessageBox("Vadrel", error);

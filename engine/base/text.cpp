@@ -423,8 +423,9 @@ int32_t ControlTextToInt(std::string_view S) {
 
 float ControlTextToFloat(std::string_view S) {
   const FloatScan r = ScanFloat(Short(S));
-  return DecimalValue(std::string_view(r.digits).substr(0, r.validDigits), r.validExponent - r.validDecimals,
-                      r.negative);
+  const float f = DecimalValue(std::string_view(r.digits).substr(0, r.validDigits), r.validExponent - r.validDecimals,
+                               r.negative);
+  return std::isinf(f) ? std::copysign(std::numeric_limits<float>::max(), f) : f;
 }
 
 int32_t ClampNegative(int32_t X) { return std::clamp<int32_t>(X, -10000, 0); }

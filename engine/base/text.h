@@ -86,7 +86,9 @@ float StrToFloatVal(std::string_view S);
 // ---- Numbers typed into the windows' controls: the longest valid number at the start of the
 // text, with its sign, point and exponent; the rest is ignored. Never an error; no number gives 0.
 // "-3.7" gives -3, "2.5x" gives 2.5, "0.5 " gives 0.5, "abc" gives 0. Integers beyond the 32-bit
-// range saturate; floats round to the nearest float (a too large exponent gives an infinity).
+// range saturate; floats round to the nearest float, and a value beyond the float range gives the
+// largest finite float of its sign ("1e39" gives 3.4028235e38): rounding would give an infinity,
+// which the files store but the controls show as "INF", read back as 0 at the next save.
 // Both editors read every typed number with these, for what they draw and what they save alike:
 // StrToIntVal and StrToFloatVal would turn "0.5 " into 5 and "-3.7" into 3, a plainly wrong value
 // stored without a word. Data files and script values keep StrToIntVal and StrToFloatVal.

@@ -95,11 +95,3 @@ bool SaveBuildingFile(const std::string& path, const ShortString<40>& head, cons
 std::vector<InfoListEntry> ListBuildingFiles(const std::string& folder, std::vector<std::string>& skipped) {
   return ListInfoFiles(kBuildingFileFormat, folder, ".bif", skipped);
 }
-
-int32_t BuildingHeadIndex(const TLanguageName (&names)[20], const std::vector<std::string>& languageItems) {
-  // The entry's own language first: the language list's order is not the order of the entries, so
-  // the position of "English" in that list would head the file with another language's name.
-  for (int32_t i = 0; i < 20; ++i)
-    if (names[i].Language.str() == "English") return i;
-  return EnglishItemIndex(languageItems);
-}

@@ -149,8 +149,3 @@ bool SaveBuildingFile(const std::string& path, const ShortString<40>& head, cons
 // The building files of a folder ("*.bif" in any letter case) by their name heads (ListInfoFiles):
 // a file whose head cannot be read is left out with its message in `skipped`.
 std::vector<InfoListEntry> ListBuildingFiles(const std::string& folder, std::vector<std::string>& skipped);
-
-// The name entry that heads a building file: the first entry whose Language is "English"; with
-// none, the position of the item "English" in the language list (of several the last), and entry 0
-// when there is none or it lies outside the 20 entries.
-int32_t BuildingHeadIndex(const TLanguageName (&names)[20], const std::vector<std::string>& languageItems);

@@ -280,6 +280,14 @@ int32_t EnglishItemIndex(const std::vector<std::string>& languageItems) {
   return k < 20 ? k : 0;
 }
 
+int32_t HeadNameIndex(const TLanguageName (&names)[20], const std::vector<std::string>& languageItems) {
+  // The entry's own language first: the language list's order is not the order of the entries, so
+  // the position of "English" in that list would head the file with another language's name.
+  for (int32_t i = 0; i < 20; ++i)
+    if (names[i].Language.str() == "English") return i;
+  return EnglishItemIndex(languageItems);
+}
+
 bool InfoVersionLoadable(const TInfoVersionRule& rule, uint32_t version) {
   return rule.SignedCompare ? static_cast<int32_t>(version) <= static_cast<int32_t>(rule.Version)
                             : version <= rule.Version;
@@ -299,12 +307,21 @@ std::string InfoVersionRefusalText(const TInfoVersionRule& rule, uint32_t versio
          " Your version is v" + rule.ProgramVersion + "!";
 }
 
-int32_t NameEntryIndex(const std::array<TLanguageName, 20>& names, int32_t languageCount, const std::string& comboText,
-                       int32_t comboIndex) {
-  const int32_t n = std::min<int32_t>(languageCount, 20);
-  for (int32_t i = 0; i < n; ++i)
+int32_t NameEntryIndex(const std::array<TLanguageName, 20>& names, const std::string& comboText, int32_t comboIndex) {
+  // Looking only at the entries of the loaded languages, and else at the combo's item, would show
+  // and overwrite another language's name whenever the language files differ from the author's.
+  if (comboText.empty()) return -1;
+  for (int32_t i = 0; i < 20; ++i)
     if (names[static_cast<size_t>(i)].Language.str() == comboText) return i;
-  return comboIndex;
+  const auto unused = [&](int32_t i) {
+    if (!NameEntryExists(i)) return false;
+    const TLanguageName& entry = names[static_cast<size_t>(i)];
+    return entry.Language.empty() && entry.Name.empty();
+  };
+  if (unused(comboIndex)) return comboIndex;
+  for (int32_t i = 0; i < 20; ++i)
+    if (unused(i)) return i;
+  return -1;
 }
 
 std::string InfoListItemText(const InfoListEntry& entry) { return entry.head + " (" + entry.fileName + ")"; }

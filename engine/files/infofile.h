@@ -228,16 +228,19 @@ std::string InfoListItemText(const InfoListEntry& entry);
 // "Bus (big) (bus1.vif)" gives "bus1.vif".
 std::string FileNameOfListItem(const std::string& text);
 
-// The name entry of the selected language: the first entry 0 .. languageCount - 1 (at most 19)
-// whose Language equals the language combo's text; with none, the combo's item index. The result
-// may lie outside 0..19 (more than 20 languages, or none selected): such an entry does not exist.
-int32_t NameEntryIndex(const std::array<TLanguageName, 20>& names, int32_t languageCount, const std::string& comboText,
-                       int32_t comboIndex);
+// The name entry of the selected language: the first of the 20 entries whose Language equals the
+// language combo's text, wherever it lies; a language without an entry takes an unused one (empty
+// Language and Name): the one at the combo's item index when that is unused, else the first. -1
+// when no language is selected (an empty text) or every entry holds another language's name.
+int32_t NameEntryIndex(const std::array<TLanguageName, 20>& names, const std::string& comboText, int32_t comboIndex);
 constexpr bool NameEntryExists(int32_t index) { return index >= 0 && index < 20; }
 
 // The position of the item "English" in a language list (of several the last), 0 when there is
 // none or it lies outside the 20 name entries.
 int32_t EnglishItemIndex(const std::vector<std::string>& languageItems);
+// The name entry that heads a document file: the first entry whose Language is "English"; with
+// none, EnglishItemIndex of the language list.
+int32_t HeadNameIndex(const TLanguageName (&names)[20], const std::vector<std::string>& languageItems);
 
 // A document's versions: the one this program writes, how a stored one compares with it, and the
 // box that refuses a newer one.

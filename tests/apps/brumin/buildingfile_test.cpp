@@ -13,8 +13,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -195,6 +198,86 @@ TEST_F(BuildingFileForm, TheSampleHouseLoadsFromTheListAndSavesToTheSameBytes) {
   entries.push_back("copy.bif");
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(testing_support::FolderEntries(Buildings()), entries);  // no temporary file
+}
+
+// The sample house holds 0 "English"/"Sample house" and 1 "Deutsch"/"Beispielhaus"; the language
+// files here are German only. Each language shows and edits its own entry; the head stays English.
+TEST_F(BuildingFileForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {
+  std::filesystem::remove(base_ + "ui/English.lgd");
+  const std::string original = testing_support::ReadFileBytes(Sample());
+  TBuildingInfo before{};
+  ShortString<40> head{};
+  std::string error;
+  ASSERT_TRUE(ReadBuildingFile(Sample(), before, head, error)) << error;
+  RunForm([&](brumin::MainForm& f) {
+    ASSERT_EQ(f.CB_Language->count(), 1);
+    ASSERT_EQ(f.CB_Language->itemText(0), "Deutsch");
+    f.CB_Filenames->setCurrentIndex(0);
+    QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.E_BuildingName->text(), "Beispielhaus");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_EQ(testing_support::ReadFileBytes(Sample()), original);
+
+    f.E_BuildingName->selectAll();
+    QTest::keyClicks(f.E_BuildingName, "Musterhaus");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    TBuildingInfo after{};
+    ASSERT_TRUE(ReadBuildingFile(Sample(), after, head, error)) << error;
+    EXPECT_EQ(head.str(), "Sample house");
+    EXPECT_EQ(after.Names[1].Language.str(), "Deutsch");
+    EXPECT_EQ(after.Names[1].Name.str(), "Musterhaus");
+    after.Names[1] = before.Names[1];
+    EXPECT_EQ(std::memcmp(&after, &before, sizeof(after)), 0);  // every other entry and field keeps its bytes
+  });
+}
+
+// Values the controls cannot show: items outside the combos, and floats whose text reads back as
+// another float. Loaded and saved untouched, the file keeps every byte; a picked item is saved.
+TEST_F(BuildingFileForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
+  WriteHouse("odd.bif", [](TBuildingInfo& b) {
+    const float inf = std::numeric_limits<float>::infinity();
+    b.BuildingType = 40;
+    b.Wealth = 9;
+    b.Ways[0].Kind = 77;
+    b.Location = 200;
+    b.Placement = 255;
+    b.SmokeType = 12;
+    b.WayType = -4;
+    b.BoundTop = inf;
+    b.SmokePosition.x = std::bit_cast<float>(0x7FC01234u);
+    b.Points[0].y = -0.0f;
+    b.Meshes[0].Gier = -inf;
+    b.SlotLength = std::bit_cast<float>(0xFF800001u);
+    b.Nodes[3].Position.z = inf;
+  });
+  const std::string original = testing_support::ReadFileBytes(Buildings("odd.bif"));
+  RunForm([&](brumin::MainForm& f) {
+    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("odd.bif")));
+    EXPECT_TRUE(Boxes().empty());
+    for (const QComboBox* c : {f.CB_BuildingType, f.wealth, f.WayTypeBoxes[1], f.CB_Location, f.CB_Placement, f.smoketp,
+                               f.CB_Waytype})
+      EXPECT_EQ(c->currentIndex(), -1) << c->objectName().toStdString();
+    ASSERT_TRUE(f.SaveBuildingInfo(Buildings("odd.bif")));
+    EXPECT_EQ(testing_support::ReadFileBytes(Buildings("odd.bif")), original);
+
+    f.CB_BuildingType->setCurrentIndex(2);
+    f.smoketp->setCurrentIndex(1);
+    f.slotl->setText("1e39");
+    ASSERT_TRUE(f.SaveBuildingInfo(Buildings("odd.bif")));
+    TBuildingInfo back{};
+    ShortString<40> head{};
+    std::string error;
+    ASSERT_TRUE(ReadBuildingFile(Buildings("odd.bif"), back, head, error)) << error;
+    EXPECT_EQ(back.BuildingType, 2);
+    EXPECT_EQ(back.SmokeType, 1);
+    EXPECT_EQ(back.SlotLength, std::numeric_limits<float>::max());
+    EXPECT_EQ(back.Wealth, 9);
+    EXPECT_EQ(back.WayType, -4);
+    EXPECT_EQ(std::bit_cast<uint32_t>(back.SmokePosition.x), 0x7FC01234u);
+    EXPECT_TRUE(std::isinf(back.BoundTop));
+  });
 }
 
 TEST_F(BuildingFileForm, EveryControlComesBackFromASavedFile) {
@@ -617,15 +700,34 @@ TEST_F(BuildingFileForm, ABuildingWithoutScriptAsksForTheScriptFileBeforeItIsSav
   });
 }
 
-TEST_F(BuildingFileForm, ALanguageWithoutNameEntryNeitherStoresNorShowsAName) {
+TEST_F(BuildingFileForm, ALanguageWithoutNameEntryTakesAnUnusedOneAndNeverAnotherLanguagesName) {
   RunForm([&](brumin::MainForm& f) {
-    const auto table = f.NameTable;
     for (int i = f.CB_Language->count(); i < 25; ++i) f.CB_Language->addItem(QString("Lang%1").arg(i));
-    f.CB_Language->setCurrentIndex(22);
-    QTest::keyClicks(f.E_BuildingName, "Nowhere");
-    EXPECT_EQ(std::memcmp(&table, &f.NameTable, sizeof(table)), 0);
+    // Every entry holds another language's name: nothing is shown, nothing stored.
+    for (size_t i = 0; i < 20; ++i) f.NameTable[i] = {"Other" + std::to_string(i), "Name" + std::to_string(i)};
+    f.NameTable[7] = {"Lang22", ""};  // an entry of its own, though its item lies past the entries
+    auto table = f.NameTable;
+    f.CB_Language->setCurrentIndex(23);
     f.CB_LanguageChange();
     EXPECT_TRUE(f.E_BuildingName->text().isEmpty());
+    QTest::keyClicks(f.E_BuildingName, "Nowhere");
+    EXPECT_EQ(std::memcmp(&table, &f.NameTable, sizeof(table)), 0);
+    f.CB_Language->setCurrentIndex(22);
+    f.CB_LanguageChange();
+    QTest::keyClicks(f.E_BuildingName, "Somewhere");
+    EXPECT_EQ(f.NameTable[7].Name.str(), "Somewhere");
+    // An unused entry is taken by the first language without one.
+    f.NameTable[12] = {};
+    table = f.NameTable;
+    f.CB_Language->setCurrentIndex(23);
+    f.CB_LanguageChange();
+    EXPECT_TRUE(f.E_BuildingName->text().isEmpty());
+    QTest::keyClicks(f.E_BuildingName, "Here");
+    EXPECT_EQ(f.NameTable[12].Language.str(), "Lang23");
+    EXPECT_EQ(f.NameTable[12].Name.str(), "Here");
+    table[12] = f.NameTable[12];
+    EXPECT_EQ(std::memcmp(&table, &f.NameTable, sizeof(table)), 0);
+    f.NameTable = {};
     // A language with an entry: stored, cut to 40 characters, and shown again.
     f.CB_Language->setCurrentIndex(1);
     f.E_BuildingName->clear();

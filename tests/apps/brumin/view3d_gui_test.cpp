@@ -231,10 +231,17 @@ TEST_F(BruminForm, NamePerLanguageStaysInsideTheTable) {
     f.CB_LanguageChange();
     EXPECT_EQ(f.E_BuildingName->text(), "Rathaus");
 
-    // A language past the 20 entries neither stores nor shows a name.
+    // A language past the 20 entries takes an unused one; when every entry holds another
+    // language's name, it neither stores nor shows a name.
     for (int i = 0; i < 25; ++i) f.CB_Language->addItem(QString("Lang%1").arg(i));
     f.CB_Language->setCurrentIndex(22);
     f.E_BuildingName->setText("Far");
+    f.E_BuildingNameKeyUp();
+    EXPECT_EQ(f.NameTable[0].Language.str(), "Lang20");
+    EXPECT_EQ(f.NameTable[0].Name.str(), "Far");
+    for (size_t i = 2; i < 20; ++i) f.NameTable[i] = {"Other", "x"};
+    f.CB_Language->setCurrentIndex(23);
+    f.E_BuildingName->setText("Farther");
     const auto before = f.NameTable;
     f.E_BuildingNameKeyUp();
     for (size_t i = 0; i < 20; ++i) {

@@ -178,12 +178,18 @@ TEST_F(VadrelForm, NamesFollowTheSelectedLanguage) {
     EXPECT_EQ(f.E_Vehiclename->text(), "D");
     QTest::keyClick(f.CB_Language, Qt::Key_Down);
     EXPECT_EQ(f.E_Vehiclename->text(), "E");
-    // A language without entry shows the entry at its list position.
+    // A language without entry shows and takes an unused entry, never another language's name.
     f.LanguageNames[0].Language = "Francais";
     f.CB_LanguageChange();
-    EXPECT_EQ(f.E_Vehiclename->text(), "D");
+    EXPECT_EQ(f.E_Vehiclename->text(), "");
+    QTest::keyClicks(f.E_Vehiclename, "Bus");
+    EXPECT_EQ(f.LanguageNames[2].Language.str(), "English");
+    EXPECT_EQ(f.LanguageNames[2].Name.str(), "Bus");
+    EXPECT_EQ(f.LanguageNames[0].Name.str(), "E");
+    EXPECT_EQ(f.LanguageNames[1].Name.str(), "D");
 
-    // Only 20 entries: a language further down the list stores and shows nothing.
+    // Every entry held by another language: a language without its own stores and shows nothing.
+    for (size_t i = 3; i < 20; ++i) f.LanguageNames[i] = {"Other" + std::to_string(i), "x"};
     const auto before = f.LanguageNames;
     for (int i = 2; i < 25; ++i) f.CB_Language->addItem(QString("Language%1").arg(i));
     f.CB_Language->setCurrentIndex(22);
@@ -202,15 +208,15 @@ TEST_F(VadrelForm, NamesFollowTheSelectedLanguage) {
 TEST_F(VadrelForm, EveryKeyInTheNameEditStoresTheNameWithTheSelectedLanguage) {
   RunForm([&](MainForm& f) {
     f.LanguageNames = {};
-    f.LanguageNames[0].Language = "German";
-    f.LanguageNames[0].Name = "Auto";
+    f.LanguageNames[1] = {"English", "Car"};
     f.CB_Language->setCurrentIndex(0);
     ASSERT_EQ(f.CB_Language->currentText(), "Deutsch");
     f.CB_LanguageChange();
-    ASSERT_EQ(f.E_Vehiclename->text(), "Auto");
+    ASSERT_EQ(f.E_Vehiclename->text(), "");
     QTest::keyClick(f.E_Vehiclename, Qt::Key_End);
     EXPECT_EQ(f.LanguageNames[0].Language.str(), "Deutsch");
-    EXPECT_EQ(f.LanguageNames[0].Name.str(), "Auto");
+    EXPECT_EQ(f.LanguageNames[0].Name.str(), "");
+    EXPECT_EQ(f.LanguageNames[1].Name.str(), "Car");
   });
 }
 

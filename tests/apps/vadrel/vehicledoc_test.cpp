@@ -76,18 +76,21 @@ TEST(VehicleDoc, ListItemsNameTheirFiles) {
   for (const auto& c : cases) EXPECT_EQ(vadrel::FileNameOfListItem(c.item), c.file) << c.item;
 }
 
+// Without an entry tagged "English" (the rule of the tagged entry is with the building file's).
 TEST(VehicleDoc, HeadNameIsTheLastEnglishItemWithinTheTwentyEntries) {
-  EXPECT_EQ(vadrel::HeadNameIndex({"Deutsch", "English"}), 1);
-  EXPECT_EQ(vadrel::HeadNameIndex({"English", "Deutsch", "English"}), 2);
-  EXPECT_EQ(vadrel::HeadNameIndex({"Deutsch", "english"}), 0);
-  EXPECT_EQ(vadrel::HeadNameIndex({}), 0);
+  const TLanguageName untagged[20] = {};
+  const auto HeadNameIndex = [&](const std::vector<std::string>& items) { return ::HeadNameIndex(untagged, items); };
+  EXPECT_EQ(HeadNameIndex({"Deutsch", "English"}), 1);
+  EXPECT_EQ(HeadNameIndex({"English", "Deutsch", "English"}), 2);
+  EXPECT_EQ(HeadNameIndex({"Deutsch", "english"}), 0);
+  EXPECT_EQ(HeadNameIndex({}), 0);
   std::vector<std::string> many(25, "Other");
   many[22] = "English";
-  EXPECT_EQ(vadrel::HeadNameIndex(many), 0);
+  EXPECT_EQ(HeadNameIndex(many), 0);
   many[19] = "English";
-  EXPECT_EQ(vadrel::HeadNameIndex(many), 0);  // the last one lies outside
+  EXPECT_EQ(HeadNameIndex(many), 0);  // the last one lies outside
   many[22] = "Other";
-  EXPECT_EQ(vadrel::HeadNameIndex(many), 19);
+  EXPECT_EQ(HeadNameIndex(many), 19);
 }
 
 TEST(VehicleDoc, VersionRuleAndRefusalText) {
@@ -104,10 +107,6 @@ TEST(VehicleDoc, VersionRuleAndRefusalText) {
 }
 
 TEST(VehicleDoc, SmallRulesOfTheControls) {
-  // The gear combo's six items: a stored count outside them selects item 0.
-  const std::pair<int32_t, int32_t> gears[] = {{0, 0}, {3, 3}, {5, 5}, {6, 0}, {7, 0}, {-1, 0}};
-  for (const auto& [stored, item] : gears) EXPECT_EQ(vadrel::GearItemOfCount(stored, 6), item) << stored;
-  EXPECT_EQ(vadrel::GearItemOfCount(2, 0), -1);
   EXPECT_EQ(MeshFileNameOfCell("'bus.msh2'"), "bus.msh2");
   EXPECT_EQ(MeshFileNameOfCell("NONE"), "NONE");
   EXPECT_EQ(MeshFileNameOfCell("bus.msh2"), "bus.msh2");

@@ -5,7 +5,11 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 
 #include <sys/stat.h>
@@ -746,6 +750,102 @@ TEST_F(VadrelForm, FileHeadIsTheEnglishName) {
     f.FillFileList();
     ASSERT_EQ(f.CB_Filenames->count(), 1);
     EXPECT_EQ(f.CB_Filenames->itemText(0), "London bus (named.vif)");
+  });
+}
+
+// The sample bus holds 0 "Deutsch"/"Beispielbus" and 1 "English"/"Sample bus"; the language
+// files here are English only. Each language shows and edits its own entry, and the head is the
+// English entry, whatever position the languages have in the combo.
+TEST_F(VadrelForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  std::filesystem::remove(base_ + "ui/Deutsch.lgd");
+  const std::string original = ReadFileBytes(work_ + "samplebus.vif");
+  RunForm([&](MainForm& f) {
+    ASSERT_EQ(f.CB_Language->count(), 1);
+    ASSERT_EQ(f.CB_Language->itemText(0), "English");
+    f.CB_Filenames->setCurrentIndex(f.CB_Filenames->findText("Sample bus (samplebus.vif)"));
+    QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.E_Vehiclename->text(), "Sample bus");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(ReadFileBytes(work_ + "samplebus.vif"), original);  // the head "Sample bus", both names
+
+    f.E_Vehiclename->selectAll();
+    QTest::keyClicks(f.E_Vehiclename, "City bus");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    const std::string file = ReadFileBytes(work_ + "samplebus.vif");
+    EXPECT_EQ(file.substr(0, 41), std::string("\x08" "City bus") + std::string(32, '\0'));
+    const TVehicleInfoBytes before = DecodedRecord(original), after = DecodedRecord(file);
+    EXPECT_EQ(StrAt(after, 82), "English");
+    EXPECT_EQ(StrAt(after, 82 + 41), "City bus");
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 82, before.begin()));  // "Deutsch"/"Beispielbus"
+    EXPECT_TRUE(std::equal(after.begin() + 2 * 82, after.end(), before.begin() + 2 * 82));
+  });
+}
+
+// Values the controls cannot show: items outside the combos, and floats whose text reads back as
+// another float. Loaded and saved untouched, the file keeps every byte; what the author changes is
+// saved as changed, and a typed number beyond the float range stays finite.
+TEST_F(VadrelForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::bit_cast<float>(0x7FC01234u);
+  TVehicleInfo v = sample_vehicle::SampleBus();
+  v.VehicleType = 9;
+  v.EngineType = 7;
+  v.SmokeType = 12;
+  v.MotorSoundType = 9;
+  v.GearCount = 17;
+  v.Prerequisites[0] = 50;
+  v.Prerequisites[2] = -3;
+  v.MaxSpeed = inf;
+  v.CostsPerKm = -inf;
+  v.BoundTop = nan;
+  v.BoundCorners[1].x = -0.0f;
+  v.Points[2].z = std::bit_cast<float>(0xFF800001u);
+  v.Meshes[1].Gier = -inf;
+  v.SpecialValues[4].FloatValue = nan;
+  v.LightCones[2][1] = inf;
+  v.GearFrom[5] = -0.0f;
+  WriteVehicle(work_ + "odd.vif", "Sample bus", v);
+  const std::string original = ReadFileBytes(work_ + "odd.vif");
+  RunForm([&](MainForm& f) {
+    f.CB_Filenames->setCurrentIndex(f.CB_Filenames->findText("Sample bus (odd.vif)"));
+    QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    for (const QComboBox* c : {f.CB_Vehicletype, f.enginetype, f.CB_Smoketype, f.motorsoundt, f.gearcc, f.prequ[0],
+                               f.prequ[2]})
+      EXPECT_EQ(c->currentIndex(), -1) << c->objectName().toStdString();
+    EXPECT_EQ(f.E_MaxSpeed->text(), "INF");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(ReadFileBytes(work_ + "odd.vif"), original);
+
+    // The author picks items and types numbers: those are saved, the rest stays as loaded.
+    f.CB_Vehicletype->setCurrentIndex(1);
+    f.gearcc->setCurrentIndex(3);
+    f.E_CostsPerKM->setText("1e39");
+    f.E_MaxSpeed->setText("-1e39");
+    f.btop->setText("2.5");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    TVehicleInfo back{};
+    ASSERT_TRUE(LoadVehicleFile(work_ + "odd.vif", back));
+    EXPECT_EQ(back.VehicleType, 1);
+    EXPECT_EQ(back.GearCount, 3);
+    EXPECT_EQ(back.CostsPerKm, std::numeric_limits<float>::max());
+    EXPECT_EQ(back.MaxSpeed, -std::numeric_limits<float>::max());
+    EXPECT_EQ(back.BoundTop, 2.5f);
+    EXPECT_EQ(back.EngineType, 7);
+    EXPECT_EQ(back.SmokeType, 12);
+    EXPECT_EQ(back.MotorSoundType, 9);
+    EXPECT_EQ(back.Prerequisites[0], 50);
+    EXPECT_EQ(back.Prerequisites[2], -3);
+    EXPECT_EQ(std::bit_cast<uint32_t>(back.Meshes[1].Gier), std::bit_cast<uint32_t>(-inf));
+    EXPECT_EQ(std::bit_cast<uint32_t>(back.SpecialValues[4].FloatValue), 0x7FC01234u);
+    EXPECT_TRUE(std::signbit(back.BoundCorners[1].x));
   });
 }
 

@@ -423,12 +423,16 @@ TEST(LibControlText, FloatIsTheValueOfTheLeadingNumberWithPointExponentAndSign) 
   const Case cases[] = {
       {"2.5x", 2.5f},     {"0.5 ", 0.5f},     {"-3.7", -3.7f},   {"-3.7 ", -3.7f},  {"1.5e", 1.5f},
       {"1.5e+", 1.5f},    {"1.5e3x", 1500.0f}, {"1,5", 1.0f},    {"-.5", -0.5f},    {"7.", 7.0f},
-      {"  12.25m", 12.25f}, {"abc", 0.0f},    {"", 0.0f},        {".", 0.0f},       {"1e39", kInf},
-      {"-1.25.", -1.25f},
+      {"  12.25m", 12.25f}, {"abc", 0.0f},    {"", 0.0f},        {".", 0.0f},       {"-1.25.", -1.25f},
+      // Beyond the float range: the largest finite float of the sign, never an infinity.
+      {"1e39", FLT_MAX},  {"-1e39", -FLT_MAX}, {"3.4028236e38", FLT_MAX}, {"1e99999999999x", FLT_MAX},
+      {"-1e400", -FLT_MAX}, {"1e-50", 0.0f},  {"3.4028235e38", FLT_MAX},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ControlTextToFloat(c.text), c.value) << '"' << c.text << '"';
   }
+  // The text that a largest float shows reads back as that float.
+  for (const float x : {FLT_MAX, -FLT_MAX}) EXPECT_EQ(ControlTextToFloat(FloatToStrExact(2, x)), x);
   EXPECT_FALSE(std::signbit(ControlTextToFloat("-")));
   // A text the plain reading takes as a whole gives the same value both ways.
   for (const char* whole : {"1.5", "-2.5e1", "12.7", "+4.25", "1E-2", "0.1", "-0.001", "3.4028235e38"}) {

@@ -142,21 +142,32 @@ TEST(BuildingHead, IsTheEnglishEntryThenTheEnglishItemThenEntryZero) {
   TLanguageName names[20] = {};
   names[0].Language = "Deutsch";
   names[3].Language = "English";
-  EXPECT_EQ(BuildingHeadIndex(names, {"Deutsch", "English"}), 3);  // by the entry's language
+  EXPECT_EQ(HeadNameIndex(names, {"Deutsch", "English"}), 3);  // by the entry's language
   names[3].Language = "Francais";
-  EXPECT_EQ(BuildingHeadIndex(names, {"Deutsch", "English", "x", "English"}), 3);  // the last "English" item
-  EXPECT_EQ(BuildingHeadIndex(names, {"Deutsch", "Francais"}), 0);
+  EXPECT_EQ(HeadNameIndex(names, {"Deutsch", "English", "x", "English"}), 3);  // the last "English" item
+  EXPECT_EQ(HeadNameIndex(names, {"Deutsch", "Francais"}), 0);
   std::vector<std::string> many(25, "x");
   many[22] = "English";
-  EXPECT_EQ(BuildingHeadIndex(names, many), 0);  // an item past the 20 entries
+  EXPECT_EQ(HeadNameIndex(names, many), 0);  // an item past the 20 entries
 }
 
-TEST(NameEntry, IsFoundByLanguageElseByItemAndExistsOnlyFrom0To19) {
+TEST(NameEntry, IsTheLanguagesOwnEntryAnywhereElseAnUnusedOneAndExistsOnlyFrom0To19) {
   std::array<TLanguageName, 20> names{};
-  names[4].Language = "Deutsch";
-  EXPECT_EQ(NameEntryIndex(names, 5, "Deutsch", 1), 4);
-  EXPECT_EQ(NameEntryIndex(names, 4, "Deutsch", 1), 1);  // only the entries of loaded languages count
-  EXPECT_EQ(NameEntryIndex(names, 30, "Other", 25), 25);
+  names[4] = {"Deutsch", "Haus"};
+  names[1] = {"English", ""};
+  EXPECT_EQ(NameEntryIndex(names, "Deutsch", 1), 4);  // wherever it lies, whatever the item
+  EXPECT_EQ(NameEntryIndex(names, "English", 0), 1);  // its name may be empty
+  EXPECT_EQ(NameEntryIndex(names, "Francais", 2), 2);  // no entry: the item's one, unused
+  EXPECT_EQ(NameEntryIndex(names, "Francais", 4), 0);  // never one that holds another language
+  EXPECT_EQ(NameEntryIndex(names, "Francais", 1), 0);
+  EXPECT_EQ(NameEntryIndex(names, "Francais", 25), 0);  // an item past the entries
+  names[0].Name = "Maison";  // a name without its language is not unused either
+  EXPECT_EQ(NameEntryIndex(names, "Francais", 4), 2);
+  EXPECT_EQ(NameEntryIndex(names, "", 2), -1);  // no language selected
+  for (auto& n : names)
+    if (n.Language.empty()) n = {"Other", "x"};
+  EXPECT_EQ(NameEntryIndex(names, "Francais", 2), -1);  // every entry taken
+  EXPECT_EQ(NameEntryIndex(names, "Other", 2), 0);
   EXPECT_FALSE(NameEntryExists(25));
   EXPECT_FALSE(NameEntryExists(20));
   EXPECT_FALSE(NameEntryExists(-1));

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#include "apps/common/loadedvalues.h"
+#include "engine/base/text.h"
+
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_apps_common_loadedvalues_test {
+
+namespace {
+
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// Floats whose text reads back as another float: an infinity of each sign, NaNs with a payload and
+// a sign, a negative zero; and one that reads back as itself.
+const float kLoaded[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                         std::bit_cast<float>(0x7FC01234u), std::bit_cast<float>(0xFF800001u), -0.0f, 12.5f};
+
+TEST(LoadedValues, AFloatLeftAsLoadedReadsBackItsBitsAndATypedTextItsValue) {
+  QLineEdit edit;
+  platform::StringGrid grid(3, 3, 1, 1);
+  for (const float x : kLoaded) {
+    SCOPED_TRACE(FloatToStrExact(2, x));
+    appcommon::ShowFloat(&edit, x, FloatToStrExact(2, x));
+    appcommon::ShowFloatCell(&grid, 2, 1, x, FloatToStrExact(2, x));
+    EXPECT_EQ(edit.text().toStdString(), FloatToStrExact(2, x));
+    EXPECT_EQ(Bits(appcommon::ReadFloat(&edit)), Bits(x));
+    EXPECT_EQ(Bits(appcommon::ReadFloatCell(&grid, 2, 1)), Bits(x));
+    // Typed away and back to the shown text: still the loaded value.
+    edit.selectAll();
+    edit.insert("7");
+    EXPECT_EQ(appcommon::ReadFloat(&edit), 7.0f);
+    edit.setText(QString::fromStdString(FloatToStrExact(2, x)));
+    EXPECT_EQ(Bits(appcommon::ReadFloat(&edit)), Bits(x));
+    // Another text is read as typed, in the edit and in the cell.
+    edit.setText("1e39");
+    grid.setCell(2, 1, "-2.5x");
+    EXPECT_EQ(appcommon::ReadFloat(&edit), std::numeric_limits<float>::max());
+    EXPECT_EQ(appcommon::ReadFloatCell(&grid, 2, 1), -2.5f);
+  }
+  // Controls a load never filled read their text; so does a cell next to a filled one.
+  QLineEdit fresh;
+  fresh.setText("INF");
+  EXPECT_EQ(appcommon::ReadFloat(&fresh), 0.0f);
+  grid.setCell(1, 1, "0.25");
+  EXPECT_EQ(appcommon::ReadFloatCell(&grid, 1, 1), 0.25f);
+}
+
+TEST(LoadedValues, AComboKeepsAValueOutsideItsItemsUntilAnItemIsPicked) {
+  QComboBox combo;
+  combo.addItems({"None", "Steam", "Electro"});
+  const struct {
+    int32_t loaded, selected;
+  } cases[] = {{1, 1}, {0, 0}, {2, 2}, {3, -1}, {50, -1}, {255, -1}, {-1, -1}, {-7, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loaded);
+    appcommon::ShowItem(&combo, c.loaded);
+    EXPECT_EQ(combo.currentIndex(), c.selected);
+    EXPECT_EQ(appcommon::ReadItem(&combo), c.loaded);
+  }
+  // The author picks an item: it is what a save takes, and a later load keeps its own value.
+  appcommon::ShowItem(&combo, 9);
+  combo.setCurrentIndex(0);
+  EXPECT_EQ(appcommon::ReadItem(&combo), 0);
+  appcommon::ShowItem(&combo, 2);
+  combo.setCurrentIndex(-1);
+  EXPECT_EQ(appcommon::ReadItem(&combo), -1);  // nothing kept from the earlier load
+}
+
+}  // namespace
+
+}  // namespace test_apps_common_loadedvalues_test
