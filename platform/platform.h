@@ -29,6 +29,11 @@ void Beep(uint32_t frequency, uint32_t milliseconds);
 void MessageBox(const std::string& caption, const std::string& text);
 // Test seam: replaces the box (nullptr restores it).
 void SetMessageBoxSink(void (*sink)(const std::string& caption, const std::string& text));
+// A modal question with the buttons Yes and No; true for Yes. Without a GUI application the
+// question goes to stderr and the answer is No.
+bool AskYesNo(const std::string& caption, const std::string& text);
+// Test seam: answers the question instead of the box (nullptr restores it).
+void SetQuestionSink(bool (*sink)(const std::string& caption, const std::string& text));
 
 // Moves the mouse pointer to a screen position.
 void SetCursorPos(int x, int y);

@@ -17,6 +17,8 @@
 
 #include "apps/vadrel/mainform.h"
 #include "apps/common/doclist.h"
+#include "apps/common/filedialog.h"
+#include "apps/common/scriptpage.h"
 #include "apps/vadrel/vehicledoc.h"
 #include "apps/vadrel/vehicletools.h"
 #include "apps/common/wintext.h"
@@ -245,7 +247,8 @@ void MainForm::RecordToControls(const TVehicleInfo& v) {
 // ---- Saving and loading
 
 bool MainForm::SaveVehicleInfo(const std::string& FileName) {
-  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
+  // The caption names the file only once it is written (not first, as the load does): a save
+  // that wrote nothing would look like one that worked. "***" writes no file and keeps it.
   const bool inMemory = FileName == kInMemorySaveName;
   // A script with unsaved changes is saved first; when that does not happen, nothing is written.
   if (!inMemory && !ScriptSaved && !SaveVehicleScript()) return false;
@@ -265,6 +268,7 @@ bool MainForm::SaveVehicleInfo(const std::string& FileName) {
     platform::MessageBox("Vadrel", error);
     return false;
   }
+  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
   return true;
 }
 
@@ -300,7 +304,7 @@ bool MainForm::LoadVehicleInfo(const std::string& FileName) {
   return true;
 }
 
-void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& name) {
+void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {
   // The mesh loader stops the program on a file of an unknown version or with more vertices than
   // a mesh holds, and on a missing stand-in: a damaged file that a vehicle names would end the
   // editor and cost the author the unsaved work. The editor checks the file first; a file the
@@ -308,6 +312,9 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& name) {
   // a missing file. When the stand-in cannot be used either, the row shows nothing.
   // A file that cannot be read (the file layer's input/output error) is reported in the same way
   // and its row shows nothing.
+  // The record's name (Windows-1252) is spelt as the disk spells names before it is joined to the
+  // folder.
+  const std::string name = DiskNameOfWinText(recordName);
   try {
     std::memset(&mesh, 0, sizeof(mesh));
     const std::string dir = Work_DIR.str();
@@ -327,7 +334,7 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& name) {
     if (!standInFault.empty()) {
       if (missing) SYS_Warning("ERROR: " + AbsoluteDiskPath(dir + name) + " NOT EXISTS!!");
       const std::string text = "The stand-in mesh file " + AbsoluteDiskPath(dir + kNoMeshFile) + " " + standInFault +
-                               ": the mesh " + name + " is not shown.";
+                               ": the mesh " + recordName + " is not shown.";
       SYS_Warning(text);
       platform::MessageBox("Vadrel", text);
       return;
@@ -346,7 +353,7 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
   // author is told which file it was, not only the log. Stopping the load there instead would
   // stop every vehicle saved without a script, which names "NONE.MAS", before its meshes.
   if (!scriptFile.empty()) {
-    const std::string path = AbsoluteDiskPath(Work_DIR.str() + scriptFile);
+    const std::string path = AbsoluteDiskPath(Work_DIR.str() + DiskNameOfWinText(scriptFile));
     std::string problem;
     if (IsNoScriptName(scriptFile)) {
       SYS_Warning("The vehicle has no script file (" + scriptFile + "): its script is empty");
@@ -376,9 +383,8 @@ bool MainForm::ReadVehicleScriptFile(const std::string& path, std::string& error
 
 bool MainForm::SaveVehicleScript() {
   // The script page's save action: it asks for the *.mas name, compiles the script when
-  // needed and writes it; ScriptSaved tells whether that happened.
-  Bn_SaveScriptClick();
-  return ScriptSaved;
+  // needed and writes it; a save that wrote nothing says that the vehicle was not saved either.
+  return scriptPage_->SaveBeforeDocument();
 }
 
 void MainForm::FillFileList() {
@@ -422,10 +428,20 @@ void MainForm::Bn_SaveAsClick() {
   QString chosen;
   if (!RunFileDialog(dlg, chosen)) return;
   // "***" (the dialog may have added the extension) is the save that keeps the record in memory.
+  // It writes no file, so it leaves the target of "Save file" as it was: aimed at "***", "Save
+  // file" would write nothing and say nothing.
   const QString name = QFileInfo(chosen).fileName();
   const bool inMemory = name == kInMemorySaveName || name.compare(QString(kInMemorySaveName) + ".vif", Qt::CaseInsensitive) == 0;
-  SaveFileName = inMemory ? std::string(kInMemorySaveName) : AbsoluteDiskPath(chosen.toStdString());
-  SaveVehicleInfo(SaveFileName);
+  if (inMemory) {
+    SaveVehicleInfo(kInMemorySaveName);
+    return;
+  }
+  std::string target;
+  if (!appcommon::ConfirmSaveTarget("Vadrel", chosen, target)) return;
+  // A save that wrote nothing keeps the target too.
+  target = AbsoluteDiskPath(target);
+  if (!SaveVehicleInfo(target)) return;
+  SaveFileName = target;
   Bn_Save->setEnabled(true);
 }
 

@@ -96,3 +96,12 @@ float ControlTextToFloat(std::string_view S);
 // ---- Integer routines
 int32_t ClampNegative(int32_t X);  // limited to -10000..0
 int32_t IntMax(int32_t A, int32_t B);
+
+// ---- Windows-1252 and the disk's names
+// The character (UTF-16) of a Windows-1252 byte; the five bytes the code page leaves free stand
+// for the control characters of the same number, so every byte has one.
+char16_t WinCharOf(uint8_t b);
+// A file name as a record keeps it (Windows-1252) spelt as the disk spells names (UTF-8): the
+// name to join to a folder on disk. Joined as it is, "zug-\xE4.mas" would name another file than
+// the "zug-ä.mas" the author saved.
+std::string DiskNameOfWinText(std::string_view bytes);

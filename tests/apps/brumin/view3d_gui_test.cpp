@@ -293,9 +293,10 @@ TEST_F(BruminForm, GridRulesAutoBoundAndTheMeshChoice) {
 
     // A double-click on a Mid row's file cell chooses its mesh.
     QString title;
+    const std::string tower = base_ + "buildings/tower.msh2";
     brumin::SetFileDialogRunner([&](QFileDialog& dlg, QString& chosen) {
       title = dlg.windowTitle();
-      chosen = "/somewhere/meshes/tower.msh2";
+      chosen = QString::fromStdString(tower);
       return true;
     });
     const int row = 12;
@@ -305,7 +306,7 @@ TEST_F(BruminForm, GridRulesAutoBoundAndTheMeshChoice) {
     EXPECT_EQ(title, "Select mesh-file to open");
     EXPECT_EQ(f.SGrid_Meshes->cell(1, row), "'tower.msh2'");
     EXPECT_TRUE(f.MeshRowBoxes[row]->isChecked());
-    EXPECT_EQ(f.MeshPathMid, "/somewhere/meshes/tower.msh2");
+    EXPECT_EQ(f.MeshPathMid, tower);
     EXPECT_TRUE(f.MeshPathNear.empty());
   });
 }

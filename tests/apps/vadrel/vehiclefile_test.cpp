@@ -723,7 +723,7 @@ TEST_F(VadrelForm, MeshRowsSaveTheirFileNamesWithoutQuotes) {
     f.ScriptSaved = false;
     std::memset(&TestVehicleInfo, 0, sizeof(TestVehicleInfo));
     ASSERT_TRUE(f.SaveVehicleInfo("***"));
-    EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - ***");
+    EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0");  // no file named
     EXPECT_FALSE(std::filesystem::exists(platform::CurrentDir() + "/***"));
     EXPECT_EQ(TestVehicleInfo.Version, 2560u);
     EXPECT_EQ(TestVehicleInfo.Meshes[0].FileName.str(), "NONE");
@@ -793,7 +793,7 @@ TEST_F(VadrelForm, DialogsOpenInTheWorkFolderAndAScriptSavedThroughThemIsFoundAg
     // A save under "***" names no folder; the current folder is somewhere else again.
     answers = {QString("***")};
     QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
-    EXPECT_EQ(f.SaveFileName, "***");
+    EXPECT_EQ(f.SaveFileName, "");  // no file written, no target
     ASSERT_TRUE(platform::SetCurrentDir(elsewhere));
     QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);  // cancelled from here on
     QTest::mouseClick(f.Bn_Load, Qt::LeftButton);
