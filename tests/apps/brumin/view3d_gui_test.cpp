@@ -251,7 +251,7 @@ TEST_F(BruminForm, NamePerLanguageStaysInsideTheTable) {
 }
 
 TEST_F(BruminForm, GridRulesAutoBoundAndTheMeshChoice) {
-  RunForm([](brumin::MainForm& f) {
+  RunForm([this](brumin::MainForm& f) {
     // Cells that hold a row's controls cannot be selected.
     EXPECT_FALSE(f.SGrid_Ways->item(3, 1)->flags() & Qt::ItemIsSelectable);
     EXPECT_FALSE(f.SGrid_Ways->item(3, 6)->flags() & Qt::ItemIsSelectable);
