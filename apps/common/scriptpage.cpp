@@ -116,8 +116,7 @@ bool TScriptPage::saveThroughDialog(const std::string& outcome, bool forDocument
   // in the work folder: a script saved anywhere else, or under a name the field cannot keep, would
   // be lost from it, and one named as no script would be no script at the next load. Such a save is
   // refused and the text stays unsaved.
-  const TRecordFileRules files{rules_.Caption, rules_.Document, rules_.NameCapacity, rules_.WorkFolder};
-  std::string problem = RecordFileProblem(files, path, "save it");
+  std::string problem = RecordFileProblem(fileRules(), path, "save it");
   if (problem.empty() && UpperShort(ToWinText(QFileInfo(chosen).fileName())) == kNoScriptFileName)
     problem = std::string("its name ") + kNoScriptFileName + " stands for no script: the " + rules_.Document +
               " would load without it";
@@ -138,8 +137,11 @@ void TScriptPage::LoadClick() {
   // A script from outside the work folder, or under a name the document cannot keep, is not where
   // the document will look for it: it counts as unsaved, so saving the document first asks to save
   // the script into the work folder under a name that fits.
-  const TRecordFileRules files{rules_.Caption, rules_.Document, rules_.NameCapacity, rules_.WorkFolder};
-  if (!RecordFileProblem(files, path, "save it").empty()) *state_.Saved = false;
+  if (!RecordFileProblem(fileRules(), path, "save it").empty()) *state_.Saved = false;
+}
+
+TRecordFileRules TScriptPage::fileRules() const {
+  return {rules_.Caption, rules_.Document, rules_.NameCapacity, rules_.WorkFolder};
 }
 
 bool TScriptPage::SaveTo(const std::string& path) { return saveTo(path, kScriptNotSaved, false); }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "apps/common/filedialog.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -85,6 +87,8 @@ class TScriptPage {
   // with; a cancelled dialog says it only for a document.
   bool saveThroughDialog(const std::string& outcome, bool forDocument);
   bool saveTo(const std::string& path, const std::string& outcome, bool forDocument);
+  // Where the script must lie and what of its name the document keeps.
+  TRecordFileRules fileRules() const;
 
   QWidget* parent_;
   QPlainTextEdit* editor_;
