@@ -32,6 +32,7 @@ uint32_t (*g_tickSource)() = nullptr;
 void (*g_debuggerSink)(const std::string&) = nullptr;
 void (*g_messageBoxSink)(const std::string&, const std::string&) = nullptr;
 bool (*g_stopBoxSink)(const std::string&, const std::string&) = nullptr;
+bool (*g_questionSink)(const std::string&, const std::string&) = nullptr;
 
 bool IsDir(const std::string& path) {
   struct stat st {};
@@ -164,6 +165,19 @@ bool MessageBoxOrStop(const std::string& caption, const std::string& text, const
 }
 
 void SetStopBoxSink(bool (*sink)(const std::string&, const std::string&)) { g_stopBoxSink = sink; }
+bool AskYesNo(const std::string& caption, const std::string& text) {
+  if (g_questionSink) return g_questionSink(caption, text);
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(caption.c_str()), QString::fromLatin1(text.c_str()),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+  }
+  std::fprintf(stderr, "%s: %s (No)\n", caption.c_str(), text.c_str());
+  return false;
+}
+
+void SetQuestionSink(bool (*sink)(const std::string&, const std::string&)) { g_questionSink = sink; }
 
 void SetCursorPos(int x, int y) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) QCursor::setPos(x, y);

@@ -30,6 +30,11 @@ void Beep(uint32_t frequency, uint32_t milliseconds);
 void MessageBox(const std::string& caption, const std::string& text);
 // Test seam: replaces the box (nullptr restores it).
 void SetMessageBoxSink(void (*sink)(const std::string& caption, const std::string& text));
+// A modal question with the buttons Yes and No; true for Yes. Without a GUI application the
+// question goes to stderr and the answer is No.
+bool AskYesNo(const std::string& caption, const std::string& text);
+// Test seam: answers the question instead of the box (nullptr restores it).
+void SetQuestionSink(bool (*sink)(const std::string& caption, const std::string& text));
 
 // A modal message box with OK and a second button, `stop`, for boxes that may come one after
 // another (a script's messages): true when the author picked `stop` or closed the box (Escape too).

@@ -14,7 +14,8 @@ std::string BuildingCaption(const std::string& fileName) {
   return caption + " - " + (cut == std::string::npos ? fileName : fileName.substr(cut + 1));
 }
 
-bool ReadBuildingForEditor(const std::string& fileName, TBuildingLoad& load, TLoadRefusal& refusal) {
+bool ReadBuildingForEditor(const std::string& fileName, const std::string& scriptFolder, TBuildingLoad& load,
+                           TLoadRefusal& refusal) {
   std::string error;
   if (!ReadBuildingFile(platform::DiskPath(fileName), load.Info, load.Head, error)) {
     refusal = {"Brumin", "Loading failed: " + error};
@@ -26,7 +27,7 @@ bool ReadBuildingForEditor(const std::string& fileName, TBuildingLoad& load, TLo
   }
   // A missing or damaged script would cost the author the whole building, which is whole; the
   // building loads with an empty script and the form says which file it was.
-  if (!ReadBuildingScript(fileName, load.Info.ScriptFile.str(), load.Script, error)) {
+  if (!ReadBuildingScript(scriptFolder, load.Info.ScriptFile.str(), load.Script, error)) {
     load.Script = TScriptFileData{};
     load.ScriptProblem = error;
   }

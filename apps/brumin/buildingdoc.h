@@ -32,10 +32,12 @@ struct TLoadRefusal {
 
 // Reads the building file `fileName` (a name the system writes, mapped to disk here) and
 // everything it needs before the window changes: the file whole (ReadBuildingFile), its version
-// (a newer one gives the "Loading Cancelled!" box) and the script file it names. False with the
+// (a newer one gives the "Loading Cancelled!" box) and the script file it names, which lies in
+// `scriptFolder` (on disk, with its trailing '/'). False with the
 // box to show when the file or its version is refused; `load` is then not to be used. A script
 // file that is missing or cannot be read refuses nothing: the building loads with an empty script.
-bool ReadBuildingForEditor(const std::string& fileName, TBuildingLoad& load, TLoadRefusal& refusal);
+bool ReadBuildingForEditor(const std::string& fileName, const std::string& scriptFolder, TBuildingLoad& load,
+                           TLoadRefusal& refusal);
 
 
 }  // namespace brumin

@@ -18,6 +18,7 @@
 #include "apps/common/doclist.h"
 #include "apps/common/fieldcheck.h"
 #include "apps/common/loadedvalues.h"
+#include "apps/common/filedialog.h"
 #include "apps/common/scriptpage.h"
 #include "apps/common/wintext.h"
 #include "engine/base/diagnostics.h"
@@ -251,7 +252,6 @@ void MainForm::RecordToControls(const TBuildingInfo& v) {
 bool MainForm::SaveBuildingInfo(const std::string& FileName) {
   // A value its field cannot keep refuses the save before anything is asked or changed.
   if (!FieldsFit(*this)) return false;
-  setWindowTitle(QString::fromStdString(BuildingCaption(FileName)));
   // A script with unsaved changes is saved first; when that does not happen, nothing is written.
   if (!ScriptSaved && !SaveScriptBeforeBuilding()) return false;
 
@@ -267,6 +267,9 @@ bool MainForm::SaveBuildingInfo(const std::string& FileName) {
     platform::MessageBox("Brumin", mismatch >= 0 ? "Save Error " + IntToStrShort(mismatch) : error);
     return false;
   }
+  // The caption names the file only once it is written (not first, as the load does): a save
+  // that wrote nothing would look like one that worked.
+  setWindowTitle(QString::fromStdString(BuildingCaption(FileName)));
   return true;
 }
 
@@ -276,7 +279,7 @@ bool MainForm::LoadBuildingInfo(const std::string& FileName) {
   setWindowTitle(QString::fromStdString(BuildingCaption(FileName)));
   TBuildingLoad load;
   TLoadRefusal refusal;
-  if (!ReadBuildingForEditor(FileName, load, refusal)) {
+  if (!ReadBuildingForEditor(FileName, platform::DiskPath(Work_DIR.str()), load, refusal)) {
     platform::MessageBox(refusal.Caption, refusal.Text);
     return false;
   }
@@ -301,9 +304,14 @@ bool MainForm::LoadBuildingInfo(const std::string& FileName) {
 
 bool MainForm::SaveScriptBeforeBuilding() {
   // The script page's save: the file is asked for, the text compiled and written; a cancelled
-  // dialog or a failed compile leaves the script unsaved.
-  SaveSBClick();
-  return ScriptSaved;
+  // dialog or a failed compile leaves the script unsaved and says that the building was not saved.
+  return scriptPage_->SaveBeforeDocument();
+}
+
+appcommon::TRecordFileRules MainForm::recordFileRules(size_t capacity, bool inWorkFolder) const {
+  appcommon::TRecordFileRules rules{"Brumin", "building", capacity, {}};
+  if (inWorkFolder) rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
+  return rules;
 }
 
 // ---- The building list and the buttons
@@ -335,7 +343,9 @@ void MainForm::Bn_OpenClick() {
   dlg.setFileMode(QFileDialog::ExistingFile);
   QString chosen;
   if (!RunFileDialog(dlg, chosen)) return;
-  const std::string name = ToWinText(chosen);
+  // The document's own name as the disk spells it: made Windows-1252, a name with other letters
+  // would name another file, or none.
+  const std::string name = QFile::encodeName(chosen).toStdString();
   if (!LoadBuildingInfo(name)) return;
   SaveTarget = name;
   Bn_Save->setEnabled(true);
@@ -353,10 +363,13 @@ void MainForm::Bn_SaveAsClick() {
   dlg.setDefaultSuffix("bif");
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   QString chosen;
-  // A cancelled dialog keeps the save target.
+  // A cancelled dialog keeps the save target, and so does a save that wrote nothing. The name is
+  // kept as the disk spells it: made Windows-1252, "дом.bif" and "кот.bif" would both be "???.bif".
   if (!RunFileDialog(dlg, chosen)) return;
-  SaveTarget = ToWinText(chosen);
-  SaveBuildingInfo(SaveTarget);
+  std::string target;
+  if (!appcommon::ConfirmSaveTarget("Brumin", chosen, target)) return;
+  if (!SaveBuildingInfo(target)) return;
+  SaveTarget = target;
   Bn_Save->setEnabled(true);
 }
 

@@ -2,24 +2,25 @@
 
 #include <filesystem>
 
+#include "engine/base/text.h"
 #include "platform/platform.h"
 #include "script/scriptfile.h"
 
 namespace brumin {
 
-std::string BuildingScriptPath(const std::string& buildingFile, const std::string& scriptName) {
-  const size_t cut = buildingFile.find_last_of("\\/");
-  const std::string folder = cut == std::string::npos ? std::string() : buildingFile.substr(0, cut + 1);
-  return platform::DiskPath(folder + scriptName);
+// The folder of the building file would be the plain place, but the script page saves a script
+// only into the work folder: a building saved elsewhere would never find its script again.
+std::string BuildingScriptPath(const std::string& folder, const std::string& scriptName) {
+  return platform::DiskPath(folder + DiskNameOfWinText(scriptName));
 }
 
-bool ReadBuildingScript(const std::string& buildingFile, const std::string& scriptName, TScriptFileData& out,
+bool ReadBuildingScript(const std::string& folder, const std::string& scriptName, TScriptFileData& out,
                         std::string& error) {
   if (scriptName.empty()) {
     out = TScriptFileData{};
     return true;
   }
-  const std::string path = BuildingScriptPath(buildingFile, scriptName);
+  const std::string path = BuildingScriptPath(folder, scriptName);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     error = MissingScriptProblem(path);

@@ -142,7 +142,10 @@ void MainForm::SGrid_MeshesDblClick() {
   if (col != 1 || row < 1 || row > 30) return;
   std::string& path = row <= 10 ? MeshPathNear : row <= 20 ? MeshPathMid : MeshPathFar;
   QString chosen;
-  if (!appcommon::ChooseMeshFile(this, QString::fromStdString(path), chosen)) return;
+  if (!appcommon::ChooseMeshFile(this, QString::fromStdString(path),
+                                 recordFileRules(decltype(TInfoMeshRow::FileName)::capacity(), true),
+                                 "mesh of row " + std::to_string(row), chosen))
+    return;
   path = chosen.toStdString();
   SGrid_Meshes->setCell(1, row, "'" + QFileInfo(chosen).fileName() + "'");
   MeshRowBoxes[static_cast<size_t>(row)]->setChecked(true);
@@ -158,6 +161,9 @@ void MainForm::Button_LoadSoundClick() {
   dlg.setFileMode(QFileDialog::ExistingFile);
   QString chosen;
   if (!RunFileDialog(dlg, chosen)) return;
+  if (!appcommon::TakePickedFile(recordFileRules(decltype(TBuildingInfo::Sound15Minutes)::capacity(), false), "sound",
+                                 chosen))
+    return;
   E_Sound15M->setText(QFileInfo(chosen).fileName());
 }
 

@@ -247,6 +247,9 @@ class MainForm : public QWidget {
   void fillBuildingList();
   // The script page's save, run before a building is saved while the script has unsaved changes.
   bool SaveScriptBeforeBuilding();
+  // What the building keeps of a file it names: `capacity` characters of its name; a mesh or the
+  // script lies in the work folder as well (inWorkFolder).
+  appcommon::TRecordFileRules recordFileRules(size_t capacity, bool inWorkFolder) const;
 
   std::unique_ptr<appcommon::TScriptPage> scriptPage_;
   bool terminated_ = false;

@@ -87,11 +87,12 @@ void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name);
 // dropped. Each corner takes its vertex's u and v; the polygons' texture slots become a list of
 // distinct slots in first-seen order (at most 20: the polygons of further slots are untextured).
 void Mesh2ToBlock(const TMesh2& mesh, TMeshBlock& block);
-// Reads Work_DIR + Name into the block: a name containing ".MSH2" (any case) through LoadMesh2,
-// any other as the older layout, whose textures load through LoadMeshTexture. A missing or short
-// file of the older layout leaves the block empty with a warning and gives the text for the
-// author that says so (else the text is empty); counts beyond the block's room and corners or
-// texture positions that name nothing are cut with a warning.
+// Reads Work_DIR + Name (Name as the record keeps it, in Windows-1252) into the block: a name
+// containing ".MSH2" (any case) through LoadMesh2, any other as the older layout, whose textures
+// load through LoadMeshTexture. A missing or short file of the older layout leaves the block empty
+// with a warning and gives the text for the author that says so (else the text is empty); counts
+// beyond the block's room and corners or texture positions that name nothing are cut with a
+// warning.
 std::string LoadMeshFile(TMeshBlock& block, const std::string& name);
 // Draws the block with the current matrices: triangles, then quads (as GL polygons), each
 // textured with its slot's frame in the colour (1 is full intensity) or, as a colour polygon,

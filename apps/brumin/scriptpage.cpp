@@ -23,6 +23,7 @@ void MainForm::connectScriptPage() {
   rules.WriteListing = true;
   rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
   rules.Document = "building";
+  rules.NameCapacity = decltype(TBuildingInfo::ScriptFile)::capacity();
   rules.CheckLoadedImage = true;  // the preview runs a loaded image at once
   scriptPage_ = std::make_unique<appcommon::TScriptPage>(
       this, srcmemo, appcommon::TScriptPageState{&CodeStream, &ScriptSaved, &ScriptFileName}, std::move(rules));

@@ -1,9 +1,14 @@
 #include "apps/common/filedialog.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <filesystem>
 #include <utility>
+
+#include "apps/common/wintext.h"
+#include "platform/platform.h"
 
 namespace appcommon {
 
@@ -13,6 +18,18 @@ FileDialogRunner& DialogRunner() {
   static FileDialogRunner runner;
   return runner;
 }
+
+// A folder on disk in one spelling: links and "." resolved, no trailing '/'.
+std::string CanonicalFolder(const std::string& folder) {
+  std::error_code ec;
+  std::string s = std::filesystem::weakly_canonical(std::filesystem::path(folder), ec).string();
+  if (ec) return folder;
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// A name on disk as a box shows it (the boxes take Windows-1252 text).
+std::string BoxName(const std::string& diskName) { return ToWinText(QFile::decodeName(diskName.c_str())); }
 
 }  // namespace
 
@@ -26,7 +43,37 @@ bool RunFileDialog(QFileDialog& dialog, QString& chosen) {
   return true;
 }
 
-bool ChooseMeshFile(QWidget* parent, const QString& lastFile, QString& chosen) {
+bool InFolder(const std::string& file, const std::string& folder) {
+  return CanonicalFolder(std::filesystem::path(file).parent_path().string()) == CanonicalFolder(folder);
+}
+
+std::string RecordNameProblem(const QString& fileName, size_t capacity) {
+  const std::string bytes = ToWinText(fileName);
+  // A character the code page lacks would be kept as '?': the record would name another file.
+  if (FromWinText(bytes) != fileName)
+    return "its name \"" + bytes + "\" holds characters that the file cannot keep (only those of Windows-1252)";
+  if (bytes.size() > capacity)
+    return "its name \"" + bytes + "\" has " + std::to_string(bytes.size()) + " characters, and the file keeps " +
+           std::to_string(capacity);
+  return {};
+}
+
+std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& path, const std::string& act) {
+  if (rules.WorkFolder && !InFolder(path, rules.WorkFolder()))
+    return act + " in the work folder " + BoxName(rules.WorkFolder()) + ". The " + rules.Document +
+           " names its script and its meshes without a folder and finds them there";
+  return RecordNameProblem(QFileInfo(QFile::decodeName(path.c_str())).fileName(), rules.Capacity);
+}
+
+bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const QString& chosen) {
+  const std::string problem = RecordFileProblem(rules, QFile::encodeName(chosen).toStdString(), "choose it");
+  if (problem.empty()) return true;
+  platform::MessageBox(rules.Caption, "The " + what + " was not taken: " + problem + ".");
+  return false;
+}
+
+bool ChooseMeshFile(QWidget* parent, const QString& lastFile, const TRecordFileRules& rules, const std::string& what,
+                    QString& chosen) {
   const QFileInfo last(lastFile);
   QFileDialog dlg(parent, "Select mesh-file to open", lastFile.isEmpty() ? QString() : last.absolutePath());
   dlg.setObjectName("DLG_LoadMesh");
@@ -34,7 +81,17 @@ bool ChooseMeshFile(QWidget* parent, const QString& lastFile, QString& chosen) {
   dlg.setDefaultSuffix("msh");
   dlg.setFileMode(QFileDialog::ExistingFile);
   if (!lastFile.isEmpty()) dlg.selectFile(last.fileName());
-  return RunFileDialog(dlg, chosen);
+  return RunFileDialog(dlg, chosen) && TakePickedFile(rules, what, chosen);
+}
+
+bool ConfirmSaveTarget(const std::string& caption, const QString& chosen, std::string& target) {
+  const std::string exact = QFile::encodeName(chosen).toStdString();
+  target = platform::DiskPath(exact);
+  const std::string name = std::filesystem::path(exact).filename().string();
+  const std::string found = std::filesystem::path(target).filename().string();
+  if (found == name) return true;
+  // DiskPath took an existing file whose name differs from the chosen one in letter case only.
+  return platform::AskYesNo(caption, BoxName(found) + " already exists.\nDo you want to replace it?");
 }
 
 }  // namespace appcommon

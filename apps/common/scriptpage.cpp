@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -14,6 +13,7 @@
 #include "apps/common/filedialog.h"
 #include "apps/common/wintext.h"
 #include "engine/base/diagnostics.h"
+#include "engine/base/text.h"
 #include "platform/platform.h"
 #include "script/compiler.h"
 #include "script/scriptfile.h"
@@ -34,19 +34,9 @@ void WriteListing(const TListing& lines) {
   if (!out) SYS_Warning(std::string("Cannot write ") + kScriptListingFile);
 }
 
-// A folder on disk in one spelling: links and "." resolved, no trailing '/'.
-std::string CanonicalFolder(const std::string& folder) {
-  std::error_code ec;
-  std::string s = std::filesystem::weakly_canonical(std::filesystem::path(folder), ec).string();
-  if (ec) return folder;
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
-// True when `file` lies directly in `folder` (both paths on disk).
-bool InFolder(const std::string& file, const std::string& folder) {
-  return CanonicalFolder(std::filesystem::path(file).parent_path().string()) == CanonicalFolder(folder);
-}
+constexpr const char* kScriptNotSaved = "The script was not saved";
+// The name a vehicle saved without a script records: a script of that name is no script at the load.
+constexpr const char* kNoScriptFileName = "NONE.MAS";
 
 }  // namespace
 
@@ -109,19 +99,33 @@ bool TScriptPage::runDialog(bool save, QString& chosen) {
   return RunFileDialog(dlg, chosen) && !chosen.isEmpty();
 }
 
-void TScriptPage::SaveClick() {
+void TScriptPage::SaveClick() { saveThroughDialog(kScriptNotSaved, false); }
+
+bool TScriptPage::SaveBeforeDocument() {
+  return saveThroughDialog("The script and the " + rules_.Document + " were not saved", true);
+}
+
+bool TScriptPage::saveThroughDialog(const std::string& outcome, bool forDocument) {
   QString chosen;
-  if (!runDialog(true, chosen)) return;
-  const std::string path = QFile::encodeName(chosen).toStdString();
-  // The document records only the script's name and looks for it in the work folder: a script
-  // saved anywhere else would be lost from it. Such a save is refused and the text stays unsaved.
-  if (rules_.WorkFolder && !InFolder(path, rules_.WorkFolder())) {
-    platform::MessageBox(rules_.Caption, "The script was not saved: save it in the work folder " +
-                                             rules_.WorkFolder() + ". The " + rules_.Document +
-                                             " names its script without a folder and finds it there.");
-    return;
+  if (!runDialog(true, chosen)) {
+    // A document save that ends here has written nothing: said, or it would look like one that worked.
+    if (forDocument) platform::MessageBox(rules_.Caption, outcome + ": the script's file was not chosen.");
+    return false;
   }
-  SaveTo(path);
+  const std::string path = QFile::encodeName(chosen).toStdString();
+  // The document records only the script's name, in a field of its own length, and looks for it
+  // in the work folder: a script saved anywhere else, or under a name the field cannot keep, would
+  // be lost from it, and one named as no script would be no script at the next load. Such a save is
+  // refused and the text stays unsaved.
+  std::string problem = RecordFileProblem(fileRules(), path, "save it");
+  if (problem.empty() && UpperShort(ToWinText(QFileInfo(chosen).fileName())) == kNoScriptFileName)
+    problem = std::string("its name ") + kNoScriptFileName + " stands for no script: the " + rules_.Document +
+              " would load without it";
+  if (!problem.empty()) {
+    platform::MessageBox(rules_.Caption, outcome + ": " + problem + ".");
+    return false;
+  }
+  return saveTo(path, outcome, forDocument);
 }
 
 void TScriptPage::LoadClick() {
@@ -131,30 +135,43 @@ void TScriptPage::LoadClick() {
   if (!runDialog(false, chosen)) return;
   const std::string path = QFile::encodeName(chosen).toStdString();
   if (!LoadFrom(path)) return;
-  // A script from outside the work folder is not where the document will look for it: it counts
-  // as unsaved, so saving the document first asks to save the script into the work folder.
-  if (rules_.WorkFolder && !InFolder(path, rules_.WorkFolder())) *state_.Saved = false;
+  // A script from outside the work folder, or under a name the document cannot keep, is not where
+  // the document will look for it: it counts as unsaved, so saving the document first asks to save
+  // the script into the work folder under a name that fits.
+  if (!RecordFileProblem(fileRules(), path, "save it").empty()) *state_.Saved = false;
 }
 
-bool TScriptPage::SaveTo(const std::string& path) {
+TRecordFileRules TScriptPage::fileRules() const {
+  return {rules_.Caption, rules_.Document, rules_.NameCapacity, rules_.WorkFolder};
+}
+
+bool TScriptPage::SaveTo(const std::string& path) { return saveTo(path, kScriptNotSaved, false); }
+
+bool TScriptPage::saveTo(const std::string& path, const std::string& outcome, bool forDocument) {
   // A character the file cannot keep would be written as '?', in a comment or a string alike: the
   // save is refused and names the line.
   TFieldCheck check("script");
   const QStringList lines = editor_->toPlainText().split('\n');
   for (qsizetype i = 0; i < lines.size(); ++i) check.Characters("line " + std::to_string(i + 1), lines[i]);
-  if (!check.Passed(rules_.Caption)) return false;
+  if (!check.Problem().empty()) {
+    platform::MessageBox(rules_.Caption, forDocument ? check.Problem() + "\n" + outcome + "." : check.Problem());
+    return false;
+  }
   const std::string source = ScriptSourceText(Lines());
   if (rules_.CompileOnEverySave || !*state_.Saved) Compile();
   // A failed compile, or an error left by the last compile or script run, writes nothing, and
   // says so: a refusal without a word would look like a save that worked.
   if (ScriptErrorFlag) {
-    if (rules_.ReportCompileError) rules_.ReportCompileError("The script was not saved.");
+    if (rules_.ReportCompileError)
+      rules_.ReportCompileError(outcome + ".");
+    else if (forDocument)
+      platform::MessageBox(rules_.Caption, outcome + ": the script has an error.");
     return false;
   }
   const std::string& code = *state_.Code;
   std::string error;
   if (!WriteScriptFile(path, source, std::vector<uint8_t>(code.begin(), code.end()), error)) {
-    platform::MessageBox(rules_.Caption, error);
+    platform::MessageBox(rules_.Caption, forDocument ? error + "\n" + outcome + "." : error);
     return false;
   }
   // Set only now, not before the write: a write that failed would leave a script that was never

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include "apps/common/filedialog.h"
+
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +38,8 @@ struct TScriptPageRules {
   std::function<std::string()> WorkFolder;
   // The document that names the script ("vehicle", "building"), for the refusal's text.
   std::string Document;
+  // The characters the document keeps of the script's file name.
+  size_t NameCapacity = 40;
   // A loaded image is taken only when it passes the interpreter's check, for a program that runs
   // it at once; otherwise it is taken as it is, and the interpreter checks it when it runs.
   bool CheckLoadedImage = false;
@@ -65,6 +70,9 @@ class TScriptPage {
   void CompileClick();
   void SaveClick();
   void LoadClick();
+  // The save a document's save asks for first, as "Save" does; every way it ends without a file
+  // written says that the document was not saved either. True when the file was written.
+  bool SaveBeforeDocument();
   // Compiles as the rules say and writes the file beside the path, renamed over it; a failed
   // compile or write writes nothing and keeps Saved. True when the file was written.
   bool SaveTo(const std::string& path);
@@ -75,6 +83,12 @@ class TScriptPage {
 
  private:
   bool runDialog(bool save, QString& chosen);
+  // "Save" and SaveBeforeDocument: `outcome` is what the boxes of a save that wrote nothing start
+  // with; a cancelled dialog says it only for a document.
+  bool saveThroughDialog(const std::string& outcome, bool forDocument);
+  bool saveTo(const std::string& path, const std::string& outcome, bool forDocument);
+  // Where the script must lie and what of its name the document keeps.
+  TRecordFileRules fileRules() const;
 
   QWidget* parent_;
   QPlainTextEdit* editor_;

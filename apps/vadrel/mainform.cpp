@@ -138,7 +138,10 @@ void MainForm::SGrid_MeshesDblClick() {
   SGrid_Meshes->cellAt(QPoint(meshGridMouseX_, meshGridMouseY_), col, row);
   if (col != 1 || row < 1 || row > 5) return;
   QString chosen;
-  if (!appcommon::ChooseMeshFile(this, QFile::decodeName(LastMeshFile.c_str()), chosen)) return;
+  if (!appcommon::ChooseMeshFile(this, QFile::decodeName(LastMeshFile.c_str()),
+                                 recordFileRules(decltype(TVehicleMeshRow::FileName)::capacity(), true),
+                                 "mesh of row " + std::to_string(row), chosen))
+    return;
   LastMeshFile = QFile::encodeName(chosen).toStdString();
   SGrid_Meshes->setCell(1, row, "'" + QFileInfo(chosen).fileName() + "'");
   MeshRowBoxes[row]->setChecked(true);

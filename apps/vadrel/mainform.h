@@ -167,8 +167,9 @@ class MainForm : public QWidget {
   void Bn_SaveAsClick();
   void Bn_LoadClick();
   void Bn_LoadItClick();
-  // A mesh row's file from the work folder into `mesh`: a missing file or one the mesh loader
-  // would stop on is reported and the stand-in "NoMesh.msh2" shown in its place.
+  // A mesh row's file (named as the record keeps it) from the work folder into `mesh`: a missing
+  // file or one the mesh loader would stop on is reported and the stand-in "NoMesh.msh2" shown in
+  // its place.
   void LoadPreviewMesh(TMesh2& mesh, const std::string& name);
   // The preview mesh of mesh row 1..5 from the file its cell names.
   void LoadRowPreviewMesh(int row);
@@ -227,6 +228,9 @@ class MainForm : public QWidget {
   void Bn_LoadNextVehicle2Click();
   // The vehicle file dialog (DLG_LoadVIF); false when the author cancels.
   bool PickVehicleFile(QString& chosen);
+  // What the vehicle keeps of a file it names: `capacity` characters of its name; a mesh or the
+  // script lies in the work folder as well (inWorkFolder).
+  appcommon::TRecordFileRules recordFileRules(size_t capacity, bool inWorkFolder) const;
   void CheckBox1Click();
   void srcmemoChange();
   // The tools of the "Bounding box" and "Light" pages.

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 #include "apps/common/controls.h"
@@ -344,6 +345,10 @@ void MainForm::SGrid_GoodsDblClick() {
   dlg.setFileMode(QFileDialog::ExistingFile);
   QString chosen;
   if (!RunFileDialog(dlg, chosen)) return;
+  using GoodsMeshField = std::remove_extent_t<decltype(TVehicleInfo::GoodsMeshes)>;
+  if (!appcommon::TakePickedFile(recordFileRules(GoodsMeshField::capacity(), false),
+                                 "goods mesh of row " + std::to_string(row + 1), chosen))
+    return;
   SGrid_Goods->setCell(2, row, QFileInfo(chosen).fileName());
 }
 
@@ -362,6 +367,9 @@ void MainForm::SpeedButton6Click(QPushButton* sender) {
   dlg.setFileMode(QFileDialog::ExistingFile);
   QString chosen;
   if (!RunFileDialog(dlg, chosen)) return;
+  using SoundField = std::remove_extent_t<decltype(TVehicleInfo::Sounds)>;
+  if (!appcommon::TakePickedFile(recordFileRules(SoundField::capacity(), false), "sound", chosen))
+    return;
   target->setText(QFileInfo(chosen).fileName());
 }
 
@@ -374,14 +382,26 @@ bool MainForm::PickVehicleFile(QString& chosen) {
   return RunFileDialog(dlg, chosen);
 }
 
+appcommon::TRecordFileRules MainForm::recordFileRules(size_t capacity, bool inWorkFolder) const {
+  appcommon::TRecordFileRules rules{"Vadrel", "vehicle", capacity, {}};
+  if (inWorkFolder) rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
+  return rules;
+}
+
 void MainForm::Bn_LoadNextVehicleClick() {
   QString chosen;
-  if (PickVehicleFile(chosen)) E_NextVehicle->setText(QFileInfo(chosen).fileName());
+  if (PickVehicleFile(chosen) &&
+      appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle1)::capacity(), false),
+                                "following vehicle", chosen))
+    E_NextVehicle->setText(QFileInfo(chosen).fileName());
 }
 
 void MainForm::Bn_LoadNextVehicle2Click() {
   QString chosen;
-  if (PickVehicleFile(chosen)) E_NextVehicle2->setText(QFileInfo(chosen).fileName());
+  if (PickVehicleFile(chosen) &&
+      appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle2)::capacity(), false),
+                                "following vehicle", chosen))
+    E_NextVehicle2->setText(QFileInfo(chosen).fileName());
 }
 
 // ---- Sound page and script page

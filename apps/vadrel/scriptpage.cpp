@@ -33,6 +33,7 @@ void MainForm::connectScriptPage() {
   rules.ReportCompileError = [this](const std::string& outcome) { ShowScriptError(outcome); };
   rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
   rules.Document = "vehicle";
+  rules.NameCapacity = decltype(TVehicleInfo::ScriptFile)::capacity();
   scriptPage_ = std::make_unique<appcommon::TScriptPage>(this, srcmemo,
                                                          appcommon::TScriptPageState{&CodeStream, &ScriptSaved, &ScriptFileName},
                                                          std::move(rules));

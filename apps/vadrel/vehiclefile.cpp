@@ -20,6 +20,8 @@
 #include "apps/common/doclist.h"
 #include "apps/common/fieldcheck.h"
 #include "apps/common/loadedvalues.h"
+#include "apps/common/filedialog.h"
+#include "apps/common/scriptpage.h"
 #include "apps/vadrel/vehicledoc.h"
 #include "apps/vadrel/vehicletools.h"
 #include "apps/common/wintext.h"
@@ -289,7 +291,6 @@ void MainForm::RecordToControls(const TVehicleInfo& v) {
 bool MainForm::SaveVehicleInfo(const std::string& FileName) {
   // A value its field cannot keep refuses the save before anything is asked or changed.
   if (!FieldsFit(*this)) return false;
-  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
   const bool inMemory = FileName == kInMemorySaveName;
   // A script with unsaved changes is saved first; when that does not happen, nothing is written.
   if (!inMemory && !ScriptSaved && !SaveVehicleScript()) return false;
@@ -298,7 +299,7 @@ bool MainForm::SaveVehicleInfo(const std::string& FileName) {
   ControlsToRecord(v);
   v.Version = kVehicleInfoVersion;
   if (inMemory) {
-    TestVehicleInfo = v;  // the 3D view draws the lights from it
+    TestVehicleInfo = v;  // the 3D view draws the lights from it; the caption stays
     return true;
   }
   std::vector<std::string> languages;
@@ -309,6 +310,9 @@ bool MainForm::SaveVehicleInfo(const std::string& FileName) {
     platform::MessageBox("Vadrel", error);
     return false;
   }
+  // The caption names the file only once it is written (not first, as the load does): a save
+  // that wrote nothing would look like one that worked. "***" writes no file and keeps it.
+  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
   return true;
 }
 
@@ -352,7 +356,7 @@ void MainForm::LoadRowPreviewMesh(int row) {
   LoadPreviewMesh((*PreviewMeshes)[static_cast<size_t>(row)], MeshFileNameOfCell(Cell(SGrid_Meshes, 1, row)));
 }
 
-void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& name) {
+void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {
   // The mesh loader stops the program on a file of an unknown version or with more vertices than
   // a mesh holds, and on a missing stand-in: a damaged file that a vehicle names would end the
   // editor and cost the author the unsaved work. The editor checks the file first; a file the
@@ -360,6 +364,9 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& name) {
   // a missing file. When the stand-in cannot be used either, the row shows nothing.
   // A file that cannot be read (the file layer's input/output error) is reported in the same way
   // and its row shows nothing.
+  // The record's name (Windows-1252) is spelt as the disk spells names before it is joined to the
+  // folder.
+  const std::string name = DiskNameOfWinText(recordName);
   try {
     std::memset(&mesh, 0, sizeof(mesh));
     const std::string dir = Work_DIR.str();
@@ -379,7 +386,7 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& name) {
     if (!standInFault.empty()) {
       if (missing) SYS_Warning("ERROR: " + AbsoluteDiskPath(dir + name) + " NOT EXISTS!!");
       const std::string text = "The stand-in mesh file " + AbsoluteDiskPath(dir + kNoMeshFile) + " " + standInFault +
-                               ": the mesh " + name + " is not shown.";
+                               ": the mesh " + recordName + " is not shown.";
       SYS_Warning(text);
       platform::MessageBox("Vadrel", text);
       return;
@@ -398,7 +405,7 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
   // author is told which file it was, not only the log. Stopping the load there instead would
   // stop every vehicle saved without a script, which names "NONE.MAS", before its meshes.
   if (!scriptFile.empty()) {
-    const std::string path = AbsoluteDiskPath(Work_DIR.str() + scriptFile);
+    const std::string path = AbsoluteDiskPath(Work_DIR.str() + DiskNameOfWinText(scriptFile));
     std::string problem;
     if (IsNoScriptName(scriptFile)) {
       SYS_Warning("The vehicle has no script file (" + scriptFile + "): its script is empty");
@@ -428,9 +435,8 @@ bool MainForm::ReadVehicleScriptFile(const std::string& path, std::string& error
 
 bool MainForm::SaveVehicleScript() {
   // The script page's save action: it asks for the *.mas name, compiles the script when
-  // needed and writes it; ScriptSaved tells whether that happened.
-  Bn_SaveScriptClick();
-  return ScriptSaved;
+  // needed and writes it; a save that wrote nothing says that the vehicle was not saved either.
+  return scriptPage_->SaveBeforeDocument();
 }
 
 void MainForm::FillFileList() {
@@ -474,10 +480,20 @@ void MainForm::Bn_SaveAsClick() {
   QString chosen;
   if (!RunFileDialog(dlg, chosen)) return;
   // "***" (the dialog may have added the extension) is the save that keeps the record in memory.
+  // It writes no file, so it leaves the target of "Save file" as it was: aimed at "***", "Save
+  // file" would write nothing and say nothing.
   const QString name = QFileInfo(chosen).fileName();
   const bool inMemory = name == kInMemorySaveName || name.compare(QString(kInMemorySaveName) + ".vif", Qt::CaseInsensitive) == 0;
-  SaveFileName = inMemory ? std::string(kInMemorySaveName) : AbsoluteDiskPath(chosen.toStdString());
-  SaveVehicleInfo(SaveFileName);
+  if (inMemory) {
+    SaveVehicleInfo(kInMemorySaveName);
+    return;
+  }
+  std::string target;
+  if (!appcommon::ConfirmSaveTarget("Vadrel", chosen, target)) return;
+  // A save that wrote nothing keeps the target too.
+  target = AbsoluteDiskPath(target);
+  if (!SaveVehicleInfo(target)) return;
+  SaveFileName = target;
   Bn_Save->setEnabled(true);
 }
 

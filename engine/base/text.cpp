@@ -438,3 +438,35 @@ bool ControlTextIntFits(std::string_view S, int64_t Min, int64_t Max) {
   const int32_t v = SignedValue(r.magnitude, r.negative);
   return v >= Min && v <= Max;
 }
+
+namespace {
+
+// The characters of the bytes 0x80 to 0x9F.
+constexpr char16_t kWinHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
+char16_t WinCharOf(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kWinHigh[b - 0x80] : char16_t{b}; }
+
+std::string DiskNameOfWinText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const char16_t u = WinCharOf(static_cast<uint8_t>(c));
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+  }
+  return out;
+}

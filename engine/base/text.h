@@ -101,3 +101,12 @@ int32_t IntMax(int32_t A, int32_t B);
 // Whether the number ControlTextToInt reads from a typed text lies in Min..Max; false also where
 // that reading saturates (the text's number lies beyond the 32-bit range).
 bool ControlTextIntFits(std::string_view S, int64_t Min, int64_t Max);
+
+// ---- Windows-1252 and the disk's names
+// The character (UTF-16) of a Windows-1252 byte; the five bytes the code page leaves free stand
+// for the control characters of the same number, so every byte has one.
+char16_t WinCharOf(uint8_t b);
+// A file name as a record keeps it (Windows-1252) spelt as the disk spells names (UTF-8): the
+// name to join to a folder on disk. Joined as it is, "zug-\xE4.mas" would name another file than
+// the "zug-ä.mas" the author saved.
+std::string DiskNameOfWinText(std::string_view bytes);

@@ -24,6 +24,7 @@
 
 #include "apps/common/filedialog.h"
 #include "engine/files/languages.h"
+#include "platform/platform.h"
 #include "tests/support/test_support.h"
 
 namespace editor_test {
@@ -150,6 +151,30 @@ inline void TypeText(QWidget* control, const QString& text) {
     QApplication::sendEvent(control, &release);
   }
 }
+
+// While it lives, the forms' Yes/No questions are answered with Answer and kept in Asked.
+class AnsweredQuestions {
+ public:
+  explicit AnsweredQuestions(bool answer) : Answer(answer) {
+    current_ = this;
+    platform::SetQuestionSink([](const std::string&, const std::string& text) {
+      current_->Asked.push_back(text);
+      return current_->Answer;
+    });
+  }
+  ~AnsweredQuestions() {
+    platform::SetQuestionSink(nullptr);
+    current_ = nullptr;
+  }
+  AnsweredQuestions(const AnsweredQuestions&) = delete;
+  AnsweredQuestions& operator=(const AnsweredQuestions&) = delete;
+
+  bool Answer;
+  std::vector<std::string> Asked;
+
+ private:
+  static inline AnsweredQuestions* current_ = nullptr;
+};
 
 // A fresh base folder with the given subfolders, an English and a German language file in "ui",
 // and the ini file `iniName` naming the folder; the folder becomes the current one. Returns it

@@ -30,6 +30,7 @@
 #include "script/scriptfile.h"
 #include "script/sdatabase.h"
 #include "tests/apps/brumin/form_fixture.h"
+#include "tests/support/editor_form.h"
 #include "tools/sample_building.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -905,6 +906,184 @@ TEST_F(BuildingFileForm, FloatsShowAsManyDecimalsAsTheyNeedSoALoadAndSaveKeepThe
   EXPECT_EQ(saved.SmokePosition.y, 1e-7f);
   EXPECT_EQ(saved.Meshes[0].Y, 3.4e38f);
   EXPECT_TRUE(BuildingInfoToBytes(saved) == BuildingInfoToBytes(written));
+}
+
+
+// The file dialogs answer with the next of the names given (none left: cancelled).
+class BuildingNames : public BuildingFileForm {
+ protected:
+  void TearDown() override {
+    ScriptErrorFlag = false;
+    BuildingFileForm::TearDown();
+  }
+  void Answer(std::initializer_list<std::string> paths) {
+    answers_.assign(paths.begin(), paths.end());
+    brumin::SetFileDialogRunner([this](QFileDialog&, QString& chosen) {
+      if (answers_.empty()) return false;
+      chosen = QString::fromStdString(answers_.front());
+      answers_.erase(answers_.begin());
+      return true;
+    });
+  }
+  std::vector<std::string> answers_;
+};
+
+const char* const kTypedScript = "definevar frame;\nBegin\nEnd;";
+
+// A script and a mesh whose names hold letters beyond ASCII are looked for under the names the
+// disk gave them; documents named in other scripts are files of their own.
+TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
+  std::filesystem::copy_file(Buildings("samplehouse.msh2"), Buildings("würfel.msh2"));
+  RunForm([&](brumin::MainForm& f) {
+    ASSERT_TRUE(f.LoadBuildingInfo(Sample()));
+    const uint16_t houseVertices = (*f.PreviewBlocks)[1].Mesh.VertexCount;
+    ASSERT_GT(houseVertices, 0);
+    f.SGrid_Meshes->setCell(1, 1, QString::fromUtf8("'würfel.msh2'"));  // as the picker puts it
+    f.srcmemo->setPlainText(kTypedScript);
+    Answer({Buildings("zug.bif"), Buildings("zug-ä.mas")});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(f.ScriptFileName, "zug-\xE4.mas");  // the record's spelling
+    ASSERT_TRUE(std::filesystem::exists(Buildings("zug-ä.mas")));
+    f.srcmemo->setPlainText("Begin End;");
+    f.ScriptSaved = true;
+    (*f.PreviewBlocks)[1].Mesh.VertexCount = 0;
+    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("zug.bif")));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
+    EXPECT_EQ((*f.PreviewBlocks)[1].Mesh.VertexCount, houseVertices);  // the house mesh, found
+
+    // Two documents whose names the code page cannot spell.
+    Answer({Buildings("дом.bif")});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    f.costs->setValue(777);
+    Answer({Buildings("кот.bif")});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Corvane Brumin v8.0 - кот.bif"));
+    ASSERT_TRUE(std::filesystem::exists(Buildings("дом.bif")));
+    EXPECT_NE(testing_support::ReadFileBytes(Buildings("дом.bif")),
+              testing_support::ReadFileBytes(Buildings("кот.bif")));
+    Answer({Buildings("дом.bif")});
+    QTest::mouseClick(f.Bn_Open, Qt::LeftButton);
+    EXPECT_NE(f.costs->value(), 777);
+    EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+TEST_F(BuildingNames, SaveAsANameDifferingOnlyInLetterCaseAsksBeforeItReplacesTheFile) {
+  const std::string sample = testing_support::ReadFileBytes(Sample());
+  RunForm([&](brumin::MainForm& f) {
+    f.costs->setValue(4711);
+    f.ScriptSaved = true;  // a building without a script
+    {
+      editor_test::AnsweredQuestions no(false);
+      Answer({Buildings("SampleHouse.bif")});
+      QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+      ASSERT_EQ(no.Asked, std::vector<std::string>{"samplehouse.bif already exists.\nDo you want to replace it?"});
+      EXPECT_EQ(testing_support::ReadFileBytes(Sample()), sample);
+      EXPECT_EQ(f.SaveTarget, "");
+      EXPECT_FALSE(f.Bn_Save->isEnabled());
+      EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0");
+    }
+    editor_test::AnsweredQuestions yes(true);
+    Answer({Buildings("SampleHouse.bif")});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(yes.Asked.size(), 1u);
+    EXPECT_NE(testing_support::ReadFileBytes(Sample()), sample);
+    EXPECT_EQ(f.SaveTarget, Sample());
+    EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0 - samplehouse.bif");
+    EXPECT_FALSE(std::filesystem::exists(Buildings("SampleHouse.bif")));
+    EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+// The script lies in the work folder, where the script dialog saves it, wherever the building is
+// saved; a name the building cannot keep or would read as no script is refused at the save.
+TEST_F(BuildingNames, TheScriptIsFoundInTheWorkFolderAndNamesItCannotKeepAreRefused) {
+  std::filesystem::create_directory(base_ + "other");
+  RunForm([&](brumin::MainForm& f) {
+    f.srcmemo->setPlainText(kTypedScript);
+    for (const std::string& refused : {std::string(37, 'l') + ".mas", std::string("none.mas")}) {
+      Answer({Buildings(refused)});
+      QTest::mouseClick(f.SaveSB, Qt::LeftButton);
+      EXPECT_FALSE(std::filesystem::exists(Buildings(refused)));
+      EXPECT_FALSE(f.ScriptSaved);
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].second.rfind("The script was not saved: its name ", 0), 0u) << Boxes()[0].second;
+      Boxes().clear();
+    }
+    Answer({base_ + "other/r.bif", Buildings("r.mas")});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    ASSERT_TRUE(std::filesystem::exists(base_ + "other/r.bif"));
+    ASSERT_TRUE(std::filesystem::exists(Buildings("r.mas")));
+    f.srcmemo->setPlainText("Begin End;");
+    f.ScriptSaved = true;
+    Answer({base_ + "other/r.bif"});
+    QTest::mouseClick(f.Bn_Open, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
+    EXPECT_EQ(f.ScriptFileName, "r.mas");
+  });
+}
+
+TEST_F(BuildingNames, ASaveThatWritesNothingSaysSoAndKeepsTheCaptionAndTheTarget) {
+  RunForm([&](brumin::MainForm& f) {
+    Answer({Sample()});
+    QTest::mouseClick(f.Bn_Open, Qt::LeftButton);
+    const QString caption = f.windowTitle();
+    ASSERT_EQ(caption, "Corvane Brumin v8.0 - samplehouse.bif");
+    f.srcmemo->setPlainText(kTypedScript);
+    Answer({Buildings("silent.bif")});  // the script dialog is cancelled
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_FALSE(std::filesystem::exists(Buildings("silent.bif")));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Brumin"),
+                                         std::string("The script and the building were not saved: the script's "
+                                                     "file was not chosen.")));
+    EXPECT_EQ(f.windowTitle(), caption);
+    EXPECT_EQ(f.SaveTarget, Sample());
+  });
+}
+
+// The pickers take a file whose name the record keeps whole, a mesh only from the work folder.
+TEST_F(BuildingNames, FilePickersTakeOnlyNamesTheRecordKeeps) {
+  RunForm([&](brumin::MainForm& f) {
+    const int row = 3;
+    const auto pickMesh = [&] {
+      f.SGrid_MeshesMouseMove(QPoint(f.SGrid_Meshes->columnViewportPosition(1) + 5,
+                                     f.SGrid_Meshes->rowViewportPosition(row) + 5));
+      f.SGrid_MeshesDblClick();
+    };
+    struct Case {
+      std::string path;
+      const char* refusal;  // nullptr: taken
+    };
+    const std::string fits = "ä" + std::string(34, 'x') + ".msh2";  // 40 characters
+    const Case meshes[] = {
+        {Buildings(fits), nullptr},
+        {Buildings("x" + fits), "The mesh of row 3 was not taken: its name \"x\xE4"},
+        {Buildings("дом.msh2"), "The mesh of row 3 was not taken: its name \"???.msh2\" holds characters"},
+        {base_ + "gfx/" + fits, "The mesh of row 3 was not taken: choose it in the work folder "},
+    };
+    for (const Case& c : meshes) {
+      SCOPED_TRACE(c.path);
+      Boxes().clear();
+      Answer({c.path});
+      pickMesh();
+      EXPECT_EQ(f.SGrid_Meshes->cell(1, row), "'" + QString::fromStdString(fits) + "'");
+      ASSERT_EQ(Boxes().size(), c.refusal ? 1u : 0u);
+      if (c.refusal) EXPECT_EQ(Boxes()[0].second.rfind(c.refusal, 0), 0u) << Boxes()[0].second;
+    }
+    const std::string sound = std::string(36, 's') + ".wav";
+    Boxes().clear();
+    Answer({base_ + "sfx/" + sound});
+    f.Button_LoadSound->click();
+    Answer({base_ + "sfx/s" + sound});
+    f.Button_LoadSound->click();
+    EXPECT_EQ(f.E_Sound15M->text().toStdString(), sound);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second, "The sound was not taken: its name \"s" + sound +
+                                     "\" has 41 characters, and the file keeps 40.");
+  });
 }
 
 }  // namespace

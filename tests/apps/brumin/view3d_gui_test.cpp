@@ -258,7 +258,7 @@ TEST_F(BruminForm, NamePerLanguageStaysInsideTheTable) {
 }
 
 TEST_F(BruminForm, GridRulesAutoBoundAndTheMeshChoice) {
-  RunForm([](brumin::MainForm& f) {
+  RunForm([this](brumin::MainForm& f) {
     // Cells that hold a row's controls cannot be selected.
     EXPECT_FALSE(f.SGrid_Ways->item(3, 1)->flags() & Qt::ItemIsSelectable);
     EXPECT_FALSE(f.SGrid_Ways->item(3, 6)->flags() & Qt::ItemIsSelectable);
@@ -301,9 +301,10 @@ TEST_F(BruminForm, GridRulesAutoBoundAndTheMeshChoice) {
 
     // A double-click on a Mid row's file cell chooses its mesh.
     QString title;
+    const std::string tower = base_ + "buildings/tower.msh2";
     brumin::SetFileDialogRunner([&](QFileDialog& dlg, QString& chosen) {
       title = dlg.windowTitle();
-      chosen = "/somewhere/meshes/tower.msh2";
+      chosen = QString::fromStdString(tower);
       return true;
     });
     const int row = 12;
@@ -313,7 +314,7 @@ TEST_F(BruminForm, GridRulesAutoBoundAndTheMeshChoice) {
     EXPECT_EQ(title, "Select mesh-file to open");
     EXPECT_EQ(f.SGrid_Meshes->cell(1, row), "'tower.msh2'");
     EXPECT_TRUE(f.MeshRowBoxes[row]->isChecked());
-    EXPECT_EQ(f.MeshPathMid, "/somewhere/meshes/tower.msh2");
+    EXPECT_EQ(f.MeshPathMid, tower);
     EXPECT_TRUE(f.MeshPathNear.empty());
   });
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "apps/common/wintext.h"
+#include "engine/base/text.h"
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_apps_common_wintext_test {
@@ -17,6 +18,8 @@ TEST(WinText, EveryByteSurvivesARoundTripAndMissingCharactersBecomeQuestionMarks
   EXPECT_EQ(ToWinText(FromWinText(all)), all);
   EXPECT_EQ(FromWinText("\x80 \xe4 \xb0"), QString::fromUtf8("\xe2\x82\xac \xc3\xa4 \xc2\xb0"));
   EXPECT_EQ(ToWinText(QString::fromUtf8("\xe2\x82\xac\xe2\x98\x83\xc2\xb0")), "\x80?\xb0");
+  // A record's file name is spelt for the disk as the file dialogs spell the same characters.
+  EXPECT_EQ(DiskNameOfWinText(all), FromWinText(all).toUtf8().toStdString());
 }
 
 // What ToWinText would turn into '?' is found, and nothing else: ó and the bytes 0x80..0x9F have

@@ -8,7 +8,9 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "engine/base/worldstate.h"
 #include "tests/apps/vadrel/form_fixture.h"
@@ -19,6 +21,7 @@ namespace test_apps_vadrel_pages_test {
 namespace {
 
 using vadrel::MainForm;
+using vadrel_test::Boxes;
 using vadrel_test::Find;
 using vadrel_test::SeenDialog;
 using vadrel_test::VadrelForm;
@@ -220,23 +223,83 @@ TEST_F(VadrelForm, EveryKeyInTheNameEditStoresTheNameWithTheSelectedLanguage) {
   });
 }
 
-// The mesh picker starts again in the folder of the file picked last, whatever letters its name
-// holds.
-TEST_F(VadrelForm, MeshPickerStartsInTheFolderOfTheLastPickedMesh) {
+// A mesh lies in the work folder, where the vehicle looks for it: one picked elsewhere is refused
+// as the script page refuses a script saved elsewhere, and the picker starts again at the last mesh
+// taken.
+TEST_F(VadrelForm, MeshPickedOutsideTheWorkFolderIsRefused) {
   const std::string folder = base_ + "Ordner_ü_€/";
   ASSERT_TRUE(std::filesystem::create_directory(folder));
   std::filesystem::copy_file(work_ + "cube.msh2", folder + "cube.msh2");
   std::vector<SeenDialog> seen;
-  AnswerDialogs(seen, [&folder] { return QString::fromStdString(folder + "cube.msh2"); });
+  std::string answer = work_ + "cube.msh2";
+  AnswerDialogs(seen, [&answer] { return QString::fromStdString(answer); });
   RunForm([&](MainForm& f) {
     f.Notebook->setCurrentIndex(4);
     QApplication::processEvents();
     DoubleClickCell(f.SGrid_Meshes, 1, 2);
+    answer = folder + "cube.msh2";
     DoubleClickCell(f.SGrid_Meshes, 1, 3);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].directory + "/", folder);
-    EXPECT_EQ(seen[1].preset, folder + "cube.msh2");
-    EXPECT_EQ(f.SGrid_Meshes->cell(1, 3), "'cube.msh2'");
+    EXPECT_EQ(f.SGrid_Meshes->cell(1, 3), "NONE");
+    EXPECT_FALSE(f.MeshRowBoxes[3]->isChecked());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Vadrel"),
+                                         "The mesh of row 3 was not taken: choose it in the work folder " + work_ +
+                                             ". The vehicle names its script and its meshes without a folder and "
+                                             "finds them there."));
+    DoubleClickCell(f.SGrid_Meshes, 1, 4);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].directory + "/", work_);
+    EXPECT_EQ(seen[2].preset, work_ + "cube.msh2");
+  });
+}
+
+// Each picker takes a file whose name its field keeps whole, letters of the code page included,
+// and refuses a longer name or one with letters the code page lacks, naming what it refused.
+TEST_F(VadrelForm, FilePickersTakeOnlyNamesTheirFieldKeeps) {
+  std::vector<SeenDialog> seen;
+  QString answer;
+  AnswerDialogs(seen, [&answer] { return answer; });
+  RunForm([&](MainForm& f) {
+    struct Picker {
+      const char* what;
+      size_t length;
+      std::function<void()> pick;
+      std::function<QString()> shown;  // what the picked name went into
+    };
+    const Picker pickers[] = {
+        {"mesh of row 2", 40, [&] { DoubleClickCell(f.SGrid_Meshes, 1, 2); },
+         [&] { return f.SGrid_Meshes->cell(1, 2); }},
+        {"goods mesh of row 4", 30, [&] { DoubleClickCell(f.SGrid_Goods, 2, 3); },
+         [&] { return f.SGrid_Goods->cell(2, 3); }},
+        {"sound", 30, [&] { f.SoundPickers[2]->click(); }, [&] { return f.sndpreaccel->text(); }},
+        {"following vehicle", 30, [&] { f.Bn_LoadNextVehicle->click(); }, [&] { return f.E_NextVehicle->text(); }},
+    };
+    for (const Picker& p : pickers) {
+      SCOPED_TRACE(p.what);
+      f.Notebook->setCurrentIndex(p.length == 40 ? 4 : 0);
+      QApplication::processEvents();
+      const QString fits = QString::fromUtf8("ä") + QString(int(p.length) - 6, 'x') + ".msh2";
+      answer = QString::fromStdString(work_) + fits;
+      Boxes().clear();
+      p.pick();
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_TRUE(p.shown().contains(fits)) << p.shown().toStdString();
+      const std::pair<QString, std::string> refusals[] = {
+          {"x" + fits, "has " + std::to_string(p.length + 1) + " characters, and the file keeps " +
+                           std::to_string(p.length) + "."},
+          {QString::fromUtf8("дом.msh2"), "holds characters that the file cannot keep"},
+      };
+      for (const auto& [refused, why] : refusals) {
+        answer = QString::fromStdString(work_) + refused;
+        Boxes().clear();
+        p.pick();
+        EXPECT_TRUE(p.shown().contains(fits)) << p.shown().toStdString();
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].second.rfind("The " + std::string(p.what) + " was not taken: its name \"", 0), 0u)
+            << Boxes()[0].second;
+        EXPECT_NE(Boxes()[0].second.find(why), std::string::npos) << Boxes()[0].second;
+      }
+    }
   });
 }
 

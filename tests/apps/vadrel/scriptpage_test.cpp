@@ -432,6 +432,10 @@ TEST_F(ScriptPage, VehicleSaveWritesItsEditedScriptFirstAndLoadReadsItBack) {
     EXPECT_FALSE(f.SaveVehicleInfo(work_ + "other.vif"));
     EXPECT_FALSE(std::filesystem::exists(work_ + "other.vif"));
     EXPECT_FALSE(f.ScriptSaved);
+    // It says so: a save that wrote nothing would otherwise look like one that worked.
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second, "The script and the vehicle were not saved: the script's file was not chosen.");
+    Boxes().clear();
 
     // Loading the vehicle reads its script file: source and image.
     ASSERT_TRUE(f.LoadVehicleInfo(work_ + "bus.vif"));

@@ -1012,7 +1012,7 @@ TEST_F(VadrelForm, MeshRowsSaveTheirFileNamesWithoutQuotes) {
     f.ScriptSaved = false;
     std::memset(&TestVehicleInfo, 0, sizeof(TestVehicleInfo));
     ASSERT_TRUE(f.SaveVehicleInfo("***"));
-    EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - ***");
+    EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0");  // no file named
     EXPECT_FALSE(std::filesystem::exists(platform::CurrentDir() + "/***"));
     EXPECT_EQ(TestVehicleInfo.Version, 2560u);
     EXPECT_EQ(TestVehicleInfo.Meshes[0].FileName.str(), "NONE");
@@ -1082,7 +1082,7 @@ TEST_F(VadrelForm, DialogsOpenInTheWorkFolderAndAScriptSavedThroughThemIsFoundAg
     // A save under "***" names no folder; the current folder is somewhere else again.
     answers = {QString("***")};
     QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
-    EXPECT_EQ(f.SaveFileName, "***");
+    EXPECT_EQ(f.SaveFileName, "");  // no file written, no target
     ASSERT_TRUE(platform::SetCurrentDir(elsewhere));
     QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);  // cancelled from here on
     QTest::mouseClick(f.Bn_Load, Qt::LeftButton);
@@ -1125,6 +1125,187 @@ TEST_F(VadrelForm, DialogsOpenInTheWorkFolderAndAScriptSavedThroughThemIsFoundAg
     QTest::mouseClick(f.Bn_LoadScript, Qt::LeftButton);
     EXPECT_EQ(f.ScriptLines(), script);
     EXPECT_FALSE(f.ScriptSaved);
+  });
+}
+
+
+class VehicleNames : public VadrelForm {
+ protected:
+  void SetUp() override {
+    VadrelForm::SetUp();
+    AnswerDialogs(seen_, [this] {
+      if (answers_.empty()) return QString();
+      const QString next = answers_.front();
+      answers_.erase(answers_.begin());
+      return next;
+    });
+  }
+  void Answer(std::initializer_list<std::string> paths) {
+    answers_.clear();
+    for (const std::string& p : paths) answers_.push_back(QString::fromStdString(p));
+  }
+  std::vector<vadrel_test::SeenDialog> seen_;
+  std::vector<QString> answers_;
+};
+
+// A script and a mesh whose names hold letters beyond ASCII are looked for under the names the
+// disk gave them; documents named in other scripts are files of their own.
+TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
+  std::filesystem::copy_file(work_ + "cube.msh2", work_ + "würfel.msh2");
+  const std::vector<std::string> script = {"definevar frame;", "begin", "end;"};
+  RunForm([&](MainForm& f) {
+    f.SGrid_Meshes->setCell(1, 1, QString::fromUtf8("'würfel.msh2'"));  // as the picker puts it
+    f.MeshRowBoxes[1]->setChecked(true);
+    f.SetScriptLines(script);
+    Answer({work_ + "zug-ä.mas"});
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + "zug.vif"));
+    EXPECT_EQ(f.ScriptFileName, "zug-\xE4.mas");  // the record's spelling
+    ASSERT_TRUE(std::filesystem::exists(work_ + "zug-ä.mas"));
+    f.SetScriptLines({"begin end;"});
+    f.ScriptSaved = true;
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "zug.vif"));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.ScriptLines(), script);
+    EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 24);  // the cube, not the stand-in
+    EXPECT_EQ(DebugLog().find("NOT EXISTS"), std::string::npos);
+
+    // Two documents whose names the code page cannot spell.
+    Answer({work_ + "дом.vif"});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    f.E_Price->setText("777");
+    Answer({work_ + "кот.vif"});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Corvane Vadrel v10.0 - кот.vif"));
+    ASSERT_TRUE(std::filesystem::exists(work_ + "дом.vif"));
+    EXPECT_NE(ReadFileBytes(work_ + "дом.vif"), ReadFileBytes(work_ + "кот.vif"));
+    EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+// The script dialog takes only a name the vehicle can record, look for and tell from no script.
+TEST_F(VehicleNames, ScriptNamesTheVehicleCannotFindAgainAreRefusedAtTheirSave) {
+  struct Case {
+    std::string name;
+    const char* refusal;  // nullptr: saved
+  };
+  const std::string forty = std::string(36, 'l') + ".mas";
+  const Case cases[] = {
+      {forty, nullptr},
+      {"l" + forty, "has 41 characters, and the file keeps 40."},
+      {"none.mas", "its name NONE.MAS stands for no script: the vehicle would load without it."},
+      {"NONE.MAS", "its name NONE.MAS stands for no script"},
+      {"дом.mas", "holds characters that the file cannot keep"},
+  };
+  const std::vector<std::string> script = {"definevar frame;", "begin", "end;"};
+  RunForm([&](MainForm& f) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Boxes().clear();
+      f.SetScriptLines(script);
+      f.ScriptFileName = "before.mas";
+      Answer({work_ + c.name});
+      QTest::mouseClick(f.Bn_SaveScript, Qt::LeftButton);
+      if (!c.refusal) {
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(f.ScriptSaved);
+        // The vehicle finds it again.
+        ASSERT_TRUE(f.SaveVehicleInfo(work_ + "named.vif"));
+        f.SetScriptLines({});
+        ASSERT_TRUE(f.LoadVehicleInfo(work_ + "named.vif"));
+        EXPECT_EQ(f.ScriptFileName, c.name);
+        EXPECT_EQ(f.ScriptLines(), script);
+        EXPECT_TRUE(Boxes().empty());
+        continue;
+      }
+      EXPECT_FALSE(std::filesystem::exists(work_ + c.name));
+      EXPECT_FALSE(f.ScriptSaved);
+      EXPECT_EQ(f.ScriptFileName, "before.mas");
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].second.rfind("The script was not saved: ", 0), 0u) << Boxes()[0].second;
+      EXPECT_NE(Boxes()[0].second.find(c.refusal), std::string::npos) << Boxes()[0].second;
+    }
+  });
+}
+
+TEST_F(VehicleNames, SaveAsANameDifferingOnlyInLetterCaseAsksBeforeItReplacesTheFile) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  const std::string sample = ReadFileBytes(work_ + "samplebus.vif");
+  RunForm([&](MainForm& f) {
+    f.E_Price->setText("4711");
+    {
+      editor_test::AnsweredQuestions no(false);
+      Answer({work_ + "SampleBus.vif"});
+      QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+      ASSERT_EQ(no.Asked, std::vector<std::string>{"samplebus.vif already exists.\nDo you want to replace it?"});
+      EXPECT_EQ(ReadFileBytes(work_ + "samplebus.vif"), sample);
+      EXPECT_EQ(f.SaveFileName, "");
+      EXPECT_FALSE(f.Bn_Save->isEnabled());
+      EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0");
+    }
+    editor_test::AnsweredQuestions yes(true);
+    Answer({work_ + "SampleBus.vif"});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(yes.Asked.size(), 1u);
+    EXPECT_NE(ReadFileBytes(work_ + "samplebus.vif"), sample);
+    EXPECT_EQ(f.SaveFileName, work_ + "samplebus.vif");
+    EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - samplebus.vif");
+    // The exact name is the dialog's own question.
+    Answer({work_ + "samplebus.vif"});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(yes.Asked.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(work_ + "SampleBus.vif"));
+    EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+TEST_F(VehicleNames, SavesThatWriteNothingSaySoAndKeepTheCaptionAndTheTarget) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  const std::string sample = ReadFileBytes(work_ + "samplebus.vif");
+  const std::string caption = "Corvane Vadrel v10.0 - samplebus.vif";
+  RunForm([&](MainForm& f) {
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "samplebus.vif"));
+    ASSERT_EQ(f.windowTitle().toStdString(), caption);
+    // A preview save under "***" leaves "Save file" aimed at the loaded file, which it then writes.
+    f.E_Price->setText("4711");
+    Answer({"***"});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(f.windowTitle().toStdString(), caption);
+    EXPECT_EQ(f.SaveFileName, work_ + "samplebus.vif");
+    f.Bn_SaveClick();
+    const std::string saved = ReadFileBytes(work_ + "samplebus.vif");
+    EXPECT_NE(saved, sample);
+    EXPECT_TRUE(Boxes().empty());
+
+    // An edited script whose save ends without a file: the vehicle is not written, and the box says so.
+    struct Case {
+      const char* what;
+      std::vector<std::string> script;
+      std::string answer;  // the script dialog's; empty: cancelled
+      std::string box;
+    };
+    const Case cases[] = {
+        {"does not compile", {"begin nobody; end;"}, work_ + "bad.mas",
+         "Unknown function \"NOBODY\"!\nThe script and the vehicle were not saved."},
+        {"dialog cancelled", {"begin end;"}, "", "The script and the vehicle were not saved: the script's file was not chosen."},
+        {"outside the work folder", {"begin end;"}, base_ + "bad.mas",
+         "The script and the vehicle were not saved: save it in the work folder " + work_},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Boxes().clear();
+      f.SetScriptLines(c.script);
+      f.E_Price->setText("99");
+      answers_.clear();
+      if (!c.answer.empty()) Answer({c.answer});
+      f.Bn_SaveClick();
+      EXPECT_EQ(ReadFileBytes(work_ + "samplebus.vif"), saved);
+      EXPECT_FALSE(std::filesystem::exists(c.answer));
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].second.rfind(c.box, 0), 0u) << Boxes()[0].second;
+      EXPECT_EQ(f.windowTitle().toStdString(), caption);
+    }
   });
 }
 

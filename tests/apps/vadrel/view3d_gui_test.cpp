@@ -329,8 +329,10 @@ TEST_F(VadrelView, SaveAsUnderThreeStarsWritesNoFileAndShowsTheLightsAsEntered) 
     };
     EXPECT_EQ(redPixels(), 0);  // nothing kept yet
     form.Bn_SaveAs->click();
-    EXPECT_EQ(form.windowTitle(), "Corvane Vadrel v10.0 - ***");
-    EXPECT_EQ(form.SaveFileName, "***");
+    // No file was written: the caption and the target of "Save file" stay as they were.
+    EXPECT_EQ(form.windowTitle(), "Corvane Vadrel v10.0");
+    EXPECT_EQ(form.SaveFileName, "");
+    EXPECT_FALSE(form.Bn_Save->isEnabled());
     EXPECT_GT(redPixels(), 100);
     // No file of that name anywhere.
     for (const auto& e : std::filesystem::recursive_directory_iterator(base_))
