@@ -518,6 +518,9 @@ void TPointBox::Add(const TVector& P) {
     Empty = false;
     return;
   }
-  Min = {std::min(Min.x, P.x), std::min(Min.y, P.y), std::min(Min.z, P.z)};
-  Max = {std::max(Max.x, P.x), std::max(Max.y, P.y), std::max(Max.z, P.z)};
+  // Compared by value: P is packed and may lie at any address, where std::min/max would bind
+  // references to its coordinates.
+  const float x = P.x, y = P.y, z = P.z;
+  Min = {std::min(Min.x, x), std::min(Min.y, y), std::min(Min.z, z)};
+  Max = {std::max(Max.x, x), std::max(Max.y, y), std::max(Max.z, z)};
 }

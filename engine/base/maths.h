@@ -135,8 +135,10 @@ bool QuadsOverlap(const TVector (&A)[4], const TVector (&B)[4]);
 // The box around the points added to it: Min and Max are their smallest and largest coordinates on
 // each axis. Empty until the first point, when Min and Max mean nothing. A point with a NaN
 // coordinate is left out.
-struct TPointBox {
-  bool Empty = true;
+// Aligned, with the vectors first, so that their coordinates can be passed by reference (TVector
+// itself is packed).
+struct alignas(4) TPointBox {
   TVector Min{}, Max{};
+  bool Empty = true;
   void Add(const TVector& P);
 };
