@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
+
 #include "apps/brumin/buildingdoc.h"
 #include "apps/brumin/mainform.h"
 #include "apps/common/doclist.h"
@@ -45,7 +47,9 @@ float FloatCell(const platform::StringGrid* g, int col, int row) { return appcom
 TVector VectorCells(const platform::StringGrid* g, int row) {
   return {FloatCell(g, 1, row), FloatCell(g, 2, row), FloatCell(g, 3, row)};
 }
-uint8_t Flag(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
+// The way count a load gave, kept beside the way grid.
+constexpr const char* kLoadedUsedWays = "loadedUsedWays";
+uint8_t Flag(const QCheckBox* c) { return appcommon::ReadFlag(c); }
 // An item index as a byte field keeps its low byte: no selection (-1) gives 255.
 uint8_t ItemByte(const QComboBox* c) { return static_cast<uint8_t>(appcommon::ReadItem(c)); }
 
@@ -64,7 +68,10 @@ void SetVectorCells(platform::StringGrid* g, int row, const TVector& v) {
   SetFloatCell(g, 2, row, v.y);
   SetFloatCell(g, 3, row, v.z);
 }
-void SetFlag(QCheckBox* c, uint8_t v) { c->setChecked(v != 0); }
+// A flag byte other than 0 and 1 is kept while its box stays checked: the plain box would save it as 1.
+void SetFlag(QCheckBox* c, uint8_t v) { appcommon::ShowFlag(c, v); }
+// A number outside the box's range widens it for this load: the plain box would clamp it.
+void SetSpin(QSpinBox* s, int32_t v) { appcommon::ShowSpin(s, v); }
 // A stored item index; 255 in a byte field and any index outside the list select nothing, and the
 // combo keeps it: selecting nothing alone would save -1 (or 255) for it.
 void SetItem(QComboBox* c, int32_t index) { appcommon::ShowItem(c, index); }
@@ -130,9 +137,13 @@ void MainForm::ControlsToRecord(TBuildingInfo& v) const {
       if (used) ++v.UsedWays;
     }
   }
+  // A loaded count above the 20 ways is kept while every way stays checked: counting the boxes
+  // would save it as 20.
+  if (v.UsedWays == 20) v.UsedWays = static_cast<uint8_t>(std::max(20u, SGrid_Ways->property(kLoadedUsedWays).toUInt()));
   for (int r = 1; r <= 30; ++r) {
     TInfoMeshRow& m = v.Meshes[r - 1];
-    const bool used = MeshRowBoxes[static_cast<size_t>(r)]->isChecked();
+    const QCheckBox* box = MeshRowBoxes[static_cast<size_t>(r)];
+    const bool used = box->isChecked();
     m.FileName = used ? MeshFileNameOfCell(Cell(SGrid_Meshes, 1, r)) : std::string("NONE");
     m.X = FloatCell(SGrid_Meshes, 2, r);
     m.Y = FloatCell(SGrid_Meshes, 3, r);
@@ -140,7 +151,7 @@ void MainForm::ControlsToRecord(TBuildingInfo& v) const {
     m.Nick = FloatCell(SGrid_Meshes, 5, r);
     m.Gier = FloatCell(SGrid_Meshes, 6, r);
     m.Roll = FloatCell(SGrid_Meshes, 7, r);
-    m.Used = used ? 1 : 0;
+    m.Used = Flag(box);
   }
   v.Costs = costs->value();
   v.DestructionCosts = dcosts->value();
@@ -181,11 +192,11 @@ void MainForm::RecordToControls(const TBuildingInfo& v) {
   SetItem(CB_BuildingType, v.BuildingType);
   Startyear->setEditText(QString::number(v.StartYear));
   Endyear->setEditText(QString::number(v.LastYear));
-  SP_MinCitySize->setValue(v.MinCitySize);
-  minindust->setValue(v.MinIndustrySize);
-  minwealth->setValue(v.Storeys);
+  SetSpin(SP_MinCitySize, v.MinCitySize);
+  SetSpin(minindust, v.MinIndustrySize);
+  SetSpin(minwealth, v.Storeys);
   SetItem(wealth, v.Wealth);
-  inhmax->setValue(v.MaxInhabitants);
+  SetSpin(inhmax, v.MaxInhabitants);
   SetFlag(fixedsize, v.FixedSize);
   for (size_t i = 0; i < 4; ++i) {
     SetFloat(bbx[i], v.BoundCorners[i].x);
@@ -196,13 +207,14 @@ void MainForm::RecordToControls(const TBuildingInfo& v) {
   SetFloat(btop, v.BoundTop);
   SetFloat(bbottom, v.BoundBottom);
   for (int r = 1; r <= 30; ++r) SetVectorCells(SGrid_Points, r, v.Points[r - 1]);
-  generatorpoint->setValue(v.GeneratorPoint);
+  SetSpin(generatorpoint, v.GeneratorPoint);
   for (int r = 1; r <= 20; ++r) {
     const TBuildingWay& way = v.Ways[r - 1];
     SetItem(WayTypeBoxes[static_cast<size_t>(r)], way.Kind);
     WayUsedBoxes[static_cast<size_t>(r)]->setChecked(r <= v.UsedWays);
     for (int c = 2; c <= 5; ++c) SetCell(SGrid_Ways, c, r, IntToStrShort(way.Points[c - 2]));
   }
+  SGrid_Ways->setProperty(kLoadedUsedWays, static_cast<unsigned>(v.UsedWays));
   for (int r = 1; r <= 30; ++r) {
     const TInfoMeshRow& m = v.Meshes[r - 1];
     SetCell(SGrid_Meshes, 1, r, MeshCellOfFileName(m.FileName.str()));
@@ -219,8 +231,8 @@ void MainForm::RecordToControls(const TBuildingInfo& v) {
     SetFlag(NodeSwitcherBoxes[static_cast<size_t>(k)], n.Switcher);
     SetFlag(NodeScriptedBoxes[static_cast<size_t>(k)], v.NodeScripted[k - 1]);
   }
-  costs->setValue(v.Costs);
-  dcosts->setValue(v.DestructionCosts);
+  SetSpin(costs, v.Costs);
+  SetSpin(dcosts, v.DestructionCosts);
   CB_Style->setEditText(FromWinText(v.Style.str()));
   SetItem(CB_Location, v.Location);
   SetItem(CB_Placement, v.Placement);
@@ -230,12 +242,12 @@ void MainForm::RecordToControls(const TBuildingInfo& v) {
   SetFloat(smokeposy, v.SmokePosition.y);
   SetFloat(smokeposz, v.SmokePosition.z);
   SetFlag(CB_Wayed, v.Wayed);
-  Spin_Waypoint1->setValue(v.Waypoint1);
-  Spin_Waypoint2->setValue(v.Waypoint2);
+  SetSpin(Spin_Waypoint1, v.Waypoint1);
+  SetSpin(Spin_Waypoint2, v.Waypoint2);
   SetItem(CB_Waytype, v.WayType);
-  entrynode->setValue(v.ExitNode);
-  depotnode->setValue(v.DepotNode);
-  parkingslots->setValue(v.ParkingSlots);
+  SetSpin(entrynode, v.ExitNode);
+  SetSpin(depotnode, v.DepotNode);
+  SetSpin(parkingslots, v.ParkingSlots);
   SetFlag(nirvdepot, v.NirvanaDepot);
   SetFloat(slotl, v.SlotLength);
   SetFloat(mdepotspeed, v.DepotSpeed);

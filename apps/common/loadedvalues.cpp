@@ -1,11 +1,15 @@
 #include "apps/common/loadedvalues.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTableWidgetItem>
 #include <QVariant>
 
+#include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "apps/common/wintext.h"
 #include "engine/base/text.h"
@@ -18,12 +22,21 @@ namespace {
 constexpr const char* kShownText = "loadedText";
 constexpr const char* kLoadedBits = "loadedFloatBits";
 constexpr const char* kKeptItem = "keptItem";
+constexpr const char* kOwnMinimum = "ownMinimum";
+constexpr const char* kOwnMaximum = "ownMaximum";
+constexpr const char* kKeptFlag = "keptFlag";
 constexpr int kShownTextRole = Qt::UserRole;
 constexpr int kLoadedBitsRole = Qt::UserRole + 1;
 
+// What the load kept while `text` is still the text the load put there (`shown`).
+std::optional<uint32_t> KeptWhileShown(const QString& text, const QVariant& shown, const QVariant& kept) {
+  if (shown.isValid() && kept.isValid() && text == shown.toString()) return kept.toUInt();
+  return std::nullopt;
+}
+
 // The loaded float while `shown` is still the text the load put there, else the text's value.
 float LoadedOrTyped(const QString& text, const QVariant& shown, const QVariant& bits) {
-  if (shown.isValid() && bits.isValid() && text == shown.toString()) return std::bit_cast<float>(bits.toUInt());
+  if (const auto kept = KeptWhileShown(text, shown, bits)) return std::bit_cast<float>(*kept);
   return ControlTextToFloat(ToWinText(text));
 }
 
@@ -40,18 +53,33 @@ float ReadFloat(const QLineEdit* edit) {
   return LoadedOrTyped(edit->text(), edit->property(kShownText), edit->property(kLoadedBits));
 }
 
-void ShowFloatCell(platform::StringGrid* grid, int col, int row, float value, const std::string& text) {
-  const QString shown = FromWinText(text);
+// The cell shows `shown` and keeps `loaded` beside it.
+void ShowKeptCell(platform::StringGrid* grid, int col, int row, const QString& shown, uint32_t loaded) {
   grid->setCell(col, row, shown);
   QTableWidgetItem* item = grid->item(row, col);
   item->setData(kShownTextRole, shown);
-  item->setData(kLoadedBitsRole, std::bit_cast<uint32_t>(value));
+  item->setData(kLoadedBitsRole, loaded);
+}
+
+void ShowFloatCell(platform::StringGrid* grid, int col, int row, float value, const std::string& text) {
+  ShowKeptCell(grid, col, row, FromWinText(text), std::bit_cast<uint32_t>(value));
 }
 
 float ReadFloatCell(const platform::StringGrid* grid, int col, int row) {
   const QTableWidgetItem* item = grid->item(row, col);
   if (!item) return 0.0f;
   return LoadedOrTyped(item->text(), item->data(kShownTextRole), item->data(kLoadedBitsRole));
+}
+
+void ShowFlagCell(platform::StringGrid* grid, int col, int row, uint8_t value, const QString& text) {
+  ShowKeptCell(grid, col, row, text, value);
+}
+
+uint8_t ReadFlagCell(const platform::StringGrid* grid, int col, int row, uint8_t typed) {
+  const QTableWidgetItem* item = grid->item(row, col);
+  if (!item) return typed;
+  const auto kept = KeptWhileShown(item->text(), item->data(kShownTextRole), item->data(kLoadedBitsRole));
+  return kept ? static_cast<uint8_t>(*kept) : typed;
 }
 
 void ShowItem(QComboBox* combo, int32_t value) {
@@ -64,6 +92,27 @@ int32_t ReadItem(const QComboBox* combo) {
   if (combo->currentIndex() >= 0) return combo->currentIndex();
   const QVariant kept = combo->property(kKeptItem);
   return kept.isValid() ? kept.toInt() : -1;
+}
+
+void ShowSpin(QSpinBox* spin, int32_t value) {
+  if (!spin->property(kOwnMinimum).isValid()) {
+    spin->setProperty(kOwnMinimum, spin->minimum());
+    spin->setProperty(kOwnMaximum, spin->maximum());
+  }
+  const int32_t minimum = spin->property(kOwnMinimum).toInt(), maximum = spin->property(kOwnMaximum).toInt();
+  spin->setRange(std::min(minimum, value), std::max(maximum, value));
+  spin->setValue(value);
+}
+
+void ShowFlag(QCheckBox* box, uint8_t value) {
+  box->setChecked(value != 0);
+  box->setProperty(kKeptFlag, value > 1 ? QVariant(static_cast<unsigned>(value)) : QVariant());
+}
+
+uint8_t ReadFlag(const QCheckBox* box) {
+  if (!box->isChecked()) return 0;
+  const QVariant kept = box->property(kKeptFlag);
+  return kept.isValid() ? static_cast<uint8_t>(kept.toUInt()) : 1;
 }
 
 }  // namespace appcommon

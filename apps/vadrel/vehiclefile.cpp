@@ -62,8 +62,9 @@ void SetFloatCell(platform::StringGrid* g, int col, int row, float v) {
   appcommon::ShowFloatCell(g, col, row, v, FloatToControlText(v));
 }
 
-uint8_t Flag(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
-void SetFlag(QCheckBox* c, uint8_t v) { c->setChecked(v != 0); }
+// A flag byte other than 0 and 1 is kept while its box stays checked: the plain box would save it as 1.
+uint8_t Flag(const QCheckBox* c) { return appcommon::ReadFlag(c); }
+void SetFlag(QCheckBox* c, uint8_t v) { appcommon::ShowFlag(c, v); }
 
 // Every typed text and whole number the record keeps, against its field (the names are held to
 // their field as they are typed). The floats and the mesh rows' files are not checked here.
@@ -126,7 +127,8 @@ void MainForm::ControlsToRecord(TVehicleInfo& v) const {
     v.Points[r - 1] = {FloatCell(SGrid_Points, 1, r), FloatCell(SGrid_Points, 2, r), FloatCell(SGrid_Points, 3, r)};
   for (int r = 1; r <= 5; ++r) {
     TVehicleMeshRow& m = v.Meshes[r - 1];
-    const bool used = MeshRowBoxes[static_cast<size_t>(r)] && MeshRowBoxes[static_cast<size_t>(r)]->isChecked();
+    const QCheckBox* box = MeshRowBoxes[static_cast<size_t>(r)];
+    const bool used = box && box->isChecked();
     m.FileName = used ? MeshFileNameOfCell(Cell(SGrid_Meshes, 1, r)) : std::string("NONE");
     m.X = FloatCell(SGrid_Meshes, 2, r);
     m.Y = FloatCell(SGrid_Meshes, 3, r);
@@ -134,13 +136,13 @@ void MainForm::ControlsToRecord(TVehicleInfo& v) const {
     m.Nick = FloatCell(SGrid_Meshes, 5, r);
     m.Gier = FloatCell(SGrid_Meshes, 6, r);
     m.Roll = FloatCell(SGrid_Meshes, 7, r);
-    m.Used = used ? 1 : 0;
+    m.Used = used ? Flag(box) : 0;
   }
   v.Price = IntOf(E_Price);
   v.CostsPerYear = IntOf(E_CostsPerYear);
   for (int r = 1; r <= 10; ++r) {
     TSpecialValue& s = v.SpecialValues[r - 1];
-    s.Flag = UpperShort(Cell(SGrid_SpecialVars, 1, r)) == "TRUE" ? 1 : 0;
+    s.Flag = appcommon::ReadFlagCell(SGrid_SpecialVars, 1, r, UpperShort(Cell(SGrid_SpecialVars, 1, r)) == "TRUE");
     s.IntValue = IntCell(SGrid_SpecialVars, 2, r);
     s.FloatValue = FloatCell(SGrid_SpecialVars, 3, r);
   }
@@ -227,7 +229,8 @@ void MainForm::RecordToControls(const TVehicleInfo& v) {
   SetInt(E_CostsPerYear, v.CostsPerYear);
   for (int r = 1; r <= 10; ++r) {
     const TSpecialValue& s = v.SpecialValues[r - 1];
-    SetCell(SGrid_SpecialVars, 1, r, s.Flag != 0 ? "True" : "False");
+    // "True" stands for any byte but 0; the byte itself is kept while the cell shows it.
+    appcommon::ShowFlagCell(SGrid_SpecialVars, 1, r, s.Flag, s.Flag != 0 ? "True" : "False");
     SetCell(SGrid_SpecialVars, 2, r, IntToStrShort(s.IntValue));
     SetFloatCell(SGrid_SpecialVars, 3, r, s.FloatValue);
   }

@@ -234,8 +234,9 @@ TEST_F(BuildingFileForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {
   });
 }
 
-// Values the controls cannot show: items outside the combos, and floats whose text reads back as
-// another float. Loaded and saved untouched, the file keeps every byte; a picked item is saved.
+// Values the controls cannot show: items outside the combos, floats whose text reads back as
+// another float, numbers outside the spin boxes' ranges and flag bytes other than 0 and 1. Loaded
+// and saved untouched, the file keeps every byte; a picked item or a changed box is saved.
 TEST_F(BuildingFileForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
   WriteHouse("odd.bif", [](TBuildingInfo& b) {
     const float inf = std::numeric_limits<float>::infinity();
@@ -252,6 +253,20 @@ TEST_F(BuildingFileForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
     b.Meshes[0].Gier = -inf;
     b.SlotLength = std::bit_cast<float>(0xFF800001u);
     b.Nodes[3].Position.z = inf;
+    b.MinCitySize = -5;
+    b.Costs = std::numeric_limits<int32_t>::min();
+    b.MaxInhabitants = std::numeric_limits<int32_t>::max();
+    b.Waypoint1 = 200;
+    b.Waypoint2 = -1;
+    b.GeneratorPoint = 0;
+    b.ParkingSlots = 101;
+    b.FixedSize = 7;
+    b.Fronts[2] = 255;
+    b.Meshes[1].Used = 9;
+    b.Nodes[5].Station = 2;
+    b.NodeScripted[9] = 3;
+    b.Play15Minutes = 128;
+    b.UsedWays = 21;  // more than the 20 ways
   });
   const std::string original = testing_support::ReadFileBytes(Buildings("odd.bif"));
   RunForm([&](brumin::MainForm& f) {
@@ -260,12 +275,22 @@ TEST_F(BuildingFileForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
     for (const QComboBox* c : {f.CB_BuildingType, f.wealth, f.WayTypeBoxes[1], f.CB_Location, f.CB_Placement, f.smoketp,
                                f.CB_Waytype})
       EXPECT_EQ(c->currentIndex(), -1) << c->objectName().toStdString();
+    // The spin boxes show the numbers as loaded.
+    EXPECT_EQ(f.SP_MinCitySize->text(), "-5");
+    EXPECT_EQ(f.Spin_Waypoint1->text(), "200");
+    EXPECT_EQ(f.generatorpoint->text(), "0");
+    EXPECT_EQ(f.parkingslots->text(), "101");
     ASSERT_TRUE(f.SaveBuildingInfo(Buildings("odd.bif")));
     EXPECT_EQ(testing_support::ReadFileBytes(Buildings("odd.bif")), original);
 
     f.CB_BuildingType->setCurrentIndex(2);
     f.smoketp->setCurrentIndex(1);
     f.slotl->setText("1e39");
+    f.fixedsize->setChecked(false);
+    f.front[2]->setChecked(false);
+    f.front[2]->setChecked(true);  // checked again by the author: still the loaded byte
+    f.Spin_Waypoint1->setValue(12);
+    f.SP_MinCitySize->stepUp();
     ASSERT_TRUE(f.SaveBuildingInfo(Buildings("odd.bif")));
     TBuildingInfo back{};
     ShortString<40> head{};
@@ -278,6 +303,25 @@ TEST_F(BuildingFileForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
     EXPECT_EQ(back.WayType, -4);
     EXPECT_EQ(std::bit_cast<uint32_t>(back.SmokePosition.x), 0x7FC01234u);
     EXPECT_TRUE(std::isinf(back.BoundTop));
+    EXPECT_EQ(back.FixedSize, 0);
+    EXPECT_EQ(back.Fronts[2], 255);
+    EXPECT_EQ(back.Waypoint1, 12);
+    EXPECT_EQ(back.MinCitySize, -4);
+    EXPECT_EQ(back.Waypoint2, -1);
+    EXPECT_EQ(back.Costs, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(back.Meshes[1].Used, 9);
+    EXPECT_EQ(back.Nodes[5].Station, 2);
+    EXPECT_EQ(back.NodeScripted[9], 3);
+    EXPECT_EQ(back.UsedWays, 21);
+
+    // The next load gives each box its own range again.
+    ASSERT_TRUE(f.LoadBuildingInfo(Sample()));
+    EXPECT_EQ(f.Spin_Waypoint1->minimum(), 0);
+    EXPECT_EQ(f.Spin_Waypoint1->maximum(), 30);
+    EXPECT_EQ(f.SP_MinCitySize->minimum(), 0);
+    EXPECT_EQ(f.generatorpoint->minimum(), 1);
+    EXPECT_EQ(f.parkingslots->maximum(), 100);
+    EXPECT_EQ(f.costs->minimum(), -1);
   });
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 
 #include <bit>
 #include <cstdint>
@@ -71,6 +73,46 @@ TEST(LoadedValues, AComboKeepsAValueOutsideItsItemsUntilAnItemIsPicked) {
   appcommon::ShowItem(&combo, 2);
   combo.setCurrentIndex(-1);
   EXPECT_EQ(appcommon::ReadItem(&combo), -1);  // nothing kept from the earlier load
+}
+
+TEST(LoadedValues, ASpinBoxWidensItsRangeForALoadedValueUntilTheNextLoad) {
+  QSpinBox spin;
+  spin.setRange(1, 30);
+  const struct {
+    int32_t loaded, minimum, maximum;
+  } cases[] = {{200, 1, 200}, {12, 1, 30}, {0, 0, 30}, {-2147483647 - 1, -2147483647 - 1, 30}, {30, 1, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loaded);
+    appcommon::ShowSpin(&spin, c.loaded);
+    EXPECT_EQ(spin.value(), c.loaded);
+    EXPECT_EQ(spin.minimum(), c.minimum);
+    EXPECT_EQ(spin.maximum(), c.maximum);
+  }
+}
+
+TEST(LoadedValues, AFlagByteOtherThanZeroOrOneIsKeptWhileItsBoxStaysChecked) {
+  QCheckBox box;
+  platform::StringGrid grid(3, 3, 1, 1);
+  for (const int loaded : {0, 1, 2, 128, 255}) {
+    SCOPED_TRACE(loaded);
+    appcommon::ShowFlag(&box, static_cast<uint8_t>(loaded));
+    appcommon::ShowFlagCell(&grid, 1, 1, static_cast<uint8_t>(loaded), loaded ? "True" : "False");
+    EXPECT_EQ(box.isChecked(), loaded != 0);
+    EXPECT_EQ(appcommon::ReadFlag(&box), loaded);
+    EXPECT_EQ(appcommon::ReadFlagCell(&grid, 1, 1, 9), loaded);
+    // Changed by the author: 1 or 0, and the cell's typed value.
+    box.setChecked(loaded == 0);
+    EXPECT_EQ(appcommon::ReadFlag(&box), loaded == 0 ? 1 : 0);
+    grid.setCell(1, 1, loaded ? "False" : "True");
+    EXPECT_EQ(appcommon::ReadFlagCell(&grid, 1, 1, 9), 9);
+  }
+  // A box a load never set reads as it is checked; a later load of 1 keeps nothing of a 255 before.
+  QCheckBox fresh;
+  fresh.setChecked(true);
+  EXPECT_EQ(appcommon::ReadFlag(&fresh), 1);
+  appcommon::ShowFlag(&box, 255);
+  appcommon::ShowFlag(&box, 1);
+  EXPECT_EQ(appcommon::ReadFlag(&box), 1);
 }
 
 }  // namespace

@@ -785,9 +785,10 @@ TEST_F(VadrelForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {
   });
 }
 
-// Values the controls cannot show: items outside the combos, and floats whose text reads back as
-// another float. Loaded and saved untouched, the file keeps every byte; what the author changes is
-// saved as changed, and a typed number beyond the float range stays finite.
+// Values the controls cannot show: items outside the combos, floats whose text reads back as
+// another float and flag bytes other than 0 and 1. Loaded and saved untouched, the file keeps every
+// byte; what the author changes is saved as changed, and a typed number beyond the float range
+// stays finite.
 TEST_F(VadrelForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
   std::string error;
   ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
@@ -810,6 +811,12 @@ TEST_F(VadrelForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
   v.SpecialValues[4].FloatValue = nan;
   v.LightCones[2][1] = inf;
   v.GearFrom[5] = -0.0f;
+  v.AtEnd = 5;
+  v.TrainHead = 200;
+  v.LightActive[1] = 2;
+  v.Meshes[0].Used = 3;
+  v.SpecialValues[3].Flag = 7;
+  v.SpecialValues[6].Flag = 255;
   WriteVehicle(work_ + "odd.vif", "Sample bus", v);
   const std::string original = ReadFileBytes(work_ + "odd.vif");
   RunForm([&](MainForm& f) {
@@ -830,6 +837,8 @@ TEST_F(VadrelForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
     f.E_CostsPerKM->setText("1e39");
     f.E_MaxSpeed->setText("-1e39");
     f.btop->setText("2.5");
+    f.CB_Trainhead->setChecked(false);
+    f.SGrid_SpecialVars->setCell(1, 7, "False");
     QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
     TVehicleInfo back{};
     ASSERT_TRUE(LoadVehicleFile(work_ + "odd.vif", back));
@@ -846,6 +855,12 @@ TEST_F(VadrelForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
     EXPECT_EQ(std::bit_cast<uint32_t>(back.Meshes[1].Gier), std::bit_cast<uint32_t>(-inf));
     EXPECT_EQ(std::bit_cast<uint32_t>(back.SpecialValues[4].FloatValue), 0x7FC01234u);
     EXPECT_TRUE(std::signbit(back.BoundCorners[1].x));
+    EXPECT_EQ(back.TrainHead, 0);
+    EXPECT_EQ(back.SpecialValues[6].Flag, 0);
+    EXPECT_EQ(back.AtEnd, 5);
+    EXPECT_EQ(back.LightActive[1], 2);
+    EXPECT_EQ(back.Meshes[0].Used, 3);
+    EXPECT_EQ(back.SpecialValues[3].Flag, 7);
   });
 }
 
