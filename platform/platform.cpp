@@ -367,11 +367,12 @@ bool IsRegularFile(const std::string& path) {
 }
 
 ReadProbe ProbeForReading(const std::string& path) {
-  // Opened as fopen(path, "rb") opens it and measured by a seek to its end, without the stream
-  // whose buffer a seek allocates (a fresh allocation at every probe in a sanitizer build).
+  // Opened as fopen(path, "rb") opens it, but only a regular file (a pipe's open would wait), and
+  // measured by a seek to its end, without the stream whose buffer a seek allocates (a fresh
+  // allocation at every probe in a sanitizer build).
   const auto plain = [&] {
     ReadProbe probe;
-    const int fd = open(path.c_str(), O_RDONLY);
+    const int fd = OpenRegularFd(path);
     if (fd < 0) return probe;
     probe.Opens = true;
     const off_t end = lseek(fd, 0, SEEK_END);
@@ -386,22 +387,30 @@ ReadProbe ProbeForReading(const std::string& path) {
   return it->second;
 }
 
-std::FILE* OpenRegularForReading(const std::string& path) {
+int OpenRegularFd(const std::string& path) {
   // Without O_NONBLOCK the open of a pipe itself would wait; the descriptor's kind is then asked
   // of the descriptor, not of the name, which another process could replace in between.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat st {};
   int err = 0;
   if (fstat(fd, &st) != 0) {
     err = errno;
   } else if (S_ISREG(st.st_mode)) {
     const int flags = fcntl(fd, F_GETFL);
-    if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1) {
-      if (std::FILE* f = fdopen(fd, "rb")) return f;
-    }
+    if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1) return fd;
     err = errno;
   }
+  close(fd);
+  errno = err;
+  return -1;
+}
+
+std::FILE* OpenRegularForReading(const std::string& path) {
+  const int fd = OpenRegularFd(path);
+  if (fd < 0) return nullptr;
+  if (std::FILE* f = fdopen(fd, "rb")) return f;
+  const int err = errno;
   close(fd);
   errno = err;
   return nullptr;

@@ -70,8 +70,9 @@ void FreeLibrary(void* library);
 std::string DiskPath(const std::string& name);
 // True when the path names a regular file (a folder, a device or a pipe is none).
 bool IsRegularFile(const std::string& path);
-// What opening the file for reading finds: whether it opens, and its size as seeking to its end
-// tells (-1 when the seek fails). Kept inside a LookupScope like IsRegularFile's answer.
+// What opening the file for reading finds: whether it opens (as OpenRegularFd opens it, so only a
+// regular file does), and its size as seeking to its end tells (-1 when the seek fails). Kept
+// inside a LookupScope like IsRegularFile's answer.
 struct ReadProbe {
   bool Opens = false;
   long Size = -1;
@@ -82,6 +83,8 @@ ReadProbe ProbeForReading(const std::string& path);
 // folder, a pipe, a device, a socket) is refused at once, without waiting. nullptr on failure, with
 // errno the system's error, or 0 when the path names something other than a regular file.
 std::FILE* OpenRegularForReading(const std::string& path);
+// The same open, giving the descriptor (-1 on failure, errno as above) to a reader without a stream.
+int OpenRegularFd(const std::string& path);
 // What the programs say of a path that is not a regular file: "<path> is not a regular file".
 std::string NotRegularFileText(const std::string& path);
 // The entries of a folder (names only), sorted by name without regard to case.

@@ -115,12 +115,13 @@ SCAN_WITHOUT_COVERAGE bool ContainsUpper(const std::string& name, const char* pa
 
 // A text file read a line at a time (the line rule of text.h: CR LF, LF or CR end a line), each
 // line cut to 255 characters; the rest of a longer line is skipped, not kept. The file is opened
-// as fopen(name, "rb") opens it and read in blocks into a buffer of its own; a line's end is
-// looked for with memchr rather than a byte at a time, so that a long list costs a fuzzing build
-// no traced comparison for every byte (nor a sanitizer build the stream's allocation).
+// as fopen(name, "rb") opens it, but only a regular file (a pipe's open would wait), and read in
+// blocks into a buffer of its own; a line's end is looked for with memchr rather than a byte at a
+// time, so that a long list costs a fuzzing build no traced comparison for every byte (nor a
+// sanitizer build the stream's allocation).
 class TextLines {
  public:
-  explicit TextLines(const std::string& name) : fd_(::open(platform::DiskPath(name).c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit TextLines(const std::string& name) : fd_(platform::OpenRegularFd(platform::DiskPath(name))) {}
   ~TextLines() {
     if (fd_ >= 0) ::close(fd_);
   }

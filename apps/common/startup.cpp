@@ -36,13 +36,15 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
   if (!iniPath.empty() && iniPath.back() != '/') iniPath += '/';
   iniPath += iniName;
   iniPath = platform::DiskPath(iniPath);
-  FILE* f = std::fopen(iniPath.c_str(), "rb");
+  // Only a regular file is read: a named pipe's open would wait, and the window would never show.
+  errno = 0;
+  FILE* f = platform::OpenRegularForReading(iniPath);
   if (!f) {
     if (errno == ENOENT) {
       baseDir = programFolder;
       return true;
     }
-    error = platform::IoErrorText(errno, iniPath);
+    error = errno ? platform::IoErrorText(errno, iniPath) : platform::NotRegularFileText(iniPath);
     return false;
   }
   // The first line, ended by CR LF, LF or CR, read as a short string of at most 255 characters.

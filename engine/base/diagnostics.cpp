@@ -238,7 +238,7 @@ bool SYS_FileExists(const std::string& name) {
   // Only a regular file: a folder opens here too, but reads nothing.
   const std::string path = platform::DiskPath(name);
   if (!platform::IsRegularFile(path)) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = platform::OpenRegularForReading(path);
   if (!f) return false;
   std::fclose(f);
   return true;

@@ -245,10 +245,11 @@ void LoadLanguages(const std::string& dir) {
     }
     const std::string path = dir + file;
     DebuggerLine("Loading language " + path + "...");
-    FILE* f = std::fopen(platform::DiskPath(path).c_str(), "rb");
+    FILE* f = platform::OpenRegularForReading(platform::DiskPath(path));
     // The plain rule stops the program on a listed file that does not open (a link to nothing, a
     // loop of links, a file without read permission), at start, before any window shows. It is
-    // left out instead, as a damaged document is, and the other languages load.
+    // left out instead, as a damaged document is, and the other languages load. Only a regular
+    // file opens: a named pipe's open would wait for ever.
     if (!f) {
       SYS_Warning("language: cannot be read, left out: " + path);
       continue;
@@ -276,7 +277,7 @@ std::vector<std::string> LanguageFiles(const std::string& dir) {
 
 void LoadLanguageFile(int32_t langIndex, const std::string& fileName) {
   DebuggerLine("Loading language " + fileName + "...");
-  FILE* f = std::fopen(platform::DiskPath(fileName).c_str(), "rb");
+  FILE* f = platform::OpenRegularForReading(platform::DiskPath(fileName));  // a pipe's open would wait
   if (!f) SYS_BREAKPROGRAM("missing file " + fileName);
   ReadLanguageFile(f, langIndex, fileName);
 }

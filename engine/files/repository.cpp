@@ -128,7 +128,8 @@ void xReset(TRepositoryFile& f, int32_t recSize) {
   if (f.FileVar) std::fclose(f.FileVar);
   const std::string path = platform::DiskPath(f.Name.str());
   errno = 0;
-  f.FileVar = std::fopen(path.c_str(), "rb");
+  // Only a regular file opens: a named pipe's open would wait for a writer that may never come.
+  f.FileVar = platform::OpenRegularForReading(path);
   if (!f.FileVar) {
     IoFailure(errno ? errno : EIO, path, "QZRepository: xReset: cannot open " + f.Name.str());
     return;
@@ -318,7 +319,8 @@ void TRepositoryReader::Seek(int32_t pos) {
 
 bool xOpenArchive(const std::string& fileName, std::vector<TArchiveEntry> entries) {
   xCloseArchive();
-  FILE* file = std::fopen(platform::DiskPath(fileName).c_str(), "rb");
+  // An archive that is no regular file (a named pipe) is not opened: its open would wait.
+  FILE* file = platform::OpenRegularForReading(platform::DiskPath(fileName));
   if (!file) return false;
   for (TArchiveEntry& e : entries) e.Name = UpperShort(e.Name);
   RepositoryArchive = new TRepositoryArchive{file, std::move(entries)};

@@ -1,13 +1,17 @@
 #include "tests/support/test_support.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,6 +127,22 @@ bool KillSaveHalfWay(const std::string& path, size_t size) {
   }
   int status = 0;
   return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+bool EndsWithoutWaitingOnPipe(const std::string& fifo, const std::function<void()>& run) {
+  std::packaged_task<void()> task(run);
+  std::future<void> done = task.get_future();
+  std::thread worker(std::move(task));
+  bool waited = false;
+  while (done.wait_for(waited ? std::chrono::milliseconds(100) : std::chrono::milliseconds(60000)) !=
+         std::future_status::ready) {
+    waited = true;
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+  }
+  worker.join();
+  done.get();
+  return !waited;
 }
 
 FileSizeLimit::FileSizeLimit(size_t bytes) {

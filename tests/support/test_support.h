@@ -2,6 +2,7 @@
 // folder, and small file helpers.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 bool KillSaveHalfWay(const std::string& path, size_t size);
 // While it lives, no file of the process grows past `bytes`: a write past the limit fails (EFBIG)
 // and does not end the process, as on a disk whose quota is used up.
+// Runs `run` on a thread of its own and waits for its end. A run still going after a minute is taken
+// to wait at the open or read of the named pipe `fifo`: a writer that opens the pipe's other end and
+// closes it again (as often as needed) lets it go on, and the answer is false. Only a guard, so that
+// a test of a hang fails instead of hanging; no run is timed. What `run` throws comes out here.
+bool EndsWithoutWaitingOnPipe(const std::string& fifo, const std::function<void()>& run);
+
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(size_t bytes);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -490,6 +491,20 @@ TEST_F(BruminTextures, ListsFoundNowhereOrWithoutALoadableFrameGiveZero) {
   EXPECT_EQ(LoadMeshTexture("holey.lst", false), 1);
   EXPECT_EQ(Slot(1).Next, 1);
   EXPECT_EQ(Slot(1).ListName.str(), "HOLEY.LST");
+  // A named pipe with a list's or a redirection's name is found nowhere, at once: not opened and
+  // waited on for a writer.
+  const std::pair<const char*, uint16_t (*)(const std::string&, bool)> pipes[] = {{"pipe.lst", LoadMeshTexture},
+                                                                                 {"pipe.ani", LoadTextureByName}};
+  for (const auto& p : pipes) {
+    const char* pipe = p.first;
+    const auto load = p.second;
+    SCOPED_TRACE(pipe);
+    ASSERT_EQ(mkfifo((base_ + "gfx_hi/" + pipe).c_str(), 0600), 0);
+    testing_support::Warnings().clear();
+    EXPECT_TRUE(testing_support::EndsWithoutWaitingOnPipe(base_ + "gfx_hi/" + pipe,
+                                                          [&] { EXPECT_EQ(load(pipe, false), 0); }));
+    EXPECT_EQ(Warnings(), std::vector<std::string>{std::string(pipe) + " not found!"});
+  }
 }
 
 // The walk along the rings takes any count at once: past the slots before its cycle, a count and

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "apps/common/startup.h"
@@ -11,6 +12,7 @@
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_apps_common_startup_test {
 
+using testing_support::EndsWithoutWaitingOnPipe;
 using testing_support::MakeTempFolder;
 using testing_support::WriteFileBytes;
 
@@ -51,13 +53,22 @@ TEST_P(IniFile, LineIsCutTo255Characters) {
   EXPECT_EQ(base, std::string(255, 'a') + "\\");
 }
 
+// A folder cannot be read as a file; a named pipe is refused at once, not opened and waited on.
 TEST_P(IniFile, UnreadableIniNamesThePath) {
-  const std::string folder = MakeTempFolder("ini");
-  std::filesystem::create_directory(folder + GetParam());  // a folder cannot be read as a file
-  std::string base = "unchanged", error;
-  EXPECT_FALSE(appcommon::ReadBaseDirectory(folder, GetParam(), "/prog/", base, error));
-  EXPECT_NE(error.find(folder + GetParam()), std::string::npos) << error;
-  EXPECT_EQ(base, "unchanged");
+  for (const bool pipe : {false, true}) {
+    const std::string folder = MakeTempFolder("ini");
+    const std::string path = folder + GetParam();
+    if (pipe) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_directory(path);
+    }
+    std::string base = "unchanged", error;
+    EXPECT_TRUE(EndsWithoutWaitingOnPipe(
+        path, [&] { EXPECT_FALSE(appcommon::ReadBaseDirectory(folder, GetParam(), "/prog/", base, error)); }));
+    EXPECT_EQ(error, platform::NotRegularFileText(path)) << pipe;
+    EXPECT_EQ(base, "unchanged");
+  }
 }
 
 TEST_P(IniFile, OnlyItsOwnIniCounts) {
@@ -119,6 +130,21 @@ TEST_P(IniFile, RelativeBaseFolderIsTakenFromTheStartFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(platform::DiskPath(Work_DIR.str()))) << Work_DIR.str();
   }
   ASSERT_EQ(chdir(oldDir.c_str()), 0);
+}
+
+// The start-up check counts only the language files it can read: a named pipe is none, and the
+// check says so at once instead of waiting at its open.
+TEST(StartLanguages, ANamedPipeIsNoLanguageFile) {
+  const std::string base = MakeTempFolder("lgd");
+  std::filesystem::create_directory(base + "ui");
+  ASSERT_EQ(mkfifo((base + "ui/English.lgd").c_str(), 0600), 0);
+  const std::string oldBase = Base_DIR.str();
+  Base_DIR = base;
+  std::string error;
+  EXPECT_TRUE(EndsWithoutWaitingOnPipe(base + "ui/English.lgd",
+                                       [&] { EXPECT_FALSE(appcommon::LoadStartLanguages(error)); }));
+  EXPECT_EQ(error, appcommon::NoLanguageText(base + "ui/"));
+  Base_DIR = oldBase;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, IniFile, ::testing::Values("vadrel.ini", "brumin.ini"));

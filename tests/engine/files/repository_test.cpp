@@ -5,10 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/base/diagnostics.h"
+#include "engine/files/languages.h"
 #include "engine/files/repository.h"
+#include "engine/mesh/mesh.h"
+#include "engine/render/graphics.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
@@ -334,6 +339,65 @@ TEST_F(Repository, FolderNamedLikeAFileDoesNotExist) {
   char buf[8];
   ASSERT_EQ(xBlockRead(f, buf, 8), 4);
   EXPECT_EQ(std::string(buf, 4), "bark");
+}
+
+// A named pipe with the name of a content file: each load takes it as a file it cannot read and
+// returns at once. Opened as a plain file is, the pipe would wait for a writer that never comes.
+TEST_F(Repository, NamedPipesWithContentNamesAreUnreadableAtOnce) {
+  for (const char* sub : {"ui", "gfx", "vehicles"}) std::filesystem::create_directory(root_ + sub);
+  WriteFileBytes(root_ + "ui/English.lgd", "K\r\nen\r\n@@\r\n^^\r\n");
+  const std::string ui = root_ + "ui\\";
+  const auto fatal = [](const std::function<void()>& f) -> std::string {
+    try {
+      f();
+    } catch (const FatalError& e) {
+      return e.what();
+    }
+    return "(no fatal stop)";
+  };
+  const struct {
+    const char* fifo;
+    std::function<void()> load;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"ui/Pipe.lgd",
+       [&] {
+         LoadLanguages(ui);
+         EXPECT_EQ(Languages.Count, 1);
+         EXPECT_EQ(Translate("K"), "en");
+       },
+       {"language: cannot be read, left out: " + ui + "Pipe.lgd"}},
+      {"ui/Other.lgd",
+       [&] {
+         EXPECT_EQ(fatal([&] { LoadLanguageFile(1, ui + "Other.lgd"); }),
+                   "FATAL ERROR: missing file " + ui + "Other.lgd PROGRAM TERMINATES!");
+       },
+       {}},
+      {"gfx/PIPE.BMP", [] { EXPECT_FALSE(Gra_LoadTexture(1001, "gfx\\", "PIPE.BMP", 0, true, 0)); },
+       {"File PIPE.BMP not found"}},
+      {"vehicles/pipe.msh2",
+       [&] {
+         const auto mesh = std::make_unique<TMesh2>();
+         // Taken as missing: the loader turns to the stand-in, which this folder lacks too.
+         EXPECT_EQ(fatal([&] { LoadMesh2(*mesh, "vehicles\\", "pipe.msh2"); }),
+                   "FATAL ERROR: QZRepository: xReset: There was an error with this file: VEHICLES\\NOMESH.MSH2 "
+                   "PROGRAM TERMINATES!");
+         EXPECT_EQ(Mesh2FileFault("vehicles\\", "pipe.msh2"), "not found");
+       },
+       {"ERROR: vehicles/pipe.msh2 NOT EXISTS!!"}},
+      {"data.arc", [&] { EXPECT_FALSE(xOpenArchive(root_ + "data.arc", {{"A", 1, 0}})); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fifo);
+    ASSERT_EQ(mkfifo((root_ + c.fifo).c_str(), 0600), 0);
+    FreeLanguages();
+    testing_support::CaptureDebugger();
+    EXPECT_TRUE(testing_support::EndsWithoutWaitingOnPipe(root_ + c.fifo, c.load));
+    EXPECT_EQ(Warnings(), c.warnings);
+    platform::SetDebuggerSink(nullptr);
+    std::filesystem::remove(root_ + c.fifo);
+  }
+  FreeLanguages();
 }
 
 TEST_F(Repository, MixedCaseTreeResolvesFromUpperCaseNames) {
