@@ -165,6 +165,7 @@ bool MessageBoxOrStop(const std::string& caption, const std::string& text, const
 }
 
 void SetStopBoxSink(bool (*sink)(const std::string&, const std::string&)) { g_stopBoxSink = sink; }
+
 bool AskYesNo(const std::string& caption, const std::string& text) {
   if (g_questionSink) return g_questionSink(caption, text);
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -417,6 +418,10 @@ std::FILE* OpenRegularForReading(const std::string& path) {
 }
 
 std::string NotRegularFileText(const std::string& path) { return path + " is not a regular file"; }
+
+std::string OpenFailedText(int err, const std::string& path) {
+  return err ? IoErrorText(err, path) : NotRegularFileText(path);
+}
 
 LookupScope::LookupScope() { ++g_lookups.Depth; }
 

@@ -87,6 +87,9 @@ std::FILE* OpenRegularForReading(const std::string& path);
 int OpenRegularFd(const std::string& path);
 // What the programs say of a path that is not a regular file: "<path> is not a regular file".
 std::string NotRegularFileText(const std::string& path);
+// What the programs say when OpenRegularForReading failed with `err` (its errno): IoErrorText, or
+// NotRegularFileText for 0.
+std::string OpenFailedText(int err, const std::string& path);
 // The entries of a folder (names only), sorted by name without regard to case.
 std::vector<std::string> ListFolder(const std::string& folder, bool wantFolders);
 // Answers about the disk that one operation asks again and again, kept while a LookupScope lives on

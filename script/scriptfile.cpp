@@ -113,7 +113,7 @@ bool ReadScriptFile(const std::string& Path, TScriptFileData& Out, std::string& 
   // wrote to it.
   FILE* f = platform::OpenRegularForReading(Path);
   if (f == nullptr) {
-    Error = errno ? platform::IoErrorText(errno, Path) : platform::NotRegularFileText(Path);
+    Error = platform::OpenFailedText(errno, Path);
     return false;
   }
   // The bytes a good file uses, each part only after its length passed: a file whose source or

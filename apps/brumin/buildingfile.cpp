@@ -321,9 +321,7 @@ bool MainForm::SaveScriptBeforeBuilding() {
 }
 
 appcommon::TRecordFileRules MainForm::recordFileRules(size_t capacity, bool inWorkFolder) const {
-  appcommon::TRecordFileRules rules{"Brumin", "building", capacity, {}};
-  if (inWorkFolder) rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
-  return rules;
+  return appcommon::DocumentFileRules("Brumin", "building", capacity, inWorkFolder);
 }
 
 // ---- The building list and the buttons

@@ -21,7 +21,7 @@ void MainForm::connectScriptPage() {
   rules.CompileOnEverySave = true;
   rules.SaveStartsUnnamed = true;
   rules.WriteListing = true;
-  rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
+  rules.WorkFolder = appcommon::WorkFolderOnDisk;
   rules.Document = "building";
   rules.NameCapacity = decltype(TBuildingInfo::ScriptFile)::capacity();
   rules.CheckLoadedImage = true;  // the preview runs a loaded image at once

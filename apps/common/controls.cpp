@@ -36,8 +36,10 @@ EventHook::EventHook(QObject* watched, std::function<void(QEvent*)> fn) : QObjec
 bool EventHook::eventFilter(QObject* watched, QEvent* event) {
   // Qt shows a disabled widget's mouse and key events to its filters before the widget drops
   // them; the handlers here act on input, which a disabled control does not take.
-  const auto* widget = qobject_cast<const QWidget*>(watched);
-  if (widget && !widget->isEnabled() && event->isInputEvent()) return false;
+  if (event->isInputEvent()) {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget && !widget->isEnabled()) return false;
+  }
   fn_(event);
   return false;
 }

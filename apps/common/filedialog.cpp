@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "apps/common/wintext.h"
+#include "engine/base/worldstate.h"
 #include "platform/platform.h"
 
 namespace appcommon {
@@ -41,6 +42,15 @@ bool RunFileDialog(QFileDialog& dialog, QString& chosen) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   chosen = dialog.selectedFiles().first();
   return true;
+}
+
+std::string WorkFolderOnDisk() { return platform::DiskPath(Work_DIR.str()); }
+
+TRecordFileRules DocumentFileRules(const std::string& program, const std::string& document, size_t capacity,
+                                   bool inWorkFolder) {
+  TRecordFileRules rules{program, document, capacity, {}};
+  if (inWorkFolder) rules.WorkFolder = WorkFolderOnDisk;
+  return rules;
 }
 
 bool InFolder(const std::string& file, const std::string& folder) {

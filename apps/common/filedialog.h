@@ -31,6 +31,14 @@ struct TRecordFileRules {
   std::function<std::string()> WorkFolder;  // on disk, with its trailing '/'; empty: any folder
 };
 
+// The work folder on disk, with its trailing '/': where both editors keep a document's script and
+// its meshes.
+std::string WorkFolderOnDisk();
+// The rules for a file that a document of `program` (the boxes' caption) names in a field of
+// `capacity` characters; with `inWorkFolder` (the script, a mesh) it must lie in the work folder.
+TRecordFileRules DocumentFileRules(const std::string& program, const std::string& document, size_t capacity,
+                                   bool inWorkFolder);
+
 // True when the file `file` lies directly in `folder` (both paths on disk).
 bool InFolder(const std::string& file, const std::string& folder);
 // Why a file's name cannot be kept in a record field of `capacity` characters: longer than that,

@@ -44,7 +44,7 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
       baseDir = programFolder;
       return true;
     }
-    error = errno ? platform::IoErrorText(errno, iniPath) : platform::NotRegularFileText(iniPath);
+    error = platform::OpenFailedText(errno, iniPath);
     return false;
   }
   // The first line, ended by CR LF, LF or CR, read as a short string of at most 255 characters.

@@ -383,9 +383,7 @@ bool MainForm::PickVehicleFile(QString& chosen) {
 }
 
 appcommon::TRecordFileRules MainForm::recordFileRules(size_t capacity, bool inWorkFolder) const {
-  appcommon::TRecordFileRules rules{"Vadrel", "vehicle", capacity, {}};
-  if (inWorkFolder) rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
-  return rules;
+  return appcommon::DocumentFileRules("Vadrel", "vehicle", capacity, inWorkFolder);
 }
 
 void MainForm::Bn_LoadNextVehicleClick() {

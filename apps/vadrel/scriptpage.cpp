@@ -31,7 +31,7 @@ void MainForm::connectScriptPage() {
   // A failed compile shows its error in a box: the author could not tell a compile that failed in
   // silence from one that worked.
   rules.ReportCompileError = [this](const std::string& outcome) { ShowScriptError(outcome); };
-  rules.WorkFolder = [] { return platform::DiskPath(Work_DIR.str()); };
+  rules.WorkFolder = appcommon::WorkFolderOnDisk;
   rules.Document = "vehicle";
   rules.NameCapacity = decltype(TVehicleInfo::ScriptFile)::capacity();
   scriptPage_ = std::make_unique<appcommon::TScriptPage>(this, srcmemo,

@@ -22,14 +22,17 @@ int32_t CalendarTicksPerYear() {
   return ticks <= 0 ? 0 : ticks > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ticks);
 }
 
-bool GameTimeReached(int64_t At) {
-  // The distance from At to now on the cycle of kGameTimeLast + 1 ticks, folded into one half-cycle
-  // either side: not negative once At has come.
+int64_t GameTicksSince(int64_t At) {
   constexpr int64_t cycle = static_cast<int64_t>(kGameTimeLast) + 1;
   int64_t d = (static_cast<int64_t>(GameTime) - At) % cycle;
   if (d < 0) d += cycle;
-  if (d >= cycle / 2) d -= cycle;
-  return d >= 0;
+  return d;
+}
+
+bool GameTimeReached(int64_t At) {
+  // The ticks since At folded into one half-cycle either side: not negative once At has come.
+  constexpr int64_t cycle = static_cast<int64_t>(kGameTimeLast) + 1;
+  return GameTicksSince(At) < cycle / 2;
 }
 
 TPlayer Players[11];

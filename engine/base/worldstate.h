@@ -235,6 +235,9 @@ extern const uint8_t DaysInMonth[12];     // 31 28 31 30 31 30 31 31 30 31 30 31
 int32_t CalendarTicksPerYear();
 // GameTime runs from 0 to kGameTimeLast and then starts again at 0.
 constexpr uint32_t kGameTimeLast = 314000000;
+// The ticks from tick At forward to GameTime on its cycle of kGameTimeLast + 1 ticks, 0 up to
+// kGameTimeLast: also across the restart at 0, where the plain GameTime - At turns negative.
+int64_t GameTicksSince(int64_t At);
 // True once GameTime has reached tick At, also across the restart at 0: At may lie past
 // kGameTimeLast (a time plus a delay), and a tick up to half the cycle behind counts as reached.
 bool GameTimeReached(int64_t At);

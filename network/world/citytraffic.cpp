@@ -65,10 +65,7 @@ void UpdateCityTraffic() {
   // The ticks since the last computation are counted forward on GameTime's cycle. The plain
   // GameTime - last turns negative when GameTime restarts at 0 and stays so until GameTime climbs
   // past the last tick again: no new target for almost a whole cycle.
-  constexpr int64_t cycle = static_cast<int64_t>(kGameTimeLast) + 1;
-  int64_t since = (static_cast<int64_t>(GameTime) - CarList.LastTargetTick) % cycle;
-  if (since < 0) since += cycle;
-  if (since > kCivilianCarTargetInterval) RecalcCivilianCarTarget();
+  if (GameTicksSince(CarList.LastTargetTick) > kCivilianCarTargetInterval) RecalcCivilianCarTarget();
   if (CarList.Count < CarList.Target) SpawnCivilianCar();
 }
 
