@@ -7,6 +7,9 @@
 # build runs cmake by itself when a CMakeLists.txt has changed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# The compiler cache keys on paths below the checkout taken relative to it, and not on the build
+# folder: a fresh clone elsewhere finds what an earlier checkout compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 dir="$1"; shift
 options="$(printf '%q ' "$@")"
 if [ ! -f "$dir/build.ninja" ] || { (($#)) && [ "$(cat "$dir/.build-options" 2>/dev/null)" != "$options" ]; }; then
