@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="$1"; shift
 "$root/scripts/setup.sh"
-TARGETS="$program make_sample_data" "$root/scripts/build.sh" "$root/build/plain"
+TARGETS="$program make_sample_data" "$root/scripts/build.sh" "$root/build/plain" plain
 "$root/build/plain/tools/make_sample_data" "$root/build/sample" --only-missing
 cd "$root/build/sample"
 binary="$root/build/plain/apps/$program/$program"
