@@ -386,10 +386,13 @@ appcommon::TRecordFileRules MainForm::recordFileRules(size_t capacity, bool inWo
   return appcommon::DocumentFileRules("Vadrel", "vehicle", capacity, inWorkFolder);
 }
 
+// The record keeps a following vehicle's bare name, and vehicles lie in the work folder, where the
+// vehicle list and its dialogs find them: a file picked in any other folder would name another
+// vehicle there, or none. It is refused as the script and mesh pickers refuse theirs.
 void MainForm::Bn_LoadNextVehicleClick() {
   QString chosen;
   if (PickVehicleFile(chosen) &&
-      appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle1)::capacity(), false),
+      appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle1)::capacity(), true),
                                 "following vehicle", chosen))
     E_NextVehicle->setText(QFileInfo(chosen).fileName());
 }
@@ -397,7 +400,7 @@ void MainForm::Bn_LoadNextVehicleClick() {
 void MainForm::Bn_LoadNextVehicle2Click() {
   QString chosen;
   if (PickVehicleFile(chosen) &&
-      appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle2)::capacity(), false),
+      appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle2)::capacity(), true),
                                 "following vehicle", chosen))
     E_NextVehicle2->setText(QFileInfo(chosen).fileName());
 }

@@ -244,8 +244,7 @@ TEST_F(VadrelForm, MeshPickedOutsideTheWorkFolderIsRefused) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Vadrel"),
                                          "The mesh of row 3 was not taken: choose it in the work folder " + work_ +
-                                             ". The vehicle names its script and its meshes without a folder and "
-                                             "finds them there."));
+                                             ". The vehicle names it without a folder and finds it there."));
     DoubleClickCell(f.SGrid_Meshes, 1, 4);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].directory + "/", work_);
@@ -419,19 +418,45 @@ TEST_F(VadrelForm, ScriptPageSwitchesViewsAndNotesChanges) {
   });
 }
 
-TEST_F(VadrelForm, FollowingVehiclePickers) {
+// The record keeps a following vehicle's bare name, found among the vehicles of the work folder:
+// a vehicle picked anywhere else is refused as the mesh and script pickers refuse theirs.
+TEST_F(VadrelForm, FollowingVehiclePickersTakeAVehicleOfTheWorkFolderOnly) {
+  const std::string other = base_ + "elsewhere/";
+  ASSERT_TRUE(std::filesystem::create_directory(other));
   std::vector<SeenDialog> seen;
-  AnswerDialogs(seen, [] { return QString("/some/folder/next.vif"); });
+  std::string answer = work_ + "next.vif";
+  AnswerDialogs(seen, [&answer] { return QString::fromStdString(answer); });
   RunForm([&](MainForm& f) {
     QTest::mouseClick(f.Bn_LoadNextVehicle, Qt::LeftButton);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].name, "DLG_LoadVIF");
     EXPECT_EQ(seen[0].title, "Load vehicle-info");
     EXPECT_EQ(seen[0].filters, QStringList{"Vehicle-info-file (*.vif)"});
+    EXPECT_EQ(seen[0].directory + "/", work_);
     EXPECT_EQ(f.E_NextVehicle->text(), "next.vif");
-    QTest::mouseClick(f.Bn_LoadNextVehicle2, Qt::LeftButton);  // disabled
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(Boxes().empty());
+    for (const std::string& refused : {other + "far.vif", base_ + "far.vif"}) {
+      SCOPED_TRACE(refused);
+      answer = refused;
+      Boxes().clear();
+      QTest::mouseClick(f.Bn_LoadNextVehicle, Qt::LeftButton);
+      EXPECT_EQ(f.E_NextVehicle->text(), "next.vif");
+      EXPECT_EQ(Boxes(), (std::vector<std::pair<std::string, std::string>>{
+                             {"Vadrel", "The following vehicle was not taken: choose it in the work folder " + work_ +
+                                            ". The vehicle names it without a folder and finds it there."}}));
+    }
+    // The second picker keeps the same rule; its button is disabled in the window.
+    answer = other + "far.vif";
+    Boxes().clear();
+    f.Bn_LoadNextVehicle2Click();
     EXPECT_EQ(f.E_NextVehicle2->text(), "");
+    EXPECT_EQ(Boxes().size(), 1u);
+    answer = work_ + "next2.vif";
+    f.Bn_LoadNextVehicle2Click();
+    EXPECT_EQ(f.E_NextVehicle2->text(), "next2.vif");
+    const size_t asked = seen.size();
+    QTest::mouseClick(f.Bn_LoadNextVehicle2, Qt::LeftButton);  // disabled
+    EXPECT_EQ(seen.size(), asked);
   });
 }
 
