@@ -326,7 +326,7 @@ void MainForm::SGrid_MeshesMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
   if (col != 1 || row < 1 || row > 5) return;
   SGrid_Meshes->setCell(1, row, "NONE");
   if (MeshRowBoxes[static_cast<size_t>(row)]) MeshRowBoxes[static_cast<size_t>(row)]->setChecked(false);
-  std::memset(&(*PreviewMeshes)[static_cast<size_t>(row)], 0, sizeof(TMesh2));  // no mesh left behind
+  ClearRowPreviewMesh(row);  // no mesh left behind
 }
 
 void MainForm::SGrid_GoodsMouseMove(const QPoint& pos) {

@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "engine/base/worldstate.h"
+#include "engine/files/vehiclefile.h"
+#include "script/gamecommands.h"
 #include "tests/apps/vadrel/form_fixture.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -522,7 +524,7 @@ TEST_F(VadrelForm, MeshRowsTheLoadDoesNotReadHoldNoMeshAndAPickedFileIsLoadedFor
     ASSERT_TRUE(f.LoadVehicleInfo(work_ + "second.vif"));
     EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 0);
     EXPECT_EQ(bottom(), "1.10");
-    f.MeshRowBoxes[2]->setChecked(true);  // by hand: the row names "NONE"
+    f.MeshRowBoxes[2]->setChecked(true);  // checked without a click, which would load the row
     EXPECT_EQ(bottom(), "1.10");
 
     // The picker loads the file it puts in the row.
@@ -542,6 +544,66 @@ TEST_F(VadrelForm, MeshRowsTheLoadDoesNotReadHoldNoMeshAndAPickedFileIsLoadedFor
     f.MeshRowBoxes[2]->setChecked(true);
     EXPECT_EQ(bottom(), "1.10");
     EXPECT_TRUE(vadrel_test::Boxes().empty());
+  });
+}
+
+// A box checked by the author's hand loads the mesh its row names, as the picker and the load do,
+// for AutoBound and the test run alike; unchecked, the row holds no mesh, as the load leaves an
+// unchecked row. A vehicle saved and loaded again gives the same box.
+TEST_F(VadrelForm, CheckingAMeshRowByHandLoadsItsMeshAndUncheckingDropsIt) {
+  TVehicleInfo v{};
+  v.Version = 2560;
+  v.VehicleType = 1;  // a train
+  v.Meshes[0].FileName = "samplebus.msh2";
+  v.Meshes[0].Used = 1;
+  v.Meshes[1].FileName = "cube.msh2";  // named, not used
+  std::string error;
+  ASSERT_TRUE(SaveVehicleFile(work_ + "parts.vif", ShortString<40>("Parts"), v, &error)) << error;
+  RunForm([&](MainForm& f) {
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "parts.vif"));
+    ASSERT_EQ(f.SGrid_Meshes->cell(1, 2), "'cube.msh2'");
+    ASSERT_FALSE(f.MeshRowBoxes[2]->isChecked());
+    f.Notebook->setCurrentIndex(4);
+    QApplication::processEvents();
+    const auto bottom = [&f] {
+      QTest::mouseClick(f.AutoBoundB, Qt::LeftButton);
+      return f.bbottom->text().toStdString();
+    };
+    const auto parts = [&f] {
+      EXPECT_TRUE(f.CalcWClick());
+      std::vector<int> vertices;
+      for (int k = 1; k <= PartCount; ++k) vertices.push_back(PartMeshes[k].VertexCount);
+      return vertices;
+    };
+    EXPECT_EQ(bottom(), "1.10");
+    const std::vector<int> bus = parts();
+    ASSERT_EQ(bus.size(), 1u);
+
+    QCheckBox* box = f.MeshRowBoxes[2];
+    const QPoint centre = box->rect().center();
+    QTest::mouseClick(box, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 24);
+    EXPECT_EQ(bottom(), "-5.00");
+    EXPECT_EQ(parts(), (std::vector<int>{bus[0], 24}));
+    // Saved and loaded again, the vehicle gives the same.
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + "parts2.vif"));
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "parts2.vif"));
+    EXPECT_EQ(bottom(), "-5.00");
+    EXPECT_EQ(parts(), (std::vector<int>{bus[0], 24}));
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, centre);
+    ASSERT_FALSE(box->isChecked());
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 0);
+    EXPECT_EQ(bottom(), "1.10");
+    EXPECT_EQ(parts(), bus);
+    // The keyboard checks it as the mouse does.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 24);
+    EXPECT_EQ(bottom(), "-5.00");
+    EXPECT_TRUE(Boxes().empty());
   });
 }
 
