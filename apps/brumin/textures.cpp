@@ -332,10 +332,10 @@ int32_t MaxBitmapSide() {
 
 bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha);
 
-// The placeholder picture in the entry in place of the bitmap at path, which has a side under 4
-// pixels (with the engine's warning). False when the placeholder is missing or such a bitmap itself.
-bool LoadStandIn(TMeshTexture& entry, const std::string& path, bool alpha) {
-  MeshUnitWarning(SideUnderFourWarning("Mesh3D: LoadTextureByName", path));
+// The placeholder picture in the entry in place of the bitmap at path, which lies outside the
+// texture format, after `warning`. False when the placeholder is missing or outside the format itself.
+bool LoadStandIn(TMeshTexture& entry, const std::string& path, bool alpha, const std::string& warning) {
+  MeshUnitWarning(warning);
   const std::string standIn = Base() + kGfxFolder + kNoTextureName;
   if (path == standIn) return false;
   if (!xFileExists(standIn)) {
@@ -346,8 +346,8 @@ bool LoadStandIn(TMeshTexture& entry, const std::string& path, bool alpha) {
 }
 
 // Reads the bitmap at path into the entry and uploads it; false (with a warning) for a file that
-// is no bitmap or holds fewer pixel bytes than its sides need. A bitmap with a side under 4 pixels
-// gives the placeholder.
+// is no bitmap or holds fewer pixel bytes than its sides need. A bitmap with a side under 4 pixels,
+// a side that is not a power of two or other than 24 bits a pixel gives the placeholder.
 bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha) {
   TBMP bmp;
   if (!bmp.ReadHeader(path) || bmp.Type != kBmpType) {
@@ -371,7 +371,12 @@ bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha) {
   }
   // Uploaded as it is, such a bitmap (outside the format, whose sides are at least 4) drew as a
   // smear of colour without a word; the engine draws the placeholder for it, and so does this table.
-  if (bmp.SideUnderFour()) return LoadStandIn(entry, path, alpha);
+  if (bmp.SideUnderFour())
+    return LoadStandIn(entry, path, alpha, SideUnderFourWarning("Mesh3D: LoadTextureByName", path));
+  // Read as 24 bits a pixel, any other bit count, or a side that is not a power of two, shifts
+  // every row against the file's and draws stripes without a word. The engine's reader refuses
+  // such a bitmap with its warning; this table draws the placeholder after the same warning.
+  if (!bmp.InTextureFormat()) return LoadStandIn(entry, path, alpha, BitmapOutsideFormatWarning(path));
   std::vector<uint8_t> raw(static_cast<size_t>(bmp.Width) * static_cast<size_t>(bmp.Height) * 3);
   bmp.ReadPixels(path, raw.data(), raw.size());
   entry.Pixels = ConvertPixels(raw, alpha);

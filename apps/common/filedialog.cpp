@@ -71,7 +71,7 @@ std::string RecordNameProblem(const QString& fileName, size_t capacity) {
 std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& path, const std::string& act) {
   if (rules.WorkFolder && !InFolder(path, rules.WorkFolder()))
     return act + " in the work folder " + BoxName(rules.WorkFolder()) + ". The " + rules.Document +
-           " names its script and its meshes without a folder and finds them there";
+           " names it without a folder and finds it there";
   return RecordNameProblem(QFileInfo(QFile::decodeName(path.c_str())).fileName(), rules.Capacity);
 }
 

@@ -22,8 +22,8 @@ bool RunFileDialog(QFileDialog& dialog, QString& chosen);
 
 // What a document keeps of a file it names: the name without folder in a field of `Capacity`
 // Windows-1252 characters. With a WorkFolder the file must lie there too: both editors find a
-// document's script and its meshes in the work folder, by their bare names, wherever the
-// document itself lies.
+// document's script and its meshes (and vadrel the vehicles that follow a vehicle) in the work
+// folder, by their bare names, wherever the document itself lies.
 struct TRecordFileRules {
   std::string Caption;   // of the box that refuses a file
   std::string Document;  // "vehicle", "building"
@@ -32,10 +32,11 @@ struct TRecordFileRules {
 };
 
 // The work folder on disk, with its trailing '/': where both editors keep a document's script and
-// its meshes.
+// its meshes, and vadrel its vehicles.
 std::string WorkFolderOnDisk();
 // The rules for a file that a document of `program` (the boxes' caption) names in a field of
-// `capacity` characters; with `inWorkFolder` (the script, a mesh) it must lie in the work folder.
+// `capacity` characters; with `inWorkFolder` (the script, a mesh, a following vehicle) it must lie
+// in the work folder.
 TRecordFileRules DocumentFileRules(const std::string& program, const std::string& document, size_t capacity,
                                    bool inWorkFolder);
 

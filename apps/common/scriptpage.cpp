@@ -125,7 +125,18 @@ bool TScriptPage::saveThroughDialog(const std::string& outcome, bool forDocument
     platform::MessageBox(rules_.Caption, outcome + ": " + problem + ".");
     return false;
   }
-  return saveTo(path, outcome, forDocument);
+  // The dialog asks only for the exact name; a name differing in letter case alone would write a
+  // second file beside the first, and a record spelling either name would find one of the two.
+  // The author is asked, as the document saves ask, and a Yes writes the existing file.
+  std::string target;
+  if (!ConfirmSaveTarget(rules_.Caption, chosen, target)) {
+    if (forDocument)
+      platform::MessageBox(rules_.Caption, outcome + ": the script's file " +
+                                               ToWinText(QFileInfo(QFile::decodeName(target.c_str())).fileName()) +
+                                               " was not replaced.");
+    return false;
+  }
+  return saveTo(target, outcome, forDocument);
 }
 
 void TScriptPage::LoadClick() {

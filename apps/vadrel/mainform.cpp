@@ -269,6 +269,16 @@ void MainForm::FormCreate() {
     for (int c = 2; c <= 7; ++c) SGrid_Meshes->setCell(c, r, "0.0");
   }
   appcommon::LayMeshRowBoxes(SGrid_Meshes, 18, MeshRowBoxes);
+  // The preview holds a row's mesh only while its box is checked: the load and the picker load it,
+  // and a box checked by the author's hand would otherwise leave AutoBound and the test run
+  // without it until the next load. Unchecked, the row's mesh goes, as at a load.
+  for (int r = 1; r <= 5; ++r)
+    connect(MeshRowBoxes[static_cast<size_t>(r)], &QCheckBox::clicked, this, [this, r](bool checked) {
+      if (checked)
+        LoadRowPreviewMesh(r);
+      else
+        ClearRowPreviewMesh(r);
+    });
 
   // 14. The window becomes visible before the test world is built.
   show();

@@ -173,6 +173,8 @@ class MainForm : public QWidget {
   void LoadPreviewMesh(TMesh2& mesh, const std::string& name);
   // The preview mesh of mesh row 1..5 from the file its cell names.
   void LoadRowPreviewMesh(int row);
+  // No preview mesh for mesh row 1..5: a row that is not checked holds none.
+  void ClearRowPreviewMesh(int row);
   // The vehicle's script file: the script page reads and writes it here.
   bool SaveVehicleScript();
   void LoadVehicleScript(const std::string& scriptFile);

@@ -326,7 +326,7 @@ void MainForm::SGrid_MeshesMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
   if (col != 1 || row < 1 || row > 5) return;
   SGrid_Meshes->setCell(1, row, "NONE");
   if (MeshRowBoxes[static_cast<size_t>(row)]) MeshRowBoxes[static_cast<size_t>(row)]->setChecked(false);
-  std::memset(&(*PreviewMeshes)[static_cast<size_t>(row)], 0, sizeof(TMesh2));  // no mesh left behind
+  ClearRowPreviewMesh(row);  // no mesh left behind
 }
 
 void MainForm::SGrid_GoodsMouseMove(const QPoint& pos) {
@@ -386,10 +386,13 @@ appcommon::TRecordFileRules MainForm::recordFileRules(size_t capacity, bool inWo
   return appcommon::DocumentFileRules("Vadrel", "vehicle", capacity, inWorkFolder);
 }
 
+// The record keeps a following vehicle's bare name, and vehicles lie in the work folder, where the
+// vehicle list and its dialogs find them: a file picked in any other folder would name another
+// vehicle there, or none. It is refused as the script and mesh pickers refuse theirs.
 void MainForm::Bn_LoadNextVehicleClick() {
   QString chosen;
   if (PickVehicleFile(chosen) &&
-      appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle1)::capacity(), false),
+      appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle1)::capacity(), true),
                                 "following vehicle", chosen))
     E_NextVehicle->setText(QFileInfo(chosen).fileName());
 }
@@ -397,7 +400,7 @@ void MainForm::Bn_LoadNextVehicleClick() {
 void MainForm::Bn_LoadNextVehicle2Click() {
   QString chosen;
   if (PickVehicleFile(chosen) &&
-      appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle2)::capacity(), false),
+      appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle2)::capacity(), true),
                                 "following vehicle", chosen))
     E_NextVehicle2->setText(QFileInfo(chosen).fileName());
 }

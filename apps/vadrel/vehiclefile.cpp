@@ -347,7 +347,7 @@ bool MainForm::LoadVehicleInfo(const std::string& FileName) {
     if (box && box->isChecked())
       LoadRowPreviewMesh(r);
     else
-      std::memset(&(*PreviewMeshes)[static_cast<size_t>(r)], 0, sizeof(TMesh2));
+      ClearRowPreviewMesh(r);
   }
   CB_LanguageChange();
   return true;
@@ -357,6 +357,10 @@ void MainForm::LoadRowPreviewMesh(int row) {
   // Mesh textures are found relative to the base folder.
   platform::SetCurrentDir(Base_DIR.str());
   LoadPreviewMesh((*PreviewMeshes)[static_cast<size_t>(row)], MeshFileNameOfCell(Cell(SGrid_Meshes, 1, row)));
+}
+
+void MainForm::ClearRowPreviewMesh(int row) {
+  std::memset(&(*PreviewMeshes)[static_cast<size_t>(row)], 0, sizeof(TMesh2));
 }
 
 void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {

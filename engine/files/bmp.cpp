@@ -69,7 +69,16 @@ bool TBMP::ReadHeader(const std::string& path) {
   Type = ReadUInt16(fileHeader);
   Width = ReadInt32(infoHeader + 4);
   Height = ReadInt32(infoHeader + 8);
+  BitCount = ReadUInt16(infoHeader + 14);
   return true;
+}
+
+bool TBMP::InTextureFormat() const {
+  return Width <= kBmpMaxSide && Height <= kBmpMaxSide && PowerOfTwo(Width) && PowerOfTwo(Height) && BitCount == 24;
+}
+
+std::string BitmapOutsideFormatWarning(const std::string& path) {
+  return "ERROR: TBMP: GetInfoOfFile: The Bitmap is to big, have wrong size or have not 24 Bit: " + path;
 }
 
 bool TBMP::PixelsInFile(const std::string& path) const {
@@ -88,18 +97,17 @@ namespace {
 // What GetInfoOfFile keeps of headers read: the sides as the file holds them, or 4 x 4 with a
 // warning for a side above the bound, a side that is not a power of two or not 24 bits a pixel.
 void TakeInfo(TBMP& bmp, const std::string& path, const uint8_t (&fileHeader)[14], const uint8_t (&infoHeader)[40]) {
-  int32_t width = ReadInt32(infoHeader + 4);
-  int32_t height = ReadInt32(infoHeader + 8);
-  const uint16_t bits = ReadUInt16(infoHeader + 14);
-  if (width > kBmpMaxSide || height > kBmpMaxSide || !PowerOfTwo(width) || !PowerOfTwo(height) || bits != 24) {
-    SYS_Warning("ERROR: TBMP: GetInfoOfFile: The Bitmap is to big, have wrong size or have not 24 Bit: " + path);
-    width = 4;
-    height = 4;
-  }
   bmp.Name = path;
   bmp.Type = ReadUInt16(fileHeader);
-  bmp.Width = width;
-  bmp.Height = height;
+  bmp.Width = ReadInt32(infoHeader + 4);
+  bmp.Height = ReadInt32(infoHeader + 8);
+  bmp.BitCount = ReadUInt16(infoHeader + 14);
+  if (!bmp.InTextureFormat()) {
+    SYS_Warning(BitmapOutsideFormatWarning(path));
+    bmp.Width = 4;
+    bmp.Height = 4;
+    bmp.BitCount = 24;
+  }
 }
 
 }  // namespace

@@ -32,21 +32,31 @@ class TBMPFile {
   std::string path_;  // what GetInfoOfFile opened; empty before
 };
 
+// The warning for a bitmap at `path` whose sides or bit count the texture reader does not take
+// (TBMP::InTextureFormat).
+std::string BitmapOutsideFormatWarning(const std::string& path);
+
 struct TBMP {
   int32_t Width = 0;
   int32_t Height = 0;
   uint16_t Type = 0;  // the file header's type field (kBmpType for a bitmap)
+  uint16_t BitCount = 0;  // bits a pixel, as the information header holds it
   std::string Name;  // the path it was read from
 
-  // Reads the type and the sides as the headers hold them, without any check; false only when
-  // the file does not exist. A file shorter than the headers reads as zeros where it ends.
+  // Reads the type, the sides and the bit count as the headers hold them, without any check;
+  // false only when the file does not exist. A file shorter than the headers reads as zeros where
+  // it ends.
   bool ReadHeader(const std::string& path);
+  // Whether the sides and the bit count read are those the texture reader takes: each side a
+  // power of two up to 2048, 24 bits a pixel. GetInfoOfFile warns about any other bitmap
+  // (BitmapOutsideFormatWarning) and takes it as 4 x 4 of 24 bits.
+  bool InTextureFormat() const;
   // True when the pixels (Width x Height x 3 bytes from the pixel offset) lie inside the file,
   // so ReadPixels will find every one of them; false for a side of 0 or less.
   bool PixelsInFile(const std::string& path) const;
   // Reads the header through the repository layer; false only when the file does not exist.
-  // A bitmap with a side above 2048, a side that is not a power of two or not 24 bits a pixel
-  // is warned about and taken as a 4 x 4 bitmap.
+  // A bitmap outside the texture format (InTextureFormat) is warned about and taken as a 4 x 4
+  // bitmap of 24 bits.
   bool GetInfoOfFile(const std::string& path);
   // The same, leaving the file open in `file` for ReadPixels.
   bool GetInfoOfFile(const std::string& path, TBMPFile& file);

@@ -1040,6 +1040,49 @@ TEST_F(BuildingNames, SaveAsANameDifferingOnlyInLetterCaseAsksBeforeItReplacesTh
   });
 }
 
+// The script page's "Save" asks as "Save file as" does: a building whose record spells the script
+// in any letter case would otherwise find either of two files.
+TEST_F(BuildingNames, TheScriptSaveOfANameDifferingOnlyInLetterCaseAsksBeforeItReplacesTheFile) {
+  const std::string script = testing_support::ReadFileBytes(Buildings("samplehouse.mas"));
+  const std::string building = testing_support::ReadFileBytes(Sample());
+  const std::vector<std::string> folder = testing_support::FolderEntries(Buildings());
+  const std::vector<std::string> question = {"samplehouse.mas already exists.\nDo you want to replace it?"};
+  RunForm([&](brumin::MainForm& f) {
+    f.srcmemo->setPlainText(kTypedScript);
+    {
+      editor_test::AnsweredQuestions no(false);
+      // "Save" on the page: No writes nothing and says nothing more.
+      Answer({Buildings("SampleHouse.mas")});
+      QTest::mouseClick(f.SaveSB, Qt::LeftButton);
+      EXPECT_EQ(no.Asked, question);
+      EXPECT_TRUE(Boxes().empty());
+      // The save a building's save asks for first: No writes neither file, and the box says so.
+      no.Asked.clear();
+      Answer({Buildings("samplehouse.bif"), Buildings("SAMPLEHOUSE.MAS")});
+      QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+      EXPECT_EQ(no.Asked, question);
+      EXPECT_EQ(Boxes(), (std::vector<std::pair<std::string, std::string>>{
+                             {"Brumin", "The script and the building were not saved: the script's file "
+                                        "samplehouse.mas was not replaced."}}));
+      EXPECT_EQ(testing_support::FolderEntries(Buildings()), folder);
+      EXPECT_EQ(testing_support::ReadFileBytes(Buildings("samplehouse.mas")), script);
+      EXPECT_EQ(testing_support::ReadFileBytes(Sample()), building);
+      EXPECT_FALSE(f.ScriptSaved);
+      Boxes().clear();
+    }
+    // Yes writes the existing file, and the record names it as the disk spells it.
+    editor_test::AnsweredQuestions yes(true);
+    Answer({Buildings("SampleHouse.mas")});
+    QTest::mouseClick(f.SaveSB, Qt::LeftButton);
+    EXPECT_EQ(yes.Asked, question);
+    EXPECT_TRUE(f.ScriptSaved);
+    EXPECT_EQ(f.ScriptFileName, "samplehouse.mas");
+    EXPECT_NE(testing_support::ReadFileBytes(Buildings("samplehouse.mas")), script);
+    EXPECT_FALSE(std::filesystem::exists(Buildings("SampleHouse.mas")));
+    EXPECT_TRUE(Boxes().empty());
+  });
+}
+
 // The script lies in the work folder, where the script dialog saves it, wherever the building is
 // saved; a name the building cannot keep or would read as no script is refused at the save.
 TEST_F(BuildingNames, TheScriptIsFoundInTheWorkFolderAndNamesItCannotKeepAreRefused) {

@@ -3,6 +3,7 @@
 // the binds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "apps/brumin/textures.h"
+#include "engine/files/bmp.h"
 #include "tests/apps/brumin/brumin_fixture.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -240,36 +242,65 @@ TEST_F(BruminTextures, PixelsComeFromByteFiftyFourWhateverTheHeaderSaysOfSizeAnd
   EXPECT_EQ(CallsOf("glPixelStorei"), (std::vector<GlCall>{{"glPixelStorei", {float(glk::UNPACK_ALIGNMENT), 1}}}));
 }
 
-// A bitmap with a side under 4 pixels lies outside the format: its slot draws the placeholder
-// gfx\NOTEXTURE.BMP, with a warning, as the engine's textures do. Without a placeholder it can
-// draw, the slot has no picture.
-TEST_F(BruminTextures, ABitmapWithASideUnderFourDrawsThePlaceholderWithAWarning) {
+// A bitmap outside the texture format (a side under 4 pixels or not a power of two, a bit count
+// other than 24) draws the placeholder gfx\NOTEXTURE.BMP in its slot, with a warning: the engine's
+// own for the sides and bit counts its reader refuses, so both programs say the same of one file.
+// Without a placeholder it can draw, the slot has no picture.
+TEST_F(BruminTextures, ABitmapOutsideTheTextureFormatDrawsThePlaceholderWithAWarning) {
   const auto warning = [](const std::string& name) {
     return "Mesh3D: LoadTextureByName: gfx\\" + name + " has a side under 4 pixels, NOTEXTURE.BMP is drawn instead";
+  };
+  const auto bytes = [](int32_t width, int32_t height, uint16_t bits) {
+    // As many pixel bytes as the bit count gives, and at least as many as 24 bits need.
+    const size_t perPixel = std::max<size_t>(bits / 8, 3);
+    return gfx_test::BmpBytes(width, height, bits,
+                              std::string(static_cast<size_t>(width) * static_cast<size_t>(height) * perPixel, '\x37'));
   };
   WriteBmp("gfx/NOTEXTURE.BMP", 4, {50, 100, 200});
   const struct {
     const char* name;
     int32_t width, height;
-  } small[] = {{"tiny.bmp", 2, 2}, {"thin.bmp", 8, 1}, {"narrow.bmp", 1, 4}, {"three.bmp", 3, 3}};
+    uint16_t bits;
+    bool underFour;  // the side warning; otherwise the engine reader's
+  } cases[] = {
+      {"tiny.bmp", 2, 2, 24, true},      {"thin.bmp", 8, 1, 24, true},     {"narrow.bmp", 1, 4, 24, true},
+      {"three.bmp", 3, 3, 24, true},     {"deep.bmp", 64, 64, 32, false},  {"deep4.bmp", 4, 4, 32, false},
+      {"wide.bmp", 48, 64, 24, false},   {"tall.bmp", 64, 48, 24, false},  {"six.bmp", 6, 6, 24, false},
+      {"odd.bmp", 2047, 4, 24, false},   {"paletted.bmp", 64, 64, 8, false}, {"hicolour.bmp", 16, 16, 16, false},
+  };
   uint16_t slot = 0;
-  for (const auto& c : small) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Uploads().clear();
     testing_support::Warnings().clear();
-    Write(std::string("gfx/") + c.name, gfx_test::SolidBmp(c.width, c.height, {1, 2, 3}));
-    EXPECT_EQ(LoadTextureByName(c.name, false), ++slot) << c.name;
+    Write(std::string("gfx/") + c.name, bytes(c.width, c.height, c.bits));
+    const std::string expected = c.underFour ? warning(c.name) : BitmapOutsideFormatWarning(std::string("gfx\\") + c.name);
+    EXPECT_EQ(LoadTextureByName(c.name, false), ++slot);
     EXPECT_EQ(Slot(slot).FileName.str(), c.name);
-    EXPECT_EQ(Slot(slot).Width, 4) << c.name;
-    EXPECT_EQ(Slot(slot).Height, 4) << c.name;
-    ASSERT_EQ(Slot(slot).Pixels.size(), 48u) << c.name;
+    EXPECT_EQ(Slot(slot).Width, 4);
+    EXPECT_EQ(Slot(slot).Height, 4);
+    ASSERT_EQ(Slot(slot).Pixels.size(), 48u);
     EXPECT_EQ((std::vector<uint8_t>(Slot(slot).Pixels.begin(), Slot(slot).Pixels.begin() + 3)),
-              (std::vector<uint8_t>{200, 100, 50}))
-        << c.name;
-    EXPECT_EQ(Uploads().size(), 1u) << c.name;
-    EXPECT_EQ(Warnings(), std::vector<std::string>{warning(c.name)});
-    EXPECT_EQ(LoadTextureByName(c.name, false), slot) << c.name;  // found again by its name
+              (std::vector<uint8_t>{200, 100, 50}));
+    EXPECT_EQ(Uploads().size(), 1u);
+    EXPECT_EQ(Warnings(), std::vector<std::string>{expected});
+    EXPECT_EQ(LoadTextureByName(c.name, false), slot);  // found again by its name
+    if (c.underFour) continue;
+    // The engine's reader refuses the same file with the same words.
+    testing_support::Warnings().clear();
+    TBMP engine;
+    ASSERT_TRUE(engine.GetInfoOfFile(std::string("gfx\\") + c.name));
+    EXPECT_EQ(Warnings(), std::vector<std::string>{expected});
   }
   EXPECT_EQ(Log(), "");  // not missing
+  // In the format, the same sides load as they are.
+  Write("gfx/fine.bmp", bytes(64, 64, 24));
+  Uploads().clear();
+  testing_support::Warnings().clear();
+  EXPECT_EQ(LoadTextureByName("fine.bmp", false), ++slot);
+  EXPECT_EQ(Slot(slot).Width, 64);
+  EXPECT_TRUE(Warnings().empty());
+  EXPECT_EQ(Uploads().size(), 1u);
 
   // The placeholder under 4 itself, then none at all: no picture.
   Write("gfx/NOTEXTURE.BMP", gfx_test::SolidBmp(2, 2, {1, 2, 3}));

@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "engine/base/worldstate.h"
+#include "engine/files/vehiclefile.h"
+#include "script/gamecommands.h"
 #include "tests/apps/vadrel/form_fixture.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -244,8 +246,7 @@ TEST_F(VadrelForm, MeshPickedOutsideTheWorkFolderIsRefused) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Vadrel"),
                                          "The mesh of row 3 was not taken: choose it in the work folder " + work_ +
-                                             ". The vehicle names its script and its meshes without a folder and "
-                                             "finds them there."));
+                                             ". The vehicle names it without a folder and finds it there."));
     DoubleClickCell(f.SGrid_Meshes, 1, 4);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].directory + "/", work_);
@@ -419,19 +420,45 @@ TEST_F(VadrelForm, ScriptPageSwitchesViewsAndNotesChanges) {
   });
 }
 
-TEST_F(VadrelForm, FollowingVehiclePickers) {
+// The record keeps a following vehicle's bare name, found among the vehicles of the work folder:
+// a vehicle picked anywhere else is refused as the mesh and script pickers refuse theirs.
+TEST_F(VadrelForm, FollowingVehiclePickersTakeAVehicleOfTheWorkFolderOnly) {
+  const std::string other = base_ + "elsewhere/";
+  ASSERT_TRUE(std::filesystem::create_directory(other));
   std::vector<SeenDialog> seen;
-  AnswerDialogs(seen, [] { return QString("/some/folder/next.vif"); });
+  std::string answer = work_ + "next.vif";
+  AnswerDialogs(seen, [&answer] { return QString::fromStdString(answer); });
   RunForm([&](MainForm& f) {
     QTest::mouseClick(f.Bn_LoadNextVehicle, Qt::LeftButton);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].name, "DLG_LoadVIF");
     EXPECT_EQ(seen[0].title, "Load vehicle-info");
     EXPECT_EQ(seen[0].filters, QStringList{"Vehicle-info-file (*.vif)"});
+    EXPECT_EQ(seen[0].directory + "/", work_);
     EXPECT_EQ(f.E_NextVehicle->text(), "next.vif");
-    QTest::mouseClick(f.Bn_LoadNextVehicle2, Qt::LeftButton);  // disabled
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(Boxes().empty());
+    for (const std::string& refused : {other + "far.vif", base_ + "far.vif"}) {
+      SCOPED_TRACE(refused);
+      answer = refused;
+      Boxes().clear();
+      QTest::mouseClick(f.Bn_LoadNextVehicle, Qt::LeftButton);
+      EXPECT_EQ(f.E_NextVehicle->text(), "next.vif");
+      EXPECT_EQ(Boxes(), (std::vector<std::pair<std::string, std::string>>{
+                             {"Vadrel", "The following vehicle was not taken: choose it in the work folder " + work_ +
+                                            ". The vehicle names it without a folder and finds it there."}}));
+    }
+    // The second picker keeps the same rule; its button is disabled in the window.
+    answer = other + "far.vif";
+    Boxes().clear();
+    f.Bn_LoadNextVehicle2Click();
     EXPECT_EQ(f.E_NextVehicle2->text(), "");
+    EXPECT_EQ(Boxes().size(), 1u);
+    answer = work_ + "next2.vif";
+    f.Bn_LoadNextVehicle2Click();
+    EXPECT_EQ(f.E_NextVehicle2->text(), "next2.vif");
+    const size_t asked = seen.size();
+    QTest::mouseClick(f.Bn_LoadNextVehicle2, Qt::LeftButton);  // disabled
+    EXPECT_EQ(seen.size(), asked);
   });
 }
 
@@ -497,7 +524,7 @@ TEST_F(VadrelForm, MeshRowsTheLoadDoesNotReadHoldNoMeshAndAPickedFileIsLoadedFor
     ASSERT_TRUE(f.LoadVehicleInfo(work_ + "second.vif"));
     EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 0);
     EXPECT_EQ(bottom(), "1.10");
-    f.MeshRowBoxes[2]->setChecked(true);  // by hand: the row names "NONE"
+    f.MeshRowBoxes[2]->setChecked(true);  // checked without a click, which would load the row
     EXPECT_EQ(bottom(), "1.10");
 
     // The picker loads the file it puts in the row.
@@ -517,6 +544,66 @@ TEST_F(VadrelForm, MeshRowsTheLoadDoesNotReadHoldNoMeshAndAPickedFileIsLoadedFor
     f.MeshRowBoxes[2]->setChecked(true);
     EXPECT_EQ(bottom(), "1.10");
     EXPECT_TRUE(vadrel_test::Boxes().empty());
+  });
+}
+
+// A box checked by the author's hand loads the mesh its row names, as the picker and the load do,
+// for AutoBound and the test run alike; unchecked, the row holds no mesh, as the load leaves an
+// unchecked row. A vehicle saved and loaded again gives the same box.
+TEST_F(VadrelForm, CheckingAMeshRowByHandLoadsItsMeshAndUncheckingDropsIt) {
+  TVehicleInfo v{};
+  v.Version = 2560;
+  v.VehicleType = 1;  // a train
+  v.Meshes[0].FileName = "samplebus.msh2";
+  v.Meshes[0].Used = 1;
+  v.Meshes[1].FileName = "cube.msh2";  // named, not used
+  std::string error;
+  ASSERT_TRUE(SaveVehicleFile(work_ + "parts.vif", ShortString<40>("Parts"), v, &error)) << error;
+  RunForm([&](MainForm& f) {
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "parts.vif"));
+    ASSERT_EQ(f.SGrid_Meshes->cell(1, 2), "'cube.msh2'");
+    ASSERT_FALSE(f.MeshRowBoxes[2]->isChecked());
+    f.Notebook->setCurrentIndex(4);
+    QApplication::processEvents();
+    const auto bottom = [&f] {
+      QTest::mouseClick(f.AutoBoundB, Qt::LeftButton);
+      return f.bbottom->text().toStdString();
+    };
+    const auto parts = [&f] {
+      EXPECT_TRUE(f.CalcWClick());
+      std::vector<int> vertices;
+      for (int k = 1; k <= PartCount; ++k) vertices.push_back(PartMeshes[k].VertexCount);
+      return vertices;
+    };
+    EXPECT_EQ(bottom(), "1.10");
+    const std::vector<int> bus = parts();
+    ASSERT_EQ(bus.size(), 1u);
+
+    QCheckBox* box = f.MeshRowBoxes[2];
+    const QPoint centre = box->rect().center();
+    QTest::mouseClick(box, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 24);
+    EXPECT_EQ(bottom(), "-5.00");
+    EXPECT_EQ(parts(), (std::vector<int>{bus[0], 24}));
+    // Saved and loaded again, the vehicle gives the same.
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + "parts2.vif"));
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "parts2.vif"));
+    EXPECT_EQ(bottom(), "-5.00");
+    EXPECT_EQ(parts(), (std::vector<int>{bus[0], 24}));
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, centre);
+    ASSERT_FALSE(box->isChecked());
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 0);
+    EXPECT_EQ(bottom(), "1.10");
+    EXPECT_EQ(parts(), bus);
+    // The keyboard checks it as the mouse does.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 24);
+    EXPECT_EQ(bottom(), "-5.00");
+    EXPECT_TRUE(Boxes().empty());
   });
 }
 

@@ -1274,6 +1274,30 @@ TEST_F(VehicleNames, SaveAsANameDifferingOnlyInLetterCaseAsksBeforeItReplacesThe
   });
 }
 
+// The script saved before the vehicle under a name differing only in letter case asks too; a Yes
+// writes the existing file, and the vehicle names it as the disk spells it.
+TEST_F(VehicleNames, AScriptSavedUnderANameDifferingOnlyInLetterCaseReplacesTheFileAfterAYes) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  const std::string script = ReadFileBytes(work_ + "samplebus.mas");
+  const std::vector<std::string> typed = {"definevar frame;", "begin", "end;"};
+  RunForm([&](MainForm& f) {
+    f.SetScriptLines(typed);
+    editor_test::AnsweredQuestions yes(true);
+    Answer({work_ + "bus.vif", work_ + "SampleBus.mas"});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(yes.Asked, std::vector<std::string>{"samplebus.mas already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(f.ScriptFileName, "samplebus.mas");
+    EXPECT_NE(ReadFileBytes(work_ + "samplebus.mas"), script);
+    EXPECT_FALSE(std::filesystem::exists(work_ + "SampleBus.mas"));
+    f.SetScriptLines({"begin end;"});
+    f.ScriptSaved = true;
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "bus.vif"));
+    EXPECT_EQ(f.ScriptLines(), typed);
+    EXPECT_TRUE(Boxes().empty());
+  });
+}
+
 TEST_F(VehicleNames, SavesThatWriteNothingSaySoAndKeepTheCaptionAndTheTarget) {
   std::string error;
   ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
