@@ -313,16 +313,16 @@ bool MainForm::SaveVehicleInfo(const std::string& FileName) {
     platform::MessageBox("Vadrel", error);
     return false;
   }
-  // The caption names the file only once it is written (not first, as the load does): a save
+  // The caption names the file only once it is written, as the load names it once it is read: a save
   // that wrote nothing would look like one that worked. "***" writes no file and keeps it.
   setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
   return true;
 }
 
 bool MainForm::LoadVehicleInfo(const std::string& FileName) {
-  // The caption names the file first, also one that is refused; everything else is read and
-  // checked before the window changes.
-  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
+  // Everything is read and checked before the window changes, the caption too: named first, as
+  // the plain load does, a refused file would be named above the vehicle that stays in the window
+  // and that "Save file" still writes.
   const std::string path = AbsoluteDiskPath(FileName);
   TVehicleInfo v{};
   ShortString<40> head{};
@@ -335,6 +335,7 @@ bool MainForm::LoadVehicleInfo(const std::string& FileName) {
     platform::MessageBox(kVersionRefusalCaption, VersionRefusalText(v.Version));
     return false;
   }
+  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
   SaveFileName = path;
   RecordToControls(v);
   LoadVehicleScript(v.ScriptFile.str());
