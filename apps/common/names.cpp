@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "apps/common/wintext.h"
+#include "engine/files/languages.h"
 
 namespace appcommon {
 
@@ -23,6 +24,24 @@ void StoreEditedName(TNameTable& names, QComboBox* language, const QLineEdit* na
 void ShowLanguageName(const TNameTable& names, const QComboBox* language, QLineEdit* name) {
   const int32_t i = LanguageEntry(names, language);
   name->setText(NameEntryExists(i) ? FromWinText(names[static_cast<size_t>(i)].Name.str()) : QString());
+}
+
+void FillLanguageList(const TNameTable& names, QComboBox* language, QLineEdit* name) {
+  // Show events come at every restore from the task bar too. Refilled plainly (cleared, first item
+  // selected), the list would go to the first language while the field kept the name of the one
+  // picked before, and the next key would store that name over the first language's. So the
+  // selection is kept, and wherever it has to change the field follows it.
+  const bool selected = language->currentIndex() >= 0;
+  const QString before = language->currentText();
+  language->clear();
+  for (int32_t i = 0; i < Languages.Count; ++i) language->addItem(QString::fromLatin1(LanguageAt(i)->Name.c_str()));
+  const int kept = selected ? language->findText(before) : -1;
+  if (kept >= 0) {
+    language->setCurrentIndex(kept);  // the field shows this language's name already
+    return;
+  }
+  if (language->count() > 0) language->setCurrentIndex(0);
+  ShowLanguageName(names, language, name);
 }
 
 }  // namespace appcommon

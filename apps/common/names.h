@@ -23,4 +23,9 @@ void StoreEditedName(TNameTable& names, QComboBox* language, const QLineEdit* na
 // The name field shows the entry of the selected language; empty without such an entry.
 void ShowLanguageName(const TNameTable& names, const QComboBox* language, QLineEdit* name);
 
+// Fills the language combo with the loaded languages, at every show of the window. The language
+// selected before stays selected; a list without a selection, or whose selected language is gone,
+// takes its first item, and the name field then shows that language's name.
+void FillLanguageList(const TNameTable& names, QComboBox* language, QLineEdit* name);
+
 }  // namespace appcommon

@@ -257,6 +257,58 @@ TEST_F(BuildingFileForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {
   });
 }
 
+// The window is shown again on every restore from the task bar, with a show event the window
+// system sends (spontaneous), and a program's own hide and show sends one too. Either keeps the
+// language picked and its name in the edit, so the next keys change that language's name alone.
+TEST_F(BuildingFileForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeysChangeThatNameAlone) {
+  TBuildingInfo before{};
+  ShortString<40> head{};
+  std::string error;
+  ASSERT_TRUE(ReadBuildingFile(Sample(), before, head, error)) << error;
+  const struct {
+    const char* name;
+    std::function<void(brumin::MainForm&)> show;
+  } shows[] = {
+      {"spontaneous show event",
+       [](brumin::MainForm& f) {
+         QShowEvent e;
+         QSpontaneKeyEvent::setSpontaneous(&e);
+         QApplication::sendEvent(&f, &e);
+       }},
+      {"hidden and shown", [](brumin::MainForm& f) {
+         f.hide();
+         f.show();
+       }},
+  };
+  RunForm([&](brumin::MainForm& f) {
+    LoadItFromTheList(f, "samplehouse.bif");
+    ASSERT_EQ(f.CB_Language->currentText(), "Deutsch");
+    PickLanguage(f, "English");
+    ASSERT_EQ(f.CB_Language->currentText(), "English");
+    ASSERT_EQ(f.E_BuildingName->text(), "Sample house");
+    const auto names = f.NameTable;
+    for (const auto& s : shows) {
+      SCOPED_TRACE(s.name);
+      s.show(f);
+      EXPECT_EQ(f.CB_Language->count(), 2);
+      EXPECT_EQ(f.CB_Language->currentText(), "English");
+      EXPECT_EQ(f.E_BuildingName->text(), "Sample house");
+      EXPECT_EQ(std::memcmp(&names, &f.NameTable, sizeof(names)), 0);
+    }
+    QTest::keyClick(f.E_BuildingName, Qt::Key_End);
+    QTest::keyClicks(f.E_BuildingName, " 2");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+  });
+  TBuildingInfo after{};
+  ASSERT_TRUE(ReadBuildingFile(Sample(), after, head, error)) << error;
+  EXPECT_EQ(head.str(), "Sample house 2");
+  EXPECT_EQ(after.Names[0].Language.str(), "English");
+  EXPECT_EQ(after.Names[0].Name.str(), "Sample house 2");
+  after.Names[0] = before.Names[0];
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof(after)), 0);  // "Deutsch"/"Beispielhaus" and every other field
+}
+
 // Values the controls cannot show: items outside the combos, floats whose text reads back as
 // another float, numbers outside the spin boxes' ranges and flag bytes other than 0 and 1. Loaded
 // and saved untouched, the file keeps every byte; a picked item or a changed box is saved.

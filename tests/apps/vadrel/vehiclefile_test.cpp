@@ -800,6 +800,57 @@ TEST_F(VadrelForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {
   });
 }
 
+// The window is shown again on every restore from the task bar, with a show event the window
+// system sends (spontaneous), and a program's own hide and show sends one too. Either keeps the
+// language picked and its name in the edit, so the next keys change that language's name alone.
+TEST_F(VadrelForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeysChangeThatNameAlone) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  const std::string original = ReadFileBytes(work_ + "samplebus.vif");
+  const struct {
+    const char* name;
+    std::function<void(MainForm&)> show;
+  } shows[] = {
+      {"spontaneous show event",
+       [](MainForm& f) {
+         QShowEvent e;
+         QSpontaneKeyEvent::setSpontaneous(&e);
+         QApplication::sendEvent(&f, &e);
+       }},
+      {"hidden and shown", [](MainForm& f) {
+         f.hide();
+         f.show();
+       }},
+  };
+  RunForm([&](MainForm& f) {
+    LoadItFromTheList(f, "samplebus.vif");
+    ASSERT_EQ(f.CB_Language->currentText(), "Deutsch");
+    QTest::keyClick(f.CB_Language, Qt::Key_Down);  // the author picks English
+    ASSERT_EQ(f.CB_Language->currentText(), "English");
+    ASSERT_EQ(f.E_Vehiclename->text(), "Sample bus");
+    const auto names = f.LanguageNames;
+    for (const auto& s : shows) {
+      SCOPED_TRACE(s.name);
+      s.show(f);
+      EXPECT_EQ(f.CB_Language->count(), 2);
+      EXPECT_EQ(f.CB_Language->currentText(), "English");
+      EXPECT_EQ(f.E_Vehiclename->text(), "Sample bus");
+      EXPECT_EQ(std::memcmp(&names, &f.LanguageNames, sizeof(names)), 0);
+    }
+    QTest::keyClick(f.E_Vehiclename, Qt::Key_End);
+    QTest::keyClicks(f.E_Vehiclename, " 2");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    const std::string file = ReadFileBytes(work_ + "samplebus.vif");
+    EXPECT_EQ(file.substr(0, 41), std::string("\x0c" "Sample bus 2") + std::string(28, '\0'));
+    const TVehicleInfoBytes before = DecodedRecord(original), after = DecodedRecord(file);
+    EXPECT_EQ(StrAt(after, 82), "English");
+    EXPECT_EQ(StrAt(after, 82 + 41), "Sample bus 2");
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 82, before.begin()));  // "Deutsch"/"Beispielbus"
+    EXPECT_TRUE(std::equal(after.begin() + 2 * 82, after.end(), before.begin() + 2 * 82));
+  });
+}
+
 // Values the controls cannot show: items outside the combos, floats whose text reads back as
 // another float and flag bytes other than 0 and 1. Loaded and saved untouched, the file keeps every
 // byte; what the author changes is saved as changed, and a typed number beyond the float range
