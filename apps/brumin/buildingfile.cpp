@@ -20,6 +20,7 @@
 #include "apps/common/doclist.h"
 #include "apps/common/fieldcheck.h"
 #include "apps/common/loadedvalues.h"
+#include "apps/common/names.h"
 #include "apps/common/filedialog.h"
 #include "apps/common/scriptpage.h"
 #include "apps/common/wintext.h"
@@ -81,6 +82,8 @@ void SetItem(QComboBox* c, int32_t index) { appcommon::ShowItem(c, index); }
 // not checked here.
 bool FieldsFit(const MainForm& f) {
   appcommon::TFieldCheck check("building");
+  // A typed name needs an entry to be kept in.
+  appcommon::CheckNameHasEntry(check, f.NameTable, f.CB_Language, f.E_BuildingName);
   check.Word("Startyear", f.Startyear->currentText());
   check.Word("Endyear", f.Endyear->currentText());
   check.Text("Style", f.CB_Style->currentText(), kBuildingStyleLength);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "apps/common/fieldcheck.h"
 #include "apps/common/wintext.h"
 #include "engine/files/languages.h"
 
@@ -42,6 +43,20 @@ void FillLanguageList(const TNameTable& names, QComboBox* language, QLineEdit* n
   }
   if (language->count() > 0) language->setCurrentIndex(0);
   ShowLanguageName(names, language, name);
+}
+
+void CheckNameHasEntry(TFieldCheck& check, const TNameTable& names, const QComboBox* language, const QLineEdit* name) {
+  // A language without an entry of its own (the other languages' names take all 20) stores nothing
+  // typed for it (StoreEditedName): saved plainly, the file would lack the name the field shows and
+  // be headed by another language's name. So text in the field for such a language refuses the
+  // save. The missing entry alone does not: the field of such a language is empty after a load or
+  // a change of language, and a document loaded and left as it is saves as it was loaded.
+  if (name->text().isEmpty() || NameEntryExists(LanguageEntry(names, language))) return;
+  const std::string lang = ToWinText(language->currentText());
+  if (lang.empty())
+    check.Refuse("Name", "has no language selected to be kept under.");
+  else
+    check.Refuse("Name in " + lang, "has no entry left: the 20 name entries hold the names of other languages.");
 }
 
 }  // namespace appcommon

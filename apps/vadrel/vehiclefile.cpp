@@ -20,6 +20,7 @@
 #include "apps/common/doclist.h"
 #include "apps/common/fieldcheck.h"
 #include "apps/common/loadedvalues.h"
+#include "apps/common/names.h"
 #include "apps/common/filedialog.h"
 #include "apps/common/scriptpage.h"
 #include "apps/vadrel/vehicledoc.h"
@@ -70,6 +71,8 @@ void SetFlag(QCheckBox* c, uint8_t v) { appcommon::ShowFlag(c, v); }
 // their field as they are typed). The floats and the mesh rows' files are not checked here.
 bool FieldsFit(const MainForm& f) {
   appcommon::TFieldCheck check("vehicle");
+  // A typed name needs an entry to be kept in.
+  appcommon::CheckNameHasEntry(check, f.LanguageNames, f.CB_Language, f.E_Vehiclename);
   check.Word("Start year", f.E_Startyear->text());
   check.Word("Last year", f.E_Lastyear->text());
   const std::pair<const char*, const QLineEdit*> ints[] = {

@@ -309,6 +309,56 @@ TEST_F(BuildingFileForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeys
   EXPECT_EQ(std::memcmp(&after, &before, sizeof(after)), 0);  // "Deutsch"/"Beispielhaus" and every other field
 }
 
+// Every name entry of the building is held by another language: a name typed for English has no
+// entry to be kept in, and both saves refuse the building with a box naming the language instead
+// of writing it without the name. Left empty, as the load shows it, the name blocks no save.
+TEST_F(BuildingFileForm, ANameTypedForALanguageWithoutAFreeEntryRefusesTheSaveNamingTheLanguage) {
+  WriteHouse("crowded.bif", [](TBuildingInfo& b) {
+    for (size_t i = 0; i < 20; ++i) b.Names[i] = {"Language" + std::to_string(i), "Name" + std::to_string(i)};
+  });
+  TBuildingInfo loaded{};
+  ShortString<40> head{};
+  std::string error;
+  ASSERT_TRUE(ReadBuildingFile(Buildings("crowded.bif"), loaded, head, error)) << error;
+  std::string saved;
+  RunForm([&](brumin::MainForm& f) {
+    LoadItFromTheList(f, "crowded.bif");
+    ASSERT_TRUE(Boxes().empty());
+    const std::string target = f.SaveTarget;
+    PickLanguage(f, "English");
+    ASSERT_EQ(f.CB_Language->currentText(), "English");
+    EXPECT_EQ(f.E_BuildingName->text(), "");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);  // as it was loaded
+    EXPECT_TRUE(Boxes().empty());
+    TBuildingInfo back{};
+    ASSERT_TRUE(ReadBuildingFile(Buildings("crowded.bif"), back, head, error)) << error;
+    EXPECT_EQ(std::memcmp(&back, &loaded, sizeof(back)), 0);
+    saved = testing_support::ReadFileBytes(Buildings("crowded.bif"));
+
+    QTest::keyClicks(f.E_BuildingName, "Crowded house");
+    for (QPushButton* button : {f.Bn_Save, f.Bn_SaveAs}) {
+      SCOPED_TRACE(button->text().toStdString());
+      Boxes().clear();
+      editor_test::ClickWithDialogAnswer(button, Buildings("copy.bif"));
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Brumin"),
+                                           std::string("The building was not saved: Name in English has no entry left: "
+                                                       "the 20 name entries hold the names of other languages.")));
+      EXPECT_EQ(testing_support::ReadFileBytes(Buildings("crowded.bif")), saved);
+      EXPECT_FALSE(std::filesystem::exists(Buildings("copy.bif")));
+      EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0 - crowded.bif");
+      EXPECT_EQ(f.SaveTarget, target);
+    }
+    // Emptied, the name blocks the save no more.
+    Boxes().clear();
+    f.E_BuildingName->selectAll();
+    QTest::keyClick(f.E_BuildingName, Qt::Key_Backspace);
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+  });
+  EXPECT_EQ(testing_support::ReadFileBytes(Buildings("crowded.bif")), saved);
+}
+
 // Values the controls cannot show: items outside the combos, floats whose text reads back as
 // another float, numbers outside the spin boxes' ranges and flag bytes other than 0 and 1. Loaded
 // and saved untouched, the file keeps every byte; a picked item or a changed box is saved.

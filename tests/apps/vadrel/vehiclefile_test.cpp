@@ -851,6 +851,51 @@ TEST_F(VadrelForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeysChange
   });
 }
 
+// Every name entry of the vehicle is held by another language: a name typed for English has no
+// entry to be kept in, and both saves refuse the vehicle with a box naming the language instead of
+// writing it without the name. Left empty, as the load shows it, the name blocks no save.
+TEST_F(VadrelForm, ANameTypedForALanguageWithoutAFreeEntryRefusesTheSaveNamingTheLanguage) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;  // its script and meshes
+  TVehicleInfo v = sample_vehicle::SampleBus();
+  for (size_t i = 0; i < 20; ++i) v.Names[i] = {"Language" + std::to_string(i), "Name" + std::to_string(i)};
+  WriteVehicle(work_ + "crowded.vif", "Name0", v);
+  const std::string original = ReadFileBytes(work_ + "crowded.vif");
+  RunForm([&](MainForm& f) {
+    LoadItFromTheList(f, "crowded.vif");
+    ASSERT_TRUE(Boxes().empty());
+    QTest::keyClick(f.CB_Language, Qt::Key_Down);  // English
+    ASSERT_EQ(f.CB_Language->currentText(), "English");
+    EXPECT_EQ(f.E_Vehiclename->text(), "");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);  // as it was loaded
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(DecodedRecord(ReadFileBytes(work_ + "crowded.vif")) == DecodedRecord(original));
+    const std::string saved = ReadFileBytes(work_ + "crowded.vif");
+
+    QTest::keyClicks(f.E_Vehiclename, "Crowded bus");
+    for (QPushButton* button : {f.Bn_Save, f.Bn_SaveAs}) {
+      SCOPED_TRACE(button->text().toStdString());
+      Boxes().clear();
+      editor_test::ClickWithDialogAnswer(button, work_ + "copy.vif");
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Vadrel"),
+                                           std::string("The vehicle was not saved: Name in English has no entry left: "
+                                                       "the 20 name entries hold the names of other languages.")));
+      EXPECT_EQ(ReadFileBytes(work_ + "crowded.vif"), saved);
+      EXPECT_FALSE(std::filesystem::exists(work_ + "copy.vif"));
+      EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - crowded.vif");
+      EXPECT_EQ(f.SaveFileName, work_ + "crowded.vif");
+    }
+    // Emptied, the name blocks the save no more.
+    Boxes().clear();
+    f.E_Vehiclename->selectAll();
+    QTest::keyClick(f.E_Vehiclename, Qt::Key_Backspace);
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(ReadFileBytes(work_ + "crowded.vif"), saved);
+  });
+}
+
 // Values the controls cannot show: items outside the combos, floats whose text reads back as
 // another float and flag bytes other than 0 and 1. Loaded and saved untouched, the file keeps every
 // byte; what the author changes is saved as changed, and a typed number beyond the float range
