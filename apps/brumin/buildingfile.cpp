@@ -20,6 +20,7 @@
 #include "apps/common/doclist.h"
 #include "apps/common/fieldcheck.h"
 #include "apps/common/loadedvalues.h"
+#include "apps/common/names.h"
 #include "apps/common/filedialog.h"
 #include "apps/common/scriptpage.h"
 #include "apps/common/wintext.h"
@@ -81,6 +82,8 @@ void SetItem(QComboBox* c, int32_t index) { appcommon::ShowItem(c, index); }
 // not checked here.
 bool FieldsFit(const MainForm& f) {
   appcommon::TFieldCheck check("building");
+  // A typed name needs an entry to be kept in.
+  appcommon::CheckNameHasEntry(check, f.NameTable, f.CB_Language, f.E_BuildingName);
   check.Word("Startyear", f.Startyear->currentText());
   check.Word("Endyear", f.Endyear->currentText());
   check.Text("Style", f.CB_Style->currentText(), kBuildingStyleLength);
@@ -279,22 +282,23 @@ bool MainForm::SaveBuildingInfo(const std::string& FileName) {
     platform::MessageBox("Brumin", mismatch >= 0 ? "Save Error " + IntToStrShort(mismatch) : error);
     return false;
   }
-  // The caption names the file only once it is written (not first, as the load does): a save
+  // The caption names the file only once it is written, as the load names it once it is read: a save
   // that wrote nothing would look like one that worked.
   setWindowTitle(QString::fromStdString(BuildingCaption(FileName)));
   return true;
 }
 
 bool MainForm::LoadBuildingInfo(const std::string& FileName) {
-  // The caption names the file also when the load is refused; everything else changes only after
-  // the file, its version and its script were read and checked.
-  setWindowTitle(QString::fromStdString(BuildingCaption(FileName)));
+  // The window changes only after the file, its version and its script were read and checked, the
+  // caption too: named first, as the plain load does, a refused file would be named above the
+  // building that stays in the window and that "Save file" still writes.
   TBuildingLoad load;
   TLoadRefusal refusal;
   if (!ReadBuildingForEditor(FileName, platform::DiskPath(Work_DIR.str()), load, refusal)) {
     platform::MessageBox(refusal.Caption, refusal.Text);
     return false;
   }
+  setWindowTitle(QString::fromStdString(BuildingCaption(FileName)));
   RecordToControls(load.Info);
   scriptPage_->SetLines(ScriptSourceLines(load.Script.Source));
   CodeStream.assign(load.Script.Code.begin(), load.Script.Code.end());

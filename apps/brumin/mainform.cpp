@@ -15,6 +15,7 @@
 #include "apps/brumin/textures.h"
 #include "apps/common/controls.h"
 #include "apps/common/mainloop.h"
+#include "apps/common/names.h"
 #include "apps/common/runform.h"
 #include "apps/common/startup.h"
 #include "economy/gameplay.h"
@@ -121,11 +122,7 @@ void MainForm::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
 }
 
-void MainForm::FormShow() {
-  CB_Language->clear();
-  for (int32_t i = 0; i < Languages.Count; ++i) CB_Language->addItem(QString::fromLatin1(LanguageAt(i)->Name.c_str()));
-  if (CB_Language->currentIndex() < 0 && CB_Language->count() > 0) CB_Language->setCurrentIndex(0);
-}
+void MainForm::FormShow() { appcommon::FillLanguageList(NameTable, CB_Language, E_BuildingName); }
 
 void MainForm::FormClose() { terminated_ = true; }
 

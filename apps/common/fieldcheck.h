@@ -28,6 +28,9 @@ class TFieldCheck {
   void Word(const std::string& field, const QString& text) { Number(field, text, 0, UINT16_MAX); }
   void Int32(const std::string& field, const QString& text) { Number(field, text, INT32_MIN, INT32_MAX); }
 
+  // A refusal found by a check of the caller's own: "The <document> was not saved: <field> <why>".
+  void Refuse(const std::string& field, const std::string& why) { refuse(field, why); }
+
   // The first refusal's text; empty while every field fits.
   const std::string& Problem() const { return problem_; }
   // True when every field fits; otherwise the first refusal is shown in a box with `caption`.

@@ -12,6 +12,8 @@ class QLineEdit;
 
 namespace appcommon {
 
+class TFieldCheck;
+
 using TNameTable = std::array<TLanguageName, 20>;
 
 // The entry of the selected language (NameEntryIndex over the combo's text and item).
@@ -22,5 +24,13 @@ int32_t LanguageEntry(const TNameTable& names, const QComboBox* language);
 void StoreEditedName(TNameTable& names, QComboBox* language, const QLineEdit* name);
 // The name field shows the entry of the selected language; empty without such an entry.
 void ShowLanguageName(const TNameTable& names, const QComboBox* language, QLineEdit* name);
+
+// Fills the language combo with the loaded languages, at every show of the window. The language
+// selected before stays selected; a list without a selection, or whose selected language is gone,
+// takes its first item, and the name field then shows that language's name.
+void FillLanguageList(const TNameTable& names, QComboBox* language, QLineEdit* name);
+// The save's check of the name field: text in it for a language without an entry refuses the save,
+// naming the language.
+void CheckNameHasEntry(TFieldCheck& check, const TNameTable& names, const QComboBox* language, const QLineEdit* name);
 
 }  // namespace appcommon

@@ -24,6 +24,7 @@
 
 #include "apps/common/controls.h"
 #include "apps/common/mainloop.h"
+#include "apps/common/names.h"
 #include "apps/common/runform.h"
 #include "apps/common/startup.h"
 #include "economy/step/services.h"
@@ -148,11 +149,7 @@ void MainForm::SGrid_MeshesDblClick() {
   LoadRowPreviewMesh(row);
 }
 
-void MainForm::FormShow() {
-  CB_Language->clear();
-  for (int32_t i = 0; i < Languages.Count; ++i) CB_Language->addItem(QString::fromLatin1(LanguageAt(i)->Name.c_str()));
-  if (CB_Language->currentIndex() < 0 && CB_Language->count() > 0) CB_Language->setCurrentIndex(0);
-}
+void MainForm::FormShow() { appcommon::FillLanguageList(LanguageNames, CB_Language, E_Vehiclename); }
 
 void MainForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);

@@ -20,6 +20,7 @@
 #include "apps/common/doclist.h"
 #include "apps/common/fieldcheck.h"
 #include "apps/common/loadedvalues.h"
+#include "apps/common/names.h"
 #include "apps/common/filedialog.h"
 #include "apps/common/scriptpage.h"
 #include "apps/vadrel/vehicledoc.h"
@@ -70,6 +71,8 @@ void SetFlag(QCheckBox* c, uint8_t v) { appcommon::ShowFlag(c, v); }
 // their field as they are typed). The floats and the mesh rows' files are not checked here.
 bool FieldsFit(const MainForm& f) {
   appcommon::TFieldCheck check("vehicle");
+  // A typed name needs an entry to be kept in.
+  appcommon::CheckNameHasEntry(check, f.LanguageNames, f.CB_Language, f.E_Vehiclename);
   check.Word("Start year", f.E_Startyear->text());
   check.Word("Last year", f.E_Lastyear->text());
   const std::pair<const char*, const QLineEdit*> ints[] = {
@@ -313,16 +316,16 @@ bool MainForm::SaveVehicleInfo(const std::string& FileName) {
     platform::MessageBox("Vadrel", error);
     return false;
   }
-  // The caption names the file only once it is written (not first, as the load does): a save
+  // The caption names the file only once it is written, as the load names it once it is read: a save
   // that wrote nothing would look like one that worked. "***" writes no file and keeps it.
   setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
   return true;
 }
 
 bool MainForm::LoadVehicleInfo(const std::string& FileName) {
-  // The caption names the file first, also one that is refused; everything else is read and
-  // checked before the window changes.
-  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
+  // Everything is read and checked before the window changes, the caption too: named first, as
+  // the plain load does, a refused file would be named above the vehicle that stays in the window
+  // and that "Save file" still writes.
   const std::string path = AbsoluteDiskPath(FileName);
   TVehicleInfo v{};
   ShortString<40> head{};
@@ -335,6 +338,7 @@ bool MainForm::LoadVehicleInfo(const std::string& FileName) {
     platform::MessageBox(kVersionRefusalCaption, VersionRefusalText(v.Version));
     return false;
   }
+  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
   SaveFileName = path;
   RecordToControls(v);
   LoadVehicleScript(v.ScriptFile.str());

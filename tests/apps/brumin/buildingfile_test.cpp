@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -11,13 +12,16 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,6 +147,25 @@ class BuildingFileForm : public BruminForm {
     std::string error;
     ASSERT_TRUE(SaveBuildingFile(Buildings(name), "Sample house", b, error)) << error;
   }
+  // Selects the list item of the file `name` and clicks "Load it".
+  static void LoadItFromTheList(brumin::MainForm& f, const std::string& name) {
+    const QString suffix = QString::fromStdString(" (" + name + ")");
+    int item = -1;
+    for (int i = 0; i < f.CB_Filenames->count(); ++i)
+      if (f.CB_Filenames->itemText(i).endsWith(suffix)) item = i;
+    ASSERT_GE(item, 0) << name;
+    f.CB_Filenames->setCurrentIndex(item);
+    QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
+  }
+  // Picks the language `name` as the author does: with the mouse, in the list's popup.
+  static void PickLanguage(brumin::MainForm& f, const QString& name) {
+    QComboBox* c = f.CB_Language;
+    c->showPopup();
+    QAbstractItemView* view = c->view();
+    const QModelIndex item = view->model()->index(c->findText(name), 0);
+    ASSERT_TRUE(item.isValid()) << name.toStdString();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+  }
   void WriteRaw(const std::string& name, const std::string& stream) {
     testing_support::WriteFileBytes(Buildings(name), std::string("\x05House", 6) + std::string(35, '\0') + stream);
   }
@@ -232,6 +255,108 @@ TEST_F(BuildingFileForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {
     after.Names[1] = before.Names[1];
     EXPECT_EQ(std::memcmp(&after, &before, sizeof(after)), 0);  // every other entry and field keeps its bytes
   });
+}
+
+// The window is shown again on every restore from the task bar, with a show event the window
+// system sends (spontaneous), and a program's own hide and show sends one too. Either keeps the
+// language picked and its name in the edit, so the next keys change that language's name alone.
+TEST_F(BuildingFileForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeysChangeThatNameAlone) {
+  TBuildingInfo before{};
+  ShortString<40> head{};
+  std::string error;
+  ASSERT_TRUE(ReadBuildingFile(Sample(), before, head, error)) << error;
+  const struct {
+    const char* name;
+    std::function<void(brumin::MainForm&)> show;
+  } shows[] = {
+      {"spontaneous show event",
+       [](brumin::MainForm& f) {
+         QShowEvent e;
+         QSpontaneKeyEvent::setSpontaneous(&e);
+         QApplication::sendEvent(&f, &e);
+       }},
+      {"hidden and shown", [](brumin::MainForm& f) {
+         f.hide();
+         f.show();
+       }},
+  };
+  RunForm([&](brumin::MainForm& f) {
+    LoadItFromTheList(f, "samplehouse.bif");
+    ASSERT_EQ(f.CB_Language->currentText(), "Deutsch");
+    PickLanguage(f, "English");
+    ASSERT_EQ(f.CB_Language->currentText(), "English");
+    ASSERT_EQ(f.E_BuildingName->text(), "Sample house");
+    const auto names = f.NameTable;
+    for (const auto& s : shows) {
+      SCOPED_TRACE(s.name);
+      s.show(f);
+      EXPECT_EQ(f.CB_Language->count(), 2);
+      EXPECT_EQ(f.CB_Language->currentText(), "English");
+      EXPECT_EQ(f.E_BuildingName->text(), "Sample house");
+      EXPECT_EQ(std::memcmp(&names, &f.NameTable, sizeof(names)), 0);
+    }
+    QTest::keyClick(f.E_BuildingName, Qt::Key_End);
+    QTest::keyClicks(f.E_BuildingName, " 2");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+  });
+  TBuildingInfo after{};
+  ASSERT_TRUE(ReadBuildingFile(Sample(), after, head, error)) << error;
+  EXPECT_EQ(head.str(), "Sample house 2");
+  EXPECT_EQ(after.Names[0].Language.str(), "English");
+  EXPECT_EQ(after.Names[0].Name.str(), "Sample house 2");
+  after.Names[0] = before.Names[0];
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof(after)), 0);  // "Deutsch"/"Beispielhaus" and every other field
+}
+
+// Every name entry of the building is held by another language: a name typed for English has no
+// entry to be kept in, and both saves refuse the building with a box naming the language instead
+// of writing it without the name. Left empty, as the load shows it, the name blocks no save.
+TEST_F(BuildingFileForm, ANameTypedForALanguageWithoutAFreeEntryRefusesTheSaveNamingTheLanguage) {
+  WriteHouse("crowded.bif", [](TBuildingInfo& b) {
+    for (size_t i = 0; i < 20; ++i) b.Names[i] = {"Language" + std::to_string(i), "Name" + std::to_string(i)};
+  });
+  TBuildingInfo loaded{};
+  ShortString<40> head{};
+  std::string error;
+  ASSERT_TRUE(ReadBuildingFile(Buildings("crowded.bif"), loaded, head, error)) << error;
+  std::string saved;
+  RunForm([&](brumin::MainForm& f) {
+    LoadItFromTheList(f, "crowded.bif");
+    ASSERT_TRUE(Boxes().empty());
+    const std::string target = f.SaveTarget;
+    PickLanguage(f, "English");
+    ASSERT_EQ(f.CB_Language->currentText(), "English");
+    EXPECT_EQ(f.E_BuildingName->text(), "");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);  // as it was loaded
+    EXPECT_TRUE(Boxes().empty());
+    TBuildingInfo back{};
+    ASSERT_TRUE(ReadBuildingFile(Buildings("crowded.bif"), back, head, error)) << error;
+    EXPECT_EQ(std::memcmp(&back, &loaded, sizeof(back)), 0);
+    saved = testing_support::ReadFileBytes(Buildings("crowded.bif"));
+
+    QTest::keyClicks(f.E_BuildingName, "Crowded house");
+    for (QPushButton* button : {f.Bn_Save, f.Bn_SaveAs}) {
+      SCOPED_TRACE(button->text().toStdString());
+      Boxes().clear();
+      editor_test::ClickWithDialogAnswer(button, Buildings("copy.bif"));
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Brumin"),
+                                           std::string("The building was not saved: Name in English has no entry left: "
+                                                       "the 20 name entries hold the names of other languages.")));
+      EXPECT_EQ(testing_support::ReadFileBytes(Buildings("crowded.bif")), saved);
+      EXPECT_FALSE(std::filesystem::exists(Buildings("copy.bif")));
+      EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0 - crowded.bif");
+      EXPECT_EQ(f.SaveTarget, target);
+    }
+    // Emptied, the name blocks the save no more.
+    Boxes().clear();
+    f.E_BuildingName->selectAll();
+    QTest::keyClick(f.E_BuildingName, Qt::Key_Backspace);
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+  });
+  EXPECT_EQ(testing_support::ReadFileBytes(Buildings("crowded.bif")), saved);
 }
 
 // Values the controls cannot show: items outside the combos, floats whose text reads back as
@@ -598,7 +723,7 @@ TEST_F(BuildingFileForm, OlderAndOwnVersionsLoadAndBadFilesAreRefusedWithoutChan
         EXPECT_NE(Boxes()[0].second.find(c.text.substr(1)), std::string::npos) << Boxes()[0].second;
       else
         EXPECT_EQ(Boxes()[0].second, c.text);
-      EXPECT_EQ(f.windowTitle().toStdString(), std::string("Corvane Brumin v8.0 - ") + c.file);
+      EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0 - samplehouse.bif");  // the building still shown
       EXPECT_EQ(Snapshot(f), before);
       EXPECT_EQ(f.CodeStream, code);
       EXPECT_TRUE(f.ScriptSaved);
@@ -818,6 +943,83 @@ TEST_F(BuildingFileForm, TheListShowsADamagedFileByItsHeadAndLeavesOutOneShorter
     warned += w.find("Left out of the building list") != std::string::npos ? 1 : 0;
   EXPECT_EQ(warned, 2);
   platform::SetDebuggerSink(nullptr);
+}
+
+// A listed file that is gone, damaged, emptied, made a pipe or written by a newer version since the
+// list was made, by "Load it", and the same files by "Open file": each is refused with a box, and
+// the window stays on the building it shows, caption and "Save file" alike, which then writes that
+// building and none of the refused files.
+TEST_F(BuildingFileForm, ARefusedOpenKeepsTheCaptionAndTheSaveTargetOnTheBuildingShown) {
+  const struct {
+    const char* file;
+    std::function<void(const std::string& path)> spoil;  // after the list was made
+    std::string says;
+  } kinds[] = {
+      {"removed.bif", [](const std::string& p) { std::filesystem::remove(p); }, Buildings("removed.bif")},
+      {"damaged.bif",
+       [](const std::string& p) {
+         testing_support::WriteFileBytes(p, testing_support::ReadFileBytes(p).substr(0, 41) + std::string(60, '\xff'));
+       },
+       Buildings("damaged.bif")},
+      {"empty.bif", [](const std::string& p) { testing_support::WriteFileBytes(p, ""); }, Buildings("empty.bif")},
+      {"pipe.bif",
+       [](const std::string& p) {
+         std::filesystem::remove(p);
+         ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+       },
+       Buildings("pipe.bif")},
+      {"newer.bif",
+       [](const std::string& p) {
+         TBuildingInfo b = sample_building::SampleHouseInfo();
+         b.Version = kBuildingInfoVersion + 1;
+         std::string error;
+         ASSERT_TRUE(SaveBuildingFile(p, "newer", b, error)) << error;
+       },
+       "created with a newer version"},
+  };
+  for (const auto& k : kinds) WriteHouse(k.file, [](TBuildingInfo&) {});
+  std::map<std::string, std::string> spoilt;
+  RunForm([&](brumin::MainForm& f) {
+    ASSERT_EQ(f.CB_Filenames->count(), 6);
+    LoadItFromTheList(f, "samplehouse.bif");
+    ASSERT_TRUE(Boxes().empty());
+    const std::string target = f.SaveTarget;
+    f.costs->setValue(4321);
+    const std::vector<std::string> before = Snapshot(f);
+    for (const auto& k : kinds) {
+      k.spoil(Buildings(k.file));
+      if (std::filesystem::is_regular_file(Buildings(k.file)))
+        spoilt[k.file] = testing_support::ReadFileBytes(Buildings(k.file));
+    }
+    for (const auto& k : kinds) {
+      for (const bool fromList : {true, false}) {
+        SCOPED_TRACE(std::string(k.file) + (fromList ? " by Load it" : " by Open file"));
+        Boxes().clear();
+        if (fromList)
+          LoadItFromTheList(f, k.file);
+        else
+          editor_test::ClickWithDialogAnswer(f.Bn_Open, Buildings(k.file));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes()[0].second.find(k.says), std::string::npos) << Boxes()[0].second;
+        EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0 - samplehouse.bif");
+        EXPECT_EQ(f.SaveTarget, target);
+        EXPECT_TRUE(f.Bn_Save->isEnabled());
+        EXPECT_EQ(Snapshot(f), before);
+      }
+    }
+    Boxes().clear();
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+  });
+  TBuildingInfo back{};
+  ShortString<40> head{};
+  std::string error;
+  ASSERT_TRUE(ReadBuildingFile(Sample(), back, head, error)) << error;
+  EXPECT_EQ(back.Costs, 4321);
+  EXPECT_FALSE(std::filesystem::exists(Buildings("removed.bif")));
+  EXPECT_TRUE(std::filesystem::is_fifo(Buildings("pipe.bif")));
+  for (const char* file : {"damaged.bif", "empty.bif", "newer.bif"})
+    EXPECT_EQ(testing_support::ReadFileBytes(Buildings(file)), spoilt[file]) << file;
 }
 
 // A named pipe with a building's or a script's name: opened, it would wait for a writer for ever.

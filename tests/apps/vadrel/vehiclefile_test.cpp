@@ -4,12 +4,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 
 #include <sys/stat.h>
@@ -64,6 +66,17 @@ std::string StrAt(const TVehicleInfoBytes& b, size_t off) {
 void WriteVehicle(const std::string& path, const std::string& head, const TVehicleInfo& v) {
   std::string error;
   ASSERT_TRUE(SaveVehicleFile(path, head, v, &error)) << error;
+}
+
+// Selects the list item of the file `name` and clicks "Load it".
+void LoadItFromTheList(MainForm& f, const std::string& name) {
+  const QString suffix = QString::fromStdString(" (" + name + ")");
+  int item = -1;
+  for (int i = 0; i < f.CB_Filenames->count(); ++i)
+    if (f.CB_Filenames->itemText(i).endsWith(suffix)) item = i;
+  ASSERT_GE(item, 0) << name;
+  f.CB_Filenames->setCurrentIndex(item);
+  QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
 }
 
 // ---- Save, then load: every control of every page comes back.
@@ -511,13 +524,15 @@ TEST_F(VadrelForm, NewerVersionIsRefusedAndOlderOnesLoad) {
     ASSERT_TRUE(f.LoadVehicleInfo(work_ + "before.vif"));
     f.Bn_Save->setEnabled(true);
     int w = 4000;
+    std::string shown = "before.vif";
     for (const auto& c : cases) {
       SCOPED_TRACE(c.version);
       ++w;
       Boxes().clear();
       const std::string name = "v" + std::to_string(c.version) + ".vif";
       EXPECT_EQ(f.LoadVehicleInfo(work_ + name), c.loads);
-      EXPECT_EQ(f.windowTitle().toStdString(), "Corvane Vadrel v10.0 - " + name);
+      if (c.loads) shown = name;
+      EXPECT_EQ(f.windowTitle().toStdString(), "Corvane Vadrel v10.0 - " + shown);
       EXPECT_TRUE(f.Bn_Save->isEnabled());
       if (c.loads) {
         EXPECT_TRUE(Boxes().empty());
@@ -785,6 +800,102 @@ TEST_F(VadrelForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {
   });
 }
 
+// The window is shown again on every restore from the task bar, with a show event the window
+// system sends (spontaneous), and a program's own hide and show sends one too. Either keeps the
+// language picked and its name in the edit, so the next keys change that language's name alone.
+TEST_F(VadrelForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeysChangeThatNameAlone) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  const std::string original = ReadFileBytes(work_ + "samplebus.vif");
+  const struct {
+    const char* name;
+    std::function<void(MainForm&)> show;
+  } shows[] = {
+      {"spontaneous show event",
+       [](MainForm& f) {
+         QShowEvent e;
+         QSpontaneKeyEvent::setSpontaneous(&e);
+         QApplication::sendEvent(&f, &e);
+       }},
+      {"hidden and shown", [](MainForm& f) {
+         f.hide();
+         f.show();
+       }},
+  };
+  RunForm([&](MainForm& f) {
+    LoadItFromTheList(f, "samplebus.vif");
+    ASSERT_EQ(f.CB_Language->currentText(), "Deutsch");
+    QTest::keyClick(f.CB_Language, Qt::Key_Down);  // the author picks English
+    ASSERT_EQ(f.CB_Language->currentText(), "English");
+    ASSERT_EQ(f.E_Vehiclename->text(), "Sample bus");
+    const auto names = f.LanguageNames;
+    for (const auto& s : shows) {
+      SCOPED_TRACE(s.name);
+      s.show(f);
+      EXPECT_EQ(f.CB_Language->count(), 2);
+      EXPECT_EQ(f.CB_Language->currentText(), "English");
+      EXPECT_EQ(f.E_Vehiclename->text(), "Sample bus");
+      EXPECT_EQ(std::memcmp(&names, &f.LanguageNames, sizeof(names)), 0);
+    }
+    QTest::keyClick(f.E_Vehiclename, Qt::Key_End);
+    QTest::keyClicks(f.E_Vehiclename, " 2");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    const std::string file = ReadFileBytes(work_ + "samplebus.vif");
+    EXPECT_EQ(file.substr(0, 41), std::string("\x0c" "Sample bus 2") + std::string(28, '\0'));
+    const TVehicleInfoBytes before = DecodedRecord(original), after = DecodedRecord(file);
+    EXPECT_EQ(StrAt(after, 82), "English");
+    EXPECT_EQ(StrAt(after, 82 + 41), "Sample bus 2");
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 82, before.begin()));  // "Deutsch"/"Beispielbus"
+    EXPECT_TRUE(std::equal(after.begin() + 2 * 82, after.end(), before.begin() + 2 * 82));
+  });
+}
+
+// Every name entry of the vehicle is held by another language: a name typed for English has no
+// entry to be kept in, and both saves refuse the vehicle with a box naming the language instead of
+// writing it without the name. Left empty, as the load shows it, the name blocks no save.
+TEST_F(VadrelForm, ANameTypedForALanguageWithoutAFreeEntryRefusesTheSaveNamingTheLanguage) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;  // its script and meshes
+  TVehicleInfo v = sample_vehicle::SampleBus();
+  for (size_t i = 0; i < 20; ++i) v.Names[i] = {"Language" + std::to_string(i), "Name" + std::to_string(i)};
+  WriteVehicle(work_ + "crowded.vif", "Name0", v);
+  const std::string original = ReadFileBytes(work_ + "crowded.vif");
+  RunForm([&](MainForm& f) {
+    LoadItFromTheList(f, "crowded.vif");
+    ASSERT_TRUE(Boxes().empty());
+    QTest::keyClick(f.CB_Language, Qt::Key_Down);  // English
+    ASSERT_EQ(f.CB_Language->currentText(), "English");
+    EXPECT_EQ(f.E_Vehiclename->text(), "");
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);  // as it was loaded
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(DecodedRecord(ReadFileBytes(work_ + "crowded.vif")) == DecodedRecord(original));
+    const std::string saved = ReadFileBytes(work_ + "crowded.vif");
+
+    QTest::keyClicks(f.E_Vehiclename, "Crowded bus");
+    for (QPushButton* button : {f.Bn_Save, f.Bn_SaveAs}) {
+      SCOPED_TRACE(button->text().toStdString());
+      Boxes().clear();
+      editor_test::ClickWithDialogAnswer(button, work_ + "copy.vif");
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Vadrel"),
+                                           std::string("The vehicle was not saved: Name in English has no entry left: "
+                                                       "the 20 name entries hold the names of other languages.")));
+      EXPECT_EQ(ReadFileBytes(work_ + "crowded.vif"), saved);
+      EXPECT_FALSE(std::filesystem::exists(work_ + "copy.vif"));
+      EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - crowded.vif");
+      EXPECT_EQ(f.SaveFileName, work_ + "crowded.vif");
+    }
+    // Emptied, the name blocks the save no more.
+    Boxes().clear();
+    f.E_Vehiclename->selectAll();
+    QTest::keyClick(f.E_Vehiclename, Qt::Key_Backspace);
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(ReadFileBytes(work_ + "crowded.vif"), saved);
+  });
+}
+
 // Values the controls cannot show: items outside the combos, floats whose text reads back as
 // another float and flag bytes other than 0 and 1. Loaded and saved untouched, the file keeps every
 // byte; what the author changes is saved as changed, and a typed number beyond the float range
@@ -884,13 +995,83 @@ TEST_F(VadrelForm, BadFilesAreRefusedAndTheWindowStaysAsItWas) {
       ASSERT_EQ(Boxes().size(), 1u);
       EXPECT_EQ(Boxes()[0].second.rfind("Loading failed: ", 0), 0u) << Boxes()[0].second;
       EXPECT_NE(Boxes()[0].second.find(work_ + name), std::string::npos) << Boxes()[0].second;
-      // Only the caption names the refused file.
-      EXPECT_EQ(f.windowTitle().toStdString(), std::string("Corvane Vadrel v10.0 - ") + name);
+      EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - samplebus.vif");  // the vehicle still shown
       EXPECT_EQ(f.E_Weight->text(), "31");
       EXPECT_EQ(f.SGrid_Meshes->cell(2, 1), "9.5");
       EXPECT_EQ(f.SaveFileName, work_ + "samplebus.vif");
     }
   });
+}
+
+// A listed file that is gone, damaged, emptied, made a pipe or written by a newer version since the
+// list was made, by "Load it", and the same files by "Open file": each is refused with a box, and
+// the window stays on the vehicle it shows, caption and "Save file" alike, which then writes that
+// vehicle and none of the refused files.
+TEST_F(VadrelForm, ARefusedOpenKeepsTheCaptionAndTheSaveTargetOnTheVehicleShown) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  const struct {
+    const char* file;
+    std::function<void(const std::string& path)> spoil;  // after the list was made
+    std::string says;
+  } kinds[] = {
+      {"removed.vif", [](const std::string& p) { std::filesystem::remove(p); }, work_ + "removed.vif"},
+      {"damaged.vif",
+       [](const std::string& p) { WriteFileBytes(p, ReadFileBytes(p).substr(0, 41) + std::string(60, '\xff')); },
+       work_ + "damaged.vif"},
+      {"empty.vif", [](const std::string& p) { WriteFileBytes(p, ""); }, work_ + "empty.vif"},
+      {"pipe.vif",
+       [](const std::string& p) {
+         std::filesystem::remove(p);
+         ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+       },
+       work_ + "pipe.vif"},
+      {"newer.vif",
+       [](const std::string& p) {
+         TVehicleInfo newer = sample_vehicle::SampleBus();
+         newer.Version = kVehicleInfoVersion + 1;
+         WriteVehicle(p, "newer", newer);
+       },
+       "created with a newer version"},
+  };
+  for (const auto& k : kinds) WriteVehicle(work_ + k.file, k.file, sample_vehicle::SampleBus());
+  std::map<std::string, std::string> spoilt;
+  RunForm([&](MainForm& f) {
+    ASSERT_EQ(f.CB_Filenames->count(), 6);
+    LoadItFromTheList(f, "samplebus.vif");
+    ASSERT_TRUE(Boxes().empty());
+    f.E_Weight->setText("4321");
+    for (const auto& k : kinds) {
+      k.spoil(work_ + k.file);
+      if (std::filesystem::is_regular_file(work_ + k.file)) spoilt[k.file] = ReadFileBytes(work_ + k.file);
+    }
+    for (const auto& k : kinds) {
+      for (const bool fromList : {true, false}) {
+        SCOPED_TRACE(std::string(k.file) + (fromList ? " by Load it" : " by Open file"));
+        Boxes().clear();
+        if (fromList)
+          LoadItFromTheList(f, k.file);
+        else
+          editor_test::ClickWithDialogAnswer(f.Bn_Load, work_ + k.file);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes()[0].second.find(k.says), std::string::npos) << Boxes()[0].second;
+        EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - samplebus.vif");
+        EXPECT_EQ(f.SaveFileName, work_ + "samplebus.vif");
+        EXPECT_TRUE(f.Bn_Save->isEnabled());
+        EXPECT_EQ(f.E_Weight->text(), "4321");
+      }
+    }
+    Boxes().clear();
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty());
+  });
+  TVehicleInfo back{};
+  ASSERT_TRUE(LoadVehicleFile(work_ + "samplebus.vif", back));
+  EXPECT_EQ(back.Weight, 4321);
+  EXPECT_FALSE(std::filesystem::exists(work_ + "removed.vif"));
+  EXPECT_TRUE(std::filesystem::is_fifo(work_ + "pipe.vif"));
+  for (const char* file : {"damaged.vif", "empty.vif", "newer.vif"})
+    EXPECT_EQ(ReadFileBytes(work_ + file), spoilt[file]) << file;
 }
 
 // A named pipe with a vehicle's or a script's name: opened, it would wait for a writer for ever.
