@@ -516,6 +516,25 @@ TEST_F(VadrelForm, ANumberTypedWithAStrayCharacterRefusesTheSaveNamingTheField) 
   });
 }
 
+// Every number the window shows passes the save's check: a tool's figure beyond the float range
+// shows as "INF", which no typed text reads as, and is saved as shown.
+TEST_F(VadrelForm, AToolsFigureBeyondTheFloatRangeIsSavedAsShown) {
+  RunForm([&](MainForm& f) {
+    f.firstsi->setText("2");
+    f.silco->setText("1");
+    f.SilRadius->setText("3e38");
+    f.silcrcoord->setCell(0, 1, "3e38");
+    f.CreateSCClick();
+    EXPECT_EQ(f.lightcoords->cell(1, 2), "INF");
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + "figure.vif"));
+    EXPECT_TRUE(Boxes().empty());
+    TVehicleInfo back{};
+    ASSERT_TRUE(LoadVehicleFile(work_ + "figure.vif", back));
+    EXPECT_EQ(back.LightSilhouette[1].x, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(back.LightSilhouette[1].y, 0.0f);
+  });
+}
+
 // What the author sees is what is saved: the name and text edits refuse characters that
 // Windows-1252 lacks, typed or pasted; a text that holds one anyway (a grid cell, a file name a
 // picker wrote, the script) refuses the save and says where it is.
