@@ -40,6 +40,8 @@ void TFieldCheck::Number(const std::string& field, const QString& text, int64_t 
 }
 
 void TFieldCheck::floatText(const std::string& field, const QString& text, bool shownByLoad) {
+  // The control reading takes the number at the start of the text: "2,25" would be saved as 2 and
+  // "abc" as 0 without a word, so only a text that is wholly a number is saved.
   if (shownByLoad || ControlTextIsFloat(ToWinText(text))) return;
   refuse(field, "keeps numbers written like 2.5, -0.75 or 1.5e3, not \"" + ToWinText(text.left(40)) + "\".");
 }
