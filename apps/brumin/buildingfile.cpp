@@ -17,6 +17,7 @@
 
 #include "apps/brumin/buildingdoc.h"
 #include "apps/brumin/mainform.h"
+#include "apps/common/controls.h"
 #include "apps/common/doclist.h"
 #include "apps/common/fieldcheck.h"
 #include "apps/common/loadedvalues.h"
@@ -77,9 +78,8 @@ void SetSpin(QSpinBox* s, int32_t v) { appcommon::ShowSpin(s, v); }
 // combo keeps it: selecting nothing alone would save -1 (or 255) for it.
 void SetItem(QComboBox* c, int32_t index) { appcommon::ShowItem(c, index); }
 
-// Every typed text and whole number the record keeps, against its field (the spin boxes keep to
-// their ranges, the name to its field as it is typed). The floats and the mesh rows' files are
-// not checked here.
+// Every typed text and number the record keeps, against its field (the spin boxes keep to their
+// ranges, the name to its field as it is typed). The mesh rows' files are not checked here.
 bool FieldsFit(const MainForm& f) {
   appcommon::TFieldCheck check("building");
   // A typed name needs an entry to be kept in.
@@ -94,6 +94,15 @@ bool FieldsFit(const MainForm& f) {
     for (int c = 4; c <= 5; ++c)
       check.Byte("Node " + std::to_string(k) + ", Next" + std::to_string(c - 3), f.SGrid_Nodes->cell(c, k));
   check.Text("Sound", f.E_Sound15M->text(), kSound15MinutesLength);
+  appcommon::CheckBoundingBox(check, f.bbx, f.bby, f.bbz, f.btop, f.bbottom);
+  check.FloatCells("Points", f.SGrid_Points, 1, 3, 1, 30);
+  check.FloatCells("Node", f.SGrid_Nodes, 1, 3, 1, 100);
+  check.FloatCells("Meshes", f.SGrid_Meshes, 2, 7, 1, 30);
+  const std::pair<const char*, const QLineEdit*> floats[] = {
+      {"Smoke X", f.smokeposx}, {"Smoke Y", f.smokeposy},    {"Smoke Z", f.smokeposz},
+      {"Slotlength", f.slotl},  {"Depotspeed", f.mdepotspeed},
+  };
+  for (const auto& [field, edit] : floats) check.Float(field, edit);
   return check.Passed("Brumin");
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "apps/common/fieldcheck.h"
+#include "apps/common/loadedvalues.h"
 #include "apps/common/wintext.h"
 #include "platform/glpanel.h"
 
@@ -138,13 +140,26 @@ void ShowAutoBound(const TPointBox& box, const std::function<QString(float)>& te
   if (box.Empty) return;
   const float xs[4] = {box.Min.x, box.Min.x, box.Max.x, box.Max.x};
   const float zs[4] = {box.Min.z, box.Max.z, box.Max.z, box.Min.z};
+  const auto show = [&text](QLineEdit* edit, float v) { ShowFigure(edit, v, text(v)); };
   for (size_t i = 0; i < 4; ++i) {
-    bbx[i]->setText(text(xs[i]));
-    bby[i]->setText(text(0.0f));
-    bbz[i]->setText(text(zs[i]));
+    show(bbx[i], xs[i]);
+    show(bby[i], 0.0f);
+    show(bbz[i], zs[i]);
   }
-  top->setText(text(box.Max.y));
-  bottom->setText(text(box.Min.y));
+  show(top, box.Max.y);
+  show(bottom, box.Min.y);
+}
+
+void CheckBoundingBox(TFieldCheck& check, const std::array<QLineEdit*, 4>& bbx, const std::array<QLineEdit*, 4>& bby,
+                      const std::array<QLineEdit*, 4>& bbz, const QLineEdit* top, const QLineEdit* bottom) {
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string corner = "Bounding box " + std::to_string(i + 1) + ", ";
+    check.Float(corner + "X", bbx[i]);
+    check.Float(corner + "Y", bby[i]);
+    check.Float(corner + "Z", bbz[i]);
+  }
+  check.Float("Bounding box, Top", top);
+  check.Float("Bounding box, Bottom", bottom);
 }
 
 void LayMeshRowBoxes(platform::StringGrid* grid, int left, std::span<QCheckBox*> boxes) {

@@ -30,6 +30,8 @@ class GlPanel;
 
 namespace appcommon {
 
+class TFieldCheck;
+
 // Passes every event of the watched object to a function (a disabled widget's input events
 // excepted); the object still gets the event.
 class EventHook : public QObject {
@@ -65,11 +67,15 @@ void LimitTextControl(QLineEdit* edit, int length);
 QWidget* MakeBoundingBoxPage(std::array<QLineEdit*, 4>& bbx, std::array<QLineEdit*, 4>& bby,
                              std::array<QLineEdit*, 4>& bbz);
 // "AutoBound": the page's corners become (Min.x, Min.z), (Min.x, Max.z), (Max.x, Max.z) and
-// (Max.x, Min.z) at y 0, `top` Max.y and `bottom` Min.y, each as `text` writes it. An empty box
-// leaves every edit as it is.
+// (Max.x, Min.z) at y 0, `top` Max.y and `bottom` Min.y, each as `text` writes it (ShowFigure).
+// An empty box leaves every edit as it is.
 void ShowAutoBound(const TPointBox& box, const std::function<QString(float)>& text,
                    const std::array<QLineEdit*, 4>& bbx, const std::array<QLineEdit*, 4>& bby,
                    const std::array<QLineEdit*, 4>& bbz, QLineEdit* top, QLineEdit* bottom);
+// The save's check of the page's floats ("Bounding box 1, X" ... "Bounding box, Top", "Bounding
+// box, Bottom").
+void CheckBoundingBox(TFieldCheck& check, const std::array<QLineEdit*, 4>& bbx, const std::array<QLineEdit*, 4>& bby,
+                      const std::array<QLineEdit*, 4>& bbz, const QLineEdit* top, const QLineEdit* bottom);
 
 // The check boxes of the mesh rows, laid over the grid (as its children) at `left`, 14 x 14,
 // row k's box at top (row height + 1) x k + 5, where the row height is that of grid row 2 as the

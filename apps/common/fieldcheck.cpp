@@ -1,5 +1,8 @@
 #include "apps/common/fieldcheck.h"
 
+#include <QLineEdit>
+
+#include "apps/common/loadedvalues.h"
 #include "apps/common/wintext.h"
 #include "engine/base/text.h"
 #include "platform/platform.h"
@@ -34,6 +37,28 @@ void TFieldCheck::Number(const std::string& field, const QString& text, int64_t 
   if (ControlTextIntFits(ToWinText(text), min, max)) return;
   refuse(field, "keeps whole numbers from " + std::to_string(min) + " to " + std::to_string(max) + ", not \"" +
                     ToWinText(text.left(40)) + "\".");
+}
+
+void TFieldCheck::floatText(const std::string& field, const QString& text, bool shownByLoad) {
+  // The control reading takes the number at the start of the text: "2,25" would be saved as 2 and
+  // "abc" as 0 without a word, so only a text that is wholly a number is saved.
+  if (shownByLoad || ControlTextIsFloat(ToWinText(text))) return;
+  refuse(field, "keeps numbers written like 2.5, -0.75 or 1.5e3, not \"" + ToWinText(text.left(40)) + "\".");
+}
+
+void TFieldCheck::Float(const std::string& field, const QLineEdit* edit) {
+  floatText(field, edit->text(), ShowsKeptFloat(edit));
+}
+
+void TFieldCheck::FloatCell(const std::string& field, const platform::StringGrid* grid, int col, int row) {
+  floatText(field, grid->cell(col, row), ShowsKeptFloatCell(grid, col, row));
+}
+
+void TFieldCheck::FloatCells(const std::string& name, const platform::StringGrid* grid, int firstCol, int lastCol,
+                             int firstRow, int lastRow) {
+  for (int row = firstRow; row <= lastRow; ++row)
+    for (int col = firstCol; col <= lastCol; ++col)
+      FloatCell(name + " " + std::to_string(row) + ", " + ToWinText(grid->cell(col, 0)), grid, col, row);
 }
 
 bool TFieldCheck::Passed(const std::string& caption) const {

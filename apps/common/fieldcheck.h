@@ -1,7 +1,8 @@
 // The save's check of the controls against the document fields they fill. A text longer than its
-// field, a character that Windows-1252 lacks, or a number outside its field's range refuses the
-// save, with a message that names the field: written, the value would be cut, turned into '?' or
-// wrapped without a word, and the file would load back as another document than the one shown.
+// field, a character that Windows-1252 lacks, a number outside its field's range, or a number
+// field whose text is not wholly a number refuses the save, with a message that names the field:
+// written, the value would be cut, turned into '?', wrapped or taken from the text's leading
+// digits without a word, and the file would load back as another document than the one shown.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,12 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+
+class QLineEdit;
+
+namespace platform {
+class StringGrid;
+}
 
 namespace appcommon {
 
@@ -21,12 +28,21 @@ class TFieldCheck {
   void Text(const std::string& field, const QString& text, int length);
   // A text of any length: only its characters are checked.
   void Characters(const std::string& field, const QString& text);
-  // A whole-number field from `min` to `max`, for the number the control reading takes from the
-  // text (ControlTextToInt), before any saturation.
+  // A whole-number field from `min` to `max`: the text, blanks around it aside, is one whole
+  // number in that range (ControlTextIntFits); an empty text stands for 0.
   void Number(const std::string& field, const QString& text, int64_t min, int64_t max);
   void Byte(const std::string& field, const QString& text) { Number(field, text, 0, UINT8_MAX); }
   void Word(const std::string& field, const QString& text) { Number(field, text, 0, UINT16_MAX); }
   void Int32(const std::string& field, const QString& text) { Number(field, text, INT32_MIN, INT32_MAX); }
+  // A float field (a grid cell): it still shows the value a load put there (ShowFloat, also "INF"
+  // or "NAN"), or its text, blanks around it aside, is wholly a number (ControlTextIsFloat); an
+  // empty text stands for 0.
+  void Float(const std::string& field, const QLineEdit* edit);
+  void FloatCell(const std::string& field, const platform::StringGrid* grid, int col, int row);
+  // The float cells of columns `firstCol`..`lastCol` and rows `firstRow`..`lastRow`, each named
+  // "<name> <row>, <the column's heading>" ("Points 3, X").
+  void FloatCells(const std::string& name, const platform::StringGrid* grid, int firstCol, int lastCol, int firstRow,
+                  int lastRow);
 
   // A refusal found by a check of the caller's own: "The <document> was not saved: <field> <why>".
   void Refuse(const std::string& field, const std::string& why) { refuse(field, why); }
@@ -38,6 +54,7 @@ class TFieldCheck {
 
  private:
   void refuse(const std::string& field, const std::string& why);
+  void floatText(const std::string& field, const QString& text, bool shownByLoad);
 
   std::string document_, problem_;
 };

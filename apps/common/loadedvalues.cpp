@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <optional>
 
 #include "apps/common/wintext.h"
@@ -53,6 +54,22 @@ float ReadFloat(const QLineEdit* edit) {
   return LoadedOrTyped(edit->text(), edit->property(kShownText), edit->property(kLoadedBits));
 }
 
+bool ShowsKeptFloat(const QLineEdit* edit) {
+  return KeptWhileShown(edit->text(), edit->property(kShownText), edit->property(kLoadedBits)).has_value();
+}
+
+bool ShowsKeptFloatCell(const platform::StringGrid* grid, int col, int row) {
+  const QTableWidgetItem* item = grid->item(row, col);
+  return item && KeptWhileShown(item->text(), item->data(kShownTextRole), item->data(kLoadedBitsRole)).has_value();
+}
+
+void ShowFigure(QLineEdit* edit, float value, const QString& text) {
+  if (std::isfinite(value))
+    edit->setText(text);
+  else
+    ShowFloat(edit, value, ToWinText(text));
+}
+
 // The cell shows `shown` and keeps `loaded` beside it.
 void ShowKeptCell(platform::StringGrid* grid, int col, int row, const QString& shown, uint32_t loaded) {
   grid->setCell(col, row, shown);
@@ -69,6 +86,13 @@ float ReadFloatCell(const platform::StringGrid* grid, int col, int row) {
   const QTableWidgetItem* item = grid->item(row, col);
   if (!item) return 0.0f;
   return LoadedOrTyped(item->text(), item->data(kShownTextRole), item->data(kLoadedBitsRole));
+}
+
+void ShowFigureCell(platform::StringGrid* grid, int col, int row, float value, const QString& text) {
+  if (std::isfinite(value))
+    grid->setCell(col, row, text);
+  else
+    ShowFloatCell(grid, col, row, value, ToWinText(text));
 }
 
 void ShowFlagCell(platform::StringGrid* grid, int col, int row, uint8_t value, const QString& text) {

@@ -25,6 +25,15 @@ float ReadFloat(const QLineEdit* edit);
 // The same for a grid cell.
 void ShowFloatCell(platform::StringGrid* grid, int col, int row, float value, const std::string& text);
 float ReadFloatCell(const platform::StringGrid* grid, int col, int row);
+// Whether the edit (the cell) still shows the text a ShowFloat (ShowFloatCell) put there: reading
+// it gives the value shown, also where that text ("INF", "NAN") is no number a typed text reads as.
+bool ShowsKeptFloat(const QLineEdit* edit);
+bool ShowsKeptFloatCell(const platform::StringGrid* grid, int col, int row);
+// A figure a tool worked out, shown as `text`. A finite one is read from its text, as if typed;
+// one beyond the float range shows as "INF" or "NAN", which no typed text reads as, and is kept
+// as ShowFloat keeps a loaded one, so the save stores what is shown.
+void ShowFigure(QLineEdit* edit, float value, const QString& text);
+void ShowFigureCell(platform::StringGrid* grid, int col, int row, float value, const QString& text);
 // A grid cell showing `text` for the flag byte `value`: reading it gives `value` while the cell
 // still shows that text, any other text `typed`.
 void ShowFlagCell(platform::StringGrid* grid, int col, int row, uint8_t value, const QString& text);

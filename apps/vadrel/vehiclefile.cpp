@@ -67,8 +67,8 @@ void SetFloatCell(platform::StringGrid* g, int col, int row, float v) {
 uint8_t Flag(const QCheckBox* c) { return appcommon::ReadFlag(c); }
 void SetFlag(QCheckBox* c, uint8_t v) { appcommon::ShowFlag(c, v); }
 
-// Every typed text and whole number the record keeps, against its field (the names are held to
-// their field as they are typed). The floats and the mesh rows' files are not checked here.
+// Every typed text and number the record keeps, against its field (the names are held to their
+// field as they are typed). The mesh rows' files are not checked here.
 bool FieldsFit(const MainForm& f) {
   appcommon::TFieldCheck check("vehicle");
   // A typed name needs an entry to be kept in.
@@ -102,6 +102,34 @@ bool FieldsFit(const MainForm& f) {
     check.Int32(light + "last", f.LastSil[k]->text());
     check.Int32(light + "coord", f.LightCoord[k]->text());
   }
+  const std::pair<const char*, const QLineEdit*> floats[] = {
+      {"Costs/km", f.E_CostsPerKM},
+      {"Front of vehicle --> Front axis", f.coplength},
+      {"Length of axis", f.axlength},
+      {"Back-axis --> End of vehicle", f.coplength2},
+      {"Smoke X", f.E_SmokeX},
+      {"Smoke Y", f.smokeposy},
+      {"Smoke Z", f.smokeposz},
+      {"Max. speed", f.E_MaxSpeed},
+      {"Wheelsize", f.E_Wheelsize},
+      {"Brakespeed", f.brakespeed},
+      {"Speed-->Steps/s", f.speed2stepse},
+      {"min. factor", f.sminfactor},
+      {"max. factor", f.smaxsfactor},
+      {"Base", f.basesf},
+  };
+  for (const auto& [field, edit] : floats) check.Float(field, edit);
+  for (size_t i = 0; i < 6; ++i) {
+    const std::string gear = "Gear " + std::to_string(i + 1) + ", ";
+    check.Float(gear + "From", f.gfrom[i]);
+    check.Float(gear + "Change", f.gfrch[i]);
+  }
+  appcommon::CheckBoundingBox(check, f.bbx, f.bby, f.bbz, f.btop, f.bbottom);
+  check.FloatCells("Points", f.SGrid_Points, 1, 3, 1, 5);
+  check.FloatCells("Meshes", f.SGrid_Meshes, 2, 7, 1, 5);
+  check.FloatCells("SpecialVars", f.SGrid_SpecialVars, 3, 3, 1, 10);
+  check.FloatCells("Light silhouette", f.lightcoords, 1, 3, 1, kSilhouetteRows);
+  check.FloatCells("Light cone", f.lightconel, 1, 2, 1, 3);
   return check.Passed("Vadrel");
 }
 
@@ -523,10 +551,13 @@ void MainForm::CreateSCClick() {
   const int32_t first = IntOf(firstsi);
   const int32_t count = IntOf(silco);
   const float cx = FloatCell(silcrcoord, 0, 1), cy = FloatCell(silcrcoord, 1, 1), cz = FloatCell(silcrcoord, 2, 1);
+  const auto show = [this](int col, int row, float v) {
+    appcommon::ShowFigureCell(lightcoords, col, row, v, QString::fromStdString(ToolNumberText(v)));
+  };
   for (const TSilhouettePoint& p : SilhouetteCircle(first, count, radius, cx, cy, cz)) {
-    lightcoords->setCell(3, p.Row, QString::fromStdString(ToolNumberText(p.Z)));
-    lightcoords->setCell(1, p.Row, QString::fromStdString(ToolNumberText(p.X)));
-    lightcoords->setCell(2, p.Row, QString::fromStdString(ToolNumberText(p.Y)));
+    show(3, p.Row, p.Z);
+    show(1, p.Row, p.X);
+    show(2, p.Row, p.Y);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 int32_t FloatDecimals = 3;
@@ -432,10 +433,35 @@ int32_t ClampNegative(int32_t X) { return std::clamp<int32_t>(X, -10000, 0); }
 
 int32_t IntMax(int32_t A, int32_t B) { return A > B ? A : B; }
 
+namespace {
+
+// A typed text as the checks of a whole number see it: without the blanks after it, empty when it
+// holds blanks only, nullopt when it is longer than the 255 characters the reading takes (the
+// reading would stop inside it).
+std::optional<std::string_view> TypedNumberText(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.size() > kShortMax) return std::nullopt;
+  return s.substr(SkipBlanks(s) == s.size() ? s.size() : 0);
+}
+
+}  // namespace
+
+bool ControlTextIsFloat(std::string_view S) {
+  const auto text = TypedNumberText(S);
+  return text && (text->empty() || ScanFloat(*text).whole);
+}
+
 bool ControlTextIntFits(std::string_view S, int64_t Min, int64_t Max) {
-  const IntScan r = ScanInt(Short(S), true);
-  if (r.overflow) return false;
-  const int32_t v = SignedValue(r.magnitude, r.negative);
+  // The reading takes the longest number at the start of the text, so "125.000" would be saved as
+  // 125 and "2OO" as 2 without a word: only a text that is that number and nothing else fits.
+  const auto text = TypedNumberText(S);
+  if (!text) return false;
+  int32_t v = 0;
+  if (!text->empty()) {
+    const IntScan r = ScanInt(*text, true);
+    if (!r.whole) return false;  // also where the number leaves the 32-bit range
+    v = SignedValue(r.magnitude, r.negative);
+  }
   return v >= Min && v <= Max;
 }
 

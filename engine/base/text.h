@@ -95,11 +95,19 @@ float StrToFloatVal(std::string_view S);
 int32_t ControlTextToInt(std::string_view S);
 float ControlTextToFloat(std::string_view S);
 
+// Whether a typed text is wholly one number as ControlTextToFloat reads it: blanks around it
+// aside, nothing but the number, within the 255 characters the reading takes. A text of blanks
+// only counts (it reads as 0). "2.5", " -.5 ", "1.5e3" and "7." do; "2,25", "2.5x", "1e" and
+// "abc" do not, though the reading takes their start.
+bool ControlTextIsFloat(std::string_view S);
+
 // ---- Integer routines
 int32_t ClampNegative(int32_t X);  // limited to -10000..0
 int32_t IntMax(int32_t A, int32_t B);
-// Whether the number ControlTextToInt reads from a typed text lies in Min..Max; false also where
-// that reading saturates (the text's number lies beyond the 32-bit range).
+// Whether a typed text is wholly one whole number as ControlTextToInt reads it (blanks around it
+// aside, decimal or hexadecimal, blanks only for 0; as ControlTextIsFloat) and that number lies
+// in Min..Max. False for "125.000" or "2OO", whose start the reading would take, and where the
+// reading saturates (the text's number lies beyond the 32-bit range).
 bool ControlTextIntFits(std::string_view S, int64_t Min, int64_t Max);
 
 // ---- Windows-1252 and the disk's names

@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -150,6 +152,25 @@ inline void TypeText(QWidget* control, const QString& text) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
     QApplication::sendEvent(control, &release);
   }
+}
+
+// Types `text` into a grid cell as an author does: the cell's page comes to the front, the cell's
+// editor opens, the text replaces what it holds and Enter closes it.
+inline void TypeIntoCell(QTableWidget* grid, int col, int row, const QString& text) {
+  for (QWidget* w = grid; w; w = w->parentWidget())
+    for (QTabWidget* tabs : grid->window()->findChildren<QTabWidget*>())
+      if (tabs->indexOf(w) >= 0) tabs->setCurrentWidget(w);
+  grid->setCurrentCell(row, col);
+  grid->scrollToItem(grid->item(row, col));
+  grid->editItem(grid->item(row, col));
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  ASSERT_NE(editor, nullptr) << "no editor for cell " << col << "," << row;
+  editor->selectAll();
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the delegate commits the text and closes the editor queued
 }
 
 // While it lives, the forms' Yes/No questions are answered with Answer and kept in Asked.

@@ -567,6 +567,89 @@ TEST_F(BuildingFileForm, EveryTextAndNumberFieldSavesItsLimitAndRefusesOnePast) 
   });
 }
 
+// A number typed with a stray character (a comma for the point, letters O for zeros, a unit) would
+// be saved as its leading digits: "Save file" refuses it with one box naming the field and leaves
+// the file as it was; the same field typed as a number then saves. Edits are typed into key by
+// key, cells through their editors.
+TEST_F(BuildingFileForm, ANumberTypedWithAStrayCharacterRefusesTheSaveNamingTheField) {
+  struct Case {
+    const char* control;  // an edit, an editable combo box, or a grid with the cell below
+    int col, row;
+    const char* typed;
+    const char* field;           // named by the refusal
+    const char* fixed;           // then typed instead: saved
+    const char* shownAfterLoad;  // what the field shows once that file is loaded
+  };
+  const Case cases[] = {
+      {"Startyear", -1, -1, "19O5", "Startyear", "1905", "1905"},
+      {"Endyear", -1, -1, "2O5O", "Endyear", " 2050 ", "2050"},
+      {"slotl", -1, -1, "12,5", "Slotlength", "12.5", "12.5"},
+      {"smokeposx", -1, -1, "abc", "Smoke X", "-0.25", "-0.25"},
+      {"smokeposx", -1, -1, "4,75", "Smoke X", "4.5", "4.5"},
+      {"smokeposz", -1, -1, "1e", "Smoke Z", "1e1", "10.0"},
+      {"mdepotspeed", -1, -1, "3 km/h", "Depotspeed", "3", "3.0"},
+      {"bbx2", -1, -1, "1,5", "Bounding box 2, X", "1.5", "1.5"},
+      {"btop", -1, -1, "7.0.0", "Bounding box, Top", "7", "7.0"},
+      {"SGrid_Points", 3, 7, "2,5", "Points 7, Z", "2.5", "2.5"},
+      {"SGrid_Nodes", 2, 100, "0,5", "Node 100, Y", ".5", "0.5"},
+      {"SGrid_Meshes", 5, 12, "45deg", "Meshes 12, NICK", "45", "45.0"},
+      {"SGrid_Ways", 2, 2, "1.5", "Way 2, Point1", "15", "15"},
+  };
+  const std::string path = Sample();
+  RunForm([&](brumin::MainForm& f) {
+    using brumin_test::Find;
+    f.CB_Filenames->setCurrentIndex(0);
+    QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
+    ASSERT_TRUE(Boxes().empty());
+    auto put = [&](const Case& c, const QString& text) {
+      if (c.col >= 0) return editor_test::TypeIntoCell(Find<platform::StringGrid>(f, c.control), c.col, c.row, text);
+      QObject* o = Find<QObject>(f, c.control);
+      QLineEdit* e = qobject_cast<QComboBox*>(o) ? qobject_cast<QComboBox*>(o)->lineEdit() : qobject_cast<QLineEdit*>(o);
+      e->clear();
+      QTest::keyClicks(e, text);
+    };
+    auto shown = [&](const Case& c) {
+      if (c.col >= 0) return Find<platform::StringGrid>(f, c.control)->cell(c.col, c.row);
+      QObject* o = Find<QObject>(f, c.control);
+      if (auto* cb = qobject_cast<QComboBox*>(o)) return cb->currentText();
+      return qobject_cast<QLineEdit*>(o)->text();
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.field) + ": \"" + c.typed + "\"");
+      const std::string saved = testing_support::ReadFileBytes(path);
+      const QString caption = f.windowTitle();
+      Boxes().clear();
+      put(c, c.typed);
+      ASSERT_EQ(shown(c), c.typed);
+      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].first, "Brumin");
+      EXPECT_EQ(Boxes()[0].second.rfind(std::string("The building was not saved: ") + c.field + " keeps ", 0), 0u)
+          << Boxes()[0].second;
+      EXPECT_NE(Boxes()[0].second.find(std::string("not \"") + c.typed + "\"."), std::string::npos)
+          << Boxes()[0].second;
+      EXPECT_EQ(testing_support::ReadFileBytes(path), saved);
+      EXPECT_EQ(f.windowTitle(), caption);
+
+      Boxes().clear();
+      put(c, c.fixed);
+      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+      EXPECT_TRUE(Boxes().empty()) << Boxes()[0].second;
+      put(c, "7");
+      QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
+      EXPECT_EQ(shown(c).toStdString(), c.shownAfterLoad);
+    }
+    std::string error;
+    ShortString<40> head;
+    TBuildingInfo back{};
+    ASSERT_TRUE(ReadBuildingFile(path, back, head, error)) << error;
+    EXPECT_EQ(back.SmokePosition.x, 4.5f);
+    EXPECT_EQ(back.SlotLength, 12.5f);
+    EXPECT_EQ(back.StartYear, 1905);
+    EXPECT_EQ(back.LastYear, 2050);
+  });
+}
+
 // What the author sees is what is saved: the name, style and sound edits refuse characters that
 // Windows-1252 lacks, typed or pasted; a text that holds one anyway (a file name a picker wrote,
 // the script) refuses the save and says where it is.
@@ -1063,19 +1146,25 @@ TEST_F(BuildingFileForm, ANamedPipeIsLeftOutOfTheListAndRefusedByOpenFileAndLoad
 }
 
 // Typed numbers are read as the controls show them, the longest number at the start of the text
-// with its sign and point, and the 3D view reads the grid texts as saving does: every text
-// previews as the value the file receives. The smoke point and the box are saved the same way.
+// with its sign and point, and the 3D view reads the grid texts as saving does: every text the save
+// takes previews as the value the file receives. The save takes only a text that is wholly a
+// number (blanks around it aside) and refuses any other naming the field. The smoke point and the
+// box are saved the same way.
 TEST_F(BuildingFileForm, GridTextsPreviewAsTheyAreSaved) {
   std::string error;
   ASSERT_TRUE(WriteScriptFile(Buildings("grid.mas"), "definevar frame;\r\nBegin\r\nEnd;\r\n", {}, error)) << error;
   struct Case {
     const char* text;
-    float value;    // as a float field, in the file and in the view
-    int32_t whole;  // as an integer field
+    float value;    // as a float field, in the view
+    int32_t whole;  // as an integer field, in the view
+    bool savedFloat, savedWhole;  // whether a float field, a byte field saves the text
   };
-  const Case cases[] = {{"0.5 ", 0.5f, 0},  {"-3.7", -3.7f, -3}, {"2.5x", 2.5f, 2}, {"1.5 ", 1.5f, 1},
-                        {" 7", 7.0f, 7},    {"1e2", 100.0f, 1},  {"abc", 0.0f, 0}, {"", 0.0f, 0},
-                        {"$1A", 0.0f, 26}, {"1.9", 1.9f, 1},    {"4.75 ", 4.75f, 4}};
+  const Case cases[] = {{"0.5 ", 0.5f, 0, true, false},   {"-3.7", -3.7f, -3, true, false},
+                        {"2.5x", 2.5f, 2, false, false},  {"1.5 ", 1.5f, 1, true, false},
+                        {" 7", 7.0f, 7, true, true},      {"1e2", 100.0f, 1, true, false},
+                        {"abc", 0.0f, 0, false, false},   {"", 0.0f, 0, true, true},
+                        {"$1A", 0.0f, 26, false, true},   {"1.9", 1.9f, 1, true, false},
+                        {"4.75 ", 4.75f, 4, true, false}, {"-12", -12.0f, -12, true, false}};
   RunForm([&](brumin::MainForm& f) {
     f.ScriptFileName = "grid.mas";
     f.ScriptSaved = true;
@@ -1090,35 +1179,45 @@ TEST_F(BuildingFileForm, GridTextsPreviewAsTheyAreSaved) {
       for (QLineEdit* e : {f.smokeposx, f.smokeposy, f.smokeposz, f.btop}) e->setText(c.text);
       page = page == 4 ? 5 : 4;  // each change of page rebuilds the preview
       f.Notebook->setCurrentIndex(page);
-      ShortString<40> head;
-      TBuildingInfo saved{};
       const brumin::TPreviewNode& node = f.PreviewNodes[1];
-      // Node numbers are stored in 8 bits: a number outside them refuses the save, and the view
-      // keeps the number read.
+      EXPECT_EQ(std::vector<float>({node.X, node.Y, node.Z}), std::vector<float>(3, c.value));
       EXPECT_EQ(node.Next1, c.whole);
       EXPECT_EQ(node.Next2, c.whole);
-      if (c.whole < 0) {
+      const brumin::TPreviewPlacement& row = (*f.PreviewBlocks)[1].RowPlacement;
+      EXPECT_EQ(std::vector<float>({row.X, row.Y, row.Z, row.Nick, row.Gier, row.Roll}),
+                std::vector<float>(6, c.value));
+
+      // Node numbers are stored in 8 bits: a text that is not one number of 0..255 refuses the
+      // save; so does a float text that is not wholly a number.
+      const auto expectRefused = [&](const std::string& refusal) {
         EXPECT_FALSE(f.SaveBuildingInfo(Buildings("grid.bif")));
         ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0].second.rfind("The building was not saved: Node 1, Next1 keeps ", 0), 0u);
+        EXPECT_EQ(Boxes()[0].second.rfind("The building was not saved: " + refusal, 0), 0u) << Boxes()[0].second;
         Boxes().clear();
+      };
+      const bool wholeFits = c.savedWhole && c.whole >= 0;
+      if (!wholeFits) {
+        expectRefused("Node 1, Next1 keeps whole numbers");
+        for (int col = 4; col <= 5; ++col) f.SGrid_Nodes->setCell(col, 1, "0");
+      }
+      if (!c.savedFloat) {
+        expectRefused("Bounding box, Top keeps numbers");
         continue;
       }
+      ShortString<40> head;
+      TBuildingInfo saved{};
       ASSERT_TRUE(f.SaveBuildingInfo(Buildings("grid.bif")));
       ASSERT_TRUE(ReadBuildingFile(Buildings("grid.bif"), saved, head, error)) << error;
 
       const TVector& p = saved.Nodes[0].Position;
-      EXPECT_EQ(p.x, c.value);
       EXPECT_EQ(std::vector<float>({node.X, node.Y, node.Z}), std::vector<float>({p.x, p.y, p.z}));
       const TInfoMeshRow& m = saved.Meshes[0];
-      EXPECT_EQ(m.Roll, c.value);
-      const brumin::TPreviewPlacement& row = (*f.PreviewBlocks)[1].RowPlacement;
       EXPECT_EQ(std::vector<float>({row.X, row.Y, row.Z, row.Nick, row.Gier, row.Roll}),
                 std::vector<float>({m.X, m.Y, m.Z, m.Nick, m.Gier, m.Roll}));
       EXPECT_EQ(std::vector<float>({saved.SmokePosition.x, saved.SmokePosition.y, saved.SmokePosition.z, saved.BoundTop}),
                 std::vector<float>(4, c.value));
-      EXPECT_EQ(saved.Nodes[0].Next1, c.whole);
-      EXPECT_EQ(saved.Nodes[0].Next2, c.whole);
+      EXPECT_EQ(saved.Nodes[0].Next1, wholeFits ? c.whole : 0);
+      EXPECT_EQ(saved.Nodes[0].Next2, wholeFits ? c.whole : 0);
     }
     EXPECT_TRUE(Boxes().empty());
   });

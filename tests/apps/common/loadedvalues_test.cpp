@@ -34,12 +34,16 @@ TEST(LoadedValues, AFloatLeftAsLoadedReadsBackItsBitsAndATypedTextItsValue) {
     EXPECT_EQ(edit.text().toStdString(), FloatToStrExact(2, x));
     EXPECT_EQ(Bits(appcommon::ReadFloat(&edit)), Bits(x));
     EXPECT_EQ(Bits(appcommon::ReadFloatCell(&grid, 2, 1)), Bits(x));
+    EXPECT_TRUE(appcommon::ShowsKeptFloat(&edit));
+    EXPECT_TRUE(appcommon::ShowsKeptFloatCell(&grid, 2, 1));
     // Typed away and back to the shown text: still the loaded value.
     edit.selectAll();
     edit.insert("7");
     EXPECT_EQ(appcommon::ReadFloat(&edit), 7.0f);
+    EXPECT_FALSE(appcommon::ShowsKeptFloat(&edit));
     edit.setText(QString::fromStdString(FloatToStrExact(2, x)));
     EXPECT_EQ(Bits(appcommon::ReadFloat(&edit)), Bits(x));
+    EXPECT_TRUE(appcommon::ShowsKeptFloat(&edit));
     // Another text is read as typed, in the edit and in the cell.
     edit.setText("1e39");
     grid.setCell(2, 1, "-2.5x");
@@ -52,6 +56,39 @@ TEST(LoadedValues, AFloatLeftAsLoadedReadsBackItsBitsAndATypedTextItsValue) {
   EXPECT_EQ(appcommon::ReadFloat(&fresh), 0.0f);
   grid.setCell(1, 1, "0.25");
   EXPECT_EQ(appcommon::ReadFloatCell(&grid, 1, 1), 0.25f);
+  EXPECT_FALSE(appcommon::ShowsKeptFloat(&fresh));
+  EXPECT_FALSE(appcommon::ShowsKeptFloatCell(&grid, 1, 1));
+  EXPECT_FALSE(appcommon::ShowsKeptFloatCell(&grid, 2, 2));  // a cell without an item
+}
+
+// A tool's figure is read from the text it shows, as a typed one; one beyond the float range shows
+// as "INF" or "NAN", which no typed text reads as, and is kept as a load keeps it.
+TEST(LoadedValues, AToolsFigureIsReadFromItsTextOrKeptWhereNoTextReadsAsIt) {
+  QLineEdit edit;
+  platform::StringGrid grid(3, 3, 1, 1);
+  const struct {
+    float value;
+    const char* text;
+    float read;
+    bool kept;
+  } cases[] = {
+      {12.345f, "12.35", 12.35f, false},
+      {std::numeric_limits<float>::infinity(), "INF", std::numeric_limits<float>::infinity(), true},
+      {-std::numeric_limits<float>::infinity(), "-INF", -std::numeric_limits<float>::infinity(), true},
+      {std::bit_cast<float>(0x7FC01234u), "NAN", std::bit_cast<float>(0x7FC01234u), true},
+      {-0.25f, "-0.3", -0.3f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    appcommon::ShowFigure(&edit, c.value, c.text);
+    appcommon::ShowFigureCell(&grid, 1, 2, c.value, c.text);
+    EXPECT_EQ(edit.text(), c.text);
+    EXPECT_EQ(grid.cell(1, 2), c.text);
+    EXPECT_EQ(Bits(appcommon::ReadFloat(&edit)), Bits(c.read));
+    EXPECT_EQ(Bits(appcommon::ReadFloatCell(&grid, 1, 2)), Bits(c.read));
+    EXPECT_EQ(appcommon::ShowsKeptFloat(&edit), c.kept);
+    EXPECT_EQ(appcommon::ShowsKeptFloatCell(&grid, 1, 2), c.kept);
+  }
 }
 
 TEST(LoadedValues, AComboKeepsAValueOutsideItsItemsUntilAnItemIsPicked) {

@@ -94,12 +94,12 @@ struct CellCase {
 };
 
 const EditCase kEdits[] = {
-    // "General": integers keep the sign and digits of their valid start; floats show two decimals
-    // and more where the value needs them.
+    // "General": numbers are read with their sign, blanks around them aside; floats show two
+    // decimals and more where the value needs them.
     {"E_Startyear", "1899", "1899"},
     {"E_Lastyear", "65535", "65535"},
-    {"E_PsgrCapacity", "-3.7", "-3"},
-    {"E_Price", "12x", "12"},
+    {"E_PsgrCapacity", " -3 ", "-3"},
+    {"E_Price", "+12", "12"},
     {"E_CostsPerYear", "2147483647", "2147483647"},
     {"E_CostsPerKM", "1.5", "1.50"},
     {"coplength", "0.125", "0.125"},
@@ -107,7 +107,7 @@ const EditCase kEdits[] = {
     {"coplength2", "-1.75", "-1.75"},
     {"E_NextVehicle", "next.vif", "next.vif"},
     {"E_NextVehicle2", "a_following_vehicle_name_of_40_chars.vif", "a_following_vehicle_name_of_40"},
-    {"E_SmokeX", "2.5x", "2.50"},
+    {"E_SmokeX", "2.5 ", "2.50"},
     {"smokeposy", "0.1", "0.10"},
     {"smokeposz", "-0.333", "-0.333"},
     {"E_Power", "250", "250"},
@@ -279,25 +279,27 @@ TEST_F(VadrelForm, SaveThenLoadRestoresEveryControl) {
   });
 }
 
-// A typed number is read the same way wherever it goes: into the file, into the 3D view and into
-// a tool. Its value is the longest valid number at the start of the text, with sign and point.
-TEST_F(VadrelForm, TypedNumbersReadTheirValidStartWhenSavedDrawnAndUsedByATool) {
+// A typed number is read the same way wherever it goes: into the 3D view, into a tool and into the
+// file. Its value is the longest valid number at the start of the text, with sign and point; the
+// save takes only a text that is wholly that number (blanks around it aside) and refuses any other
+// with a box naming the field.
+TEST_F(VadrelForm, TypedNumbersReadTheirValidStartWhenDrawnAndUsedByAToolAndAreSavedOnlyWhole) {
   const struct {
     const char* typed;
     int32_t integer;
     float real;
+    bool wholeInteger, wholeReal;  // saved as a whole-number field, as a float field
   } cases[] = {
-      {"0.5 ", 0, 0.5f},  {"-3.7", -3, -3.7f}, {"2.5x", 2, 2.5f}, {"1.5 ", 1, 1.5f}, {" 7", 7, 7.0f},
-      {"1e2", 1, 100.0f}, {"abc", 0, 0.0f},    {"", 0, 0.0f},     {"$1A", 26, 0.0f}, {"1.9", 1, 1.9f},
-      {"2.25 ", 2, 2.25f},
+      {"0.5 ", 0, 0.5f, false, true},    {"-3.7", -3, -3.7f, false, true}, {"2.5x", 2, 2.5f, false, false},
+      {"1.5 ", 1, 1.5f, false, true},    {" 7", 7, 7.0f, true, true},      {"1e2", 1, 100.0f, false, true},
+      {"abc", 0, 0.0f, false, false},    {"", 0, 0.0f, true, true},        {"$1A", 26, 0.0f, true, false},
+      {"1.9", 1, 1.9f, false, true},     {"2.25 ", 2, 2.25f, false, true}, {" -12 ", -12, -12.0f, true, true},
   };
   RunForm([&](MainForm& f) {
+    const std::string path = work_ + "typed.vif";
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string("\"") + c.typed + "\"");
       for (int r = 1; r <= vadrel::kSilhouetteRows; ++r) f.lightcoords->setCell(1, r, "0.0");
-      // Saved: an integer and a float field.
-      f.E_Price->setText(c.typed);
-      f.E_CostsPerKM->setText(c.typed);
       // Drawn: a box and a smoke field.
       f.btop->setText(c.typed);
       f.E_SmokeX->setText(c.typed);
@@ -312,12 +314,37 @@ TEST_F(VadrelForm, TypedNumbersReadTheirValidStartWhenSavedDrawnAndUsedByATool) 
       for (int r = 1; r <= vadrel::kSilhouetteRows; ++r)
         EXPECT_EQ(f.lightcoords->cell(1, r).toStdString(), r == c.integer ? vadrel::ToolNumberText(c.real) : "0.0")
             << "row " << r;
-      ASSERT_TRUE(f.SaveVehicleInfo(work_ + "typed.vif"));
-      TVehicleInfo back{};
-      ASSERT_TRUE(LoadVehicleFile(work_ + "typed.vif", back));
-      EXPECT_EQ(back.Price, c.integer);
-      EXPECT_EQ(back.CostsPerKm, c.real);
-      EXPECT_EQ(back.BoundTop, c.real);
+
+      // Saved: an integer field, then the float fields.
+      for (QLineEdit* e : {f.btop, f.E_SmokeX, f.E_CostsPerKM}) e->setText("0");
+      f.E_Price->setText(c.typed);
+      for (const bool real : {false, true}) {
+        if (real) {
+          f.E_Price->setText("0");
+          for (QLineEdit* e : {f.btop, f.E_SmokeX, f.E_CostsPerKM}) e->setText(c.typed);
+        }
+        Boxes().clear();
+        if (!(real ? c.wholeReal : c.wholeInteger)) {
+          const std::string saved = ReadFileBytes(path);
+          EXPECT_FALSE(f.SaveVehicleInfo(path));
+          ASSERT_EQ(Boxes().size(), 1u);
+          EXPECT_EQ(Boxes()[0].second.rfind(std::string("The vehicle was not saved: ") +
+                                                (real ? "Costs/km keeps numbers" : "Price keeps whole numbers"),
+                                            0),
+                    0u)
+              << Boxes()[0].second;
+          EXPECT_EQ(ReadFileBytes(path), saved);
+          continue;
+        }
+        ASSERT_TRUE(f.SaveVehicleInfo(path));
+        EXPECT_TRUE(Boxes().empty());
+        TVehicleInfo back{};
+        ASSERT_TRUE(LoadVehicleFile(path, back));
+        EXPECT_EQ(back.Price, real ? 0 : c.integer);
+        EXPECT_EQ(back.CostsPerKm, real ? c.real : 0.0f);
+        EXPECT_EQ(back.BoundTop, real ? c.real : 0.0f);
+        EXPECT_EQ(back.SmokePosition.x, real ? c.real : 0.0f);
+      }
     }
   });
 }
@@ -411,6 +438,113 @@ TEST_F(VadrelForm, EveryTextAndNumberFieldSavesItsLimitAndRefusesOnePast) {
       EXPECT_EQ(f.windowTitle().toStdString(), caption);
       put(c, c.atLimit);
     }
+  });
+}
+
+// A number typed with a stray character (a comma for the point, letters O for zeros, a unit) would
+// be saved as its leading digits: "Save file" refuses it with one box naming the field and leaves
+// the file as it was; the same field typed as a number then saves. Edits are typed into key by
+// key, cells through their editors.
+TEST_F(VadrelForm, ANumberTypedWithAStrayCharacterRefusesTheSaveNamingTheField) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  const std::string path = work_ + "samplebus.vif";
+  struct Case {
+    const char* control;  // an edit, or a grid with the cell below
+    int col, row;
+    const char* typed;
+    const char* field;          // named by the refusal
+    const char* fixed;          // then typed instead: saved
+    const char* shownAfterLoad;  // what the field shows once that file is loaded
+  };
+  const Case cases[] = {
+      {"E_Price", -1, -1, "125.000", "Price", "125000", "125000"},
+      {"E_Power", -1, -1, "2OO", "Horsepower", "200", "200"},
+      {"E_MaxSpeed", -1, -1, "1.600,50", "Max. speed", "1600.50", "1600.50"},
+      {"E_Wheelsize", -1, -1, "9,5", "Wheelsize", "9.5", "9.50"},
+      {"E_CostsPerKM", -1, -1, "2,25", "Costs/km", "2.5", "2.50"},
+      {"E_Startyear", -1, -1, "19O5", "Start year", " 1905 ", "1905"},
+      {"LightCoord2", -1, -1, "3a", "Light 2, coord", "3", "3"},
+      {"coplength", -1, -1, "1..5", "Front of vehicle --> Front axis", "1.5", "1.50"},
+      {"E_SmokeX", -1, -1, "abc", "Smoke X", "-0.5e1", "-5.00"},
+      {"brakespeed", -1, -1, "5 km/h", "Brakespeed", "5", "5.00"},
+      {"gfrch3", -1, -1, "0,5", "Gear 3, Change", ".5", "0.50"},
+      {"sminfactor", -1, -1, "0.8x", "min. factor", "0.8", "0.80"},
+      {"bbz3", -1, -1, "2.5.", "Bounding box 3, Z", "2.5", "2.50"},
+      {"bbottom", -1, -1, "-1,5", "Bounding box, Bottom", "-1.5", "-1.50"},
+      {"SGrid_Points", 2, 4, "1,5", "Points 4, Y", "1.5", "1.50"},
+      {"SGrid_Meshes", 6, 2, "90deg", "Meshes 2, GIER", "90", "90.00"},
+      {"SGrid_SpecialVars", 2, 3, "1.5", "SpecialVars 3, Integer", "15", "15"},
+      {"SGrid_SpecialVars", 3, 3, "1,5", "SpecialVars 3, Float", "1.5", "1.50"},
+      {"SGrid_Goods", 3, 4, "7x", "Goods 5, value", "7", "7"},
+      {"lightcoords", 3, 51, "0,1", "Light silhouette 51, Z", "0.1", "0.10"},
+      {"lightconel", 2, 1, "25m", "Light cone 1, Stencil", "25", "25.00"},
+  };
+  RunForm([&](MainForm& f) {
+    f.CB_Filenames->setCurrentIndex(f.CB_Filenames->findText("Sample bus (samplebus.vif)"));
+    QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
+    ASSERT_TRUE(Boxes().empty());
+    auto put = [&](const Case& c, const QString& text) {
+      if (c.col >= 0) return editor_test::TypeIntoCell(Find<platform::StringGrid>(f, c.control), c.col, c.row, text);
+      QLineEdit* e = Find<QLineEdit>(f, c.control);
+      e->clear();
+      QTest::keyClicks(e, text);
+    };
+    auto shown = [&](const Case& c) {
+      return c.col >= 0 ? Find<platform::StringGrid>(f, c.control)->cell(c.col, c.row)
+                        : Find<QLineEdit>(f, c.control)->text();
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.field) + ": \"" + c.typed + "\"");
+      const std::string saved = ReadFileBytes(path);
+      const QString caption = f.windowTitle();
+      Boxes().clear();
+      put(c, c.typed);
+      ASSERT_EQ(shown(c), c.typed);
+      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].first, "Vadrel");
+      EXPECT_EQ(Boxes()[0].second.rfind(std::string("The vehicle was not saved: ") + c.field + " keeps ", 0), 0u)
+          << Boxes()[0].second;
+      EXPECT_NE(Boxes()[0].second.find(std::string("not \"") + c.typed + "\"."), std::string::npos)
+          << Boxes()[0].second;
+      EXPECT_EQ(ReadFileBytes(path), saved);
+      EXPECT_EQ(f.windowTitle(), caption);
+
+      Boxes().clear();
+      put(c, c.fixed);
+      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+      EXPECT_TRUE(Boxes().empty()) << Boxes()[0].second;
+      put(c, "7");
+      QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
+      EXPECT_EQ(shown(c).toStdString(), c.shownAfterLoad);
+    }
+    TVehicleInfo back{};
+    ASSERT_TRUE(LoadVehicleFile(path, back));
+    EXPECT_EQ(back.CostsPerKm, 2.5f);
+    EXPECT_EQ(back.Price, 125000);
+    EXPECT_EQ(back.Horsepower, 200);
+    EXPECT_EQ(back.WheelSize, 9.5f);
+    EXPECT_EQ(back.SmokePosition.x, -5.0f);
+  });
+}
+
+// Every number the window shows passes the save's check: a tool's figure beyond the float range
+// shows as "INF", which no typed text reads as, and is saved as shown.
+TEST_F(VadrelForm, AToolsFigureBeyondTheFloatRangeIsSavedAsShown) {
+  RunForm([&](MainForm& f) {
+    f.firstsi->setText("2");
+    f.silco->setText("1");
+    f.SilRadius->setText("3e38");
+    f.silcrcoord->setCell(0, 1, "3e38");
+    f.CreateSCClick();
+    EXPECT_EQ(f.lightcoords->cell(1, 2), "INF");
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + "figure.vif"));
+    EXPECT_TRUE(Boxes().empty());
+    TVehicleInfo back{};
+    ASSERT_TRUE(LoadVehicleFile(work_ + "figure.vif", back));
+    EXPECT_EQ(back.LightSilhouette[1].x, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(back.LightSilhouette[1].y, 0.0f);
   });
 }
 

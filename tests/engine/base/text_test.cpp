@@ -396,22 +396,66 @@ TEST(LibControlText, IntegerIsTheSignedValueOfTheLeadingNumber) {
   }
 }
 
-// A field's range is checked on the number the control reading takes, before any saturation.
-TEST(LibControlText, IntegerFitsItsFieldOnlyInsideTheRangeAndNeverBySaturating) {
+// A whole-number field takes a text that is one whole number, blanks around it aside, inside its
+// range, checked before any saturation; the leading digits of a longer text do not fit.
+TEST(LibControlText, IntegerFitsItsFieldOnlyAsOneWholeNumberInsideTheRange) {
   struct Case {
-    const char* text;
+    std::string text;
     int64_t min, max;
     bool fits;
   };
   const Case cases[] = {
+      // The range.
       {"65535", 0, 65535, true},         {"65536", 0, 65535, false},        {"-1", 0, 65535, false},
-      {"255x", 0, 255, true},            {"256.5", 0, 255, false},          {"$FF", 0, 255, true},
-      {"$100", 0, 255, false},           {"$FFFFFFFF", 0, 65535, false},    {"abc", 0, 255, true},
+      {"$FF", 0, 255, true},             {"$100", 0, 255, false},           {"$FFFFFFFF", 0, 65535, false},
       {"2147483647", kMin, kMax, true},  {"2147483648", kMin, kMax, false}, {"-2147483648", kMin, kMax, true},
       {"-2147483649", kMin, kMax, false}, {"99999999999x", kMin, kMax, false},
+      // Only the number: the reading would take the leading digits of these.
+      {"125.000", kMin, kMax, false},    {"2OO", kMin, kMax, false},        {"19O5", 0, 65535, false},
+      {"2O5O", 0, 65535, false},         {"255x", 0, 255, false},           {"256.5", 0, 255, false},
+      {"1e3", kMin, kMax, false},        {"1,5", kMin, kMax, false},        {"12 5", kMin, kMax, false},
+      {"abc", 0, 255, false},            {"-", 0, 255, false},              {"$", 0, 255, false},
+      {"0x", 0, 255, false},             {"$1G", 0, 255, false},            {"\t5", 0, 255, false},
+      // Blanks around it, signs, hexadecimal; blanks only stand for 0.
+      {"  1905 ", 0, 65535, true},       {"+7", 0, 255, true},              {"-$1F", -31, 0, true},
+      {"0x1f", 0, 255, true},            {"", 0, 255, true},                {"   ", 0, 255, true},
+      {"", 1, 255, false},
+      // The reading takes 255 characters: a number it would cut is refused, blanks after it are not.
+      {std::string(253, ' ') + "12", 0, 255, true}, {std::string(254, ' ') + "12", 0, 255, false},
+      {"12" + std::string(300, ' '), 0, 255, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ControlTextIntFits(c.text, c.min, c.max), c.fits) << '"' << c.text << '"';
+  }
+}
+
+// A float field takes a text that is wholly a number as the control reading takes it; every text
+// the editors show for a finite float (the load's, the tools') is one.
+TEST(LibControlText, FloatTextIsWhollyANumberOnlyWithNothingButBlanksAroundIt) {
+  struct Case {
+    std::string text;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"2.5", true},        {" -0.75 ", true},  {"+4.25", true},    {"1.5e3", true},   {"1E-2", true},
+      {"6.5e+1", true},     {"-.5", true},      {"7.", true},       {"1e39", true},    {"1e99999999999", true},
+      {"", true},           {"  ", true},       {"0.00", true},     {"-0.00", true},
+      {"125.000", true},    {"2,25", false},    {"1.600,50", false}, {"9,5", false},   {"4,75", false},
+      {"abc", false},       {"2.5x", false},    {"1e", false},      {"1.5e+", false},  {".", false},
+      {"-", false},         {"1.2.3", false},   {"$1A", false},     {"INF", false},    {"NAN", false},
+      {"\t1.5", false},     {"1 5", false},
+      {std::string(253, ' ') + "1.5", false},   {"1.5" + std::string(300, ' '), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ControlTextIsFloat(c.text), c.whole) << '"' << c.text << '"';
+
+  std::vector<float> shown = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 0.125f, 12.5f, -1.675f, 1e-3f, 1e10f, 123456789.0f,
+                              FLT_MAX, -FLT_MAX, FLT_MIN, -FLT_MIN, std::numeric_limits<float>::denorm_min(),
+                              -std::numeric_limits<float>::denorm_min(), 3.4e-40f, 16777217.0f, 0.3f};
+  for (const float x : shown) {
+    for (const int32_t digits : {1, 2}) {
+      EXPECT_TRUE(ControlTextIsFloat(FloatToStrExact(digits, x))) << FloatToStrExact(digits, x);
+      EXPECT_TRUE(ControlTextIsFloat(FloatToStrDigits(digits, x))) << FloatToStrDigits(digits, x);
+    }
   }
 }
 
