@@ -1459,7 +1459,9 @@ TEST_F(BuildingNames, FilePickersTakeOnlyNamesTheRecordKeeps) {
       pickMesh();
       EXPECT_EQ(f.SGrid_Meshes->cell(1, row), "'" + QString::fromStdString(fits) + "'");
       ASSERT_EQ(Boxes().size(), c.refusal ? 1u : 0u);
-      if (c.refusal) EXPECT_EQ(Boxes()[0].second.rfind(c.refusal, 0), 0u) << Boxes()[0].second;
+      if (c.refusal) {
+        EXPECT_EQ(Boxes()[0].second.rfind(c.refusal, 0), 0u) << Boxes()[0].second;
+      }
     }
     const std::string sound = std::string(36, 's') + ".wav";
     Boxes().clear();

@@ -564,8 +564,9 @@ TEST_F(BruminTextures, RingStepsOfAnyCountGiveTheSlotOfTheSameRemainderAtOnce) {
     for (const uint16_t start : {0, 1, 4, 6, 7, 9, 50, 100, 101, 150, 200, 201, 65535}) {
       for (int64_t n = -1; n <= 450; ++n) {
         ASSERT_EQ(brumin::RingSlotAfter(start, n), plain(start, n)) << "from " << start << ", " << n << " steps";
-        if (n > 200)
+        if (n > 200) {
           ASSERT_EQ(brumin::RingSlotAfter(start, n + kRounds), plain(start, n)) << "from " << start << ", " << n;
+        }
       }
       ASSERT_EQ(brumin::RingSlotAfter(start, INT64_MAX), plain(start, INT64_MAX % 600 + 600)) << "from " << start;
     }
