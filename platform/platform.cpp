@@ -389,11 +389,19 @@ ReadProbe ProbeForReading(const std::string& path) {
 }
 
 int OpenRegularFd(const std::string& path) {
+  // The name's kind is asked before the open: an open runs the driver of a device a document's name
+  // links to, and fails on a socket with an error that says nothing of the kind (ENXIO). stat
+  // follows links as the open does.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = 0;
+    return -1;
+  }
   // Without O_NONBLOCK the open of a pipe itself would wait; the descriptor's kind is then asked
-  // of the descriptor, not of the name, which another process could replace in between.
+  // again, of the descriptor: another process could have replaced the name in between.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat st {};
   int err = 0;
   if (fstat(fd, &st) != 0) {
     err = errno;

@@ -80,8 +80,9 @@ struct ReadProbe {
 ReadProbe ProbeForReading(const std::string& path);
 // Opens a file for reading as fopen(path, "rb") does, but only a regular file: opening a named
 // pipe waits for a writer that may never come, and a device may never end. Anything else (a
-// folder, a pipe, a device, a socket) is refused at once, without waiting. nullptr on failure, with
-// errno the system's error, or 0 when the path names something other than a regular file.
+// folder, a pipe, a device, a socket) is refused at once, by its kind, without being opened (a
+// device's open runs its driver). nullptr on failure, with errno the system's error, or 0 when the
+// path names something other than a regular file.
 std::FILE* OpenRegularForReading(const std::string& path);
 // The same open, giving the descriptor (-1 on failure, errno as above) to a reader without a stream.
 int OpenRegularFd(const std::string& path);
