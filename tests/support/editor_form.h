@@ -6,7 +6,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "apps/common/controls.h"
 #include "apps/common/filedialog.h"
 #include "engine/files/languages.h"
 #include "platform/platform.h"
@@ -150,6 +154,49 @@ inline void TypeText(QWidget* control, const QString& text) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
     QApplication::sendEvent(control, &release);
   }
+}
+
+// A character the edit refuses, typed, and then a paste holding one (by Ctrl+V): each leaves the
+// text as it was and shows the note beside the edit, on its window; a character the edit takes
+// hides the note again.
+inline void ExpectRefusalsShowTheNote(QLineEdit* edit) {
+  SCOPED_TRACE(edit->objectName().toStdString());
+  QWidget* window = edit->window();
+  const auto note = [&] { return window->findChild<QLabel*>(appcommon::kWinTextNoteName); };
+  const auto expectNote = [&](const char* after) {
+    ASSERT_NE(note(), nullptr) << after;
+    EXPECT_TRUE(note()->isVisible()) << after;
+    EXPECT_EQ(note()->text(), appcommon::kWinTextNote) << after;
+    // Under the edit, or over it where the window ends below it.
+    const QRect at(edit->mapTo(window, QPoint(0, 0)), edit->size());
+    EXPECT_TRUE(note()->geometry().top() == at.bottom() + 1 || note()->geometry().bottom() == at.top() - 1)
+        << after;
+  };
+  edit->setFocus();
+  edit->end(false);
+  const QString before = edit->text();
+  TypeText(edit, QString::fromUtf8("\xd0\x96"));  // "Ж"
+  EXPECT_EQ(edit->text(), before);
+  expectNote("typed");
+  TypeText(edit, "x");
+  EXPECT_EQ(edit->text(), before + "x");
+  ASSERT_NE(note(), nullptr);
+  EXPECT_FALSE(note()->isVisible());
+
+  QApplication::clipboard()->setText(QString::fromUtf8("Haus \xd0\x94\xd0\xbe\xd0\xbc"));  // "Haus Дом"
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), before + "x");
+  expectNote("pasted");
+  // What the edit takes by a paste hides it too.
+  QApplication::clipboard()->setText("y");
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), before + "xy");
+  EXPECT_FALSE(note()->isVisible());
+  // Back to the text it had, as the author would take the two letters out (a form keeps what is
+  // edited, not what is set).
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text(), before);
 }
 
 // While it lives, the forms' Yes/No questions are answered with Answer and kept in Asked.

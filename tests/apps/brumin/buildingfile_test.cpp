@@ -443,7 +443,7 @@ TEST_F(BuildingFileForm, EveryTextAndNumberFieldSavesItsLimitAndRefusesOnePast) 
 }
 
 // What the author sees is what is saved: the name, style and sound edits refuse characters that
-// Windows-1252 lacks, typed or pasted; a text that holds one anyway (a file name a picker wrote,
+// Windows-1252 lacks, typed or pasted, and say so in a note; a text that holds one anyway (a file name a picker wrote,
 // the script) refuses the save and says where it is.
 TEST_F(BuildingFileForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) {
   std::string error;
@@ -463,6 +463,9 @@ TEST_F(BuildingFileForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrThe
     f.CB_Style->lineEdit()->clear();
     editor_test::TypeText(f.CB_Style->lineEdit(), lodz);
     EXPECT_EQ(f.CB_Style->currentText(), ood);
+    // Each refusal says so beside the edit.
+    for (QLineEdit* edit : {f.E_BuildingName, f.CB_Style->lineEdit(), f.E_Sound15M})
+      editor_test::ExpectRefusalsShowTheNote(edit);
     ASSERT_TRUE(f.SaveBuildingInfo(path));
     TBuildingInfo back{};
     ShortString<40> head{};

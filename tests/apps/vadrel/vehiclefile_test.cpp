@@ -402,7 +402,7 @@ TEST_F(VadrelForm, EveryTextAndNumberFieldSavesItsLimitAndRefusesOnePast) {
 }
 
 // What the author sees is what is saved: the name and text edits refuse characters that
-// Windows-1252 lacks, typed or pasted; a text that holds one anyway (a grid cell, a file name a
+// Windows-1252 lacks, typed or pasted, and say so in a note; a text that holds one anyway (a grid cell, a file name a
 // picker wrote, the script) refuses the save and says where it is.
 TEST_F(VadrelForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) {
   RunForm([&](MainForm& f) {
@@ -414,6 +414,8 @@ TEST_F(VadrelForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) 
     EXPECT_EQ(f.E_Vehiclename->text(), QString::fromUtf8("\xc3\xb3\x64 Bus"));
     editor_test::TypeText(f.sndbraking, QString::fromUtf8("\xd0\xb7\xd0\xb2\xd1\x83\xd0\xba.wav"));  // "звук.wav"
     EXPECT_EQ(f.sndbraking->text(), ".wav");
+    // Each refusal says so beside the edit.
+    for (QLineEdit* edit : {f.E_Vehiclename, f.sndbraking, f.E_NextVehicle}) editor_test::ExpectRefusalsShowTheNote(edit);
     ASSERT_TRUE(f.SaveVehicleInfo(path));
     TVehicleInfo back{};
     ASSERT_TRUE(LoadVehicleFile(path, back));
