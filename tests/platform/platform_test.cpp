@@ -659,6 +659,55 @@ TEST(StopBox, OkGoesOnAndTheStopButtonEscapeOrClosingStop) {
   }
 }
 
+// What the boxes show of their texts: names from the disk (UTF-8) as the disk spells them, the
+// program's own texts (Windows-1252) with every character of the code page, both in one line too.
+// Bytes that form no UTF-8 character (cut short, overlong, a surrogate) show as Windows-1252.
+TEST(MessageBoxes, ShowNamesFromTheDiskAndTheProgramsOwnTextsAsSpelt) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* shown;  // UTF-8
+  } cases[] = {
+      {"a name from the disk", "zug-\xC3\xA4.vif", "zug-\xC3\xA4.vif"},
+      {"the euro sign from the disk", "zug-\xE2\x82\xAC.vif", "zug-\xE2\x82\xAC.vif"},
+      {"a name the code page lacks", "\xD0\xB4\xD0\xBE\xD0\xBC.vif", "\xD0\xB4\xD0\xBE\xD0\xBC.vif"},
+      {"a character beyond 16 bits", "\xF0\x9F\x9A\x8C.vif", "\xF0\x9F\x9A\x8C.vif"},
+      {"the program's own text", "Zug f\xE4hrt \x80 5 \x84" "ab\x93",
+       "Zug f\xC3\xA4hrt \xE2\x82\xAC 5 \xE2\x80\x9E" "ab\xE2\x80\x9C"},
+      {"both in one line", "Zug f\xE4hrt: /work/zug-\xC3\xA4.mas", "Zug f\xC3\xA4hrt: /work/zug-\xC3\xA4.mas"},
+      {"cut short", "a\xC3(\xE2\x82", "a\xC3\x83(\xC3\xA2\xE2\x80\x9A"},
+      {"overlong", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+      {"a surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+  };
+  // The title and text of the box `open` shows, closed by `answer` once read.
+  const auto shownBy = [](const std::function<void()>& open, const std::function<void(QMessageBox&)>& answer) {
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !shown.isEmpty()) return;
+      shown = box->windowTitle() + "|" + box->text();
+      answer(*box);
+    });
+    poll.start(5);
+    open();
+    return shown.toStdString();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string expected = std::string(c.shown) + "|" + c.shown;
+    EXPECT_EQ(shownBy([&] { platform::MessageBox(c.bytes, c.bytes); },
+                      [](QMessageBox& b) { b.button(QMessageBox::Ok)->click(); }),
+              expected);
+    EXPECT_EQ(shownBy([&] { EXPECT_TRUE(platform::AskYesNo(c.bytes, c.bytes)); },
+                      [](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); }),
+              expected);
+    EXPECT_EQ(shownBy([&] { EXPECT_FALSE(platform::MessageBoxOrStop(c.bytes, c.bytes, "Stop")); },
+                      [](QMessageBox& b) { b.button(QMessageBox::Ok)->click(); }),
+              expected);
+  }
+}
+
 }  // namespace
 
 }  // namespace test_platform_platform_test

@@ -1,5 +1,6 @@
 // Loading and saving vehicles through the running editor window.
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -1196,6 +1197,46 @@ TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
     ASSERT_TRUE(std::filesystem::exists(work_ + "дом.vif"));
     EXPECT_NE(ReadFileBytes(work_ + "дом.vif"), ReadFileBytes(work_ + "кот.vif"));
     EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+// Names from the disk show as the disk spells them: in the document list (beside the record's
+// head), in the caption and in a box; a listed file loads by its own name.
+TEST_F(VehicleNames, NamesFromTheDiskShowAsTheDiskSpellsThem) {
+  const struct {
+    std::string file;          // on the disk
+    std::string head, script;  // in the record (Windows-1252)
+    const char *item, *scriptShown;
+    int weight;
+  } cases[] = {
+      {"zug-\xC3\xA4.vif", "Zug \xE4", "skript-\xE4.mas", "Zug \xC3\xA4 (zug-\xC3\xA4.vif)", "skript-\xC3\xA4.mas", 701},
+      {"zug-\xE2\x82\xAC.vif", "Zug \x80", "skript-\x80.mas", "Zug \xE2\x82\xAC (zug-\xE2\x82\xAC.vif)",
+       "skript-\xE2\x82\xAC.mas", 702},
+  };
+  for (const auto& c : cases) {
+    TVehicleInfo v{};
+    v.Version = 2560;
+    v.Weight = c.weight;
+    v.ScriptFile = c.script;
+    WriteVehicle(work_ + c.file, c.head, v);
+  }
+  RunForm([&](MainForm& f) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file);
+      const QString file = QString::fromStdString(c.file);
+      EXPECT_EQ(f.FileListBox_Vehiclenames->findItems(file, Qt::MatchExactly).size(), 1);
+      const int item = f.CB_Filenames->findText(QString::fromUtf8(c.item));
+      ASSERT_GE(item, 0);
+      f.CB_Filenames->setCurrentIndex(item);
+      const std::vector<QString> boxes =
+          editor_test::ShownBoxes([&] { QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton); }, KeepBox);
+      EXPECT_EQ(f.E_Weight->text(), QString::number(c.weight));
+      EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - " + file);
+      // The box of the missing script names it as the disk would.
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_TRUE(boxes[0].startsWith("Vadrel|")) << boxes[0].toStdString();
+      EXPECT_TRUE(boxes[0].contains(QString::fromStdString(work_ + c.scriptShown))) << boxes[0].toStdString();
+    }
   });
 }
 
