@@ -150,8 +150,9 @@ size_t Utf8CharAt(std::string_view bytes, size_t at, char32_t& code) {
 // naming a file). Read as Latin-1, as the plain rule would, a name from the disk came out
 // garbled ("zug-Ã¤.vif") and the code page's own 0x80 to 0x9F (the euro sign) as control
 // characters. Each UTF-8 character shows as itself, every other byte as its Windows-1252
-// character; a Windows-1252 text only reads as UTF-8 where a capital from À to ß stands right
-// before one of the signs from 0x80 to 0xBF.
+// character; a Windows-1252 text reads otherwise only where a letter from Â to ô stands right
+// before one to three of the signs from 0x80 to 0xBF (the euro sign, quotes, ©), which the
+// program's texts hardly hold.
 QString BoxText(const std::string& bytes) {
   const std::string_view text(bytes.c_str());
   QString shown;
