@@ -26,6 +26,13 @@ void SetDebuggerSink(void (*sink)(const std::string& text));
 // A short tone; silent when no GUI application runs.
 void Beep(uint32_t frequency, uint32_t milliseconds);
 
+// The character (UTF-16) of a Windows-1252 byte; the five bytes the code page leaves free stand
+// for the control characters of the same number, so every byte has one.
+char16_t WinCharOf(uint8_t b);
+
+// The boxes' texts hold the program's own texts (Windows-1252) and names from the disk (UTF-8, as
+// the disk spells them), often both in one line: each UTF-8 character shows as itself, every other
+// byte as its Windows-1252 character.
 // A modal message box with an OK button. Without a GUI application the text goes to stderr.
 void MessageBox(const std::string& caption, const std::string& text);
 // Test seam: replaces the box (nullptr restores it).
@@ -80,8 +87,9 @@ struct ReadProbe {
 ReadProbe ProbeForReading(const std::string& path);
 // Opens a file for reading as fopen(path, "rb") does, but only a regular file: opening a named
 // pipe waits for a writer that may never come, and a device may never end. Anything else (a
-// folder, a pipe, a device, a socket) is refused at once, without waiting. nullptr on failure, with
-// errno the system's error, or 0 when the path names something other than a regular file.
+// folder, a pipe, a device, a socket) is refused at once, by its kind, without being opened (a
+// device's open runs its driver). nullptr on failure, with errno the system's error, or 0 when the
+// path names something other than a regular file.
 std::FILE* OpenRegularForReading(const std::string& path);
 // The same open, giving the descriptor (-1 on failure, errno as above) to a reader without a stream.
 int OpenRegularFd(const std::string& path);

@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QValidator>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -20,14 +22,56 @@ namespace appcommon {
 
 namespace {
 
-// Takes a text whose every character has its Windows-1252 byte.
+// Takes a text whose every character has its Windows-1252 byte, and notes whether the last text
+// it was asked about was refused for a character (the edit refuses input past its length too).
 class WinTextValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
-    return FirstNonWinChar(input) < 0 ? Acceptable : Invalid;
+    refused_ = FirstNonWinChar(input) >= 0;
+    return refused_ ? Invalid : Acceptable;
   }
+  bool TakeRefusal() { return std::exchange(refused_, false); }
+
+ private:
+  mutable bool refused_ = false;
 };
+
+constexpr int kNoteMilliseconds = 5000;
+
+// The note under (or, without room there, over) the edit, on the edit's window so that no page or
+// combo box cuts it; one per window, hidden again by the next text the edit takes, by leaving the
+// edit, or after a few seconds. A tool tip would not do: the release of the refused key hides it.
+void ShowWinTextNote(QLineEdit* edit) {
+  QWidget* window = edit->window();
+  auto* note = window->findChild<QLabel*>(kWinTextNoteName, Qt::FindDirectChildrenOnly);
+  if (!note) {
+    note = new QLabel(kWinTextNote, window);
+    note->setObjectName(kWinTextNoteName);
+    note->setForegroundRole(QPalette::ToolTipText);
+    note->setBackgroundRole(QPalette::ToolTipBase);
+    note->setAutoFillBackground(true);
+    note->setFrameShape(QFrame::Box);
+    note->setMargin(2);
+    note->adjustSize();
+    auto* timer = new QTimer(note);
+    timer->setObjectName("NoteTimer");
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, note, &QWidget::hide);
+  }
+  const QPoint below = edit->mapTo(window, QPoint(0, edit->height()));
+  const QPoint above = edit->mapTo(window, QPoint(0, -note->height()));
+  const bool fitsBelow = below.y() + note->height() <= window->height();
+  const int x = std::max(0, std::min(below.x(), window->width() - note->width()));
+  note->move(x, fitsBelow ? below.y() : std::max(0, above.y()));
+  note->show();
+  note->raise();
+  note->findChild<QTimer*>("NoteTimer")->start(kNoteMilliseconds);
+}
+
+void HideWinTextNote(QLineEdit* edit) {
+  if (auto* note = edit->window()->findChild<QLabel*>(kWinTextNoteName, Qt::FindDirectChildrenOnly)) note->hide();
+}
 
 }  // namespace
 
@@ -111,7 +155,15 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, 
 
 void LimitTextControl(QLineEdit* edit, int length) {
   edit->setMaxLength(length);
-  edit->setValidator(new WinTextValidator(edit));
+  auto* validator = new WinTextValidator(edit);
+  edit->setValidator(validator);
+  // The refusal alone would drop a typed character, or a whole paste, without a word: the author
+  // could not tell why nothing came. The edit says it beside itself.
+  QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
+    if (validator->TakeRefusal()) ShowWinTextNote(edit);
+  });
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { HideWinTextNote(edit); });
+  QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] { HideWinTextNote(edit); });
 }
 
 QWidget* MakeBoundingBoxPage(std::array<QLineEdit*, 4>& bbx, std::array<QLineEdit*, 4>& bby,

@@ -59,8 +59,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, int value, int x, int y, int w);
 // An edit (also an editable combo box's) for a text field of `length` characters: it takes at
 // most that many, and only characters that Windows-1252 has; a key or a paste that would bring in
-// another is refused.
+// another is refused, and the note kWinTextNote shows beside the edit (a label named
+// kWinTextNoteName on the edit's window).
 void LimitTextControl(QLineEdit* edit, int length);
+inline constexpr const char* kWinTextNote = "This field keeps Windows-1252 characters only.";
+inline constexpr const char* kWinTextNoteName = "WinTextNote";
 
 // A "Bounding box" page: a header "X", "Y", "Z" and a row per corner 1..4 with its three edits
 // "bbx" + k, "bby" + k, "bbz" + k, each "0.0" (corner k at index k - 1).

@@ -1,6 +1,8 @@
 #include "apps/common/doclist.h"
 
+#include <QByteArray>
 #include <QComboBox>
+#include <QFile>
 #include <QListWidget>
 #include <QVariant>
 
@@ -12,9 +14,12 @@ void FillDocumentList(QListWidget* files, QComboBox* items, const std::vector<In
   files->clear();
   items->clear();
   for (const InfoListEntry& e : entries) {
-    const QString file = FromWinText(e.fileName);
+    // The head is the record's text (Windows-1252); the file's name is the disk's, shown as the disk
+    // spells it. Read as Windows-1252 too, "zug-ä.vif" showed as "zug-Ã¤.vif". The item keeps the
+    // name's own bytes, which any name gives back exactly.
+    const QString file = QFile::decodeName(e.fileName.c_str());
     files->addItem(file);
-    items->addItem(FromWinText(InfoListItemText(e)), file);
+    items->addItem(FromWinText(e.head) + " (" + file + ")", QByteArray::fromStdString(e.fileName));
   }
   items->setCurrentIndex(-1);
 }
@@ -23,7 +28,8 @@ std::string SelectedDocumentFile(const QComboBox* items) {
   const int item = items->currentIndex();
   if (item < 0) return {};
   const QVariant data = items->itemData(item);
-  return data.isValid() ? ToWinText(data.toString()) : FileNameOfListItem(ToWinText(items->itemText(item)));
+  return data.isValid() ? data.toByteArray().toStdString()
+                        : FileNameOfListItem(QFile::encodeName(items->itemText(item)).toStdString());
 }
 
 }  // namespace appcommon

@@ -29,9 +29,6 @@ std::string CanonicalFolder(const std::string& folder) {
   return s;
 }
 
-// A name on disk as a box shows it (the boxes take Windows-1252 text).
-std::string BoxName(const std::string& diskName) { return ToWinText(QFile::decodeName(diskName.c_str())); }
-
 }  // namespace
 
 void SetFileDialogRunner(FileDialogRunner runner) { DialogRunner() = std::move(runner); }
@@ -59,18 +56,21 @@ bool InFolder(const std::string& file, const std::string& folder) {
 
 std::string RecordNameProblem(const QString& fileName, size_t capacity) {
   const std::string bytes = ToWinText(fileName);
+  // The box names the file as the disk spells it, not as the record would ('?' for a character
+  // the code page lacks).
+  const std::string shown = QFile::encodeName(fileName).toStdString();
   // A character the code page lacks would be kept as '?': the record would name another file.
   if (FromWinText(bytes) != fileName)
-    return "its name \"" + bytes + "\" holds characters that the file cannot keep (only those of Windows-1252)";
+    return "its name \"" + shown + "\" holds characters that the file cannot keep (only those of Windows-1252)";
   if (bytes.size() > capacity)
-    return "its name \"" + bytes + "\" has " + std::to_string(bytes.size()) + " characters, and the file keeps " +
+    return "its name \"" + shown + "\" has " + std::to_string(bytes.size()) + " characters, and the file keeps " +
            std::to_string(capacity);
   return {};
 }
 
 std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& path, const std::string& act) {
   if (rules.WorkFolder && !InFolder(path, rules.WorkFolder()))
-    return act + " in the work folder " + BoxName(rules.WorkFolder()) + ". The " + rules.Document +
+    return act + " in the work folder " + rules.WorkFolder() + ". The " + rules.Document +
            " names it without a folder and finds it there";
   return RecordNameProblem(QFileInfo(QFile::decodeName(path.c_str())).fileName(), rules.Capacity);
 }
@@ -101,7 +101,7 @@ bool ConfirmSaveTarget(const std::string& caption, const QString& chosen, std::s
   const std::string found = std::filesystem::path(target).filename().string();
   if (found == name) return true;
   // DiskPath took an existing file whose name differs from the chosen one in letter case only.
-  return platform::AskYesNo(caption, BoxName(found) + " already exists.\nDo you want to replace it?");
+  return platform::AskYesNo(caption, found + " already exists.\nDo you want to replace it?");
 }
 
 }  // namespace appcommon

@@ -9,6 +9,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/platform.h"
+
 int32_t FloatDecimals = 3;
 int32_t PointDecimals = 2;
 int32_t FileMode = 0;
@@ -465,18 +467,7 @@ bool ControlTextIntFits(std::string_view S, int64_t Min, int64_t Max) {
   return v >= Min && v <= Max;
 }
 
-namespace {
-
-// The characters of the bytes 0x80 to 0x9F.
-constexpr char16_t kWinHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
-
-char16_t WinCharOf(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kWinHigh[b - 0x80] : char16_t{b}; }
+char16_t WinCharOf(uint8_t b) { return platform::WinCharOf(b); }
 
 std::string DiskNameOfWinText(std::string_view bytes) {
   std::string out;

@@ -6,7 +6,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,6 +291,65 @@ TEST(ListFolder, SortsWithoutRegardToCase) {
   std::filesystem::create_directories(root + "Sub");
   EXPECT_EQ(platform::ListFolder(root, false), (std::vector<std::string>{"A.vif", "b.vif", "c.VIF"}));
   EXPECT_EQ(platform::ListFolder(root, true), (std::vector<std::string>{"Sub"}));
+}
+
+// Only a regular file is opened: anything else is refused by its kind, with the "not a regular
+// file" text, before an open could run a device's driver or wake a pipe's writer. A watch on the
+// folder sees every open of its entries.
+TEST(OpenRegularFd, RefusesWhatIsNoRegularFileWithoutOpeningIt) {
+  const std::string root = testing_support::MakeTempFolder("kinds");
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, root.c_str(), IN_OPEN), 0);
+  // The names opened in the folder since the last call.
+  const auto opened = [&] {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof(buffer))) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        names.push_back(e->len ? e->name : "");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    return names;
+  };
+
+  const std::string socketPath = root + "zug.sock";
+  const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(symlink("/dev/null", (root + "zug.vif").c_str()), 0);
+  ASSERT_EQ(mkfifo((root + "zug.mas").c_str(), 0600), 0);
+  std::filesystem::create_directory(root + "zug.msh2");
+  const char* const kinds[] = {"zug.sock", "zug.vif", "zug.mas", "zug.msh2", "/dev/null"};
+  for (const std::string name : kinds) {
+    const std::string path = name[0] == '/' ? name : root + name;
+    errno = EINVAL;
+    EXPECT_EQ(platform::OpenRegularFd(path), -1) << name;
+    EXPECT_EQ(platform::OpenFailedText(errno, path), platform::NotRegularFileText(path)) << name;
+    errno = EINVAL;
+    EXPECT_EQ(platform::OpenRegularForReading(path), nullptr) << name;
+    EXPECT_EQ(errno, 0) << name;
+    EXPECT_FALSE(platform::ProbeForReading(path).Opens) << name;
+  }
+  EXPECT_EQ(opened(), std::vector<std::string>{});
+
+  // A regular file still opens, and the watch sees it.
+  testing_support::WriteFileBytes(root + "bus.vif", "bus");
+  opened();
+  const int fd = platform::OpenRegularFd(root + "bus.vif");
+  ASSERT_GE(fd, 0);
+  char bytes[4] = {};
+  EXPECT_EQ(read(fd, bytes, sizeof(bytes)), 3);
+  EXPECT_EQ(std::string(bytes), "bus");
+  close(fd);
+  EXPECT_EQ(opened(), std::vector<std::string>{"bus.vif"});
+  close(sock);
+  close(watch);
 }
 
 // The exit code of the program, whatever it is; -1 only for a program that could not start (127
@@ -594,6 +656,55 @@ TEST(StopBox, OkGoesOnAndTheStopButtonEscapeOrClosingStop) {
     poll.start(5);
     EXPECT_EQ(platform::MessageBoxOrStop("Caption", "Text", "Stop it"), c.stops) << c.what;
     EXPECT_EQ(shown, "Caption|Text") << c.what;
+  }
+}
+
+// What the boxes show of their texts: names from the disk (UTF-8) as the disk spells them, the
+// program's own texts (Windows-1252) with every character of the code page, both in one line too.
+// Bytes that form no UTF-8 character (cut short, overlong, a surrogate) show as Windows-1252.
+TEST(MessageBoxes, ShowNamesFromTheDiskAndTheProgramsOwnTextsAsSpelt) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* shown;  // UTF-8
+  } cases[] = {
+      {"a name from the disk", "zug-\xC3\xA4.vif", "zug-\xC3\xA4.vif"},
+      {"the euro sign from the disk", "zug-\xE2\x82\xAC.vif", "zug-\xE2\x82\xAC.vif"},
+      {"a name the code page lacks", "\xD0\xB4\xD0\xBE\xD0\xBC.vif", "\xD0\xB4\xD0\xBE\xD0\xBC.vif"},
+      {"a character beyond 16 bits", "\xF0\x9F\x9A\x8C.vif", "\xF0\x9F\x9A\x8C.vif"},
+      {"the program's own text", "Zug f\xE4hrt \x80 5 \x84" "ab\x93",
+       "Zug f\xC3\xA4hrt \xE2\x82\xAC 5 \xE2\x80\x9E" "ab\xE2\x80\x9C"},
+      {"both in one line", "Zug f\xE4hrt: /work/zug-\xC3\xA4.mas", "Zug f\xC3\xA4hrt: /work/zug-\xC3\xA4.mas"},
+      {"cut short", "a\xC3(\xE2\x82", "a\xC3\x83(\xC3\xA2\xE2\x80\x9A"},
+      {"overlong", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+      {"a surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+  };
+  // The title and text of the box `open` shows, closed by `answer` once read.
+  const auto shownBy = [](const std::function<void()>& open, const std::function<void(QMessageBox&)>& answer) {
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !shown.isEmpty()) return;
+      shown = box->windowTitle() + "|" + box->text();
+      answer(*box);
+    });
+    poll.start(5);
+    open();
+    return shown.toStdString();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string expected = std::string(c.shown) + "|" + c.shown;
+    EXPECT_EQ(shownBy([&] { platform::MessageBox(c.bytes, c.bytes); },
+                      [](QMessageBox& b) { b.button(QMessageBox::Ok)->click(); }),
+              expected);
+    EXPECT_EQ(shownBy([&] { EXPECT_TRUE(platform::AskYesNo(c.bytes, c.bytes)); },
+                      [](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); }),
+              expected);
+    EXPECT_EQ(shownBy([&] { EXPECT_FALSE(platform::MessageBoxOrStop(c.bytes, c.bytes, "Stop")); },
+                      [](QMessageBox& b) { b.button(QMessageBox::Ok)->click(); }),
+              expected);
   }
 }
 

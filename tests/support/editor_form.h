@@ -6,8 +6,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -24,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "apps/common/controls.h"
 #include "apps/common/filedialog.h"
 #include "engine/files/languages.h"
 #include "platform/platform.h"
@@ -171,6 +175,68 @@ inline void TypeIntoCell(QTableWidget* grid, int col, int row, const QString& te
   QTest::keyClicks(editor, text);
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();  // the delegate commits the text and closes the editor queued
+}
+
+// A character the edit refuses, typed, and then a paste holding one (by Ctrl+V): each leaves the
+// text as it was and shows the note beside the edit, on its window; a character the edit takes
+// hides the note again.
+inline void ExpectRefusalsShowTheNote(QLineEdit* edit) {
+  SCOPED_TRACE(edit->objectName().toStdString());
+  QWidget* window = edit->window();
+  const auto note = [&] { return window->findChild<QLabel*>(appcommon::kWinTextNoteName); };
+  const auto expectNote = [&](const char* after) {
+    ASSERT_NE(note(), nullptr) << after;
+    EXPECT_TRUE(note()->isVisible()) << after;
+    EXPECT_EQ(note()->text(), appcommon::kWinTextNote) << after;
+    // Under the edit, or over it where the window ends below it.
+    const QRect at(edit->mapTo(window, QPoint(0, 0)), edit->size());
+    EXPECT_TRUE(note()->geometry().top() == at.bottom() + 1 || note()->geometry().bottom() == at.top() - 1)
+        << after;
+  };
+  edit->setFocus();
+  edit->end(false);
+  const QString before = edit->text();
+  TypeText(edit, QString::fromUtf8("\xd0\x96"));  // "Ж"
+  EXPECT_EQ(edit->text(), before);
+  expectNote("typed");
+  TypeText(edit, "x");
+  EXPECT_EQ(edit->text(), before + "x");
+  ASSERT_NE(note(), nullptr);
+  EXPECT_FALSE(note()->isVisible());
+
+  QApplication::clipboard()->setText(QString::fromUtf8("Haus \xd0\x94\xd0\xbe\xd0\xbc"));  // "Haus Дом"
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), before + "x");
+  expectNote("pasted");
+  // What the edit takes by a paste hides it too.
+  QApplication::clipboard()->setText("y");
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), before + "xy");
+  EXPECT_FALSE(note()->isVisible());
+  // Back to the text it had, as the author would take the two letters out (a form keeps what is
+  // edited, not what is set).
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text(), before);
+}
+
+// The message boxes `act` opens, as the author reads them ("title|text"), each closed by its OK
+// once read. The test's box sink is set aside meanwhile, and `sink` is the one put back.
+inline std::vector<QString> ShownBoxes(const std::function<void()>& act,
+                                       void (*sink)(const std::string& caption, const std::string& text)) {
+  std::vector<QString> shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    shown.push_back(box->windowTitle() + "|" + box->text());
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start(5);
+  platform::SetMessageBoxSink(nullptr);
+  act();
+  platform::SetMessageBoxSink(sink);
+  return shown;
 }
 
 // While it lives, the forms' Yes/No questions are answered with Answer and kept in Asked.

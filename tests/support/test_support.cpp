@@ -33,18 +33,30 @@ std::string MakeUniqueFolder(std::string pattern) {
   return std::string(made) + "/";
 }
 
+// The environment variable that hands a test program's folder to the processes it starts.
+constexpr const char* kParentFolderVariable = "CORVANE_TESTS_PARENT_FOLDER";
+
 // Every temporary folder of one test program lies in one folder of its own, removed when the
 // program ends, so runs leave nothing behind and the system's temporary folder stays small.
+// A process the program starts (a death test runs the program again, and that run ends by
+// std::_Exit, without exit handlers) makes its folder inside the starting program's, which goes
+// with it.
 const std::string& ProgramTempFolder() {
   // Never destroyed, so the removal at exit can still read it.
   static const std::string* const root = [] {
-    auto* made =
-        new std::string(MakeUniqueFolder((std::filesystem::temp_directory_path() / "corvane-tests-XXXXXX").string()));
+    std::string made;
+    if (const char* parent = std::getenv(kParentFolderVariable); parent && *parent) {
+      std::string pattern = std::string(parent) + "/child-XXXXXX";
+      if (mkdtemp(pattern.data())) made = pattern + "/";
+    }
+    if (made.empty())
+      made = MakeUniqueFolder((std::filesystem::temp_directory_path() / "corvane-tests-XXXXXX").string());
+    setenv(kParentFolderVariable, made.substr(0, made.size() - 1).c_str(), 1);
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(ProgramTempFolder(), ignored);
     });
-    return made;
+    return new std::string(std::move(made));
   }();
   return *root;
 }

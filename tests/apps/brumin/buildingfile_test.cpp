@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -651,7 +652,7 @@ TEST_F(BuildingFileForm, ANumberTypedWithAStrayCharacterRefusesTheSaveNamingTheF
 }
 
 // What the author sees is what is saved: the name, style and sound edits refuse characters that
-// Windows-1252 lacks, typed or pasted; a text that holds one anyway (a file name a picker wrote,
+// Windows-1252 lacks, typed or pasted, and say so in a note; a text that holds one anyway (a file name a picker wrote,
 // the script) refuses the save and says where it is.
 TEST_F(BuildingFileForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) {
   std::string error;
@@ -671,6 +672,9 @@ TEST_F(BuildingFileForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrThe
     f.CB_Style->lineEdit()->clear();
     editor_test::TypeText(f.CB_Style->lineEdit(), lodz);
     EXPECT_EQ(f.CB_Style->currentText(), ood);
+    // Each refusal says so beside the edit.
+    for (QLineEdit* edit : {f.E_BuildingName, f.CB_Style->lineEdit(), f.E_Sound15M})
+      editor_test::ExpectRefusalsShowTheNote(edit);
     ASSERT_TRUE(f.SaveBuildingInfo(path));
     TBuildingInfo back{};
     ShortString<40> head{};
@@ -1314,6 +1318,46 @@ TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
   });
 }
 
+// Names from the disk show as the disk spells them: in the document list (beside the record's
+// head), in the caption and in a box; a listed file loads by its own name.
+TEST_F(BuildingNames, NamesFromTheDiskShowAsTheDiskSpellsThem) {
+  const struct {
+    std::string file;          // on the disk
+    std::string head, script;  // in the record (Windows-1252)
+    const char *item, *scriptShown;
+    int costs;
+  } cases[] = {
+      {"zug-\xC3\xA4.bif", "Zug \xE4", "skript-\xE4.mas", "Zug \xC3\xA4 (zug-\xC3\xA4.bif)", "skript-\xC3\xA4.mas", 701},
+      {"zug-\xE2\x82\xAC.bif", "Zug \x80", "skript-\x80.mas", "Zug \xE2\x82\xAC (zug-\xE2\x82\xAC.bif)",
+       "skript-\xE2\x82\xAC.mas", 702},
+  };
+  for (const auto& c : cases) {
+    TBuildingInfo b = sample_building::SampleHouseInfo();
+    b.ScriptFile = c.script;
+    b.Costs = c.costs;
+    std::string error;
+    ASSERT_TRUE(SaveBuildingFile(Buildings(c.file), c.head, b, error)) << error;
+  }
+  RunForm([&](brumin::MainForm& f) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file);
+      const QString file = QString::fromStdString(c.file);
+      EXPECT_EQ(f.FileListBox_Buildingfilenames->findItems(file, Qt::MatchExactly).size(), 1);
+      const int item = f.CB_Filenames->findText(QString::fromUtf8(c.item));
+      ASSERT_GE(item, 0);
+      f.CB_Filenames->setCurrentIndex(item);
+      const std::vector<QString> boxes =
+          editor_test::ShownBoxes([&] { QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton); }, KeepBox);
+      EXPECT_EQ(f.costs->value(), c.costs);
+      EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0 - " + file);
+      // The box of the missing script names it as the disk would.
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_TRUE(boxes[0].startsWith("Brumin|")) << boxes[0].toStdString();
+      EXPECT_TRUE(boxes[0].contains(QString::fromStdString(Buildings(c.scriptShown)))) << boxes[0].toStdString();
+    }
+  });
+}
+
 TEST_F(BuildingNames, SaveAsANameDifferingOnlyInLetterCaseAsksBeforeItReplacesTheFile) {
   const std::string sample = testing_support::ReadFileBytes(Sample());
   RunForm([&](brumin::MainForm& f) {
@@ -1448,8 +1492,8 @@ TEST_F(BuildingNames, FilePickersTakeOnlyNamesTheRecordKeeps) {
     const std::string fits = "ä" + std::string(34, 'x') + ".msh2";  // 40 characters
     const Case meshes[] = {
         {Buildings(fits), nullptr},
-        {Buildings("x" + fits), "The mesh of row 3 was not taken: its name \"x\xE4"},
-        {Buildings("дом.msh2"), "The mesh of row 3 was not taken: its name \"???.msh2\" holds characters"},
+        {Buildings("x" + fits), "The mesh of row 3 was not taken: its name \"x\xC3\xA4"},
+        {Buildings("дом.msh2"), "The mesh of row 3 was not taken: its name \"дом.msh2\" holds characters"},
         {base_ + "gfx/" + fits, "The mesh of row 3 was not taken: choose it in the work folder "},
     };
     for (const Case& c : meshes) {

@@ -27,6 +27,9 @@ inline std::vector<std::pair<std::string, std::string>>& Boxes() {
 
 class BruminForm : public ::testing::Test {
  protected:
+  // The test's box sink: the boxes are kept in Boxes().
+  static void KeepBox(const std::string& caption, const std::string& text) { Boxes().push_back({caption, text}); }
+
   void SetUp() override {
     oldDir_ = platform::CurrentDir();
     base_ = editor_test::MakeEditorBase("bbase", {"gfx", "buildings"}, "brumin.ini");
@@ -37,7 +40,7 @@ class BruminForm : public ::testing::Test {
     FreeLanguages();
     brumin::FormUnitStart();
     Boxes().clear();
-    platform::SetMessageBoxSink([](const std::string& c, const std::string& t) { Boxes().push_back({c, t}); });
+    platform::SetMessageBoxSink(KeepBox);
   }
 
   void TearDown() override {

@@ -44,6 +44,9 @@ struct SeenDialog {
 
 class VadrelForm : public ::testing::Test {
  protected:
+  // The test's box sink: the boxes are kept in Boxes().
+  static void KeepBox(const std::string& caption, const std::string& text) { Boxes().push_back({caption, text}); }
+
   void SetUp() override {
     oldDir_ = platform::CurrentDir();
     base_ = editor_test::MakeEditorBase("vbase", {"gfx", "vehicles", "sfx"}, "vadrel.ini");
@@ -56,7 +59,7 @@ class VadrelForm : public ::testing::Test {
     logFolder_ = testing_support::MakeTempFolder("vlog");
     sys_test::SetLogFolder(logFolder_);
     Boxes().clear();
-    platform::SetMessageBoxSink([](const std::string& c, const std::string& t) { Boxes().push_back({c, t}); });
+    platform::SetMessageBoxSink(KeepBox);
     // A box that offers to stop is answered with OK unless a test answers otherwise.
     platform::SetStopBoxSink([](const std::string& c, const std::string& t) {
       Boxes().push_back({c, t});

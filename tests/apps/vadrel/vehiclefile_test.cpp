@@ -1,5 +1,6 @@
 // Loading and saving vehicles through the running editor window.
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -549,7 +550,7 @@ TEST_F(VadrelForm, AToolsFigureBeyondTheFloatRangeIsSavedAsShown) {
 }
 
 // What the author sees is what is saved: the name and text edits refuse characters that
-// Windows-1252 lacks, typed or pasted; a text that holds one anyway (a grid cell, a file name a
+// Windows-1252 lacks, typed or pasted, and say so in a note; a text that holds one anyway (a grid cell, a file name a
 // picker wrote, the script) refuses the save and says where it is.
 TEST_F(VadrelForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) {
   RunForm([&](MainForm& f) {
@@ -561,6 +562,8 @@ TEST_F(VadrelForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) 
     EXPECT_EQ(f.E_Vehiclename->text(), QString::fromUtf8("\xc3\xb3\x64 Bus"));
     editor_test::TypeText(f.sndbraking, QString::fromUtf8("\xd0\xb7\xd0\xb2\xd1\x83\xd0\xba.wav"));  // "звук.wav"
     EXPECT_EQ(f.sndbraking->text(), ".wav");
+    // Each refusal says so beside the edit.
+    for (QLineEdit* edit : {f.E_Vehiclename, f.sndbraking, f.E_NextVehicle}) editor_test::ExpectRefusalsShowTheNote(edit);
     ASSERT_TRUE(f.SaveVehicleInfo(path));
     TVehicleInfo back{};
     ASSERT_TRUE(LoadVehicleFile(path, back));
@@ -1509,6 +1512,46 @@ TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
     ASSERT_TRUE(std::filesystem::exists(work_ + "дом.vif"));
     EXPECT_NE(ReadFileBytes(work_ + "дом.vif"), ReadFileBytes(work_ + "кот.vif"));
     EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+// Names from the disk show as the disk spells them: in the document list (beside the record's
+// head), in the caption and in a box; a listed file loads by its own name.
+TEST_F(VehicleNames, NamesFromTheDiskShowAsTheDiskSpellsThem) {
+  const struct {
+    std::string file;          // on the disk
+    std::string head, script;  // in the record (Windows-1252)
+    const char *item, *scriptShown;
+    int weight;
+  } cases[] = {
+      {"zug-\xC3\xA4.vif", "Zug \xE4", "skript-\xE4.mas", "Zug \xC3\xA4 (zug-\xC3\xA4.vif)", "skript-\xC3\xA4.mas", 701},
+      {"zug-\xE2\x82\xAC.vif", "Zug \x80", "skript-\x80.mas", "Zug \xE2\x82\xAC (zug-\xE2\x82\xAC.vif)",
+       "skript-\xE2\x82\xAC.mas", 702},
+  };
+  for (const auto& c : cases) {
+    TVehicleInfo v{};
+    v.Version = 2560;
+    v.Weight = c.weight;
+    v.ScriptFile = c.script;
+    WriteVehicle(work_ + c.file, c.head, v);
+  }
+  RunForm([&](MainForm& f) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file);
+      const QString file = QString::fromStdString(c.file);
+      EXPECT_EQ(f.FileListBox_Vehiclenames->findItems(file, Qt::MatchExactly).size(), 1);
+      const int item = f.CB_Filenames->findText(QString::fromUtf8(c.item));
+      ASSERT_GE(item, 0);
+      f.CB_Filenames->setCurrentIndex(item);
+      const std::vector<QString> boxes =
+          editor_test::ShownBoxes([&] { QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton); }, KeepBox);
+      EXPECT_EQ(f.E_Weight->text(), QString::number(c.weight));
+      EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - " + file);
+      // The box of the missing script names it as the disk would.
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_TRUE(boxes[0].startsWith("Vadrel|")) << boxes[0].toStdString();
+      EXPECT_TRUE(boxes[0].contains(QString::fromStdString(work_ + c.scriptShown))) << boxes[0].toStdString();
+    }
   });
 }
 
