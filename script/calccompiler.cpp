@@ -8,6 +8,7 @@
 #include "script/assembly.h"
 #include "script/interpreter.h"
 #include "script/profile.h"
+#include "script/quotedtext.h"
 
 using namespace assembly;
 
@@ -135,9 +136,13 @@ namespace assembly {
 
 uint8_t CompileCalcText(std::string_view Expression) {
   if (AssemblyStream() == nullptr) return 255;
-  // The text rewritten below, in a buffer of this level of nesting that is kept for the next
-  // expression, so that its space is reused.
-  static std::deque<std::string> buffers;  // a deque: a level added leaves the others in place
+  // The text rewritten below and the places of its parentheses, in buffers of this level of
+  // nesting that are kept for the next expression, so that their space is reused.
+  struct TBuffers {
+    std::string Text;
+    std::vector<size_t> Opens;
+  };
+  static std::deque<TBuffers> buffers;  // a deque: a level added leaves the others in place
   static size_t level = 0;
   struct TLevel {
     TLevel() {
@@ -147,17 +152,24 @@ uint8_t CompileCalcText(std::string_view Expression) {
     TLevel(const TLevel&) = delete;
     TLevel& operator=(const TLevel&) = delete;
   } const nesting;
-  std::string& owned = buffers[level - 1];
+  std::string& owned = buffers[level - 1].Text;
+  std::vector<size_t>& opens = buffers[level - 1].Opens;
   std::string_view expr = Expression;
   const bool negative = !expr.empty() && expr[0] == '-';
   if (negative || expr.find('(') != std::string_view::npos) {
     owned = expr;
     if (negative) owned.insert(0, "0");
-    // Parenthesised parts first, innermost (last opened) first.
-    for (;;) {
-      const size_t open = owned.rfind('(');
-      if (open == std::string::npos) break;
-      const size_t close = owned.find(')', open + 1);
+    // Parenthesised parts first, innermost (last opened) first. Only parentheses outside texts
+    // count, as for the operands below: a plain search would cut a part out of 'Speed (km/h)'.
+    // A part holds whole texts, so taking it out leaves the "(" before it where they were.
+    opens.clear();
+    for (size_t at = quoted_text::FindOutside(owned, '('); at != std::string::npos;
+         at = quoted_text::FindOutside(owned, '(', at + 1))
+      opens.push_back(at);
+    while (!opens.empty()) {
+      const size_t open = opens.back();
+      opens.pop_back();
+      const size_t close = quoted_text::FindOutside(owned, ')', open + 1);
       if (close == std::string::npos) {
         Fail("C-002 : ERROR : Calculation not closed");
         return 255;

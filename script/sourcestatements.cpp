@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "script/quotedtext.h"
 #include "script/sdatabase.h"
 #include "script/sourcetext.h"
 
@@ -19,12 +20,11 @@ namespace {
 // The bracket that closes the one opened at Open, outside quoted text; npos when none does.
 size_t MatchingClose(const std::string& E, size_t open, char opening, char closing) {
   int32_t depth = 0;
-  bool quote = false;
-  for (size_t j = open; j < E.size(); ++j) {
-    if (E[j] == '\'') quote = !quote;
-    if (quote) continue;
+  const char brackets[2] = {opening, closing};
+  for (size_t j = open; (j = quoted_text::FindAnyOutside(E, std::string_view(brackets, 2), j)) != std::string::npos;
+       ++j) {
     if (E[j] == opening) ++depth;
-    else if (E[j] == closing && --depth == 0) return j;
+    else if (--depth == 0) return j;
   }
   return std::string::npos;
 }
@@ -32,8 +32,10 @@ size_t MatchingClose(const std::string& E, size_t open, char opening, char closi
 }  // namespace
 
 void TSourceCompiler::ConvertArrayReads(std::string& E) {
-  for (;;) {
-    const size_t open = E.find('[');
+  // Only a "[" outside texts reads an array: a plain search would turn showmess('A[5]') into a
+  // call. No "[" is left before the one converted.
+  for (size_t from = 0;;) {
+    const size_t open = quoted_text::FindOutside(E, '[', from);
     if (open == std::string::npos) return;
     const size_t close = MatchingClose(E, open, '[', ']');
     if (close == std::string::npos) {
@@ -43,12 +45,16 @@ void TSourceCompiler::ConvertArrayReads(std::string& E) {
     E[open] = '(';
     E[close] = ')';
     E.insert(open, "$_");
+    from = open;
   }
 }
 
 bool TSourceCompiler::SubstituteConstants(std::string& S) {
+  // A plain search for a constant's name would also replace it inside a text ('MAX is ' would
+  // read '99 is '): only names outside texts are replaced. A name that holds a quote is no name.
+  const auto quotes = [](std::string_view T) { return std::count(T.begin(), T.end(), '\''); };
   for (const TSConstEnt& c : Consts) {
-    if (c.Name.empty()) continue;
+    if (c.Name.empty() || c.Name.find('\'') != std::string::npos) continue;
     // A value that holds its own name would be replaced without end: each occurrence is
     // replaced once, and the search goes on after the value put in.
     // Otherwise the search goes on where a new occurrence could start: no occurrence stood
@@ -57,13 +63,28 @@ bool TSourceCompiler::SubstituteConstants(std::string& S) {
     // An assignment replaces its constants before its expression is compiled, which replaces
     // them again: a value that holds its own name is put in by the first of these only.
     if (selfContaining && ConstantsReplaced) continue;
+    // The search starts outside a text: an odd number of quotes in the value leaves the text
+    // after it in one, which goes on to its closing quote.
+    const bool opensText = quotes(c.Value) % 2 != 0;
     size_t from = 0;
     size_t replaced = 0;
     for (;;) {
-      const size_t at = S.find(c.Name, from);
+      const size_t at = quoted_text::FindOutside(S, std::string_view(c.Name), from);
       if (at == std::string::npos) break;
       S.replace(at, c.Name.size(), c.Value);
-      from = selfContaining ? at + c.Value.size() : (at >= c.Name.size() - 1 ? at - (c.Name.size() - 1) : 0);
+      if (selfContaining) {
+        from = at + c.Value.size();
+        if (opensText) {
+          const size_t close = S.find('\'', from);
+          if (close == std::string::npos) break;
+          from = close + 1;
+        }
+      } else {
+        from = at >= c.Name.size() - 1 ? at - (c.Name.size() - 1) : 0;
+        // A new occurrence holds no quote: it starts after the last one before the value.
+        const size_t quote = std::string_view(S).substr(from, at - from).rfind('\'');
+        if (quote != std::string_view::npos) from += quote + 1;
+      }
       if (S.size() > kSourceExpressionLimit || ++replaced > kSourceExpressionLimit)
         return Fail("H-022 : ERROR : Constant replacement gets too long (" + Quoted(c.Name) + ")!");
     }
@@ -74,12 +95,8 @@ bool TSourceCompiler::SubstituteConstants(std::string& S) {
 bool TSourceCompiler::ExtractCalls(std::string& E, std::vector<Call>& Calls) {
   // Most expressions have no parenthesis at all, and so no call.
   if (E.find('(') == std::string::npos) return false;
-  bool quote = false;
-  size_t i = 0;
-  while (i < E.size()) {
-    const char c = E[i];
-    if (c == '\'') quote = !quote;
-    if (quote || c != '(' || i == 0 || !IsNameChar(E[i - 1])) {
+  for (size_t i = quoted_text::FindOutside(E, '('); i != std::string::npos; i = quoted_text::FindOutside(E, '(', i)) {
+    if (i == 0 || !IsNameChar(E[i - 1])) {
       ++i;
       continue;
     }
@@ -109,14 +126,7 @@ bool TSourceCompiler::ExtractCalls(std::string& E, std::vector<Call>& Calls) {
 // assembled, but at run time a called procedure, a loop's jump back or a skipped block can leave
 // other CALC results before it: such a CALC starts from a cleared count.
 void TSourceCompiler::EmitCalc(const std::string& E) {
-  bool quote = false;
-  for (const char c : E) {
-    if (c == '\'') quote = !quote;
-    if (!quote && c == '(') {
-      EmitLine("BUFFC");
-      break;
-    }
-  }
+  if (quoted_text::FindOutside(E, '(') != std::string::npos) EmitLine("BUFFC");
   EmitLine("CALC ", E);
 }
 
@@ -409,15 +419,7 @@ void TSourceCompiler::CompileArraySet(const std::string& Name) {
     Fail("H-013 : ERROR : End of array-set not found!");
     return;
   }
-  size_t assign = std::string::npos;
-  bool quote = false;
-  for (size_t i = 0; i + 1 < statement.size(); ++i) {
-    if (statement[i] == '\'') quote = !quote;
-    if (!quote && statement[i] == ':' && statement[i + 1] == '=') {
-      assign = i;
-      break;
-    }
-  }
+  const size_t assign = quoted_text::FindOutside(statement, std::string_view(":="));
   if (assign == std::string::npos) {
     Fail("H-021 : ERROR : \":=\" awaited in array-set!");
     return;

@@ -154,6 +154,7 @@ TEST_F(Assembler, EveryErrorWithItsText) {
       // the expression compiler
       {{"SET A INTEGER", "CALC A*-2"}, "C-001 : ERROR : Unknown calculation-type (\"*-\")"},
       {{"SET A,B INTEGER", "CALC (A+B"}, "C-002 : ERROR : Calculation not closed"},
+      {{"CALC ('A)'+'B'"}, "C-002 : ERROR : Calculation not closed"},  // a text's ")" closes nothing
       {{"SET A INTEGER", "CALC A+"}, "C-003 : ERROR : Calc-sign, but no following data"},
       {{"CALC 'A'+1"}, "C-006 : ERROR : Incompatible types : String and Integer/Float"},
       {{"SET N INTEGER", "CALC N+'x'"}, "C-006 : ERROR : Incompatible types : String and Integer/Float"},
@@ -415,6 +416,9 @@ TEST_F(Assembler, CalcOperandOrderAndSteps) {
       {"-A*B", "0B 03 00 01 00 03 00 00 00 00 00 02 00 00 02 03 02 02 01 02 02 02 02 FF"},
       {"A=B&&C<D", "0B 04 00 03 00 00 01 00 00 02 00 00 04 00 00 03 0D 03 03 01 02 07 02 02 02 03 0A 03 03 FF"},
       {"'IT''S'", "0B 01 05 04 49 54 27 53 FF"},
+      // Parentheses in a text are part of it; a part in parentheses may hold texts.
+      {"'(A'')'", "0B 01 05 04 28 41 27 29 FF"},
+      {"('['+'(')", "0B 02 05 01 5B 05 01 28 00 01 01 01 01 FF"},
       {"A", "0B 01 00 01 00 FF"},
       {"2.5*A", "0B 02 04 00 00 20 40 00 01 00 00 01 03 01 01 FF"},
       {"()", "0B 00 FF"},

@@ -280,6 +280,8 @@ TEST_F(SourceCompiler, AssignmentsCallsAndStackTransfers) {
       // A parenthesised part reads its result by number: its CALC starts from a cleared count.
       {"X:=(A+B)*2;", {"BUFFC", "CALC (A+B)*2", "MOVR +X", "BUFFC"}},
       {"S:='(A'+S;", {"CALC '(A'+S", "MOVR +S", "BUFFC"}},
+      // A bracket in a text reads no array.
+      {"S:='A[2]'+S;", {"CALC 'A[2]'+S", "MOVR +S", "BUFFC"}},
       {"X:=SIN(A)+1;",
        {L(0, "BLOCK"), L(1, "SET __SIN1 FLOAT"), L(1, "BLOCK"), L(2, "PUSHV A"), L(2, "BUFFC"), L(2, "CALLINTEX SIN"),
         L(1, "ENDBLOCK"), L(1, "POPV __SIN1"), L(1, "CALC __SIN1+1"), L(1, "UNSET __SIN1"), L(0, "ENDBLOCK"),
@@ -347,6 +349,10 @@ TEST_F(SourceCompiler, ConstantsAreReplacedInExpressionsButNotForALoneName) {
       // Longer names go first: MAXSPEED is not MAX followed by SPEED.
       {"CONST MAX=10;MAXSPEED=50;BEGIN X:=MAXSPEED+MAX;END;", {"CALC 50+10", "MOVR +X", "BUFFC"}},
       {"CONST C='A';BEGIN S:=C;END;", {"MOV S 'A'", "BUFFC"}},
+      // A name in a text stays, also beside a doubled quote and in the text a value puts in.
+      {"CONST MAX=10;BEGIN X:=MAX;S:='MAX''S MAX'+S;END;",
+       {"MOV X 10", "BUFFC", "CALC 'MAX''S MAX'+S", "MOVR +S", "BUFFC"}},
+      {"CONST Q='A';BEGIN S:=Q+'Q'+Q;END;", {"CALC 'A'+'Q'+'A'", "MOVR +S", "BUFFC"}},
       {"CONST TEN=10;BEGIN SETROTATION(TEN,0,0,0);END;",
        {L(0, "BLOCK"), L(1, "PUSHVA 0"), L(1, "PUSHVA 0"), L(1, "PUSHVA 0"), L(1, "PUSHVA 10"), L(1, "BUFFC"),
         L(1, "CALLINTEX SETROTATION"), L(0, "ENDBLOCK")}},
@@ -939,6 +945,52 @@ TEST_F(SourceCompiler, ProgramsRunAndShowTheirResults) {
     } else {
       EXPECT_TRUE(Reports().empty()) << p.what << ": " << LastMessage() << "\n" << Joined(assembler);
     }
+  }
+}
+
+// Whatever stands between quotes reaches the program as written: parentheses, brackets and the
+// names of constants in a text are no code, beside calls, array reads, parenthesised parts and
+// constants outside it.
+TEST_F(SourceCompiler, TextsReachTheProgramAsWritten) {
+  AddExtProc("tenfold$_", [] { PushInt(PopInt() * 10); }, "INTEGER", 1, 1);
+  struct Program {
+    const char* what;
+    std::vector<std::string> body;
+    std::vector<std::string> shown;
+  };
+  const Program programs[] = {
+      {"a text with a parenthesis added to a variable", {"s:='x'; s:=s+' (2)'; showmess(s);"}, {"x (2)"}},
+      {"a parenthesised text added to a text", {"s:='x'+'(1)'; showmess(s); showmess('x'+'(1)');"}, {"x(1)", "x(1)"}},
+      {"a parenthesis in a text beside a call", {"showmess('Speed (km/h): '+inttostr(80));"}, {"Speed (km/h): 80"}},
+      {"a parenthesis a text leaves open", {"s:='a('+'b'; showmess(s); showmess(')'+'b');"}, {"a(b", ")b"}},
+      {"a bracket in a text", {"showmess('inttostr[5]'); s:='['+']'; showmess(s);"}, {"inttostr[5]", "[]"}},
+      {"a constant's name in a text",
+       {"s:='MAX is '+inttostr(MAX); showmess(s); showmess('MAX is '+inttostr(MAX));"},
+       {"MAX is 99", "MAX is 99"}},
+      {"doubled quotes beside parentheses and brackets",
+       {"showmess('it''s (1)'+' [MAX](''');", "s:='('''+''')'; showmess(s);"},
+       {"it's (1) [MAX]('", "('')"}},
+      {"parentheses, array reads and constants outside texts beside texts",
+       {"n:=(MAX+1)*2;", "showmess('(n) '+inttostr(n)+' ['+inttostr(tenfold[MAX-98])+']');",
+        "showmess(inttostr((tenfold[1]+1)*2)+'(');"},
+       {"(n) 200 [10]", "22("}},
+      {"a condition compares with a text", {"s:='(x)'; if s='(x)' then showmess('[yes]');"}, {"[yes]"}},
+  };
+  for (const Program& p : programs) {
+    Reports().clear();
+    Shown().clear();
+    std::vector<std::string> source = {"defineproc showmess,inttostr,tenfold$_;", "var n:integer; s:string;",
+                                       "const MAX=99;", "begin"};
+    source.insert(source.end(), p.body.begin(), p.body.end());
+    source.push_back("end;");
+    std::vector<std::string> assembler;
+    TScriptStream code;
+    ASSERT_TRUE(CompileScript(source, assembler, code)) << p.what << ": " << LastMessage() << "\n"
+                                                        << Joined(assembler);
+    ScriptErrorFlag = false;
+    RunScript(code.Bytes);
+    EXPECT_TRUE(Reports().empty()) << p.what << ": " << LastMessage() << "\n" << Joined(assembler);
+    EXPECT_EQ(Joined(Shown()), Joined(p.shown)) << p.what << "\n" << Joined(assembler);
   }
 }
 

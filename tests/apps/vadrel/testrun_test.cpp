@@ -163,6 +163,21 @@ TEST_F(TestRun, ExecuteScriptRunsTheCompiledScriptAndReportsOnlyFailures) {
   });
 }
 
+// Parentheses, brackets and a constant's name inside a text reach the box as typed.
+TEST_F(TestRun, ExecuteScriptShowsTextsAsTyped) {
+  RunForm([&](vadrel::MainForm& f) {
+    f.SetScriptLines({"defineproc showmess,inttostr;", "const MAX=80;", "begin",
+                      "  showmess('Speed (km/h): '+inttostr(MAX));", "  showmess('MAX[1]');", "end;"});
+    f.Bn_CompileScript->click();
+    ASSERT_FALSE(f.CodeStream.empty()) << LastScriptError.Message;
+    f.ScriptSaved = true;
+    f.Bn_ExecuteScript->click();
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].second, "Speed (km/h): 80");
+    EXPECT_EQ(Boxes()[1].second, "MAX[1]");
+  });
+}
+
 // A script that keeps calling "showmess" can always be stopped: each box offers to stop, and the
 // run ends at the box so answered, without an error; OK goes on to the next call. The next run
 // starts afresh.
