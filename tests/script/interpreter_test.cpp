@@ -987,18 +987,23 @@ TEST_F(Interpreter, DecodedRunsMatchTheByteCodeAtEveryStepLimit) {
       // CALC (and the run with a BUFFC before its CALC, and the CALC after a call's result is
       // taken): where the budget cannot hold the passes, the run stops after its CALC
       {"SET F,G,H FLOAT", "MOV F 1.7014118E38", "MOV G 1.2345679E20", "CALC F%G", "CALC F%G+F%G", "MOVR +H",
-       "BUFFC", "CALC H%G", "MOVR +H", "BUFFC", "CALC F%G", "MOVR H"},
+       "BUFFC", "CALC F%G", "MOVR +H", "CALC F%G", "BUFFC", "PUSH", "POP", "BUFFC", "CALC F%G", "MOVR H",
+       "CALC F%G", "UNSET H"},
       {"SET F,G FLOAT", "SET I INTEGER", "MOV F 1.7014118E38", "MOV G 1.2345679E20", "CALC F%G", "BUFFC",
        "CALC F%G>1.0", "BUFFC", "IF", "BLOCK", "INC I", "ENDBLOCK", "CALC F%G", "PUSH", "BUFFC", "POP",
        "CALC F%G>1.0", "PUSH", "BUFFC", "IF", "BLOCK", "INC I", "ENDBLOCK", "POP", "BUFFC", "IFNT", "BLOCK",
        "INC I", "ENDBLOCK", "CALC F%G<1.0", "PUSH", "BUFFC", "IF", "BLOCK", "INC I", "ENDBLOCK", "POP", "BUFFC",
        "IFNT", "BLOCK", "INC I", "ENDBLOCK", "CALC F%G<1.0", "PUSH", "BUFFC", "IF", "BLOCK", "INC I", "ENDBLOCK",
        "POP", "MOVR I"},
+      // (the calls twice: first with a remainder of one pass, which lets the runs take their call's
+      // first instruction too, then of many)
       {"PROC P N/INTEGER", "SET N INTEGER", "POPV N", "SET X FLOAT", "MOV X 1.7014118E38",
-       "CALC X%1.2345679E20+N", "BUFFC", "PUSH", "UNSET N,X", "RET", "SET F,G,R FLOAT", "MOV F 1.7014118E38",
-       "MOV G 1.2345679E20", "CALC F%G>1.0", "BUFFC", "PUSH", "CALL P", "POPV R", "CALC F%G>1.0", "BUFFC", "PUSH",
-       "CALL P", "POPV R", "CALC F%G>1.0", "PUSH", "BUFFC", "CALL P", "PUSH", "POPV R", "CALC R%G+F%G", "UNSET R",
-       "CALC F%G>1.0", "PUSH", "BUFFC", "CALL P", "POP"},
+       "CALC X%1.2345679E20+N", "BUFFC", "PUSH", "UNSET N,X", "RET", "PROC Q", "POP", "RET", "SET F,G FLOAT",
+       "SET K INTEGER", "MOV F 7.5", "MOV G 1.2345679E20", "LABEL L", "SET R FLOAT", "CALC F%G>1.0", "BUFFC",
+       "PUSH", "CALL P", "POPV R", "CALC F%G<1.0", "PUSH", "BUFFC", "CALL P", "POPV R", "CALC F%G>1.0", "BUFFC",
+       "PUSH", "CALL Q", "CALC F%G<1.0", "PUSH", "BUFFC", "CALL Q", "CALC F%G>1.0", "PUSH", "BUFFC", "CALL P",
+       "PUSH", "POPV R", "CALC R%G+F%G", "UNSET R", "MOV F 1.7014118E38", "INC K", "CALC K<2", "BUFFC", "IF",
+       "JUMP L", "POP"},
       // errors inside runs: a number into a text, a variable gone, division by zero, a pop of the
       // empty stack after SET, a RET without a CALL after UNSET, a full stack
       {"SET T STRING", "SET I INTEGER", "CALC 1+2", "MOVR +I", "CALC I*2", "MOVR +T", "BUFFC", "MOVR I"},
