@@ -41,9 +41,9 @@ extern TScriptRoutine HostRoutineTable[kScriptPoolSize];
 extern int32_t OpenCalls;   // CALLs not returned yet (procedures.cpp)
 extern uint64_t StepLimit;  // steps a run may take (kScriptStepBudget)
 // Steps the instruction just run is charged beyond its own one that only running it tells: the
-// passes of its CALC's float remainders beyond one each and, where a CALC is read from the code
-// as it runs, its operations beyond the first. Whoever runs the instruction takes them and sets
-// this back to 0.
+// passes of its CALC's float remainders beyond one each and, where a CALC runs on the
+// byte-reading path, its other steps beyond the first (CalcSteps). Whoever runs the instruction
+// takes them and sets this back to 0.
 extern int64_t ExtraSteps;
 
 inline int64_t TakeExtraSteps() {
