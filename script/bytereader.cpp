@@ -26,7 +26,8 @@ TQzVariant PushedConstant(uint8_t TypeCode) {
   return v;
 }
 
-// CALC: the CALC as read once while decoded runs are on, else read from the code as it runs.
+// CALC: the CALC as read once while decoded runs are on, else read from the code as it runs;
+// its steps beyond the first (one per operation, the passes of float remainders) to ExtraSteps.
 void ExecuteCalc() {
   if (DecodedRuns) {
     if (const TDecodedCalc* c = DecodedCalcAt(ProgramCounter)) {
@@ -66,7 +67,8 @@ void ExecuteCalc() {
       WorkingValues[0].IntValue = 0;
     }
     int32_t last = 0;
-    for (;;) {
+    int64_t operations = 0;
+    for (;; ++operations) {
       const uint8_t a = ReadU8();
       if (a == 255) break;
       const uint8_t b = ReadU8(), op = ReadU8(), d = ReadU8(), e = ReadU8();
@@ -80,6 +82,7 @@ void ExecuteCalc() {
     if (TempCount >= kScriptPoolSize) Fault("I-020 : ERROR : Capacity exceeded (temporaries)");
     ++TempCount;
     CopyToPlain(Accumulator, Temporaries[TempCount]);
+    ExtraSteps += CalcSteps(operations, n) - 1;
   } catch (const RunFault&) {
     throw CalcAbort{};
   }

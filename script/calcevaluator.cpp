@@ -44,6 +44,21 @@ inline void SetPlainFloat(TQzVariant& D, float X) {
   D.FloatValue = X;
   D.Kind = kVarFloat;
 }
+// D := the first 255 characters of A's text and B's (D may be either of them): written in place,
+// without the longer text between, whose making took most of a join's time.
+void JoinTexts(const TQzVariant& A, const TQzVariant& B, TQzVariant& D) {
+  const size_t a = std::min<size_t>(A.StrValue.size(), 255);
+  const size_t b = std::min<size_t>(B.StrValue.size(), 255 - a);
+  if (&D == &B && &D != &A) {
+    D.StrValue.resize(b);
+    D.StrValue.insert(0, A.StrValue, 0, a);
+  } else {
+    if (&D == &A) D.StrValue.resize(a);
+    else D.StrValue.assign(A.StrValue, 0, a);
+    D.StrValue.append(B.StrValue, 0, b);  // B's first b characters are still there when B is D
+  }
+  D.Kind = kVarString;
+}
 // B.GetFloat() == 0, read directly for numbers.
 inline bool IsZero(const TQzVariant& B) {
   if (B.Kind == kVarInteger) return B.IntValue == 0;
@@ -103,7 +118,7 @@ bool CalcOperate(uint8_t Op, const TQzVariant& A, const TQzVariant& B, TQzVarian
       }
       if (ka == kVarString && kb == kVarString) {
         if (Op == 1) {
-          D.SetString(A.StrValue + B.StrValue);
+          JoinTexts(A, B, D);
           return true;
         }
         return CalcFail(Op == 2 ? "I-005 : ERROR : Two strings can't be substracted"
@@ -134,8 +149,10 @@ bool CalcOperate(uint8_t Op, const TQzVariant& A, const TQzVariant& B, TQzVarian
           return true;
         }
         long double r = 0;
-        if (!SubtractWhileAbove(x, y, r))
+        uint32_t passes = 1;
+        if (!SubtractWhileAbove(x, y, r, &passes))
           return CalcFail("I-017 : ERROR : Remainder never ends (" + A.GetString() + " mod " + B.GetString() + ")!");
+        ExtraSteps += passes - 1;
         SetPlainFloat(D, static_cast<float>(r));
         return true;
       }
@@ -299,6 +316,7 @@ bool DecodeCalc(int32_t At, TDecodedCalc& C) {
     C.Steps.push_back(st);
   }
   C.End = pc;
+  C.Extra = CalcSteps(static_cast<int64_t>(C.Steps.size()), n) - 1;
   C.Numeric = true;
   for (const TCalcOperand& o : C.Operands)
     if ((o.Kind == kOperandVariable && (o.Index == 0 || o.Index > VarLinkCount)) || o.Kind == kOperandString ||
@@ -565,11 +583,9 @@ void RunCalcGenerally(const TDecodedCalc& C) {
 
 // ExecuteCalc over the CALC as read once.
 void RunDecodedCalc(const TDecodedCalc& C) {
-  if (!ScriptErrorFlag && RunPlainCalc<true>(C)) {
-    ProgramCounter = C.End;
-    return;
-  }
-  RunCalcGenerally(C);
+  if (!ScriptErrorFlag && RunPlainCalc<true>(C)) ProgramCounter = C.End;
+  else RunCalcGenerally(C);
+  ExtraSteps += C.Extra;
 }
 
 void ResetCalcs() {

@@ -5,6 +5,7 @@
 // Internal to the interpreter's files.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,9 @@ struct TDecodedCalc {
   std::vector<TCalcOperand> Operands;
   std::vector<TCalcStep> Steps;
   int32_t End = 0;  // after the closing 255
+  // The steps it is charged beyond its instruction's one: CalcSteps but the first (the passes
+  // of its float remainders are added as it runs, ExtraSteps).
+  int32_t Extra = 0;
   // Every operand a variable of the image's list, a temporary, or an integer or float constant,
   // and every step within the working values: RunNumericCalc may take it.
   bool Numeric = false;
@@ -112,6 +116,13 @@ struct TDecodedCalc {
 
 extern TQzVariant WorkingValues[256];  // of the CALC being executed
 
+// The steps a CALC of Operations operations on Operands operands is charged: one per operation,
+// at least one. An image may give a CALC more operands than its operations read, each of them
+// loaded all the same: those beyond the first count as operations do.
+constexpr int64_t CalcSteps(int64_t Operations, int64_t Operands) {
+  return std::max<int64_t>({Operations, Operands - 1, 1});
+}
+
 // Forgets every CALC read from the code of the image linked before.
 void ResetCalcs();
 // Reads the CALC whose operand count is at At, or returns false when it runs past the code.
@@ -121,11 +132,13 @@ bool DecodeCalc(int32_t At, TDecodedCalc& C);
 const TDecodedCalc* DecodedCalcAt(int32_t At);
 // Keeps a CALC read by the decoder for the image linked last.
 const TDecodedCalc* KeepCalc(TDecodedCalc&& C);
-// D := A Op B. False after a reported error, which leaves D as it was.
+// D := A Op B. False after a reported error, which leaves D as it was. A float remainder adds
+// its passes beyond the first to ExtraSteps.
 bool CalcOperate(uint8_t Op, const TQzVariant& A, const TQzVariant& B, TQzVariant& D);
 // The CALC as read once, once the plain paths have not taken it; leaves ProgramCounter after it.
+// Its float remainders' passes go to ExtraSteps.
 void RunCalcGenerally(const TDecodedCalc& C);
-// The CALC as read once, by whichever path takes it.
+// The CALC as read once, by whichever path takes it, its steps beyond the first to ExtraSteps.
 void RunDecodedCalc(const TDecodedCalc& C);
 
 // x Op y of two integers as CalcOperate computes it, into R; false for a division by zero, which

@@ -127,7 +127,7 @@ void TakeReturn(TFastIns& I, int32_t At, uint8_t Op) {
   }
   I.Imm = static_cast<int32_t>(first);
   I.C = count;
-  I.Steps = RunExtraSteps(static_cast<TFastOp>(Op)) + steps;
+  I.Steps = RunExtraSteps(static_cast<TFastOp>(Op)) + steps + I.CalcExtra;
   I.Exit = exit;
   I.Op = Op;
 }
@@ -309,6 +309,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
       TDecodedCalc c;
       if (!DecodeCalc(pc, c)) break;
       pc = c.End;
+      I.CalcExtra = c.Extra;
       I.Calc = KeepCalc(std::move(c));
       op = kFCalc;
       // The instructions after it, read without taking them: a BUFFC after a MOVR into a
@@ -354,7 +355,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
         if (const int32_t after = ReadUnset(PassNops(pc, steps), count); after >= 0) {
           I.A = count;
           I.Imm = first;
-          I.Steps = RunExtraSteps(kFCalcUnset) + steps;
+          I.Steps = RunExtraSteps(kFCalcUnset) + steps + I.CalcExtra;
           I.Exit = after;
           op = kFCalcUnset;
         }
@@ -368,6 +369,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
       const TFastIns* calc = DecodeFastAt(pc);
       if (calc->Op != kFCalc) break;
       I.Calc = calc->Calc;
+      I.CalcExtra = calc->CalcExtra;
       I.Exit = calc->Next;
       op = kFBuffcCalc;
       break;

@@ -1,6 +1,6 @@
 // The dispatch: runs the decoded code, one handler per row of the instruction table
 // (instructions.h), threaded through computed gotos with the dispatch copied at the end of
-// every handler, and the step budget counted as the table's costs say.
+// every handler, and the step budget counted as the table's costs and the CALCs' operations say.
 #include <algorithm>
 
 #include "script/calcevaluator.h"
@@ -12,19 +12,31 @@ namespace vm {
 
 namespace {
 
+// How the CALC of a run and what the run does after it went: on to the rest of the run, an error
+// reported (the run ends), or the run stops after its CALC (GeneralCalcInRun).
+enum class TCalcRun : uint8_t { On, Failed, Stopped };
+
+// The CALC of a run through its general path: false when its float remainders charged passes
+// (ExtraSteps), which the budget may not hold beside the rest of the run; the run then stops after
+// its CALC (CalcStopped in Execute).
+inline bool GeneralCalcInRun(const TDecodedCalc& C) {
+  RunCalcGenerally(C);
+  return ExtraSteps == 0;
+}
+
 // The MOVR into variable A after the CALC of a run: false when it reported an error.
 VM_HOT bool StoreAfterCalc(const TFastIns& I) {
   const int32_t after = I.Calc->End + 4;
   return StoreIntoSlotAt(Accumulator, BoundSlot(I.A, after), after);
 }
 
-// The CALC of a run and the MOVR into variable A after it: false when the MOVR reported an error.
+// The CALC of a run and the MOVR into variable A after it.
 // (The store is written twice so that after a plain CALC it takes the result as computed.)
 template <bool Keep>
-VM_HOT bool CalcThenStore(const TFastIns& I) {
-  if (RunPlainCalc<Keep>(*I.Calc)) return StoreAfterCalc(I);
-  RunCalcGenerally(*I.Calc);
-  return StoreAfterCalc(I);
+VM_HOT TCalcRun CalcThenStore(const TFastIns& I) {
+  if (RunPlainCalc<Keep>(*I.Calc)) return StoreAfterCalc(I) ? TCalcRun::On : TCalcRun::Failed;
+  if (!GeneralCalcInRun(*I.Calc)) return TCalcRun::Stopped;
+  return StoreAfterCalc(I) ? TCalcRun::On : TCalcRun::Failed;
 }
 
 // MOVD of a decoded instruction.
@@ -41,20 +53,20 @@ VM_HOT void MoveBetweenSlots(const TFastIns& I) {
   AssignVariant(*src.Value, *dst.Value);
 }
 
-// The CALC of a run with a BUFFC after it: its result goes to the accumulator alone.
-VM_HOT void CalcBeforeBuffc(const TDecodedCalc& C) {
-  if (!RunPlainCalc<false>(C)) RunCalcGenerally(C);
-}
+// The CALC of a run with a BUFFC after it: its result goes to the accumulator alone. False when
+// the run stops after it.
+VM_HOT bool CalcBeforeBuffc(const TDecodedCalc& C) { return RunPlainCalc<false>(C) || GeneralCalcInRun(C); }
 
-// The CALC of a run with a BUFFC and a test after it: the accumulator's integer.
-VM_HOT int32_t CalcTested(const TDecodedCalc& C) {
-  int32_t r;
-  if (ComparePair(C, r)) [[likely]] {
-    PlainSetInteger(Accumulator, r);
-    return r;
+// The CALC of a run with a BUFFC and a test after it: the accumulator's integer into R. False when
+// the run stops after it.
+VM_HOT bool CalcTested(const TDecodedCalc& C, int32_t& R) {
+  if (ComparePair(C, R)) [[likely]] {
+    PlainSetInteger(Accumulator, R);
+    return true;
   }
-  CalcBeforeBuffc(C);
-  return PlainInteger(Accumulator);
+  if (!CalcBeforeBuffc(C)) return false;
+  R = PlainInteger(Accumulator);
+  return true;
 }
 
 // The PUSH of a run's result, ending at code offset After: false when it reported an error.
@@ -69,18 +81,18 @@ VM_HOT bool PushResult(int32_t After) {
 }
 
 // The CALC, BUFFC and PUSH of a run ending in CALL at Target (PushFirst: the PUSH before the
-// BUFFC): false when the PUSH reported an error.
+// BUFFC).
 template <bool PushFirst>
-VM_HOT bool CalcAndPushArgument(const TFastIns& I) {
-  CalcBeforeBuffc(*I.Calc);
+VM_HOT TCalcRun CalcAndPushArgument(const TFastIns& I) {
+  if (!CalcBeforeBuffc(*I.Calc)) return TCalcRun::Stopped;
   if constexpr (PushFirst) {
-    if (!PushResult(I.Calc->End + 1)) return false;
+    if (!PushResult(I.Calc->End + 1)) return TCalcRun::Failed;
     TempCount = 0;
   } else {
     TempCount = 0;
-    if (!PushResult(I.Target)) return false;
+    if (!PushResult(I.Target)) return TCalcRun::Failed;
   }
-  return true;
+  return TCalcRun::On;
 }
 
 // The names of a decoded UNSET freed (their numbers were checked when it was read, and freeing
@@ -119,6 +131,7 @@ void Execute() {
     for (uint64_t steps = 1;; ++steps) {
       if (steps > StepLimit) Fault("I-022 : ERROR : Step limit reached");
       StepBytes();
+      steps += static_cast<uint64_t>(TakeExtraSteps());
       if (ProgramCounter >= CodeSize || QuitFlag || ScriptErrorFlag) return;
     }
   }
@@ -130,7 +143,7 @@ void Execute() {
   };
   static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kFastOpCount);
   FastHandlers = kHandlers;
-  // Instructions the run may still take.
+  // Steps the run may still take.
   int64_t budget = static_cast<int64_t>(std::min<uint64_t>(StepLimit, INT64_MAX));
   TFastIns* ip = FastInstruction(ProgramCounter);
   int32_t after = 0;  // RET: the code offset after it
@@ -172,6 +185,21 @@ void Execute() {
   } while (0)
 #define FAST_ALONE() goto* kHandlers[kFastOps[ip->Op].Alone]
 #define FAST_TAKEN(Op) (budget -= RunExtraSteps(Op))
+  // A run that starts with a CALC: the budget must hold the CALC's operations beyond its first too.
+#define FAST_CALC_RUN(Op)                                                                          \
+  do {                                                                                             \
+    if (budget < RunExtraSteps(Op) + ip->CalcExtra) [[unlikely]] goto* kHandlers[kFastOps[Op].Alone]; \
+  } while (0)
+#define FAST_CALC_TAKEN(Op) (budget -= RunExtraSteps(Op) + ip->CalcExtra)
+  // What a run did after its CALC (TCalcRun): on, or the run ends, or it stops after its CALC.
+#define FAST_CALC_CHECK(Run)                          \
+  do {                                                \
+    const TCalcRun run_ = (Run);                      \
+    if (run_ != TCalcRun::On) [[unlikely]] {          \
+      if (run_ == TCalcRun::Failed) return;           \
+      goto CalcStopped;                               \
+    }                                                 \
+  } while (0)
   // Runs that pass nops: their steps were counted when they were decoded.
 #define FAST_RUN_STEPS()                                          \
   do {                                                            \
@@ -183,6 +211,12 @@ void Execute() {
 OutOfSteps:
   if (ip->Op == kFEnd) goto End;
   FaultStepLimit(ip->Offset);
+CalcStopped:
+  // The CALC of the run at ip, whose handler the budget was as on entering, charged its float
+  // remainders' passes: the instructions after it go one by one, each while the budget holds it.
+  budget -= ip->CalcExtra + TakeExtraSteps();
+  ip = FastInstruction(ip->Calc->End);
+  FAST_DISPATCH();
 End:
   ProgramCounter = ip->Offset;
   return;
@@ -191,6 +225,7 @@ Nop:
 Bytes:
   ProgramCounter = ip->Offset;
   StepBytes();
+  budget -= TakeExtraSteps();
   if (QuitFlag || ScriptErrorFlag) return;
   ip = FastInstruction(ProgramCounter);
   FAST_DISPATCH();
@@ -272,39 +307,46 @@ Pop:
   if (ScriptErrorFlag) return;
   FAST_NEXT();
 Calc: {
+  // A CALC alone: its operations beyond the first and its float remainders' passes are charged
+  // after it, so that the instruction after it is the one refused when they overrun the budget.
   const TDecodedCalc& c = *ip->Calc;
-  if (!RunPlainCalc<true>(c)) RunCalcGenerally(c);
+  if (!RunPlainCalc<true>(c)) {
+    RunCalcGenerally(c);
+    budget -= TakeExtraSteps();
+  }
+  budget -= ip->CalcExtra;
   FAST_NEXT();
 }
-// The runs that start with a CALC: the budget must hold the instructions after it, else the CALC
-// runs alone. Where a BUFFC follows, the CALC keeps no temporary.
+// The runs that start with a CALC: the budget must hold the CALC's operations and the
+// instructions after it, else the CALC runs alone. Where a BUFFC follows, the CALC keeps no
+// temporary.
 CalcBuffc:
-  FAST_RUN(kFCalcBuffc);
-  CalcBeforeBuffc(*ip->Calc);
+  FAST_CALC_RUN(kFCalcBuffc);
+  if (!CalcBeforeBuffc(*ip->Calc)) goto CalcStopped;
   TempCount = 0;
-  FAST_TAKEN(kFCalcBuffc);
+  FAST_CALC_TAKEN(kFCalcBuffc);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 CalcStore:
-  FAST_RUN(kFCalcStore);
-  if (!CalcThenStore<true>(*ip)) return;
-  FAST_TAKEN(kFCalcStore);
+  FAST_CALC_RUN(kFCalcStore);
+  FAST_CALC_CHECK(CalcThenStore<true>(*ip));
+  FAST_CALC_TAKEN(kFCalcStore);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 CalcStoreBuffc:
-  FAST_RUN(kFCalcStoreBuffc);
-  if (!CalcThenStore<false>(*ip)) return;
+  FAST_CALC_RUN(kFCalcStoreBuffc);
+  FAST_CALC_CHECK(CalcThenStore<false>(*ip));
   TempCount = 0;
-  FAST_TAKEN(kFCalcStoreBuffc);
+  FAST_CALC_TAKEN(kFCalcStoreBuffc);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 CalcBuffcPush:
-  FAST_RUN(kFCalcBuffcPush);
-  CalcBeforeBuffc(*ip->Calc);
+  FAST_CALC_RUN(kFCalcBuffcPush);
+  if (!CalcBeforeBuffc(*ip->Calc)) goto CalcStopped;
   TempCount = 0;
   if (!PushResult(ip->Exit)) return;
-  FAST_TAKEN(kFCalcBuffcPush);
+  FAST_CALC_TAKEN(kFCalcBuffcPush);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 CalcBuffcPushRet:
   FAST_RUN_STEPS();
-  CalcBeforeBuffc(*ip->Calc);
+  if (!CalcBeforeBuffc(*ip->Calc)) goto CalcStopped;
   TempCount = 0;
   if (!PushResult(ip->Calc->End + 2)) return;
   UnsetNames(*ip, ip->C);
@@ -312,11 +354,11 @@ CalcBuffcPushRet:
   after = ip->Exit;
   goto Return;
 CalcPushBuffc:
-  FAST_RUN(kFCalcPushBuffc);
-  CalcBeforeBuffc(*ip->Calc);
+  FAST_CALC_RUN(kFCalcPushBuffc);
+  if (!CalcBeforeBuffc(*ip->Calc)) goto CalcStopped;
   if (!PushResult(ip->Calc->End + 1)) return;
   TempCount = 0;
-  FAST_TAKEN(kFCalcPushBuffc);
+  FAST_CALC_TAKEN(kFCalcPushBuffc);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 Buffc:
   TempCount = 0;
@@ -486,7 +528,10 @@ PushPopVCalcUnset: {
     budget -= RunExtraSteps(kFPushPopVCalcUnset) + int64_t(ip->ExitCost) + t->Steps;
     ip = ip->ExitIns;
     const TDecodedCalc& c = *ip->Calc;
-    if (!RunPlainCalc<true>(c)) RunCalcGenerally(c);
+    if (!RunPlainCalc<true>(c) && !GeneralCalcInRun(c)) {
+      budget += ip->Steps;  // as on entering the CalcUnset's handler
+      goto CalcStopped;
+    }
     UnsetNames(*ip, ip->A);
     FAST_GO(ip->Exit, ExitIns, ExitCost);
   }
@@ -522,39 +567,44 @@ PopBuffc:
   FAST_TAKEN(kFPopBuffc);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 CalcBuffcTest: {
-  FAST_RUN(kFCalcBuffcTest);
-  const int32_t r = CalcTested(*ip->Calc);
+  FAST_CALC_RUN(kFCalcBuffcTest);
+  int32_t r;
+  if (!CalcTested(*ip->Calc, r)) goto CalcStopped;
   TempCount = 0;
-  FAST_TAKEN(kFCalcBuffcTest);
+  FAST_CALC_TAKEN(kFCalcBuffcTest);
   FAST_TEST(r);
 }
 CalcPushBuffcTest: {
-  FAST_RUN(kFCalcPushBuffcTest);
-  const int32_t r = CalcTested(*ip->Calc);
+  FAST_CALC_RUN(kFCalcPushBuffcTest);
+  int32_t r;
+  if (!CalcTested(*ip->Calc, r)) goto CalcStopped;
   if (!PushResult(ip->Calc->End + 1)) return;
   TempCount = 0;
-  FAST_TAKEN(kFCalcPushBuffcTest);
+  FAST_CALC_TAKEN(kFCalcPushBuffcTest);
   FAST_TEST(r);
 }
 CalcPushBuffcTestPop: {
   static_assert(RunExtraSteps(kFCalcPushBuffcTestPop) == RunExtraSteps(kFCalcPushBuffcTest));
-  FAST_RUN(kFCalcPushBuffcTestPop);
-  const int32_t r = CalcTested(*ip->Calc);
+  FAST_CALC_RUN(kFCalcPushBuffcTestPop);
+  int32_t r;
+  if (!CalcTested(*ip->Calc, r)) goto CalcStopped;
   // Where it skips to the PopBuffcTest (once that has been reached): the integer pushed would be
   // popped at once, so it stays in the accumulator, and that test follows, while the budget holds
   // the steps on the way.
   const TFastIns* t = ip->TargetIns;
   if (r == ip->Type && t != nullptr && t->Op == kFPopBuffcTest && Accumulator.Kind == kVarInteger &&
       StackDepth < kScriptStackLimit &&
-      budget >= RunExtraSteps(kFCalcPushBuffcTest) + int64_t(ip->TargetCost) + RunExtraSteps(kFPopBuffcTest)) {
+      budget >= RunExtraSteps(kFCalcPushBuffcTest) + ip->CalcExtra + int64_t(ip->TargetCost) +
+                    RunExtraSteps(kFPopBuffcTest)) {
     TempCount = 0;
-    budget -= RunExtraSteps(kFCalcPushBuffcTest) + int64_t(ip->TargetCost) + RunExtraSteps(kFPopBuffcTest);
+    budget -= RunExtraSteps(kFCalcPushBuffcTest) + ip->CalcExtra + int64_t(ip->TargetCost) +
+              RunExtraSteps(kFPopBuffcTest);
     ip = ip->TargetIns;
     FAST_TEST(r);
   }
   if (!PushResult(ip->Calc->End + 1)) return;
   TempCount = 0;
-  FAST_TAKEN(kFCalcPushBuffcTestPop);
+  FAST_CALC_TAKEN(kFCalcPushBuffcTestPop);
   FAST_TEST(r);
 }
 PopBuffcTest:
@@ -574,22 +624,22 @@ PopBuffcTest:
 // The runs ending in CALL, and their forms that also take the SetPopV of an integer that starts
 // the procedure called (made at run time, see below), each else its CALC alone.
 CalcBuffcPushCall:
-  FAST_RUN(kFCalcBuffcPushCall);
-  if (!CalcAndPushArgument<false>(*ip)) return;
+  FAST_CALC_RUN(kFCalcBuffcPushCall);
+  FAST_CALC_CHECK(CalcAndPushArgument<false>(*ip));
   goto CallAfterRun;
 CalcPushBuffcCall:
-  FAST_RUN(kFCalcPushBuffcCall);
-  if (!CalcAndPushArgument<true>(*ip)) return;
+  FAST_CALC_RUN(kFCalcPushBuffcCall);
+  FAST_CALC_CHECK(CalcAndPushArgument<true>(*ip));
 CallAfterRun: {
   // The CALL at Target; one that would report an error runs alone.
   static_assert(RunExtraSteps(kFCalcBuffcPushCall) == RunExtraSteps(kFCalcPushBuffcCall));
   auto* p = static_cast<TSProcedure*>(ProcLinks[ip->A].Current);
   if (p == nullptr || OpenCalls >= kScriptMaxCallDepth) [[unlikely]] {
-    budget -= RunExtraSteps(kFCalcBuffcPushCall) - 1;
+    budget -= RunExtraSteps(kFCalcBuffcPushCall) - 1 + ip->CalcExtra;
     ip = FastInstruction(ip->Target);
     FAST_DISPATCH();
   }
-  FAST_TAKEN(kFCalcBuffcPushCall);
+  FAST_CALC_TAKEN(kFCalcBuffcPushCall);
   TFastIns& run = *ip;
   ip = OpenCall(run, *p);
   // A procedure that starts by taking an integer argument: the run takes it from now on, in its
@@ -602,13 +652,13 @@ CallAfterRun: {
   FAST_DISPATCH();
 }
 CalcBuffcPushCallSetPopV:
-  FAST_RUN(kFCalcBuffcPushCallSetPopV);
-  CalcBeforeBuffc(*ip->Calc);
+  FAST_CALC_RUN(kFCalcBuffcPushCallSetPopV);
+  if (!CalcBeforeBuffc(*ip->Calc)) goto CalcStopped;
   TempCount = 0;
   goto CallSetPopV;
 CalcPushBuffcCallSetPopV:
-  FAST_RUN(kFCalcPushBuffcCallSetPopV);
-  CalcBeforeBuffc(*ip->Calc);
+  FAST_CALC_RUN(kFCalcPushBuffcCallSetPopV);
+  if (!CalcBeforeBuffc(*ip->Calc)) goto CalcStopped;
 CallSetPopV: {
   static_assert(RunExtraSteps(kFCalcBuffcPushCallSetPopV) == RunExtraSteps(kFCalcPushBuffcCallSetPopV));
   static_assert(RunExtraSteps(kFCalcBuffcPushCallSetPopV) ==
@@ -632,7 +682,7 @@ CallSetPopV: {
     goto CallAfterRun;
   }
   TempCount = 0;
-  FAST_TAKEN(kFCalcBuffcPushCallSetPopV);
+  FAST_CALC_TAKEN(kFCalcBuffcPushCallSetPopV);
   const int32_t argument = Accumulator.IntValue;
   ip = OpenCall(*ip, *p);
   // The slot at the hint, found free above, is the lowest free one (no free slot lies below the
@@ -710,7 +760,7 @@ MovdBuffcPopTest: {
 CalcUnset: {
   FAST_RUN_STEPS();
   const TDecodedCalc& c = *ip->Calc;
-  if (!RunPlainCalc<true>(c)) RunCalcGenerally(c);
+  if (!RunPlainCalc<true>(c) && !GeneralCalcInRun(c)) goto CalcStopped;
   UnsetNames(*ip, ip->A);
   budget -= ip->Steps;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
@@ -729,11 +779,16 @@ PushVPopRet: {
   goto Return;
 }
 BuffcCalc: {
+  // The CALC ends the run: its steps beyond the first are charged after it, as for a CALC alone.
   FAST_RUN(kFBuffcCalc);
   TempCount = 0;
   const TDecodedCalc& c = *ip->Calc;
-  if (!RunPlainCalc<true>(c)) RunCalcGenerally(c);
+  if (!RunPlainCalc<true>(c)) {
+    RunCalcGenerally(c);
+    budget -= TakeExtraSteps();
+  }
   FAST_TAKEN(kFBuffcCalc);
+  budget -= ip->CalcExtra;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
 Quit:
@@ -743,6 +798,9 @@ Quit:
 #undef FAST_RUN
 #undef FAST_ALONE
 #undef FAST_TAKEN
+#undef FAST_CALC_RUN
+#undef FAST_CALC_TAKEN
+#undef FAST_CALC_CHECK
 #undef FAST_RUN_STEPS
 #undef FAST_TEST
 #undef FAST_GO

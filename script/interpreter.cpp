@@ -42,6 +42,7 @@ int32_t VarLinkCount = 0;
 int32_t ProcLinkCount = 0;
 TScriptRoutine HostRoutineTable[kScriptPoolSize];
 uint64_t StepLimit = kScriptStepBudget;
+int64_t ExtraSteps = 0;
 bool DecodedRuns = true;
 
 void Fault(const std::string& Message) {
@@ -343,6 +344,7 @@ TRunEnd RunImage(const uint8_t* Image, size_t Length) {
   if (!linked) std::memcpy(CodeBuffer, Image, size_t(CodeSize));
   ProgramCounter = 4;
   QuitFlag = false;
+  ExtraSteps = 0;  // what a CALC of the run before charged when an error ended it
   bool calcError = false;
   try {
     if (linked) Relink();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +30,15 @@ constexpr int32_t kScriptStackLimit = 1998;        // a script's push above this
 // recursion would take up to 50 million of them (hundreds of MB) within the step budget before
 // it stopped; the depth is bounded, far above what any real script nests.
 constexpr int32_t kScriptMaxCallDepth = 100000;
-// Instructions of one run, far above any real script's: a script that never ends (an image that
-// jumps to itself) is stopped with "I-022 : ERROR : Step limit reached" and the caller goes on.
+// Steps of one run, far above any real script's: a script that never ends (an image that jumps
+// to itself) is stopped with "I-022 : ERROR : Step limit reached" and the caller goes on. Each
+// step is a bounded amount of work, so that the budget bounds the run's time as well: an
+// instruction takes one, but a CALC one per operation (at least one, and one per operand beyond
+// the first where an image gives it more operands than operations), and a float remainder one
+// more per pass of its subtraction beyond the first (SubtractWhileAbove's Passes). Counting
+// instructions alone let a loop of one CALC of 200 text joins run for two minutes, and one of
+// 120 float remainders for hours, before it stopped. The instruction after the one whose steps
+// overran the budget is the one refused.
 constexpr uint64_t kScriptStepBudget = 50000000;
 
 // One variable slot. Value is the slot's own value (Own) or, while a host variable stands in
@@ -137,33 +145,45 @@ bool ScriptPointerSetFloat(int32_t Handle, float X);
 // the loop passes is a multiple of one power of two below 2^digits no step rounds, and the
 // result is Left - k * Right exactly (fmod); otherwise within one binade [2^e, 2^(e+1)) every
 // step after the first subtracts the same rounded amount, so the steps that stay in the binade
-// are counted at once. Exact for finite numbers of T above its denormal range.
+// are counted at once. Exact for finite numbers of T above its denormal range. Passes, when
+// given, counts the passes of the loop below (at least one, at most a few per binade between
+// Left and Right), each a bounded amount of work.
 template <typename T>
-bool SubtractWhileAbove(T Left, T Right, T& Result) {
+bool SubtractWhileAbove(T Left, T Right, T& Result, uint32_t* Passes = nullptr) {
   constexpr int kDigits = std::numeric_limits<T>::digits;
   static_assert(kDigits <= 64);
+  using U = unsigned long long;
   const T b = Right;
   T r = Left;
-  // The exponent of the lowest set bit of a finite non-zero x.
-  auto quantum = [](T x) {
-    const int e = std::ilogb(x);
-    auto m = static_cast<unsigned long long>(std::ldexp(std::fabs(x), kDigits - 1 - e));
-    int tz = 0;
-    while ((m & 1u) == 0 && tz < kDigits) {
-      m >>= 1;
-      ++tz;
-    }
+  // (Powers of two scale through scalbn, which is ldexp without its check for errno, and whole
+  // numbers become integers through llrint, exact for them in any rounding mode, where a
+  // conversion toward zero switches the x87 rounding mode: for long double, those two took most
+  // of a pass's time.)
+  // A whole number 0 <= x < 2^kDigits as an integer.
+  auto whole = [](T x) {
+    constexpr U kTop = U(1) << (kDigits - 1);
+    if (x >= static_cast<T>(kTop)) return kTop | static_cast<U>(std::llrint(x - static_cast<T>(kTop)));
+    return static_cast<U>(std::llrint(x));
+  };
+  // The exponent of the lowest set bit of a finite non-zero x whose exponent is e.
+  auto quantum = [&whole](T x, int e) {
+    const U m = whole(std::scalbn(std::fabs(x), kDigits - 1 - e));
+    const int tz = m == 0 ? kDigits : std::countr_zero(m);  // below kDigits, as m < 2^kDigits
     return e - (kDigits - 1) + tz;
   };
-  for (;;) {
+  int qb = 0;  // quantum(b), once b is known to be above 0
+  uint32_t passes = 0;
+  for (;; ++passes) {
+    if (Passes != nullptr) *Passes = passes + 1;
     if (!(r > b)) {
       Result = r;
       return true;
     }
     if (!(b > 0) || std::isinf(r)) return false;
+    if (passes == 0) qb = quantum(b, std::ilogb(b));
     const int er = std::ilogb(r);
-    const int q = std::min(quantum(r), quantum(b));
-    if (er - q < kDigits) {
+    // (r's own quantum matters only where b's is within kDigits of er.)
+    if (er - qb < kDigits && er - std::min(quantum(r, er), qb) < kDigits) {
       const T m = std::fmod(r, b);
       Result = (m == 0) ? b : m;
       return true;
@@ -171,7 +191,7 @@ bool SubtractWhileAbove(T Left, T Right, T& Result) {
     // Some step rounds. b lies below the binade of r (else both would be multiples of its
     // spacing), so b / spacing is no whole number.
     const int ue = er - (kDigits - 1);  // the spacing of the binade is 2^ue
-    const T lo = std::ldexp(T(1), er);
+    const T lo = std::scalbn(T(1), er);
     const T next = r - b;
     if (next == r) return false;
     r = next;
@@ -182,22 +202,25 @@ bool SubtractWhileAbove(T Left, T Right, T& Result) {
       r = next2;
       continue;
     }
-    using U = unsigned long long;
-    const U R = static_cast<U>(std::ldexp(r, -ue));
-    const U D = R - static_cast<U>(std::ldexp(next2, -ue));
+    const U R = whole(std::scalbn(r, -ue));
+    const U D = R - whole(std::scalbn(next2, -ue));
     const U L = U(1) << (kDigits - 1);
-    const U C = static_cast<U>(std::ceil(std::ldexp(b, -ue)));
+    // ceil(b / 2^ue), below 2^(kDigits-1) as b is below the binade, without ceil's switch of the
+    // rounding mode either.
+    const T y = std::scalbn(b, -ue);
+    U C = static_cast<U>(std::llrint(y));
+    if (static_cast<T>(C) < y) ++C;
     // The step from R - j*D lands in the binade while R - j*D - C >= L.
     if (R - L >= C) {
       const U n = (R - L - C) / D + 1;
-      r = std::ldexp(static_cast<T>(R - n * D), ue);
+      r = std::scalbn(static_cast<T>(R - n * D), ue);
     }
   }
 }
 
 // Test and fuzzing seams, never reachable through a user-visible option.
 namespace interpreter_test {
-// Ends a run with "I-022 : ERROR : Step limit reached" after this many instructions in place of
+// Ends a run with "I-022 : ERROR : Step limit reached" after this many steps in place of
 // kScriptStepBudget (which SetStepLimit(kScriptStepBudget) restores).
 void SetStepLimit(uint64_t Steps);
 // False: runs read every instruction from the code as it goes, as the reference the decoded runs

@@ -299,7 +299,7 @@ TLoopPlan* PlanCountingLoop(TFastIns& I, bool& Retry) {
     r.Before = plan.Pass;
     if (at->Calc != nullptr && !ReadCalc(*at->Calc, r.Steps)) return nullptr;
     if (r.Op != kFBuffcCalc && r.Op != kFCalc && r.Op != kFBuffc) r.Store = &VarLinks[at->A];
-    plan.Pass += RunExtraSteps(TFastOp(r.Op)) + (run ? at->ExitCost : at->NextCost);
+    plan.Pass += RunExtraSteps(TFastOp(r.Op)) + at->CalcExtra + (run ? at->ExitCost : at->NextCost);
     plan.Body.push_back(std::move(r));
     at = next;
   }

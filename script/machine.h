@@ -39,7 +39,18 @@ extern int32_t VarLinkCount;
 extern int32_t ProcLinkCount;
 extern TScriptRoutine HostRoutineTable[kScriptPoolSize];
 extern int32_t OpenCalls;   // CALLs not returned yet (procedures.cpp)
-extern uint64_t StepLimit;  // instructions a run may take
+extern uint64_t StepLimit;  // steps a run may take (kScriptStepBudget)
+// Steps the instruction just run is charged beyond its own one that only running it tells: the
+// passes of its CALC's float remainders beyond one each and, where a CALC runs on the
+// byte-reading path, its other steps beyond the first (CalcSteps). Whoever runs the instruction
+// takes them and sets this back to 0.
+extern int64_t ExtraSteps;
+
+inline int64_t TakeExtraSteps() {
+  const int64_t n = ExtraSteps;
+  ExtraSteps = 0;
+  return n;
+}
 extern bool DecodedRuns;    // false: every instruction is read from the code as it runs
 
 // The two ways of running an image: the decoded code (dispatch.cpp) and one instruction read
@@ -114,7 +125,8 @@ VM_HOT void CopyPlainToPlain(const TQzVariant& Src, TQzVariant& Dst) {
       Dst.Kind = kVarFloat;
       break;
     case kVarString:
-      Dst.StrValue = Src.TQzVariant::GetString();
+      // The text as GetString gives it (its first 255 characters), into Dst's own buffer.
+      Dst.StrValue.assign(Src.StrValue, 0, 255);
       Dst.Kind = kVarString;
       break;
     default: break;

@@ -759,6 +759,100 @@ TEST_F(Interpreter, ImageThatJumpsToItselfEndsAtTheStepBudget) {
   EXPECT_TRUE(Reports().empty());
 }
 
+// A CALC is charged one step per operation, at least one: after "CALC <first>; CALC 7" the second
+// CALC runs only when the step limit holds the first one's charge and its own step. A float
+// remainder adds its passes beyond the first; an image's CALC that loads more operands than its
+// operations read is charged those beyond the first. Both ways of running an image count alike.
+TEST_F(Interpreter, CalcIsChargedOneStepPerOperation) {
+  const auto sum = [](int operations) {
+    std::string s = "CALC 1";
+    for (int k = 0; k < operations; ++k) s += "+1";
+    return s;
+  };
+  uint32_t passes = 0;
+  long double rest = 0;
+  ASSERT_TRUE(SubtractWhileAbove<long double>(1.7014118E38f, 1.2345679E20f, rest, &passes));
+  ASSERT_GT(passes, 10u);
+  ImageBuilder loads;  // 200 operands, no operation: the first is the result
+  loads.U8(11).U8(200);
+  for (uint32_t k = 1; k <= 200; ++k) loads.U8(3).U32(k);
+  loads.U8(255);
+  loads.U8(11).U8(1).U8(3).U32(7).U8(255);  // CALC 7
+  struct Row {
+    std::vector<uint8_t> image;
+    uint64_t charge;
+    const char* first;  // the first CALC's result
+  };
+  const Row rows[] = {
+      {Assemble({"CALC 5", "CALC 7"}), 1, "5"},
+      {Assemble({sum(1), "CALC 7"}), 1, "2"},
+      {Assemble({sum(2), "CALC 7"}), 2, "3"},
+      {Assemble({sum(10), "CALC 7"}), 10, "11"},
+      {Assemble({sum(254), "CALC 7"}), 254, "255"},
+      {Assemble({"CALC 7.5%2.0", "CALC 7"}), 1, "1.500"},  // within one binade: one pass
+      {Assemble({"CALC 1.7014118E38%1.2345679E20", "CALC 7"}), passes, "89294734583595532288.000"},
+      {loads.Finish(), 199, "1"},
+  };
+  for (const Row& row : rows) {
+    for (const bool decoded : {false, true}) {
+      interpreter_test::SetDecodedRuns(decoded);
+      for (const uint64_t limit : {row.charge, row.charge + 1}) {
+        interpreter_test::SetStepLimit(limit);
+        Reports().clear();
+        ScriptErrorFlag = false;
+        const bool holds = limit > row.charge;
+        EXPECT_EQ(RunScript(row.image), holds ? "7" : row.first) << row.first << " at limit " << limit;
+        EXPECT_EQ(LastMessage(), "I-022 : ERROR : Step limit reached") << row.first;  // QUIT or the CALC 7
+      }
+    }
+    interpreter_test::SetDecodedRuns(true);
+  }
+}
+
+// The loops that froze an editor for minutes or hours, one CALC of many costly operations run
+// for ever: they stop at the step limit with its error, having taken no more passes than the
+// limit holds at the CALC's charge (counted by a host variable the loop raises; counting
+// instructions, they took more than ten times as many). At a tenth of the budget, which keeps
+// the test short where the test's own code is built without optimisation.
+TEST_F(Interpreter, EndlessLoopsOfLongCalcsStopWithinTheirCharge) {
+  constexpr uint64_t kLimit = kScriptStepBudget / 10;
+  interpreter_test::SetStepLimit(kLimit);
+  static int32_t laps = 0;
+  AddExtVar("laps", 0, &laps);
+  uint32_t passes = 0;
+  long double rest = 0;
+  ASSERT_TRUE(SubtractWhileAbove<long double>(170141183460469231731687303715884105728.0f,
+                                              123456789012345678901.0f, rest, &passes));
+  const auto repeated = [](const std::string& term, int times) {
+    std::string s = term;
+    for (int k = 1; k < times; ++k) s += "+" + term;
+    return s;
+  };
+  struct Row {
+    std::vector<std::string> source;
+    uint64_t charge;  // of the loop's CALC
+  };
+  const Row rows[] = {
+      // 200 texts of 250 characters joined (each join cut to 255 characters)
+      {{"definevar laps;", "var s:string;", "begin", "  s:='" + std::string(250, 'x') + "';",
+        "  while 1=1 do begin s:=" + repeated("s", 200) + "; laps:=laps+1; end;", "end;"},
+       199},
+      // 120 float remainders, each subtracting through dozens of passes
+      {{"definevar laps;", "var f,g,h:float;", "begin", "  f:=170141183460469231731687303715884105728.0;",
+        "  g:=123456789012345678901.0;", "  while 1=1 do begin h:=" + repeated("f%g", 120) + "; laps:=laps+1; end;",
+        "end;"},
+       119 + 120 * uint64_t(passes)},
+  };
+  for (const Row& row : rows) {
+    laps = 0;
+    Reports().clear();
+    RunSource(row.source);
+    EXPECT_EQ(LastMessage(), "I-022 : ERROR : Step limit reached") << row.charge;
+    EXPECT_GT(laps, 0) << row.charge;
+    EXPECT_LE(uint64_t(laps), kLimit / row.charge) << row.charge;
+  }
+}
+
 // Every malformed image ends with an interpreter error, without reading outside it.
 TEST_F(Interpreter, MalformedImagesEndWithAnError) {
   struct Row {
@@ -889,6 +983,27 @@ TEST_F(Interpreter, DecodedRunsMatchTheByteCodeAtEveryStepLimit) {
       // tests skipping a CALL and a JUMP
       {"SET I INTEGER", "PROC P", "INC I", "RET", "LABEL L", "CALC I<3", "BUFFC", "IF", "CALL P", "CALC I>=3",
        "BUFFC", "IFNT", "JUMP L", "PUSHVA 1", "POP", "BUFFC", "IFNT", "JUMP L", "MOVR I"},
+      // float remainders of many passes, charged as they run, in every run that starts with a
+      // CALC (and the run with a BUFFC before its CALC, and the CALC after a call's result is
+      // taken): where the budget cannot hold the passes, the run stops after its CALC
+      {"SET F,G,H FLOAT", "MOV F 1.7014118E38", "MOV G 1.2345679E20", "CALC F%G", "CALC F%G+F%G", "MOVR +H",
+       "BUFFC", "CALC F%G", "MOVR +H", "CALC F%G", "BUFFC", "PUSH", "POP", "BUFFC", "CALC F%G", "MOVR H",
+       "CALC F%G", "UNSET H"},
+      {"SET F,G FLOAT", "SET I INTEGER", "MOV F 1.7014118E38", "MOV G 1.2345679E20", "CALC F%G", "BUFFC",
+       "CALC F%G>1.0", "BUFFC", "IF", "BLOCK", "INC I", "ENDBLOCK", "CALC F%G", "PUSH", "BUFFC", "POP",
+       "CALC F%G>1.0", "PUSH", "BUFFC", "IF", "BLOCK", "INC I", "ENDBLOCK", "POP", "BUFFC", "IFNT", "BLOCK",
+       "INC I", "ENDBLOCK", "CALC F%G<1.0", "PUSH", "BUFFC", "IF", "BLOCK", "INC I", "ENDBLOCK", "POP", "BUFFC",
+       "IFNT", "BLOCK", "INC I", "ENDBLOCK", "CALC F%G<1.0", "PUSH", "BUFFC", "IF", "BLOCK", "INC I", "ENDBLOCK",
+       "POP", "MOVR I"},
+      // (the calls twice: first with a remainder of one pass, which lets the runs take their call's
+      // first instruction too, then of many)
+      {"PROC P N/INTEGER", "SET N INTEGER", "POPV N", "SET X FLOAT", "MOV X 1.7014118E38",
+       "CALC X%1.2345679E20+N", "BUFFC", "PUSH", "UNSET N,X", "RET", "PROC Q", "POP", "RET", "SET F,G FLOAT",
+       "SET K INTEGER", "MOV F 7.5", "MOV G 1.2345679E20", "LABEL L", "SET R FLOAT", "CALC F%G>1.0", "BUFFC",
+       "PUSH", "CALL P", "POPV R", "CALC F%G<1.0", "PUSH", "BUFFC", "CALL P", "POPV R", "CALC F%G>1.0", "BUFFC",
+       "PUSH", "CALL Q", "CALC F%G<1.0", "PUSH", "BUFFC", "CALL Q", "CALC F%G>1.0", "PUSH", "BUFFC", "CALL P",
+       "PUSH", "POPV R", "CALC R%G+F%G", "UNSET R", "MOV F 1.7014118E38", "INC K", "CALC K<2", "BUFFC", "IF",
+       "JUMP L", "POP"},
       // errors inside runs: a number into a text, a variable gone, division by zero, a pop of the
       // empty stack after SET, a RET without a CALL after UNSET, a full stack
       {"SET T STRING", "SET I INTEGER", "CALC 1+2", "MOVR +I", "CALC I*2", "MOVR +T", "BUFFC", "MOVR I"},
