@@ -297,4 +297,27 @@ void RunEditorForm(Form& form, const std::function<void(Form&)>& body, unsigned 
   ASSERT_TRUE(ran);
 }
 
+// The ways a shown window is shown again: a restore from the task bar, with a show event the
+// window system sends (spontaneous), and a program's own hide and show.
+struct TShowAgain {
+  const char* Name;
+  std::function<void(QWidget&)> Show;
+};
+inline const std::vector<TShowAgain>& ShowsAgain() {
+  static const std::vector<TShowAgain> shows = {
+      {"spontaneous show event",
+       [](QWidget& w) {
+         QShowEvent e;
+         QSpontaneKeyEvent::setSpontaneous(&e);
+         QApplication::sendEvent(&w, &e);
+       }},
+      {"hidden and shown",
+       [](QWidget& w) {
+         w.hide();
+         w.show();
+       }},
+  };
+  return shows;
+}
+
 }  // namespace editor_test

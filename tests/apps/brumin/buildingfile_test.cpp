@@ -266,21 +266,6 @@ TEST_F(BuildingFileForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeys
   ShortString<40> head{};
   std::string error;
   ASSERT_TRUE(ReadBuildingFile(Sample(), before, head, error)) << error;
-  const struct {
-    const char* name;
-    std::function<void(brumin::MainForm&)> show;
-  } shows[] = {
-      {"spontaneous show event",
-       [](brumin::MainForm& f) {
-         QShowEvent e;
-         QSpontaneKeyEvent::setSpontaneous(&e);
-         QApplication::sendEvent(&f, &e);
-       }},
-      {"hidden and shown", [](brumin::MainForm& f) {
-         f.hide();
-         f.show();
-       }},
-  };
   RunForm([&](brumin::MainForm& f) {
     LoadItFromTheList(f, "samplehouse.bif");
     ASSERT_EQ(f.CB_Language->currentText(), "Deutsch");
@@ -288,9 +273,9 @@ TEST_F(BuildingFileForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeys
     ASSERT_EQ(f.CB_Language->currentText(), "English");
     ASSERT_EQ(f.E_BuildingName->text(), "Sample house");
     const auto names = f.NameTable;
-    for (const auto& s : shows) {
-      SCOPED_TRACE(s.name);
-      s.show(f);
+    for (const auto& s : editor_test::ShowsAgain()) {
+      SCOPED_TRACE(s.Name);
+      s.Show(f);
       EXPECT_EQ(f.CB_Language->count(), 2);
       EXPECT_EQ(f.CB_Language->currentText(), "English");
       EXPECT_EQ(f.E_BuildingName->text(), "Sample house");

@@ -944,21 +944,6 @@ TEST_F(VadrelForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeysChange
   std::string error;
   ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
   const std::string original = ReadFileBytes(work_ + "samplebus.vif");
-  const struct {
-    const char* name;
-    std::function<void(MainForm&)> show;
-  } shows[] = {
-      {"spontaneous show event",
-       [](MainForm& f) {
-         QShowEvent e;
-         QSpontaneKeyEvent::setSpontaneous(&e);
-         QApplication::sendEvent(&f, &e);
-       }},
-      {"hidden and shown", [](MainForm& f) {
-         f.hide();
-         f.show();
-       }},
-  };
   RunForm([&](MainForm& f) {
     LoadItFromTheList(f, "samplebus.vif");
     ASSERT_EQ(f.CB_Language->currentText(), "Deutsch");
@@ -966,9 +951,9 @@ TEST_F(VadrelForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeysChange
     ASSERT_EQ(f.CB_Language->currentText(), "English");
     ASSERT_EQ(f.E_Vehiclename->text(), "Sample bus");
     const auto names = f.LanguageNames;
-    for (const auto& s : shows) {
-      SCOPED_TRACE(s.name);
-      s.show(f);
+    for (const auto& s : editor_test::ShowsAgain()) {
+      SCOPED_TRACE(s.Name);
+      s.Show(f);
       EXPECT_EQ(f.CB_Language->count(), 2);
       EXPECT_EQ(f.CB_Language->currentText(), "English");
       EXPECT_EQ(f.E_Vehiclename->text(), "Sample bus");
