@@ -398,7 +398,7 @@ TTransferEconomy BuildTransferEconomy() {
 namespace {
 
 // The rail line's building types beside the towns' houses (kPoorHouse, 80 inhabitants each).
-constexpr uint16_t kPlatformType = 5, kStationBuildingType = 6, kRailDepotType = 7;
+constexpr uint16_t kPlatformType = 5, kStationBuildingType = 6;
 constexpr int32_t kLineHouseCapacity = 80;
 // The line runs along +x at z 1000 from the outer end of the first station track to the outer end
 // of the second; each town's street runs 200 north of its station, two roads of 300.
@@ -424,10 +424,7 @@ TMetaconnect LinePoint(float x) {
   return m;
 }
 
-// The platform and station building types (station kind), and a rail depot whose access way runs
-// 100 along its +z axis from its anchor at the origin: the building, 80 wide and 100 deep, stands
-// beyond the way's end; type node 1 leads in to the capture node 5, 5 to 6, the exit, and 6 out to
-// type node 2.
+// The platform and station building types (station kind) and the rail depot.
 void SetRailLineBuildingTypes() {
   TBuildingType& platform = BuildingTypes[kPlatformType];
   SetBuildingTypeUse(platform, kBuildingKindStation);
@@ -444,6 +441,20 @@ void SetRailLineBuildingTypes() {
   SetBuildingTypeHeights(hall, 0.0f, 20.0f);
   SpecialBuildingTypes[kStationBuildingTypeEntry] = kStationBuildingType;
 
+  SetRailDepotType();
+}
+
+// A station track of the rail line from x0 to x1, founding its station; its way.
+uint32_t LineStationTrack(TCurveline& curve, float x0, float x1) {
+  TConstructResult r = TConstructResult::Success();
+  ConstructRailStationTrack(curve, LinePoint(x0), LinePoint(x1), 0, 1, r);
+  Require(r, "the station track at x " + std::to_string(x0));
+  return curve.Pieces[1].Way.Index;
+}
+
+}  // namespace
+
+void SetRailDepotType() {
   constexpr float kAccess = 100.0f;
   TBuildingType& depot = BuildingTypes[kRailDepotType];
   SetBuildingTypeFileName(depot, "RAILDEPOT.BIF");
@@ -466,17 +477,8 @@ void SetRailLineBuildingTypes() {
     SetBuildingTypeNode(depot, n.Node, node);
   }
   SetBuildingTypeDepot(depot, {.CaptureNode = 5, .ExitNode = 6, .Nirvana = 0});
+  BuildingTypeCount = static_cast<uint8_t>(std::max<int>(BuildingTypeCount, kRailDepotType));
 }
-
-// A station track of the rail line from x0 to x1, founding its station; its way.
-uint32_t LineStationTrack(TCurveline& curve, float x0, float x1) {
-  TConstructResult r = TConstructResult::Success();
-  ConstructRailStationTrack(curve, LinePoint(x0), LinePoint(x1), 0, 1, r);
-  Require(r, "the station track at x " + std::to_string(x0));
-  return curve.Pieces[1].Way.Index;
-}
-
-}  // namespace
 
 TRailLine BuildRailLine() {
   SetGoodswayGoods();
@@ -489,7 +491,6 @@ TRailLine BuildRailLine() {
   }
   SetTownBuildingType(kPoorHouse, kBuildingKindHouse, 0, kLineHouseCapacity);
   SetRailLineBuildingTypes();
-  BuildingTypeCount = static_cast<uint8_t>(std::max<int>(BuildingTypeCount, kRailDepotType));
 
   // The player's line: a station track at each end, the line between them, both finished at once.
   ActPlayer = 1;

@@ -723,7 +723,49 @@ void Remove(const TRemoval& kind, uint32_t index, uint8_t source, uint8_t phase,
   kind.Cascade(index, source, phase, planOnly, mode, came, r);
 }
 
-uint8_t WayState(uint32_t way) { return ReadWay(way).State; }
+// The centre part number of the junction (crossing or router) that W is a part of; 0 for any other way.
+uint8_t JunctionCentrePart(const TWay& w) {
+  if (w.Waytype == kWaytypeXCrossing || w.Waytype == kWaytypeTCrossing) return kCrossingCentrePart;
+  if (w.Waytype == kWaytypeRouter) return kRouterCentrePart;
+  return 0;
+}
+
+// The centre of the junction that Way is a part of and the other ways at the centre's connects;
+// false when the way or its centre is gone.
+bool JunctionParts(uint32_t way, uint8_t centrePart, uint32_t& centre, std::vector<uint32_t>& arms) {
+  arms.clear();
+  if (!StoredWay(way)) return false;
+  const TWay w = ReadWay(way);
+  centre = WayPart(w) == centrePart ? way : WayCentreLink(w);
+  if (!StoredWay(centre)) return false;
+  const TWay c = ReadWay(centre);
+  std::vector<TWay> met(10);
+  uint32_t count = 0;
+  world_hooks::WaysAtCons(c, count, met.data());
+  for (uint32_t i = 0; i < count && i < met.size(); ++i) {
+    if (met[i].Index != centre) arms.push_back(met[i].Index);
+  }
+  return true;
+}
+
+// The state that chooses a removal's mode. The plain rule reads the clicked way alone and applies
+// its mode to every part of a junction; but the parts are finished one by one as the construction
+// sweep passes them, so a finished leg may be clicked while another is still being built, and its
+// mark would fall on a way that has no block yet. A junction with a part not yet finished counts
+// as not finished (it goes at once, as it does when that very part is clicked).
+uint8_t WayState(uint32_t way) {
+  const TWay w = ReadWay(way);
+  const uint8_t centrePart = JunctionCentrePart(w);
+  uint32_t centre = 0;
+  std::vector<uint32_t> parts;
+  if (centrePart == 0 || !JunctionParts(way, centrePart, centre, parts)) return w.State;
+  parts.push_back(centre);
+  for (const uint32_t part : parts) {
+    const uint8_t state = ReadWay(part).State;
+    if (state != kStateFinished && state != kStateMarked) return state;
+  }
+  return w.State;
+}
 uint8_t BuildingState(uint32_t building) { return ReadBuilding(building).State; }
 
 void WayCascade(uint32_t way, uint8_t source, uint8_t phase, uint8_t planOnly, uint8_t mode, uint32_t came,
@@ -742,10 +784,8 @@ void WayCascade(uint32_t way, uint8_t source, uint8_t phase, uint8_t planOnly, u
   const bool ofBuilding = building != 0 && StoredBuilding(building);
   if ((flags & (kWayCutting | kWayBridge)) != 0 && ofBuilding) {
     RemoveWayWithBuilding(way, phase, mode, r);
-  } else if (w.Waytype == kWaytypeXCrossing || w.Waytype == kWaytypeTCrossing) {
-    RemoveCrossingCascade(way, phase, kCrossingCentrePart, mode, r);
-  } else if (w.Waytype == kWaytypeRouter) {
-    RemoveCrossingCascade(way, phase, kRouterCentrePart, mode, r);
+  } else if (const uint8_t centrePart = JunctionCentrePart(w); centrePart != 0) {
+    RemoveCrossingCascade(way, phase, centrePart, mode, r);
   } else if (ofBuilding) {
     Remove(kBuildingRemoval, building, source, phase, planOnly, way, r);
   } else {
@@ -791,14 +831,19 @@ void DestroyWayCmd(uint32_t way, uint8_t phase, uint8_t mode, TConstructResult& 
   r = TConstructResult::Success();
   if (!StoredWay(way)) return;  // gone with an earlier step of the same removal
   TWay w = ReadWay(way);
+  // The plain rule marks and unmarks a way whatever its state. A way still planned or being built
+  // (a building's way, or a junction's part, that the sweep has not finished yet) has no block:
+  // marked it would be read as a finished way, unmarked it would count as finished without ever
+  // having been finished. It keeps its state; its building or junction takes it along when they go.
+  const bool finished = w.State == kStateFinished || w.State == kStateMarked;
   if (mode == kMark) {
     w.Destroy(kDestroyCheck, r);
-    if (r.Ok() && phase != 0) {
+    if (r.Ok() && phase != 0 && finished) {
       w.State = kStateMarked;
       w.A_Overwrite();
     }
   } else if (mode == kLiftMark) {
-    if (phase != 0) {
+    if (phase != 0 && finished) {
       w.State = kStateFinished;
       w.A_Overwrite();
     }
@@ -832,23 +877,11 @@ void DestroyBuildingCmd(uint32_t building, uint8_t phase, uint8_t mode, TConstru
 
 void RemoveCrossingCascade(uint32_t way, uint8_t phase, uint8_t centrePart, uint8_t mode, TConstructResult& r) {
   r = TConstructResult::Success();
-  if (!StoredWay(way)) {
-    r = Refusal();
-    return;
-  }
-  const TWay w = ReadWay(way);
-  const uint32_t centre = WayPart(w) == centrePart ? way : WayCentreLink(w);
-  if (!StoredWay(centre)) {
-    r = Refusal();
-    return;
-  }
-  const TWay c = ReadWay(centre);
-  std::vector<TWay> met(10);
-  uint32_t count = 0;
-  world_hooks::WaysAtCons(c, count, met.data());
+  uint32_t centre = 0;
   std::vector<uint32_t> arms;
-  for (uint32_t i = 0; i < count && i < met.size(); ++i) {
-    if (met[i].Index != centre) arms.push_back(met[i].Index);
+  if (!JunctionParts(way, centrePart, centre, arms)) {
+    r = Refusal();
+    return;
   }
   for (const uint32_t arm : arms) {
     if (!r.Ok()) return;

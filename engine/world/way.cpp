@@ -127,7 +127,9 @@ void DestroyWay(TWay& w, uint8_t mode, TDestroyResult& result) {
         }
       }
     } else if (w.Use == 1) {
-      if (w.State == 2 || w.State == 3) {
+      // A finished way is read by its block; a way in no block (one never finished) carries no
+      // train, and reading block 0 would stop the program.
+      if ((w.State == 2 || w.State == 3) && w.Block != 0) {
         TBlock block{};
         block.A_Read(w.Block);
         const int trains = std::min<int>(block.TrainCount, 3);

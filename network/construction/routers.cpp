@@ -436,15 +436,9 @@ void ConstructAddRouter(TCurveline& curve, TCurveOptions options, uint8_t stubMo
   result = TConstructResult::Success();
 
   const TReplacedWays replaced{info.Way, {info.Neighbours[0], info.Neighbours[1]}};
-  TVector cut[2];
-  replaced.CutEnds(info.Reversed != 0, cut);
-  replaced.Remove(kWaytypePlainRail, mode, false, instant, result);
   TMetaconnect ends[2];
-  for (int i = 0; i < 2; ++i) {
-    TConstructResult ignored;
-    ends[i] = NewPoint(kWaytypeRail, cut[i]);
-    FindOrCreateConnect(kWaytypeRail, cut[i], ends[i], ignored);
-  }
+  replaced.CutEndPoints(kWaytypeRail, info.Reversed != 0, ends);
+  replaced.Remove(kWaytypePlainRail, mode, false, instant, result);
   TMetaconnect branch = info.BranchPoint, far = info.FarPoint, target = info.BranchTarget;
   for (TMetaconnect* point : {&branch, &far, &target, &ends[0], &ends[1]}) replaced.Forget(*point);
 
@@ -572,6 +566,22 @@ void TReplacedWays::CutEnds(bool reversed, TVector (&ends)[2]) const {
       if (far != 0) end = far;
     }
     ends[i] = ConnectPosition(end);
+  }
+}
+
+void TReplacedWays::CutEndPoints(uint8_t wayType, bool reversed, TMetaconnect (&ends)[2]) const {
+  TVector cut[2];
+  CutEnds(reversed, cut);
+  // Found after the removal, an end whose connect went with the replaced ways would snap to another
+  // connect near it, which may join two ways already: the preview, which still sees the replaced
+  // ways, would plan a new point there, and the build would lay its join onto a full connect and
+  // stop the program. Found as the ends will stand, the preview meets the build's connect and its
+  // room test refuses.
+  const uint32_t gone[3] = {Way, Neighbours[0], Neighbours[1]};
+  for (int i = 0; i < 2; ++i) {
+    TConstructResult ignored;
+    ends[i] = NewPoint(wayType, cut[i]);
+    FindOrCreateConnect(wayType, cut[i], ends[i], ignored, gone);
   }
 }
 

@@ -96,6 +96,9 @@ struct TReplacedWays {
   // where the neighbour there is cut too, that neighbour's far connect. End 0 lies at the way's first
   // connect, end 1 at its second; Reversed takes them the other way round.
   void CutEnds(bool reversed, TVector (&ends)[2]) const;
+  // The connects of WayType at the cut ends as they will stand once the replaced ways are gone (a
+  // connect left with no way is passed over), or new points there; found before anything is removed.
+  void CutEndPoints(uint8_t wayType, bool reversed, TMetaconnect (&ends)[2]) const;
   // Each way in turn: a cutting {12}, a bridge {11}, a waytype other than Plain {17}. Mode 1
   // removes it (a finished way is marked to be demolished first; one that was not finished clears
   // Instant); any other mode merges its removal check, or with RefuseBuildingWays refuses a way of

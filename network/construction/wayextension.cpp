@@ -104,16 +104,10 @@ void ConstructWayExtension(TCurveline& curve, TCurveOptions options, uint8_t mod
   }
 
   const TReplacedWays replaced{info.Way, {info.Neighbours[0], info.Neighbours[1]}};
-  TVector cut[2];
-  replaced.CutEnds(false, cut);
-  replaced.Remove(kWaytypeStreet, mode, true, instant, result);
   TMetaconnect ends[2], arms[2] = {info.ArmPoints[0], info.ArmPoints[1]};
+  replaced.CutEndPoints(kWaytypeRoad, false, ends);
+  replaced.Remove(kWaytypeStreet, mode, true, instant, result);
   TMetaconnect target = info.Target, end = info.End;
-  for (int i = 0; i < 2; ++i) {
-    TConstructResult ignored;
-    ends[i] = TMetaconnect{};
-    FindOrCreateConnect(kWaytypeRoad, cut[i], ends[i], ignored);
-  }
   for (TMetaconnect* point : {&ends[0], &ends[1], &arms[0], &arms[1], &target, &end}) replaced.Forget(*point);
 
   // A cut end is joined to its arm unless the street ends there or the arm starts at it.

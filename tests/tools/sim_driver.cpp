@@ -177,14 +177,16 @@
 //   sim_driver replay FILE
 //     Replays a file of posted command messages, one a line: PLAYER DUETICK COMMAND PAYLOAD (the
 //     payload's bytes in hexadecimal; see sim_replay.h). The world is the calendar game of run on
-//     flat land, with as many players as the file names; each message is posted in the tick before
-//     its due tick and the simulation runs until the last due tick. Prints the number of commands,
-//     the messages still waiting, the ways, buildings, signals and trees, the warnings, the tick and
-//     the state hash. A line it cannot read gives 2 with the file's name and the line number.
+//     flat land, with as many players as the file names, and the rail line's depot building type
+//     (type 7); each message is posted in the tick before its due tick and the simulation runs until
+//     the last due tick. Prints the number of commands, the messages still waiting, the ways,
+//     buildings, depots, signals and trees, the warnings, the tick and the state hash. A line it
+//     cannot read gives 2 with the file's name and the line number.
 //
 //   sim_driver replay-gen SEED COUNT
-//     Prints a replay file of COUNT messages drawn from SEED: curves, routers, crossings, station
-//     tracks, signals, removals and a few trees and terrain changes.
+//     Prints a replay file of COUNT messages drawn from SEED: curves, switches (three-point ways and
+//     switches put into a track), crossings, station tracks, depots, signals, removals and a few
+//     trees and terrain changes.
 //
 //   sim_driver replay-seeds FIRST LAST COUNT
 //     Replays, one seed after the other in one process, the COUNT messages that replay-gen draws

@@ -1,9 +1,10 @@
 #!/bin/sh
 # sim_driver_replay_test.sh DRIVER: a generated replay of 400 command messages (curves, routers,
-# crossings, station tracks, signals, removals) runs through the command queue of the calendar
-# game with no fatal stop: every message ran, ways and signals stand, and two runs print the same
-# hash. The generator draws the same file from the same seed. A refused rebuild and forty short
-# replays of other seeds run to their end. Lines the replay cannot read are refused with status 2
+# crossings, station tracks, depots, signals, removals) runs through the command queue of the
+# calendar game with no fatal stop: every message ran, ways, depots and signals stand, and two runs
+# print the same hash. The generator draws the same file from the same seed. A refused rebuild, the
+# removal of a switch with a leg still being built, and forty short replays of other seeds run to
+# their end. Lines the replay cannot read are refused with status 2
 # and a message naming the file and the line.
 set -eu
 driver="$1"
@@ -41,6 +42,7 @@ printf '%s\n' "$out" | awk -F= '
       bad = 0
       if (v["ways"] < 50) { print "hardly any ways stand"; bad = 1 }
       if (v["signals"] < 2) { print "no signal stands"; bad = 1 }
+      if (v["depots"] < 1) { print "no depot stands"; bad = 1 }
       if (v["hash"] !~ /^[0-9a-f]+$/ || length(v["hash"]) != 16) { print "no hash"; bad = 1 }
       exit bad
     }' || status=$?
@@ -62,6 +64,61 @@ out=$("$driver" replay "$dir/rebuild.txt" 2>"$dir/stderr") || {
   fails=$((fails + 1))
 }
 expect "commands 3" "pending 0" "ways 7" "tick 1775"
+
+# Depots and a switch whose legs are finished one by one: nine depot commands (five depots are
+# built), and a switch laid at tick 197 whose first leg is still being built at tick 309, when the
+# removal of its second leg, only planned, runs. The whole switch goes at once; the replay runs to
+# its end with its depots standing.
+cat >"$dir/switch.txt" <<'EOF'
+1 6 4 000000000000fa44000000000020804500c00f450000000000208045008022450000000000806d45
+1 12 3 01010000008022450000000000806d450080d4440000000000004845
+2 15 3 00000000008022450000000000600646004035450000000000600646
+1 15 3 01000000004035450000000000c05a4500c05a450000000000004845
+1 15 20 0a
+1 19 9 070000000000fa440000000000208045
+1 52 4 0000000000c00f450000000000208045008022450000000000208045004035450000000000806d45
+1 52 3 0000000000409c450000000000e0dd450000af450000000000c0c145
+1 52 3 0100000000403545000000000080224500c00f450000000000004845
+1 54 3 01000000000048450000000000806d45000048450000000000004845
+1 54 9 0700000000806d450000000000004845
+1 57 20 1d00000001
+1 57 3 0100000100802245000000000020804500c05a450000000000808945
+1 57 9 0700000000e092450000000000403545
+1 63 3 0100000000c05a450000000000004845008089450000000000004845
+1 66 20 1300000001
+1 66 4 0000000000806d450000000000004845002080450000000000004845008089450000000000c05a45
+1 66 9 07000000000048450000000000806d45
+1 68 3 01000001002080450000000000a0a54500409c45000000000060b845
+1 99 3 0000000000806d45000000000000fa45004035450000000000b00146
+1 99 3 01000000004035450000000000c05a45008022450000000000208045
+1 101 3 00000000004035450000000000e0dd4500c05a45000000000080d445
+1 101 3 0000000000806d450000000000201946000048450000000000d01d46
+1 104 3 0000000000c00f4500000000007014460000fa440000000000600646
+1 105 9 07000000004035450000000000802245
+2 108 3 0101000000802245000000000020804500c00f450000000000c05a45
+1 108 4 0000000000a0a5450000000000e092450000af450000000000e092450060b8450000000000409c45
+1 110 3 0000000000208045000000000000fa4500e092450000000000b00146
+1 114 3 01010001002080450000000000004845008089450000000000c05a45
+2 114 3 0000000000c00f450000000000c00f46000048450000000000c00f46
+1 164 20 36
+2 193 3 0100000000409c4500000000000048450000af450000000000c05a45
+1 193 20 3e
+1 193 9 0700010000c00f450000000000208045
+1 197 4 0000000000808945000000000000484500e09245000000000000484500409c450000000000c05a45
+1 198 3 0100000000a0a5450000000000a0a5450000af450000000000e09245
+1 202 20 37
+1 256 3 0000000000c00f450000000000a0f0450000af440000000000a0f045
+2 256 3 01010000000048450000000000409c45008022450000000000808945
+1 260 20 1500000001
+1 263 20 26
+1 309 20 6300000001
+EOF
+out=$("$driver" replay "$dir/switch.txt" 2>"$dir/stderr") || {
+  echo "the replay of the switch removal failed:"
+  cat "$dir/stderr"
+  fails=$((fails + 1))
+}
+expect "commands 42" "pending 0" "ways 96" "depots 5" "tick 309"
 
 # Many short generated replays, one process: each runs to its end.
 out=$("$driver" replay-seeds 1 40 150 2>"$dir/stderr") || {

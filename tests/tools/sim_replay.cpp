@@ -1,6 +1,7 @@
 #include "tests/tools/sim_replay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "engine/world/records.h"
 #include "network/construction/stationtracks.h"
 #include "platform/platform.h"
+#include "tools/sample_economy.h"
 #include "tools/sample_world.h"
 
 namespace {
@@ -171,7 +173,7 @@ int CountOf(uint32_t (*find)(uint32_t, uint32_t), uint32_t type) {
 // What a replay left behind.
 struct TReplayCounts {
   int Pending = 0;
-  int Ways = 0, Buildings = 0, Signals = 0, Trees = 0;
+  int Ways = 0, Buildings = 0, Depots = 0, Signals = 0, Trees = 0;
 };
 
 // Runs the messages (in posting order) in a new calendar game on flat land. False when the world
@@ -193,6 +195,8 @@ bool RunReplay(const std::vector<TReplayLine>& lines, TReplayCounts& counts) {
   SpecialBuildingTypes[kPlatformTypeEntry] = kReplayPlatformType;
   SetBuildingTypePrice(BuildingTypes[kReplayPlatformType], 500);
   BuildingTypeCount = std::max<uint8_t>(BuildingTypeCount, kReplayPlatformType);
+  // Depots are the rail line's.
+  sample_economy::SetRailDepotType();
 
   g_warnings = 0;
   platform::SetDebuggerSink(CountWarning);
@@ -216,6 +220,7 @@ bool RunReplay(const std::vector<TReplayLine>& lines, TReplayCounts& counts) {
   for (const TCommandSlot& s : CommandQueue.Slots) counts.Pending += s.Player != 0;
   counts.Ways = CountOf(FindInArrayerBW, kARTypeWay);
   counts.Buildings = CountOf(FindInArrayerBW, kARTypeBuilding);
+  counts.Depots = CountOf(FindInArrayerOA, kARTypeDepot);
   counts.Signals = CountOf(FindInArrayerOA, kARTypeSignal);
   counts.Trees = CountOf(FindInArrayerOA, kARTypeTree);
   return true;
@@ -233,6 +238,7 @@ int ReplayCommands(const std::vector<std::string>& args) {
   std::printf("pending=%d\n", counts.Pending);
   std::printf("ways=%d\n", counts.Ways);
   std::printf("buildings=%d\n", counts.Buildings);
+  std::printf("depots=%d\n", counts.Depots);
   std::printf("signals=%d\n", counts.Signals);
   std::printf("trees=%d\n", counts.Trees);
   std::printf("warnings=%u\n", g_warnings);
@@ -259,35 +265,44 @@ class ReplayMaker {
     const uint32_t kind = Below(100);
     uint16_t command = 0;
     TCommandPayload p{};
-    if (kind < 30) {
+    if (kind < 27) {
       command = kCmdBuildCurveWay;
       const TVector a = RailStart(), b = Near(a);
       Remember(b);
       const uint16_t word = Below(4) == 0 ? 0x0100 : 0;
+      if (word == 0 && segments_.size() < 400) segments_.push_back({a, b});
       p = PackCommandArgs(TCurveWayArgs{1, static_cast<uint8_t>(Below(6) == 0), word, a, b});
-    } else if (kind < 44) {
+    } else if (kind < 39) {
       command = kCmdBuildCurveWay;
       const TVector a = RoadPoint(), b = Near(a);
       p = PackCommandArgs(TCurveWayArgs{0, 0, 0, a, b});
-    } else if (kind < 54) {
+    } else if (kind < 49) {
       command = kCmdPlaceSignal;
       p = PackCommandArgs(TSignalArgs{FinishedRail()});
-    } else if (kind < 58) {
+    } else if (kind < 53) {
       command = kCmdRemoveSignal;
       p = PackCommandArgs(TSignalArgs{FinishedRail()});
-    } else if (kind < 70) {
+    } else if (kind < 65) {
       command = kCmdRemoveWay;
       p = PackCommandArgs(TRemoveArgs{1 + Below(WaysGuess()), static_cast<uint8_t>(Below(4) == 0)});
-    } else if (kind < 73) {
+    } else if (kind < 68) {
       command = kCmdRemoveBuilding;
-      p = PackCommandArgs(TRemoveArgs{1 + Below(20), static_cast<uint8_t>(Below(4) == 0)});
-    } else if (kind < 77) {
+      p = PackCommandArgs(TRemoveArgs{1 + Below(WaysGuess()), static_cast<uint8_t>(Below(4) == 0)});
+    } else if (kind < 72) {
       command = kCmdBuildWay;
       const TVector a = RailStart(), b = Step(a, 1, 0), c = Step(b, 1, Below(2) == 0 ? 1 : -1);
       Remember(b);
       Remember(c);
       p = PackCommandArgs(TThreePointArgs{0, a, b, c});
-    } else if (kind < 81) {
+    } else if (kind < 75) {
+      command = kCmdBuildRouter;
+      p = PackCommandArgs(RouterIntoTrack());
+    } else if (kind < 78) {
+      command = kCmdBuildWayedBuilding;
+      const TVector at = RailStart();
+      p = PackCommandArgs(TWayedBuildingArgs{sample_economy::kRailDepotType, static_cast<uint8_t>(Below(2)), at,
+                                             Below(2) == 0 ? TVector{} : Near(at)});
+    } else if (kind < 82) {
       const TVector m = RoadPoint();
       const TVector a = Step(m, -1, 0), b = Step(m, 1, 0), c = Step(m, 0, 1), d = Step(m, 0, -1);
       if (Below(2) == 0) {
@@ -297,19 +312,19 @@ class ReplayMaker {
         command = kCmdBuildTCrossing;
         p = PackCommandArgs(TThreePointArgs{0, a, b, c});
       }
-    } else if (kind < 85) {
+    } else if (kind < 86) {
       command = kCmdBuildStationTrack;
       const TVector a = RailStart(), b = Step(a, 0, 1 + static_cast<int>(Below(2)));
       Remember(b);
       p = PackCommandArgs(TStationTrackArgs{a, b, Below(3) == 0 ? 1 + Below(4) : 0});
-    } else if (kind < 88) {
+    } else if (kind < 89) {
       command = kCmdRebuildWay;
       const TVector at = RailStart();
       p = PackCommandArgs(TRebuildWayArgs{0, {at.x, 400.0f, at.z - 300.0f}, {0.0f, -400.0f, 300.0f}});
-    } else if (kind < 91) {
+    } else if (kind < 92) {
       command = kCmdConvertToStationTrack;
       p = PackCommandArgs(TConvertArgs{1 + Below(WaysGuess()), 0});
-    } else if (kind < 95) {
+    } else if (kind < 96) {
       command = kCmdPlantTree;
       p = PackCommandArgs(TPlantTreeArgs{RoadPoint(), static_cast<uint8_t>(Below(4))});
     } else {
@@ -318,7 +333,8 @@ class ReplayMaker {
       p = PackCommandArgs(TTerrainArgs{column, row, Below(2) == 0 ? 5 : -5});
     }
     if (command == kCmdBuildCurveWay || command == kCmdBuildWay || command == kCmdBuildXCrossing ||
-        command == kCmdBuildTCrossing || command == kCmdBuildStationTrack)
+        command == kCmdBuildTCrossing || command == kCmdBuildStationTrack || command == kCmdBuildRouter ||
+        command == kCmdBuildWayedBuilding)
       ++builds_;
     // A few messages a tick, a few ticks apart, sometimes a longer pause (what is built is
     // finished 100 ticks after it was started).
@@ -367,6 +383,24 @@ class ReplayMaker {
       if (dx != 0 || dz != 0) return Step(p, dx, dz);
     }
   }
+  // A switch into the middle of a straight rail curve drawn before (the ray falls on it from above and
+  // behind), branching off ahead to one side; any point when none was drawn yet.
+  TRouterArgs RouterIntoTrack() {
+    TVector a = RailStart(), b = Near(a);
+    if (!segments_.empty()) {
+      const TSegment& s = segments_[Below(static_cast<uint32_t>(segments_.size()))];
+      a = s.A;
+      b = s.B;
+    }
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    const float ux = dx / length, uz = dz / length, side = Below(2) == 0 ? 1.0f : -1.0f;
+    const TVector middle{(a.x + b.x) / 2.0f, 0.0f, (a.z + b.z) / 2.0f};
+    const TVector target{middle.x + 400.0f * ux - 200.0f * side * uz, 0.0f, middle.z + 400.0f * uz + 200.0f * side * ux};
+    return TRouterArgs{0, {middle.x, 400.0f, middle.z - 300.0f}, {0.0f, -400.0f, 300.0f}, target,
+                       static_cast<uint8_t>(Below(4) == 0)};
+  }
+
   // The ways there may be: a few per construction so far.
   uint32_t WaysGuess() const { return 4 + 3 * builds_; }
 
@@ -387,8 +421,12 @@ class ReplayMaker {
     TVector Point;
     uint32_t Due;
   };
+  struct TSegment {
+    TVector A, B;
+  };
   std::mt19937 random_;
   std::vector<TRailPoint> rail_;
+  std::vector<TSegment> segments_;
   uint32_t builds_ = 0;
   uint32_t due_ = 1;
   int inTick_ = 0;
@@ -425,8 +463,8 @@ int ReplaySeeds(const std::vector<std::string>& args) {
     TReplayCounts counts;
     if (!InPostingOrder("seed " + std::to_string(seed), lines)) return 1;
     if (!RunReplay(lines, counts)) return 1;
-    std::printf("seed=%u commands=%u pending=%d ways=%d signals=%d warnings=%u tick=%u\n", seed, count, counts.Pending,
-                counts.Ways, counts.Signals, g_warnings, GameTime);
+    std::printf("seed=%u commands=%u pending=%d ways=%d depots=%d signals=%d warnings=%u tick=%u\n", seed, count,
+                counts.Pending, counts.Ways, counts.Depots, counts.Signals, g_warnings, GameTime);
     if (seed == last) break;
   }
   return 0;

@@ -13,18 +13,20 @@
 #include <vector>
 
 // replay FILE: resets the world to the calendar game on flat land (with as many players as the
-// file names, each starting as player 1 does), posts each message in the tick before its due tick
-// (messages of one tick in the file's order) and runs the simulation step until the last due tick
-// has run. Prints the number of commands, the messages still waiting, the ways, buildings, signals
+// file names, each starting as player 1 does, and the rail line's depot building type,
+// sample_economy::kRailDepotType), posts each message in the tick before its due tick (messages of
+// one tick in the file's order) and runs the simulation step until the last due tick has run.
+// Prints the number of commands, the messages still waiting, the ways, buildings, depots, signals
 // and trees, the warnings, the tick and the state hash. A line it cannot read, or more messages
 // due in one tick than the queue holds (50), is reported on standard error with the file's name
 // and the line number, and gives 2; so does a file that cannot be read.
 int ReplayCommands(const std::vector<std::string>& args);
 // replay-gen SEED COUNT: prints a replay file of COUNT messages (0..100000) drawn from SEED: rail
-// and road curves on a lattice, routers, crossings, station tracks, signals placed and removed at
-// the rail points, rebuilds of the way under a ray, removals of ways and buildings, ways made
-// stops, trees and terrain, mostly of player 1 and some of player 2, a few in each tick. 2 for
-// arguments it does not understand.
+// and road curves on a lattice, routers (three-point ways, and switches put into a straight rail
+// curve drawn before), crossings, station tracks, rail depots at the rail points, signals placed
+// and removed at the rail points, rebuilds of the way under a ray, removals of ways and buildings,
+// ways made stops, trees and terrain, mostly of player 1 and some of player 2, a few in each tick.
+// 2 for arguments it does not understand.
 int GenerateReplay(const std::vector<std::string>& args);
 // replay-seeds FIRST LAST COUNT: for each seed FIRST..LAST, replays in this process the COUNT
 // messages that replay-gen draws from it. Prints "seed=S" before each run (a fatal stop ends the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "economy/step/commands.h"
+#include "economy/step/plans.h"
 #include "economy/step/services.h"
 #include "economy/step/tick.h"
 #include "economy/step/worldstate_hash.h"
@@ -872,6 +873,78 @@ TEST_F(Handlers, RemovingARouterLegTakesTheWholeRouter) {
   EXPECT_TRUE(WaysOfType(kWaytypeRouter).empty());
 }
 
+// The construction sweep finishes the parts of a router or a crossing one by one, so a leg may still
+// be being built (a rail leg has no block yet) while the rest is finished. A removal from any part
+// then takes the whole junction at once, also one only planned; with every part finished a planned
+// removal marks them all and a second one lifts the marks.
+TEST_F(Handlers, AJunctionWithALegStillBeingBuiltGoesWholeFromWhicheverPartIsClicked) {
+  enum Clicked { kUnfinishedLeg, kOtherLeg, kCentre };
+  const struct {
+    const char* name;
+    bool crossing;
+    bool legUnfinished;
+    Clicked clicked;
+    uint8_t planOnly;
+  } cases[] = {
+      {"router: a finished leg, planned removal", false, true, kOtherLeg, 1},
+      {"router: the centre, planned removal", false, true, kCentre, 1},
+      {"router: the leg being built, planned removal", false, true, kUnfinishedLeg, 1},
+      {"router: a finished leg, removal", false, true, kOtherLeg, 0},
+      {"router all finished: a leg, planned removal", false, false, kOtherLeg, 1},
+      {"crossing: a finished arm, planned removal", true, true, kOtherLeg, 1},
+      {"crossing all finished: an arm, planned removal", true, false, kOtherLeg, 1},
+  };
+  const TVector c{1030 + std::cos(0.2792527f) * 280, 0, 1000 + std::sin(0.2792527f) * 280};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ArrayerReset();
+    TConstructResult r{};
+    if (k.crossing) {
+      BuildXCrossing({800, 0, 1000}, {1200, 0, 1000}, {1000, 0, 1200}, {1000, 0, 800}, 0, 0, 1, r);
+    } else {
+      BuildWay({1000, 0, 1000}, {1200, 0, 1000}, c, 0, 0, 1, r);
+    }
+    ASSERT_EQ(r, Set({0}));
+    Players[1].Finances[0].Balance = 1.0e6L;
+    ASSERT_FALSE(CompletePlannedConstructions(1, 0, false));
+    const uint8_t waytype = k.crossing ? kWaytypeXCrossing : kWaytypeRouter;
+    std::vector<uint32_t> legs;
+    uint32_t centre = 0;
+    for (const TWay& w : WaysOfType(waytype)) {
+      if (WayPart(w) == (k.crossing ? kCrossingCentrePart : kRouterCentrePart)) {
+        centre = w.Index;
+      } else {
+        legs.push_back(w.Index);
+      }
+    }
+    ASSERT_NE(centre, 0u);
+    ASSERT_GE(legs.size(), 3u);
+    legs.push_back(centre);
+    for (const uint32_t part : legs) {
+      if (k.legUnfinished && part == legs[0]) continue;
+      TWay w = ReadWay(part);
+      FinishWay(w);
+      w.A_Overwrite();
+    }
+    ASSERT_EQ(Value(ReadWay(legs[0]).State), k.legUnfinished ? 1 : 2);
+    if (!k.crossing) {
+      ASSERT_EQ(ReadWay(legs[0]).Block == 0, k.legUnfinished);
+    }
+    const uint32_t clicked = k.clicked == kUnfinishedLeg ? legs[0] : k.clicked == kOtherLeg ? legs[1] : centre;
+    RemoveWay(clicked, 0, 1, k.planOnly, r);
+    EXPECT_EQ(r, Set({0}));
+    if (k.legUnfinished) {
+      EXPECT_TRUE(WaysOfType(waytype).empty());
+      continue;
+    }
+    for (const uint8_t state : {3, 2}) {
+      for (const TWay& w : WaysOfType(waytype)) EXPECT_EQ(Value(w.State), state) << w.Index;
+      RemoveWay(clicked, 0, 1, k.planOnly, r);
+      EXPECT_EQ(r, Set({0}));
+    }
+  }
+}
+
 namespace {
 constexpr uint16_t kBridgeType = 33, kHouseType = 34;
 
@@ -909,6 +982,34 @@ TEST_F(Handlers, ABuildingMarkedForDemolitionMarksItsWaysAndALiftedMarkLiftsThem
   EXPECT_EQ(r, Set({0}));
   EXPECT_FALSE(ArrayerHolds(kTBuildingDesc, house));
   EXPECT_TRUE(WaysOfType(kWaytypeStreet).empty());
+}
+
+// A building finishes apart from its ways: a mark on it, and the mark's lift, leave a way still
+// being built as it is (it has no block yet), and the building's removal takes the way along.
+TEST_F(Handlers, AMarkOnABuildingLeavesItsWayThatIsStillBeingBuilt) {
+  SetBuildingTypeUse(BuildingTypes[kHouseType], 0);
+  const uint32_t way = Lay(kWaytypeRail, Rail(500, 1000), Rail(1000, 1000), false);
+  TWay w = ReadWay(way);
+  w.State = 1;
+  w.A_Overwrite();
+  const uint32_t house = BuildingWith(kHouseType, {way});
+  for (const uint8_t state : {3, 2}) {
+    TConstructResult r{};
+    RemoveBuilding(house, 0, 1, 1, r);
+    ASSERT_EQ(r, Set({0}));
+    TBuilding b{};
+    b.A_Read(house);
+    EXPECT_EQ(Value(b.State), state);
+    EXPECT_EQ(Value(ReadWay(way).State), 1);
+    EXPECT_EQ(ReadWay(way).Block, 0u);
+  }
+  TConstructResult r{};
+  RemoveBuilding(house, 0, 1, 1, r);  // marked again, then built: both go
+  ASSERT_EQ(r, Set({0}));
+  Players[1].Finances[0].Balance = 1.0e6L;
+  ASSERT_FALSE(CompletePlannedConstructions(1, 0, false));
+  EXPECT_FALSE(ArrayerHolds(kTBuildingDesc, house));
+  EXPECT_FALSE(ArrayerHolds(kTWayDesc, way));
 }
 
 TEST_F(Handlers, ABridgeGoesWithTheBridgesAlongItsRun) {

@@ -299,6 +299,21 @@ TEST_F(WayRecords, AFreedTrainInTheBlocksListIsPassedOver) {
   EXPECT_EQ(CallsOf({"OnDestroyTrain"}), Calls{});
 }
 
+// A rail way in no block (one never finished, left marked) carries no train: checked and removed
+// without reading a block.
+TEST_F(WayRecords, ARailWayInNoBlockIsCheckedAndRemovedWithoutOne) {
+  const auto c = Row(2);
+  const uint32_t w = AddPlainWay(c[0], c[1], 1);
+  TWay way = Way(w);
+  way.Block = 0;
+  way.State = 3;
+  way.A_Overwrite();
+  EXPECT_EQ(Elements(Destroy(w, 0)), std::vector<int>{0});
+  EXPECT_TRUE(HasWay(w));
+  EXPECT_EQ(Elements(Destroy(w, 2)), std::vector<int>{0});
+  EXPECT_FALSE(HasWay(w));
+}
+
 // A connection the way names is deleted when it is left without ways, also when it did not hold
 // the way; one that still holds another way stays.
 TEST_F(WayRecords, ANamedConnectionLeftWithoutWaysIsDeleted) {

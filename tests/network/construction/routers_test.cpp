@@ -333,6 +333,31 @@ TEST_F(Routers, ARouterPutIntoATrackReplacesItsPieceAndIsJoinedAtBothCutEnds) {
   EXPECT_EQ(AddRouterInfo.Valid, 0);  // the ways it named are gone
 }
 
+TEST_F(Routers, ARouterWhoseCutEndWouldMeetAConnectJoiningTwoWaysIsRefusedBeforeTheTrackIsCut) {
+  // One way from 1000 to 1500 along z = 1000. A track from the east ends at the way's end
+  // (1500, 0, 1000) on a connect of its own, and a second way leaves that connect. The way's
+  // connect there goes with the way; the cut end would be joined again on the track's.
+  const uint32_t way = Lay(kWaytypeRail, Rail(1000, 1000), Rail(1500, 1000));
+  const uint32_t east = Lay(kWaytypeRail, Rail(1800, 1000), Rail(1500, 1000));
+  const TWay eastWay = Stored(east);
+  const uint32_t there = eastWay.Connections[Near(ConnectAt(eastWay, 0), {1500, 0, 1000}) ? 0 : 1];
+  TMetaconnect from{};
+  LoadConnect(from, there);
+  Lay(kWaytypeRail, from, Rail(1500, 1300));
+  ASSERT_NE(ConnectByIndex(there).WayB, 0u);
+  const TVector target = Along({1230, 0, 1000}, 190);
+  for (const uint8_t mode : {0, 1}) {
+    SetRouterFromWay(AddRouterInfo, way, {1200, 0, 1010});
+    PrepareRouterBranch(AddRouterInfo, Rail(target.x, target.z));
+    ASSERT_EQ(AddRouterInfo.BranchPrepared, 1);
+    TConstructResult r;
+    ConstructAddRouter(*curve_, {}, 0, mode, r);
+    EXPECT_EQ(r, Set({17})) << int(mode);
+    EXPECT_EQ(Ways().size(), 3u) << int(mode);  // the track stands
+    EXPECT_TRUE(ArrayerHolds(kTWayDesc, way)) << int(mode);
+  }
+}
+
 TEST_F(Routers, RebuildingARouterLaysAPlainTrackBetweenItsFirstTwoLegs) {
   ASSERT_EQ(Router(Rail(Along(kM1, 190).x, Along(kM1, 190).z), 0, 1), Set({0}));
   TWay leg = RouterWay(2);

@@ -130,6 +130,28 @@ TEST_F(WayExtensions, ARoadEndingOnAStreetMakesATCrossingWithTheStreetJoinedAgai
   }
 }
 
+TEST_F(WayExtensions, AStreetWhoseCutEndWouldMeetAConnectJoiningTwoWaysIsRefusedBeforeItIsCut) {
+  // One street from 800 to 1300 along z = 1000. A road from the east ends at the street's end
+  // (1300, 0, 1000) on a connect of its own, and a second road leaves that connect. The street's
+  // connect there goes with the street; the cut end would be joined again on the road's.
+  const uint32_t street = Lay(kWaytypeRoad, Road(800, 1000), Road(1300, 1000));
+  const uint32_t east = Lay(kWaytypeRoad, Road(1600, 1000), Road(1300, 1000));
+  const TWay eastWay = Stored(east);
+  const uint32_t there = eastWay.Connections[Near(ConnectAt(eastWay, 0), {1300, 0, 1000}) ? 0 : 1];
+  TMetaconnect from{};
+  LoadConnect(from, there);
+  Lay(kWaytypeRoad, from, Road(1300, 1300));
+  ASSERT_NE(ConnectByIndex(there).WayB, 0u);
+  for (const uint8_t mode : {0, 1}) {
+    SetExtendWayInfo(ExtendWayInfo, Stored(street), {1000, 0, 1010});
+    ASSERT_EQ(ExtendWayInfo.Valid, 1);
+    SetExtendTargetConnect(ExtendWayInfo, RoadConnect({1000, 0, 700}));
+    EXPECT_EQ(Extend(mode), Set({17})) << int(mode);
+    EXPECT_EQ(Ways().size(), 3u) << int(mode);  // the street stands
+    EXPECT_TRUE(ArrayerHolds(kTWayDesc, street)) << int(mode);
+  }
+}
+
 TEST_F(WayExtensions, ARoadRunningOnAcrossTheStreetMakesAnXCrossing) {
   const std::vector<uint32_t> s = Streets();
   SetExtendWayInfo(ExtendWayInfo, Stored(s[1]), {1050, 0, 1010});
