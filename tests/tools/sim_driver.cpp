@@ -209,6 +209,7 @@
 #include "economy/step/services.h"
 #include "economy/money/finances.h"
 #include "engine/files/repository.h"
+#include "engine/base/diagnostics.h"
 #include "engine/base/maths.h"
 #include "engine/base/random.h"
 #include "engine/base/worldstate.h"
@@ -687,6 +688,9 @@ int Run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+  // A fatal stop ends the driver at once: the stop's wait is for a window nobody reads here, and a
+  // replay that stops would only keep its test waiting.
+  sys_test::SetFatalWait(0);
   // A data file of the current folder (news, tutorial) that cannot be read stops the run with the
   // file layer's error.
   try {
