@@ -274,7 +274,7 @@ Ret:
 Return: {
   // Nothing of the returning call left to release: on after the CALL at once.
   const auto depth = OpenCalls;
-  if (depth > 0 && Allocated[AllocatedCount - 1].Depth < depth && ProcedureDepths[ProcedureCount - 1] < depth)
+  if (depth > 0 && Allocated[AllocatedEnd - 1].Depth < depth && ProcedureDepths[ProcedureCount - 1] < depth)
       [[likely]] {
     TFastIns* back = ReturnCode[--OpenCalls];
     ip = back != nullptr ? back : FastInstruction(ReturnOffsets[OpenCalls]);

@@ -503,6 +503,44 @@ TEST_F(Interpreter, HostVariableSlotsAreAllocatedAnewByEveryRun) {
   }
 }
 
+// The slot pool gives each name a SET lists the lowest free slot, and frees a slot wherever it
+// stands among the allocations: the oldest, one in the middle, one the caller of a procedure
+// took; a RET then releases its call's slots and no other. The slots are read from the handles
+// PUSHPOINTER makes (the slot number in their low bits).
+TEST_F(Interpreter, SlotsFreedAnywhereAreTakenAgainLowestFirst) {
+  AddExtProc("take", Take, "", 1, 0);
+  const int32_t h = static_cast<int32_t>(ExtVarCount());  // the host variables' slots come first
+  const auto slots = [] {
+    std::vector<int32_t> v;
+    for (const int32_t t : g_taken) v.push_back(t & 0x7FF);
+    return v;
+  };
+  g_taken.clear();
+  Run({"@TAKE", "SET A,B,C,D,E INTEGER", "UNSET A", "UNSET C", "SET F,G,H INTEGER", "PUSHPOINTER F", "CALLEXT TAKE",
+       "PUSHPOINTER G", "CALLEXT TAKE", "PUSHPOINTER H", "CALLEXT TAKE", "PROC P", "SET X INTEGER", "UNSET B",
+       "SET Y INTEGER", "PUSHPOINTER X", "CALLEXT TAKE", "PUSHPOINTER Y", "CALLEXT TAKE", "RET", "CALL P",
+       "SET Z INTEGER", "PUSHPOINTER Z", "CALLEXT TAKE", "MOV E 9", "PUSHV E", "CALLEXT TAKE", "PUSHV B"});
+  EXPECT_EQ(LastMessage(), "I-019 : ERROR : Variable not set (\"B\")");
+  EXPECT_EQ(slots(), (std::vector<int32_t>{h, h + 2, h + 5, h + 6, h + 1, h + 1, 9}));
+  // Past whole words of slots in use: 130 names, the first and one in the middle freed, and
+  // the newest.
+  std::vector<std::string> lines = {"@TAKE"};
+  for (int first = 0; first < 130; first += 35) {
+    std::string names;
+    for (int k = first; k < std::min(130, first + 35); ++k) names += (names.empty() ? "V" : ",V") + std::to_string(k);
+    lines.push_back("SET " + names + " INTEGER");
+  }
+  for (const char* line : {"UNSET V0", "UNSET V129", "SET V0,W INTEGER", "UNSET V64", "SET U INTEGER",
+                           "PUSHPOINTER V0", "CALLEXT TAKE", "PUSHPOINTER W", "CALLEXT TAKE", "PUSHPOINTER U",
+                           "CALLEXT TAKE"})
+    lines.push_back(line);
+  g_taken.clear();
+  Reports().clear();
+  Run(lines);
+  EXPECT_TRUE(Reports().empty()) << LastMessage();
+  EXPECT_EQ(slots(), (std::vector<int32_t>{h, h + 129, h + 64}));
+}
+
 // A run of the image linked already goes as the run that linked it, however the run before it
 // left its names: locals still set (over a host variable's name too), a host variable's slot
 // freed and its name set anew, a run stopped inside a call or at any step.
