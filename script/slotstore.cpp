@@ -27,6 +27,7 @@ bool HostSlotFreed = false;
 int32_t FindFreeSlot(int32_t From, int32_t At) {
   int32_t i = From;
   while (i < kScriptPoolSize && VariableSlots[i].InUse) ++i;
+  ExtraSteps += (i - From) / kSlotsPerStep;
   if (i >= kScriptPoolSize) [[unlikely]] FaultVariablesFull(At);
   return i;
 }

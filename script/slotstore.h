@@ -93,7 +93,9 @@ VM_HOT void CopySlotToPlain(const TSVariable& S, TQzVariant& Dst) {
 }
 
 // The lowest-numbered free slot from From on (From names a slot in use or the end of the pool);
-// a full pool is reported at code offset At.
+// a full pool is reported at code offset At. A search that passes many slots in use (a pool with
+// holes) adds a step to ExtraSteps for every kSlotsPerStep of them.
+constexpr int32_t kSlotsPerStep = 32;
 int32_t FindFreeSlot(int32_t From, int32_t At);
 
 // Takes slot i, the lowest-numbered free slot, and appends it to the allocated list. A free
