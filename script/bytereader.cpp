@@ -27,7 +27,8 @@ TQzVariant PushedConstant(uint8_t TypeCode) {
 }
 
 // CALC: the CALC as read once while decoded runs are on, else read from the code as it runs;
-// its steps beyond the first (one per operation, the passes of float remainders) to ExtraSteps.
+// its steps beyond the first (one per operation, those of its float remainders' passes) to
+// ExtraSteps.
 void ExecuteCalc() {
   if (DecodedRuns) {
     if (const TDecodedCalc* c = DecodedCalcAt(ProgramCounter)) {
@@ -100,6 +101,7 @@ void SkipNext() {
   }
 }
 
+// SET and UNSET, their names beyond the first to ExtraSteps.
 void ExecuteSet() {
   const uint8_t count = ReadU8();
   const uint8_t type = ReadU8();
@@ -108,6 +110,7 @@ void ExecuteSet() {
     if (name == 0 || name > VarLinkCount) Fault("I-018 : ERROR : Invalid variable number (" + Num(name) + ")");
     DeclareVariable(name, type, ProgramCounter);
   }
+  ExtraSteps += NameSteps(count) - 1;
 }
 
 void ExecuteUnset() {
@@ -118,6 +121,7 @@ void ExecuteUnset() {
     if (name > VarLinkCount) Fault("I-018 : ERROR : Invalid variable number (" + Num(name) + ")");
     UnsetVariable(name);
   }
+  ExtraSteps += NameSteps(count) - 1;
 }
 
 }  // namespace
@@ -156,7 +160,10 @@ void StepBytes() {
         AssignVariant(src, dst);
         break;
       }
-      case kMnCallExt: CallHostRoutine(); break;
+      case kMnCallExt:
+        CallHostRoutine();
+        ExtraSteps += kScriptHostCallSteps - 1;
+        break;
       case kMnIf:
         if (PlainInteger(Accumulator) == 0) SkipNext();
         break;

@@ -152,7 +152,7 @@ bool CalcOperate(uint8_t Op, const TQzVariant& A, const TQzVariant& B, TQzVarian
         uint32_t passes = 1;
         if (!SubtractWhileAbove(x, y, r, &passes))
           return CalcFail("I-017 : ERROR : Remainder never ends (" + A.GetString() + " mod " + B.GetString() + ")!");
-        ExtraSteps += passes - 1;
+        ExtraSteps += kScriptRemainderPassSteps * passes;
         SetPlainFloat(D, static_cast<float>(r));
         return true;
       }

@@ -133,10 +133,10 @@ const TDecodedCalc* DecodedCalcAt(int32_t At);
 // Keeps a CALC read by the decoder for the image linked last.
 const TDecodedCalc* KeepCalc(TDecodedCalc&& C);
 // D := A Op B. False after a reported error, which leaves D as it was. A float remainder adds
-// its passes beyond the first to ExtraSteps.
+// the steps of its passes to ExtraSteps (kScriptRemainderPassSteps each).
 bool CalcOperate(uint8_t Op, const TQzVariant& A, const TQzVariant& B, TQzVariant& D);
 // The CALC as read once, once the plain paths have not taken it; leaves ProgramCounter after it.
-// Its float remainders' passes go to ExtraSteps.
+// The steps of its float remainders' passes go to ExtraSteps.
 void RunCalcGenerally(const TDecodedCalc& C);
 // The CALC as read once, by whichever path takes it, its steps beyond the first to ExtraSteps.
 void RunDecodedCalc(const TDecodedCalc& C);

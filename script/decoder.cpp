@@ -91,15 +91,15 @@ int32_t ReadUnset(int32_t At, uint16_t& Count) {
 }
 
 // From At, after the names of an UNSET: RET, or an UNSET and RET, with instructions that do
-// nothing between. The second UNSET's names go to FastNames and Count; Steps gains the
-// instructions before the RET (the nops and the second UNSET). The offset after the RET, or -1.
+// nothing between. The second UNSET's names go to FastNames and Count; Steps gains the steps
+// before the RET (the nops' and the second UNSET's). The offset after the RET, or -1.
 int32_t ReadToRet(int32_t At, uint16_t& Count, int32_t& Steps) {
   int32_t steps = 0;
   int32_t at = PassNops(At, steps);
   uint16_t count = Count;
   const size_t names = FastNames.size();
   if (const int32_t after = ReadUnset(at, count); after >= 0) {
-    ++steps;
+    steps += static_cast<int32_t>(NameSteps(count - Count));
     at = PassNops(after, steps);
   }
   if (at >= CodeSize || OpcodeMap[CodeBuffer[at]] != kMnRet || CodeSize - at < 11) {
@@ -120,6 +120,7 @@ void TakeReturn(TFastIns& I, int32_t At, uint8_t Op) {
   uint16_t count = 0;
   const int32_t after = ReadUnset(PassNops(At, steps), count);
   if (after < 0) return;
+  steps += static_cast<int32_t>(NameSteps(count)) - 1;
   const int32_t exit = ReadToRet(after, count, steps);
   if (exit < 0) {
     FastNames.resize(first);
@@ -254,7 +255,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
       if (!names(CodeBuffer[pc - 1], true)) break;
       op = kFUnset;
       uint16_t count = I.A;
-      int32_t steps = 0;
+      int32_t steps = static_cast<int32_t>(NameSteps(I.A)) - 1;
       if (const int32_t exit = ReadToRet(pc, count, steps); exit >= 0) {
         I.C = count;
         I.Steps = RunExtraSteps(kFUnsetRet) + steps;
@@ -355,7 +356,7 @@ void DecodeFast(int32_t At, TFastIns& I) {
         if (const int32_t after = ReadUnset(PassNops(pc, steps), count); after >= 0) {
           I.A = count;
           I.Imm = first;
-          I.Steps = RunExtraSteps(kFCalcUnset) + steps + I.CalcExtra;
+          I.Steps = RunExtraSteps(kFCalcUnset) + steps + I.CalcExtra + static_cast<int32_t>(NameSteps(count)) - 1;
           I.Exit = after;
           op = kFCalcUnset;
         }

@@ -255,17 +255,22 @@ Call: {
   ip = OpenCall(*ip, *p);
   FAST_DISPATCH();
 }
+// A SET's search for free slots in a pool with holes charges its steps (ExtraSteps) as it runs.
 Set: {
   const uint16_t* names = FastNames.data() + ip->Imm;
   if (ip->Type == 1) [[likely]] DeclareVariables<true>(names, ip->A, 1, ip->Offset + 5);
   else DeclareVariables<false>(names, ip->A, ip->Type, ip->Offset + 5);
+  budget -= NameSteps(ip->A) - 1;
+  if (ExtraSteps != 0) [[unlikely]] budget -= TakeExtraSteps();
   FAST_NEXT();
 }
 SetOne:
   DeclareLikelyInteger(ip->B, ip->Type, ip->Offset + 5);
+  if (ExtraSteps != 0) [[unlikely]] budget -= TakeExtraSteps();
   FAST_NEXT();
 Unset:
   UnsetNames(*ip, ip->A);
+  budget -= NameSteps(ip->A) - 1;
   FAST_NEXT();
 Jump:
   FAST_GO(ip->Target, TargetIns, TargetCost);
@@ -274,7 +279,7 @@ Ret:
 Return: {
   // Nothing of the returning call left to release: on after the CALL at once.
   const auto depth = OpenCalls;
-  if (depth > 0 && Allocated[AllocatedCount - 1].Depth < depth && ProcedureDepths[ProcedureCount - 1] < depth)
+  if (depth > 0 && Allocated[AllocatedEnd - 1].Depth < depth && ProcedureDepths[ProcedureCount - 1] < depth)
       [[likely]] {
     TFastIns* back = ReturnCode[--OpenCalls];
     ip = back != nullptr ? back : FastInstruction(ReturnOffsets[OpenCalls]);
@@ -377,6 +382,7 @@ CallExt:
   ip->Routine();
   ProgramCounter = ip->Next;
   if (QuitFlag || ScriptErrorFlag) return;
+  budget -= kScriptHostCallSteps - 1;
   FAST_NEXT();
 If:
   if (PlainInteger(Accumulator) == 0) {
@@ -489,6 +495,12 @@ Loop: {
 SetPopV: {
   FAST_RUN(kFSetPopV);
   TSVariable& v = DeclareLikelyInteger(ip->B, ip->Type, ip->Offset + 5);
+  if (ExtraSteps != 0) [[unlikely]] {
+    // The SET's search charged steps: the POPV goes alone, while the budget holds it.
+    budget -= TakeExtraSteps();
+    ip = FastInstruction(ip->Next);
+    FAST_DISPATCH();
+  }
   FAST_TAKEN(kFSetPopV);
   // An integer slot (type code 1) takes an integer from the stack as it is.
   if (StackDepth > 0 && ip->Type == 1 && ValueStack[StackDepth].Kind == kVarInteger) [[likely]] {
@@ -698,10 +710,7 @@ SetSet: {
     if (k == 0) DeclareInSlot(s, ip->B, ip->Type);
     else DeclareInSlot(s, ip->C, static_cast<uint8_t>(ip->Imm));
   };
-  if (!TakeSlotRun(2, declare)) [[unlikely]] {
-    DeclareLikelyInteger(ip->B, ip->Type, ip->Offset + 5);
-    DeclareLikelyInteger(ip->C, static_cast<uint8_t>(ip->Imm), ip->Target);
-  }
+  if (!TakeSlotRun(2, declare)) [[unlikely]] FAST_ALONE();  // a pool with holes: one by one
   budget -= ip->Steps;
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }

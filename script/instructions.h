@@ -32,9 +32,13 @@ struct TLoopPlan;
 //          the unnamed byte, ENDBLOCK, NONE, BLOCK), each a step; the decoder adds them to its
 //          TFastIns::Steps. A CALC counts a step more per operation beyond its first (CalcSteps:
 //          TFastIns::CalcExtra, which a run starting with it needs in the budget too, and which
-//          the decoder adds to Steps where a run has them), and its float remainders' passes
-//          beyond one each as it runs (ExtraSteps): where there are any, a run stops after its
-//          CALC and the instructions after it go one by one;
+//          the decoder adds to Steps where a run has them), and the steps of its float
+//          remainders' passes as it runs (ExtraSteps): where there are any, a run stops after its
+//          CALC and the instructions after it go one by one. A SET or UNSET counts a step more
+//          per name beyond its first (NameSteps: a run's are in its Steps, a single
+//          instruction's counted by its handler from A), and a SET its search for free slots as
+//          it runs (ExtraSteps: where a run's SET finds any, the instructions after it go one by
+//          one); a CALLEXT counts kScriptHostCallSteps;
 //   Alone  what runs in its place when the step budget cannot hold the whole run: its first
 //          instruction alone (the run's own code for a single instruction; for a row that
 //          extends another row's run, that row);
@@ -156,7 +160,8 @@ struct TFastIns {
   int32_t Next = 0;       // after the instruction
   int32_t Target = 0;     // JUMP, PROC: where to go on; IF and IFNT: where a skip lands
   int32_t Imm = 0;        // MOV: the integer; INC, DEC: the amount; else an index into a table
-  int32_t Steps = 0;      // runs passing nops: the steps after the first, those nops and CalcExtra included
+  int32_t Steps = 0;      // runs passing nops: the steps after the first, those nops', CalcExtra and
+                          // their UNSETs' names included
   int32_t CalcExtra = 0;  // a CALC and the runs with one: its CalcSteps beyond the first
   TScriptRoutine Routine = nullptr;
   const TDecodedCalc* Calc = nullptr;

@@ -207,6 +207,7 @@ void Relink() {
       s.Value = Registry.HostVariables[size_t(k)];
       s.NameIndex = 0;
       Allocated[k] = {k, 0};
+      EntryOfSlot[k] = k;
     }
     for (const auto& [k, i] : LinkCache.HostBindings) {
       TSVariable& s = VariableSlots[k];
@@ -216,7 +217,7 @@ void Relink() {
   }
   HostGenerationBase = generation;
   AllocationCounter = generation + static_cast<uint32_t>(hosts);
-  AllocatedCount = hosts;
+  AllocatedEnd = hosts;
   FreeSlotHint = hosts;
   HostSlots = hosts;
 }
@@ -232,13 +233,14 @@ void EndOfRun() {
   ProcedureCount = 0;
   // The host slots stay bound for the next run unless the run freed one of them.
   const int32_t hosts = HostSlots;
-  const bool keep = hosts > 0 && AllocatedCount >= hosts && !HostSlotFreed;
+  const bool keep = hosts > 0 && AllocatedEnd - FreedEntries >= hosts && !HostSlotFreed;
   if (!keep) ReleaseKeptHostSlots();
   // Every variable link that is bound names a slot still allocated (a name's bindings are freed
   // newest first), so emptying the links of those slots empties them all but the kept host slots'
-  // links.
+  // links. The kept host slots are the first entries of the list, none of them freed.
   const int32_t first = keep ? hosts : 0;
-  for (int32_t k = first; k < AllocatedCount; ++k) {
+  for (int32_t k = first; k < AllocatedEnd; ++k) {
+    if (Allocated[k].Slot == kFreedEntry) continue;
     TSVariable& s = VariableSlots[Allocated[k].Slot];
     VarLinks[s.NameIndex].Current = nullptr;
     s.Value = &s.Own;
@@ -247,12 +249,12 @@ void EndOfRun() {
   // A kept host slot's link may have been emptied by a slot of the same name bound over it: each
   // such link takes the host slot bound to it last again, which the next run finds as linking
   // left it (the host slots' own chains of bindings are unchanged).
-  if (keep && AllocatedCount > first)
+  if (keep && AllocatedEnd > first)
     for (const auto& [k, i] : LinkCache.HostBindings) VarLinks[i].Current = &VariableSlots[k];
   HostSlotFreed = false;
   KeptHostSlots = keep ? hosts : 0;
   HostSlots = 0;
-  AllocatedCount = 0;
+  AllocatedEnd = FreedEntries = 0;
   FreeSlotHint = 0;
   OpenCalls = 0;
   StackDepth = 0;
@@ -289,7 +291,7 @@ void InitInterpreter() {
   for (TScriptRoutine& r : HostRoutineTable) r = nullptr;
   VarLinkCount = ProcLinkCount = 0;
   ProcedureCount = 0;
-  AllocatedCount = 0;
+  AllocatedEnd = FreedEntries = 0;
   FreeSlotHint = 0;
   OpenCalls = 0;
   Accumulator = TQzVariant();
@@ -319,7 +321,7 @@ enum class TRunEnd { RunningAlready, NoData, Refused, CalcError, Ended };
 TRunEnd RunImage(const uint8_t* Image, size_t Length) {
   if (ScriptRunning) return TRunEnd::RunningAlready;
   ScriptRunning = true;
-  AllocatedCount = 0;
+  AllocatedEnd = FreedEntries = 0;
   HostSlotFreed = false;
   if (Image != nullptr && Length >= 4 && LoadU32(Image) == 0) {
     ScriptRunning = false;

@@ -31,15 +31,28 @@ constexpr int32_t kScriptStackLimit = 1998;        // a script's push above this
 // it stopped; the depth is bounded, far above what any real script nests.
 constexpr int32_t kScriptMaxCallDepth = 100000;
 // Steps of one run, far above any real script's: a script that never ends (an image that jumps
-// to itself) is stopped with "I-022 : ERROR : Step limit reached" and the caller goes on. Each
-// step is a bounded amount of work, so that the budget bounds the run's time as well: an
-// instruction takes one, but a CALC one per operation (at least one, and one per operand beyond
-// the first where an image gives it more operands than operations), and a float remainder one
-// more per pass of its subtraction beyond the first (SubtractWhileAbove's Passes). Counting
-// instructions alone let a loop of one CALC of 200 text joins run for two minutes, and one of
-// 120 float remainders for hours, before it stopped. The instruction after the one whose steps
+// to itself) is stopped with "I-022 : ERROR : Step limit reached" and the caller goes on. A step
+// stands for a bounded amount of work, about what the cheapest instructions do, so that the budget
+// bounds the run's time as well as its length, whatever the run does. An instruction takes one
+// step, and more where its work grows with what it is given:
+// - SET and UNSET: one per name they list (at least one), and a SET one more for every 32 slots
+//   in use that its search for a free slot passes in a pool with holes (kSlotsPerStep);
+// - CALC: one per operation (at least one, and one per operand beyond the first where an image
+//   gives it more operands than operations); a float remainder kScriptRemainderPassSteps more per
+//   pass of its subtraction (SubtractWhileAbove's Passes, at least one), each pass taking as long
+//   as several operations;
+// - CALLEXT: kScriptHostCallSteps in all, for what the costliest host routines do (a text of 255
+//   digits read as a float, a point on a way's curve).
+// Every other instruction does little enough to count as one step: a text holds 255 characters,
+// a RET frees no more slots and procedures than the SETs and PROCs of its call took, and the slot
+// pool frees any slot without moving the others. Counting instructions alone, a loop of one CALC
+// of 200 text joins ran for two minutes before it stopped, one of 120 float remainders would have
+// run for hours, and one of a SET and an UNSET of 255 names for minutes. An instruction's steps
+// beyond its first are counted after it has run: the instruction after the one whose steps
 // overran the budget is the one refused.
 constexpr uint64_t kScriptStepBudget = 50000000;
+constexpr int64_t kScriptRemainderPassSteps = 4;
+constexpr int64_t kScriptHostCallSteps = 32;
 
 // One variable slot. Value is the slot's own value (Own) or, while a host variable stands in
 // for it during a run, that host variable.

@@ -41,10 +41,14 @@ extern TScriptRoutine HostRoutineTable[kScriptPoolSize];
 extern int32_t OpenCalls;   // CALLs not returned yet (procedures.cpp)
 extern uint64_t StepLimit;  // steps a run may take (kScriptStepBudget)
 // Steps the instruction just run is charged beyond its own one that only running it tells: the
-// passes of its CALC's float remainders beyond one each and, where a CALC runs on the
-// byte-reading path, its other steps beyond the first (CalcSteps). Whoever runs the instruction
-// takes them and sets this back to 0.
+// passes of its CALC's float remainders, its SET's search for free slots (FindFreeSlot) and, where
+// an instruction runs on the byte-reading path, all its other steps beyond the first (CalcSteps,
+// NameSteps, kScriptHostCallSteps). Whoever runs the instruction takes them and sets this back
+// to 0.
 extern int64_t ExtraSteps;
+
+// The steps of a SET or UNSET of Names names.
+constexpr int64_t NameSteps(int64_t Names) { return Names > 1 ? Names : 1; }
 
 inline int64_t TakeExtraSteps() {
   const int64_t n = ExtraSteps;

@@ -43,8 +43,8 @@ void CallProcedure() {
 void ReturnToCaller() {
   if (OpenCalls == 0) Fault("I-014 : ERROR : Return without call");
   const int32_t depth = OpenCalls;
-  while (Allocated[AllocatedCount - 1].Depth >= depth)  // the guard's depth is -1
-    ReleaseSlot(VariableSlots[Allocated[AllocatedCount - 1].Slot]);
+  while (Allocated[AllocatedEnd - 1].Depth >= depth)  // the guard's depth is -1
+    ReleaseSlot(VariableSlots[Allocated[AllocatedEnd - 1].Slot]);
   while (ProcedureCount > 0 && Procedures[ProcedureCount - 1].CallDepth >= depth) {
     Unbind(ProcLinks[Procedures[ProcedureCount - 1].NameIndex]);
     --ProcedureCount;

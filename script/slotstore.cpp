@@ -15,8 +15,10 @@ namespace {
   return true;
 }();
 }  // namespace
-TAllocation AllocatedWithGuard[kScriptPoolSize + 1] = {{-1, -1}};
-int32_t AllocatedCount = 0;
+TAllocation AllocatedWithGuard[2 * kScriptPoolSize + 1] = {{-1, -1}};
+int32_t AllocatedEnd = 0;
+int32_t FreedEntries = 0;
+int32_t EntryOfSlot[kScriptPoolSize];
 uint32_t AllocationCounter = 0;
 int32_t HostSlots = 0;
 uint32_t HostGenerationBase = 0;
@@ -25,18 +27,29 @@ bool HostSlotFreed = false;
 int32_t FindFreeSlot(int32_t From, int32_t At) {
   int32_t i = From;
   while (i < kScriptPoolSize && VariableSlots[i].InUse) ++i;
+  ExtraSteps += (i - From) / kSlotsPerStep;
   if (i >= kScriptPoolSize) [[unlikely]] FaultVariablesFull(At);
   return i;
 }
 
-// Takes the slot out of the allocated list, wherever it stands.
 [[gnu::noinline]] void DropAllocated(int32_t Number) {
-  for (int32_t k = AllocatedCount - 1; k >= 0; --k) {
-    if (Allocated[k].Slot == Number) {
-      std::memmove(&Allocated[k], &Allocated[k + 1], sizeof(TAllocation) * size_t(AllocatedCount - k - 1));
-      --AllocatedCount;
-      break;
-    }
+  Allocated[EntryOfSlot[Number]].Slot = kFreedEntry;
+  if (++FreedEntries < kScriptPoolSize) return;
+  // A pool's worth gathered: the list is closed up over them.
+  int32_t n = 0;
+  for (int32_t k = 0; k < AllocatedEnd; ++k) {
+    if (Allocated[k].Slot == kFreedEntry) continue;
+    EntryOfSlot[Allocated[k].Slot] = n;
+    Allocated[n++] = Allocated[k];
+  }
+  AllocatedEnd = n;
+  FreedEntries = 0;
+}
+
+[[gnu::noinline]] void DropFreedEntries() {
+  while (Allocated[AllocatedEnd - 1].Slot == kFreedEntry) {
+    --AllocatedEnd;
+    --FreedEntries;
   }
 }
 

@@ -11,7 +11,8 @@
 
 namespace vm {
 
-// The slots in use in allocation order, each with the number of open CALLs when it was allocated.
+// The slots in use in allocation order, each with the number of open CALLs when it was allocated:
+// entries 0 to AllocatedEnd - 1, oldest first.
 struct TAllocation {
   int32_t Slot;
   int32_t Depth;
@@ -20,10 +21,17 @@ struct TAllocation {
 extern TSVariable VariableSlots[kScriptPoolSize];  // numbered from 0
 extern int32_t FreeSlotHint;                       // no free slot lies below it
 // Allocated[-1] is a guard that names no slot and no call ({-1, -1}), so that the newest entry can
-// be read and compared without asking first whether the list is empty.
-extern TAllocation AllocatedWithGuard[kScriptPoolSize + 1];
+// be read and compared without asking first whether the list is empty. UNSET may free any of a
+// name's slots, the oldest too: a slot freed below the two newest leaves its entry in place,
+// marked kFreedEntry (closing the list up at once would move every entry after it). The newest
+// entry is never a freed one, and the list is closed up once a pool's worth of freed entries has
+// gathered, which moves no more entries than slots were freed since.
+constexpr int32_t kFreedEntry = -2;
+extern TAllocation AllocatedWithGuard[2 * kScriptPoolSize + 1];
 inline constexpr TAllocation* Allocated = AllocatedWithGuard + 1;
-extern int32_t AllocatedCount;
+extern int32_t AllocatedEnd;  // entries, freed ones among them
+extern int32_t FreedEntries;  // below kScriptPoolSize
+extern int32_t EntryOfSlot[kScriptPoolSize];  // each slot in use: its entry
 extern uint32_t AllocationCounter;  // counts allocations: each slot's Generation
 // The host variables' slots of the run: slots 0 to HostSlots - 1, taken at the run's start with
 // the allocations after HostGenerationBase, in slot order. While such a slot is still bound to
@@ -85,7 +93,9 @@ VM_HOT void CopySlotToPlain(const TSVariable& S, TQzVariant& Dst) {
 }
 
 // The lowest-numbered free slot from From on (From names a slot in use or the end of the pool);
-// a full pool is reported at code offset At.
+// a full pool is reported at code offset At. A search that passes many slots in use (a pool with
+// holes) adds a step to ExtraSteps for every kSlotsPerStep of them.
+constexpr int32_t kSlotsPerStep = 32;
 int32_t FindFreeSlot(int32_t From, int32_t At);
 
 // Takes slot i, the lowest-numbered free slot, and appends it to the allocated list. A free
@@ -95,7 +105,8 @@ VM_HOT TSVariable& TakeSlot(int32_t i) {
   TSVariable& s = VariableSlots[i];
   s.InUse = true;
   s.Generation = ++AllocationCounter;
-  Allocated[AllocatedCount++] = {i, OpenCalls};
+  EntryOfSlot[i] = AllocatedEnd;
+  Allocated[AllocatedEnd++] = {i, OpenCalls};
   return s;
 }
 
@@ -108,8 +119,11 @@ inline TSVariable& AllocateSlot(int32_t At) {
   return TakeSlot(i);
 }
 
-// Takes the slot out of the allocated list, wherever it stands.
+// Takes the slot, which is neither of the two newest, out of the allocated list: its entry is
+// marked freed.
 void DropAllocated(int32_t Number);
+// Drops the freed entries that the newest entry's release left at the end of the list.
+void DropFreedEntries();
 
 // Frees slot Number (s), which its name no longer names: a host variable hands the slot back to
 // its own value, and the slot leaves the allocated list.
@@ -124,13 +138,15 @@ inline void FreeSlot(TSVariable& s) {
     if (Number < HostSlots) [[unlikely]] HostSlotFreed = true;
   }
   // A slot stands in the list once; the one released is nearly always the newest or the one
-  // before it (UNSET A,B). The guard before the list names no slot.
-  const int32_t n = AllocatedCount;
+  // before it (UNSET A,B). The guard before the list names no slot and is no freed entry.
+  const int32_t n = AllocatedEnd;
   if (Allocated[n - 1].Slot == Number) {
-    AllocatedCount = n - 1;
+    AllocatedEnd = n - 1;
+    if (Allocated[n - 2].Slot == kFreedEntry) [[unlikely]] DropFreedEntries();
   } else if (n > 1 && Allocated[n - 2].Slot == Number) {
     Allocated[n - 2] = Allocated[n - 1];
-    AllocatedCount = n - 1;
+    EntryOfSlot[Allocated[n - 2].Slot] = n - 2;
+    AllocatedEnd = n - 1;
   } else {
     DropAllocated(Number);
   }
@@ -170,22 +186,23 @@ VM_HOT TSVariable& DeclareVariable(uint16_t Name, uint8_t Type, int32_t At) {
   return s;
 }
 
-// True when the slots in use are exactly slots 0 to AllocatedCount - 1, in whatever order they
-// were allocated. During a run the allocated list holds one entry for each slot in use (taking a
-// slot appends it, freeing one removes it, and the run's start lists the host variables' slots it
-// finds in use), and no slot below FreeSlotHint is free (the hint's rule); so when the hint
-// equals the list's length, the slots below it are in use and they are all the slots in use. The
+// True when the slots in use are exactly the slots below the hint, in whatever order they were
+// allocated. During a run the allocated list holds one entry for each slot in use beside its freed
+// ones (taking a slot appends it, freeing one removes it or marks it freed, and the run's start
+// lists the host variables' slots it finds in use), and no slot below FreeSlotHint is free (the
+// hint's rule); so when the hint equals the number of slots listed, the slots below it are in use
+// and they are all the slots in use. The
 // lowest free slot is then the hint, and once it is taken the one after it, and so on: the pool
 // has no holes, as in a run whose variables are freed newest first (recursion, blocks,
 // procedures that unset what they set).
-inline bool SlotsWithoutHoles() { return FreeSlotHint == AllocatedCount; }
+inline bool SlotsWithoutHoles() { return FreeSlotHint == AllocatedEnd - FreedEntries; }
 
 // Count allocations in a row, each of which would take the lowest free slot, a new generation
 // and an entry at the end of the allocated list (AllocateSlot), taken at once when the pool has
 // no holes and room for them all:
 // - slots: without holes the k-th of them takes slot hint + k (see SlotsWithoutHoles);
 // - generations: the k-th takes AllocationCounter + k + 1, as one AllocateSlot after another;
-// - the list: the k-th entry goes to AllocatedCount + k, which is hint + k, with the open calls;
+// - the list: the k-th entry goes to AllocatedEnd + k, with the open calls;
 // - errors: none can run out of slots with room for all, and taking a slot reports nothing else;
 // - steps: the instruction counts its steps as it did; only the way it takes its slots changes.
 // Use(k, slot) follows each (the k-th from 0), as the instruction does with the slot its k-th
@@ -198,16 +215,19 @@ VM_HOT bool TakeSlotRun(int32_t Count, Each&& Use) {
   const int32_t first = FreeSlotHint;
   if (!SlotsWithoutHoles() || Count > kScriptPoolSize - first) [[unlikely]] return false;
   const int32_t depth = OpenCalls;
+  const int32_t end = AllocatedEnd;
   uint32_t generation = AllocationCounter;
   for (int32_t k = 0; k < Count; ++k) {
     TSVariable& s = VariableSlots[first + k];
     s.InUse = true;
     s.Generation = ++generation;
-    Allocated[first + k] = {first + k, depth};
+    Allocated[end + k] = {first + k, depth};
+    EntryOfSlot[first + k] = end + k;
     Use(k, s);
   }
   AllocationCounter = generation;
-  FreeSlotHint = AllocatedCount = first + Count;
+  FreeSlotHint = first + Count;
+  AllocatedEnd = end + Count;
   return true;
 }
 

@@ -503,6 +503,44 @@ TEST_F(Interpreter, HostVariableSlotsAreAllocatedAnewByEveryRun) {
   }
 }
 
+// The slot pool gives each name a SET lists the lowest free slot, and frees a slot wherever it
+// stands among the allocations: the oldest, one in the middle, one the caller of a procedure
+// took; a RET then releases its call's slots and no other. The slots are read from the handles
+// PUSHPOINTER makes (the slot number in their low bits).
+TEST_F(Interpreter, SlotsFreedAnywhereAreTakenAgainLowestFirst) {
+  AddExtProc("take", Take, "", 1, 0);
+  const int32_t h = static_cast<int32_t>(ExtVarCount());  // the host variables' slots come first
+  const auto slots = [] {
+    std::vector<int32_t> v;
+    for (const int32_t t : g_taken) v.push_back(t & 0x7FF);
+    return v;
+  };
+  g_taken.clear();
+  Run({"@TAKE", "SET A,B,C,D,E INTEGER", "UNSET A", "UNSET C", "SET F,G,H INTEGER", "PUSHPOINTER F", "CALLEXT TAKE",
+       "PUSHPOINTER G", "CALLEXT TAKE", "PUSHPOINTER H", "CALLEXT TAKE", "PROC P", "SET X INTEGER", "UNSET B",
+       "SET Y INTEGER", "PUSHPOINTER X", "CALLEXT TAKE", "PUSHPOINTER Y", "CALLEXT TAKE", "RET", "CALL P",
+       "SET Z INTEGER", "PUSHPOINTER Z", "CALLEXT TAKE", "MOV E 9", "PUSHV E", "CALLEXT TAKE", "PUSHV B"});
+  EXPECT_EQ(LastMessage(), "I-019 : ERROR : Variable not set (\"B\")");
+  EXPECT_EQ(slots(), (std::vector<int32_t>{h, h + 2, h + 5, h + 6, h + 1, h + 1, 9}));
+  // Past whole words of slots in use: 130 names, the first and one in the middle freed, and
+  // the newest.
+  std::vector<std::string> lines = {"@TAKE"};
+  for (int first = 0; first < 130; first += 35) {
+    std::string names;
+    for (int k = first; k < std::min(130, first + 35); ++k) names += (names.empty() ? "V" : ",V") + std::to_string(k);
+    lines.push_back("SET " + names + " INTEGER");
+  }
+  for (const char* line : {"UNSET V0", "UNSET V129", "SET V0,W INTEGER", "UNSET V64", "SET U INTEGER",
+                           "PUSHPOINTER V0", "CALLEXT TAKE", "PUSHPOINTER W", "CALLEXT TAKE", "PUSHPOINTER U",
+                           "CALLEXT TAKE"})
+    lines.push_back(line);
+  g_taken.clear();
+  Reports().clear();
+  Run(lines);
+  EXPECT_TRUE(Reports().empty()) << LastMessage();
+  EXPECT_EQ(slots(), (std::vector<int32_t>{h, h + 129, h + 64}));
+}
+
 // A run of the image linked already goes as the run that linked it, however the run before it
 // left its names: locals still set (over a host variable's name too), a host variable's slot
 // freed and its name set anew, a run stopped inside a call or at any step.
@@ -759,14 +797,23 @@ TEST_F(Interpreter, ImageThatJumpsToItselfEndsAtTheStepBudget) {
   EXPECT_TRUE(Reports().empty());
 }
 
-// A CALC is charged one step per operation, at least one: after "CALC <first>; CALC 7" the second
-// CALC runs only when the step limit holds the first one's charge and its own step. A float
-// remainder adds its passes beyond the first; an image's CALC that loads more operands than its
-// operations read is charged those beyond the first. Both ways of running an image count alike.
-TEST_F(Interpreter, CalcIsChargedOneStepPerOperation) {
+// Each instruction is charged the steps of its work: a CALC one per operation (at least one), a
+// float remainder kScriptRemainderPassSteps more per pass of its subtraction, an image's CALC that
+// loads more operands than its operations read those beyond the first; SET and UNSET one per name
+// (at least one), in a procedure's closing UNSET and RET too, and a SET one more per 32 slots in
+// use its search for a free slot passes; CALLEXT kScriptHostCallSteps. The CALC 7 after them runs
+// only when the step limit holds their charge and its own step. Both ways of running an image
+// count alike.
+TEST_F(Interpreter, EachInstructionIsChargedItsWork) {
+  AddExtProc("count", Count, "", 0, 0);
   const auto sum = [](int operations) {
     std::string s = "CALC 1";
     for (int k = 0; k < operations; ++k) s += "+1";
+    return s;
+  };
+  const auto names = [](int count) {
+    std::string s;
+    for (int k = 0; k < count; ++k) s += (k == 0 ? "" : ",") + std::string(1, char('A' + k / 26)) + char('A' + k % 26);
     return s;
   };
   uint32_t passes = 0;
@@ -778,20 +825,56 @@ TEST_F(Interpreter, CalcIsChargedOneStepPerOperation) {
   for (uint32_t k = 1; k <= 200; ++k) loads.U8(3).U32(k);
   loads.U8(255);
   loads.U8(11).U8(1).U8(3).U32(7).U8(255);  // CALC 7
+  // CALC 5; SET of N names and UNSET of them (the most a SET lists); CALC 7
+  const auto setAndUnset = [](uint32_t n) {
+    ImageBuilder b;
+    for (uint32_t k = 1; k <= n; ++k) b.VarNames.push_back("V" + std::to_string(k));
+    b.U8(11).U8(1).U8(3).U32(5).U8(255);
+    for (const uint8_t opcode : {2, 15}) {
+      b.U8(opcode).U8(uint8_t(n));
+      if (opcode == 2) b.U8(1);  // the type code
+      for (uint32_t k = 1; k <= n; ++k) b.U16(uint16_t(k));
+    }
+    b.U8(11).U8(1).U8(3).U32(7).U8(255);
+    return b.Finish();
+  };
+  // SET of V1..V100; UNSET V1; CALC 5; SET V1,W, whose W passes the 99 slots in use after V1's;
+  // CALC 7
+  ImageBuilder search;
+  for (uint32_t k = 1; k <= 100; ++k) search.VarNames.push_back("V" + std::to_string(k));
+  search.VarNames.push_back("W");
+  search.U8(2).U8(100).U8(1);
+  for (uint16_t k = 1; k <= 100; ++k) search.U16(k);
+  search.U8(15).U8(1).U16(1);
+  search.U8(11).U8(1).U8(3).U32(5).U8(255);
+  search.U8(2).U8(2).U8(1).U16(1).U16(101);
+  search.U8(11).U8(1).U8(3).U32(7).U8(255);
   struct Row {
     std::vector<uint8_t> image;
-    uint64_t charge;
-    const char* first;  // the first CALC's result
+    uint64_t charge;     // of everything before the CALC 7
+    const char* before;  // the result while the CALC 7 is refused
   };
+  const uint64_t remainder = kScriptRemainderPassSteps;
   const Row rows[] = {
       {Assemble({"CALC 5", "CALC 7"}), 1, "5"},
       {Assemble({sum(1), "CALC 7"}), 1, "2"},
       {Assemble({sum(2), "CALC 7"}), 2, "3"},
       {Assemble({sum(10), "CALC 7"}), 10, "11"},
       {Assemble({sum(254), "CALC 7"}), 254, "255"},
-      {Assemble({"CALC 7.5%2.0", "CALC 7"}), 1, "1.500"},  // within one binade: one pass
-      {Assemble({"CALC 1.7014118E38%1.2345679E20", "CALC 7"}), passes, "89294734583595532288.000"},
+      {Assemble({"CALC 7.5%2.0", "CALC 7"}), 1 + remainder, "1.500"},  // within one binade: one pass
+      {Assemble({"CALC 1.7014118E38%1.2345679E20", "CALC 7"}), 1 + remainder * passes, "89294734583595532288.000"},
       {loads.Finish(), 199, "1"},
+      {Assemble({"CALC 5", "SET A INTEGER", "CALC 7"}), 2, "5"},
+      {Assemble({"CALC 5", "SET A,B FLOAT", "CALC 7"}), 3, "5"},
+      {Assemble({"CALC 5", "SET " + names(80) + " INTEGER", "CALC 7"}), 81, "5"},
+      {Assemble({"CALC 5", "SET " + names(80) + " INTEGER", "UNSET " + names(80), "CALC 7"}), 161, "5"},
+      {setAndUnset(255), 511, "5"},
+      {setAndUnset(0), 3, "5"},
+      {search.Finish(), 100 + 1 + 1 + 2 + 99 / 32, "5"},
+      // PROC, CALC 5, CALL, then the procedure's SET, UNSET and RET, which run as one
+      {Assemble({"PROC P", "SET " + names(6) + " INTEGER", "UNSET " + names(6), "RET", "CALC 5", "CALL P", "CALC 7"}),
+       16, "5"},
+      {Assemble({"@COUNT", "CALC 5", "CALLEXT COUNT", "CALC 7"}), 1 + uint64_t(kScriptHostCallSteps), "5"},
   };
   for (const Row& row : rows) {
     for (const bool decoded : {false, true}) {
@@ -801,24 +884,26 @@ TEST_F(Interpreter, CalcIsChargedOneStepPerOperation) {
         Reports().clear();
         ScriptErrorFlag = false;
         const bool holds = limit > row.charge;
-        EXPECT_EQ(RunScript(row.image), holds ? "7" : row.first) << row.first << " at limit " << limit;
-        EXPECT_EQ(LastMessage(), "I-022 : ERROR : Step limit reached") << row.first;  // QUIT or the CALC 7
+        EXPECT_EQ(RunScript(row.image), holds ? "7" : row.before) << row.charge << " at limit " << limit;
+        EXPECT_EQ(LastMessage(), "I-022 : ERROR : Step limit reached") << row.charge;  // QUIT or the CALC 7
       }
     }
     interpreter_test::SetDecodedRuns(true);
   }
 }
 
-// The loops that froze an editor for minutes or hours, one CALC of many costly operations run
-// for ever: they stop at the step limit with its error, having taken no more passes than the
-// limit holds at the CALC's charge (counted by a host variable the loop raises; counting
-// instructions, they took more than ten times as many). At a tenth of the budget, which keeps
-// the test short where the test's own code is built without optimisation.
-TEST_F(Interpreter, EndlessLoopsOfLongCalcsStopWithinTheirCharge) {
+// The loops that froze an editor for minutes or hours, costly instructions run for ever: one CALC
+// of many text joins or float remainders, a SET and an UNSET of many names, a host routine called.
+// They stop at the step limit with its error, having taken no more laps than the limit holds at
+// their charge (counted by a host variable each lap raises; counting instructions, each took
+// more than ten times as many). At a tenth of the budget, which keeps the test short where the
+// test's own code is built without optimisation.
+TEST_F(Interpreter, EndlessLoopsOfCostlyInstructionsStopWithinTheirCharge) {
   constexpr uint64_t kLimit = kScriptStepBudget / 10;
   interpreter_test::SetStepLimit(kLimit);
   static int32_t laps = 0;
   AddExtVar("laps", 0, &laps);
+  AddExtProc("count", Count, "", 0, 0);
   uint32_t passes = 0;
   long double rest = 0;
   ASSERT_TRUE(SubtractWhileAbove<long double>(170141183460469231731687303715884105728.0f,
@@ -828,25 +913,48 @@ TEST_F(Interpreter, EndlessLoopsOfLongCalcsStopWithinTheirCharge) {
     for (int k = 1; k < times; ++k) s += "+" + term;
     return s;
   };
+  const auto compiled = [](const std::vector<std::string>& source) {
+    std::vector<std::string> assembler;
+    TScriptStream code;
+    EXPECT_TRUE(CompileScript(source, assembler, code)) << LastMessage();
+    return code.Bytes;
+  };
+  std::string names80;
+  for (int k = 0; k < 80; ++k) names80 += (k == 0 ? "" : ",") + std::string(1, char('A' + k / 26)) + char('A' + k % 26);
+  ImageBuilder names255;  // SET and UNSET of the most names a SET lists
+  for (int k = 1; k <= 255; ++k) names255.VarNames.push_back("V" + std::to_string(k));
+  names255.VarNames.push_back("LAPS");
+  const uint32_t lap = names255.Here();
+  for (const uint8_t opcode : {2, 15}) {
+    names255.U8(opcode).U8(255);
+    if (opcode == 2) names255.U8(1);  // the type code
+    for (uint16_t k = 1; k <= 255; ++k) names255.U16(k);
+  }
+  names255.U8(27).U16(256).U32(1);  // INC LAPS
+  names255.U8(3).U32(lap);          // JUMP back
   struct Row {
-    std::vector<std::string> source;
-    uint64_t charge;  // of the loop's CALC
+    std::vector<uint8_t> image;
+    uint64_t charge;  // of the lap's costly instructions
   };
   const Row rows[] = {
       // 200 texts of 250 characters joined (each join cut to 255 characters)
-      {{"definevar laps;", "var s:string;", "begin", "  s:='" + std::string(250, 'x') + "';",
-        "  while 1=1 do begin s:=" + repeated("s", 200) + "; laps:=laps+1; end;", "end;"},
+      {compiled({"definevar laps;", "var s:string;", "begin", "  s:='" + std::string(250, 'x') + "';",
+                 "  while 1=1 do begin s:=" + repeated("s", 200) + "; laps:=laps+1; end;", "end;"}),
        199},
       // 120 float remainders, each subtracting through dozens of passes
-      {{"definevar laps;", "var f,g,h:float;", "begin", "  f:=170141183460469231731687303715884105728.0;",
-        "  g:=123456789012345678901.0;", "  while 1=1 do begin h:=" + repeated("f%g", 120) + "; laps:=laps+1; end;",
-        "end;"},
-       119 + 120 * uint64_t(passes)},
+      {compiled({"definevar laps;", "var f,g,h:float;", "begin", "  f:=170141183460469231731687303715884105728.0;",
+                 "  g:=123456789012345678901.0;",
+                 "  while 1=1 do begin h:=" + repeated("f%g", 120) + "; laps:=laps+1; end;", "end;"}),
+       239 + 120 * uint64_t(kScriptRemainderPassSteps) * passes},
+      {Assemble({"^LAPS", "LABEL L", "SET " + names80 + " INTEGER", "UNSET " + names80, "INC LAPS", "JUMP L"}), 160},
+      {names255.Finish(), 510},
+      {Assemble({"@COUNT", "^LAPS", "LABEL L", "CALLEXT COUNT", "INC LAPS", "JUMP L"}), uint64_t(kScriptHostCallSteps)},
   };
   for (const Row& row : rows) {
     laps = 0;
     Reports().clear();
-    RunSource(row.source);
+    ScriptErrorFlag = false;
+    RunScript(row.image);
     EXPECT_EQ(LastMessage(), "I-022 : ERROR : Step limit reached") << row.charge;
     EXPECT_GT(laps, 0) << row.charge;
     EXPECT_LE(uint64_t(laps), kLimit / row.charge) << row.charge;
@@ -1004,6 +1112,20 @@ TEST_F(Interpreter, DecodedRunsMatchTheByteCodeAtEveryStepLimit) {
        "PUSH", "CALL Q", "CALC F%G<1.0", "PUSH", "BUFFC", "CALL Q", "CALC F%G>1.0", "PUSH", "BUFFC", "CALL P",
        "PUSH", "POPV R", "CALC R%G+F%G", "UNSET R", "MOV F 1.7014118E38", "INC K", "CALC K<2", "BUFFC", "IF",
        "JUMP L", "POP"},
+      // SETs in a pool with holes, whose searches for a free slot pass 38 slots in use: alone, as
+      // the first of a SET and its POPV, and as a SET and a SET after it
+      {"SET V0,V1,V2,V3,V4,V5,V6,V7,V8,V9,V10,V11,V12,V13,V14,V15,V16,V17,V18,V19 INTEGER",
+       "SET V20,V21,V22,V23,V24,V25,V26,V27,V28,V29,V30,V31,V32,V33,V34,V35,V36,V37,V38,V39 INTEGER", "UNSET V0",
+       "UNSET V39", "SET X INTEGER", "PUSHVA 7", "SET Y INTEGER", "POPV Y", "UNSET Y", "UNSET X", "SET P INTEGER",
+       "SET Q INTEGER", "UNSET Q", "SET R,S INTEGER", "MOVR Y"},
+      // SETs and UNSETs of several names, alone and closing a procedure or an expression, and host
+      // calls: where the budget holds an UNSET's first step but not its names, or a CALLEXT but
+      // not its charge, the instruction after it is refused
+      {"@SHOWMESS", "PROC P N/INTEGER", "SET N INTEGER", "POPV N", "SET A,B,C INTEGER", "CALC N+1", "MOVR +B",
+       "BUFFC", "CALC B*N", "UNSET C", "MOVR +A", "BUFFC", "PUSHV A", "POP", "UNSET A,B", "UNSET N", "RET",
+       "PROC Q", "SET D,E,F,G FLOAT", "UNSET D,E,F,G", "RET", "SET I INTEGER", "LABEL L", "CALC I", "PUSH",
+       "BUFFC", "CALL P", "PUSH", "CALLEXT SHOWMESS", "CALL Q", "SET J,K INTEGER", "UNSET J,K", "INC I",
+       "CALC I<3", "BUFFC", "IF", "JUMP L"},
       // errors inside runs: a number into a text, a variable gone, division by zero, a pop of the
       // empty stack after SET, a RET without a CALL after UNSET, a full stack
       {"SET T STRING", "SET I INTEGER", "CALC 1+2", "MOVR +I", "CALC I*2", "MOVR +T", "BUFFC", "MOVR I"},
