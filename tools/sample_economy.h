@@ -94,6 +94,13 @@ struct TTransferEconomy {
 };
 TTransferEconomy BuildTransferEconomy();
 
+// The rail line's depot building type (kRailDepotType, a depot for rail): its access way runs 100
+// along the type's +z axis from its anchor at the origin; the building, 80 wide and 100 deep, stands
+// beyond the way's end; type node 1 leads in to the capture node 5, 5 to 6, the exit, and 6 out to
+// type node 2. The table counts the type.
+constexpr uint16_t kRailDepotType = 7;
+void SetRailDepotType();
+
 // The rail-line scenario (sim_driver run rail-line): the goods-way economy with the sample goods,
 // on dry land, the towns Alderby and Bramwick 3,600 apart, each with a street of two town roads 200
 // north of its station and twelve houses for 80 people along it (the people wait to move in); the
@@ -104,13 +111,6 @@ TTransferEconomy BuildTransferEconomy();
 // carrying 40 passengers, stands on the first rail way after Alderby's track and runs on a schedule
 // calling at both stations (its share 50 percent), whose stretches the stations hold. A construction refused stops the
 // program.
-// The rail line's depot building type (kRailDepotType, a depot for rail): its access way runs 100
-// along the type's +z axis from its anchor at the origin; the building, 80 wide and 100 deep, stands
-// beyond the way's end; type node 1 leads in to the capture node 5, 5 to 6, the exit, and 6 out to
-// type node 2. The table counts the type.
-constexpr uint16_t kRailDepotType = 7;
-void SetRailDepotType();
-
 struct TRailLine {
   uint32_t Stations[2] = {};
   std::vector<uint32_t> Ways;  // the first station track, the line, the second station track

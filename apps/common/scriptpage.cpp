@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -132,8 +133,7 @@ bool TScriptPage::saveThroughDialog(const std::string& outcome, bool forDocument
   if (!ConfirmSaveTarget(rules_.Caption, chosen, target)) {
     if (forDocument)
       platform::MessageBox(rules_.Caption, outcome + ": the script's file " +
-                                               ToWinText(QFileInfo(QFile::decodeName(target.c_str())).fileName()) +
-                                               " was not replaced.");
+                                               std::filesystem::path(target).filename().string() + " was not replaced.");
     return false;
   }
   return saveTo(target, outcome, forDocument);
