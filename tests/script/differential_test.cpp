@@ -37,6 +37,7 @@
 #include "script/scripts.h"
 #include "script/sdatabase.h"
 #include "script/sourcecompiler.h"
+#include "tests/support/test_support.h"
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_script_differential_test {
@@ -45,11 +46,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kHere = fs::path(CORVANE_SOURCE_DIR) / "tests" / "script";
+const fs::path kHere = fs::path(testing_support::SourceFolder()) / "tests" / "script";
 const fs::path kInputs = kHere / "differential" / "inputs.txt";
 const fs::path kExpected = kHere / "differential" / "expected.txt";
 const fs::path kPrograms = kHere / "differential" / "programs.txt";
-const fs::path kCorpora = fs::path(CORVANE_SOURCE_DIR) / "fuzz" / "corpus";
+const fs::path kCorpora = fs::path(testing_support::SourceFolder()) / "fuzz" / "corpus";
 
 // ---- The fixed registry
 

@@ -21,6 +21,8 @@
 
 namespace testing_support {
 
+std::string SourceFolder() { return CORVANE_SOURCE_DIR; }
+
 namespace {
 void ThrowFatal(const std::string& text) { throw FatalError(text); }
 }  // namespace
