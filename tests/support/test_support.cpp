@@ -21,7 +21,17 @@
 
 namespace testing_support {
 
-std::string SourceFolder() { return CORVANE_SOURCE_DIR; }
+std::string SourceFolder() {
+  static const std::string folder = [] {
+    const std::filesystem::path file =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "source-folder.txt";
+    std::ifstream in(file);
+    std::string text;
+    if (!std::getline(in, text) || text.empty()) throw std::runtime_error("cannot read " + file.string());
+    return text;
+  }();
+  return folder;
+}
 
 namespace {
 void ThrowFatal(const std::string& text) { throw FatalError(text); }

@@ -18,7 +18,8 @@ struct FatalError : std::runtime_error {
 // the fatal stop's wait. Every test program's main calls it.
 void InstallTestSeams();
 
-// The checkout's top folder, where the tests find their checked-in inputs.
+// The checkout's top folder, where the tests find their checked-in inputs (the build writes it
+// beside the test programs).
 std::string SourceFolder();
 // A fresh empty folder under the system's temporary folder, with a trailing '/'.
 std::string MakeTempFolder(const std::string& tag);
