@@ -11,8 +11,18 @@ TARGETS="$program make_sample_data" "$root/scripts/build.sh" "$root/build/plain"
 "$root/build/plain/tools/make_sample_data" "$root/build/sample" --only-missing
 cd "$root/build/sample"
 binary="$root/build/plain/apps/$program/$program"
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$binary" "$@"
+# Qt keeps its runtime files in XDG_RUNTIME_DIR; where the session has none (as under Xvfb from a
+# plain shell), the program gets a folder of its own, removed when it ends.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d)"
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+  export XDG_RUNTIME_DIR
 fi
-echo "no display: starting $program under Xvfb"
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$binary" "$@"
+status=0
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  "$binary" "$@" || status=$?
+else
+  echo "no display: starting $program under Xvfb (see README: seeing a program under Xvfb)"
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$binary" "$@" || status=$?
+fi
+exit $status

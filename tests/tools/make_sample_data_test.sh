@@ -5,7 +5,7 @@
 # house, the bus, a mesh) and a dangling link in a file's place stay as they are through two more
 # starts (brumin's and vadrel's), while a removed file and a removed folder come back. A file in
 # the place of a folder stops the step with a message and stays. A run without the option writes
-# everything afresh.
+# everything afresh. An option where the folder belongs gets the usage line.
 set -eu
 generator="$1"
 fails=0
@@ -62,6 +62,20 @@ case "$err" in
 esac
 [ "$(cat "$tmp/blocked/gfx_hi")" = "not a folder" ] || fail "the file in the folder's place changed"
 [ -z "$(find "$tmp/blocked" -name '.make_sample_data*')" ] || fail "the failed step left its work folder"
+
+# An option where the folder belongs gets the usage and writes nothing.
+for args in "--help" "-h" "--only-missing" "$tmp/corpus-base --fuzz-corpus --help"; do
+  status=0
+  # shellcheck disable=SC2086
+  err=$(cd "$tmp" && "$generator" $args 2>&1 >/dev/null) || status=$?
+  [ "$status" -eq 2 ] || fail "make_sample_data $args gave status $status"
+  case "$err" in
+    *usage:*) ;;
+    *) fail "make_sample_data $args does not say its usage: $err" ;;
+  esac
+done
+[ ! -e "$tmp/--help" ] && [ ! -e "$tmp/-h" ] && [ ! -e "$tmp/--only-missing" ] && [ ! -e "$tmp/corpus-base" ] ||
+  fail "an option where the folder belongs was taken for a folder"
 
 # Without the option every file is written afresh: the way to the generator's own sample again.
 "$generator" "$tmp/sample" >/dev/null 2>&1
