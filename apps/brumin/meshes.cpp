@@ -538,7 +538,8 @@ std::string LoadMeshFile(TMeshBlock& block, const std::string& requested) {
     problem = MeshStandInText(platform::DiskPath(dir + name), kMeshFileMissing, platform::DiskPath(dir + kNoMeshFile),
                               standInFault);
   } else if (!knownVersion) {
-    problem = "The mesh file " + platform::DiskPath(dir + name) + " " + Mesh2VersionFault() + ": its row shows no polygon.";
+    problem =
+        "The mesh file " + platform::DiskPath(dir + name) + " " + Mesh2VersionFault() + ": its row shows no polygon.";
   }
   staging.vertices = std::min<int>(mesh.VertexCount, kBlockMaxVertices);
   staging.polygons = std::min<int>(mesh.PolygonCount, kMeshMaxPolygons);

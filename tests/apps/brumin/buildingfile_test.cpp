@@ -856,14 +856,11 @@ TEST_F(BuildingFileForm, ABuildingWhoseScriptIsMissingOrDamagedLoadsWithAnEmptyS
 // loaded or checked by hand, holds none: it is no missing file.
 TEST_F(BuildingFileForm, ABuildingWhoseMeshFilesAreMissingOrShortLoadsAndSaysSoInABox) {
   WriteHouse("oldmeshes.bif", [](TBuildingInfo& b) {
-    b.Meshes[2].FileName = "gone.msh";
-    b.Meshes[2].Used = 1;
-    b.Meshes[3].FileName = "cut.msh";
-    b.Meshes[3].Used = 1;
-    b.Meshes[4].FileName = "NONE";
-    b.Meshes[4].Used = 1;
-    b.Meshes[5].FileName = "gone.msh2";
-    b.Meshes[5].Used = 1;
+    const std::pair<int, const char*> used[] = {{2, "gone.msh"}, {3, "cut.msh"}, {4, "NONE"}, {5, "gone.msh2"}};
+    for (const auto& [k, name] : used) {
+      b.Meshes[k].FileName = name;
+      b.Meshes[k].Used = 1;
+    }
     b.Costs = 444;
   });
   testing_support::WriteFileBytes(Buildings("cut.msh"), std::string("\x08\0\0\0", 4));  // 8 vertices, none there
@@ -886,9 +883,9 @@ TEST_F(BuildingFileForm, ABuildingWhoseMeshFilesAreMissingOrShortLoadsAndSaysSoI
     EXPECT_NE(text.find("The mesh file " + Buildings("gone.msh") + " was not found"), std::string::npos) << text;
     EXPECT_NE(text.find("The mesh file " + Buildings("cut.msh") + " ends before its counts say"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("The mesh file " + Buildings("gone.msh2") + " was not found: NoMesh.msh2 is shown in its place."),
-              std::string::npos)
-        << text;
+    const std::string standIn =
+        "The mesh file " + Buildings("gone.msh2") + " was not found: NoMesh.msh2 is shown in its place.";
+    EXPECT_NE(text.find(standIn), std::string::npos) << text;
     EXPECT_EQ(text.find("NONE"), std::string::npos) << text;
     // A page change rebuilds the preview without telling again.
     f.Notebook->setCurrentIndex(f.Notebook->currentIndex() == 1 ? 2 : 1);

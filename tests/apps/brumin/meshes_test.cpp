@@ -497,7 +497,8 @@ TEST_F(BruminMeshes, Msh2ThatDoesNotLoadAsItIsGivesTheAuthorsText) {
   Write("buildings/odd.msh2", odd.Bytes());
   const std::string version = Mesh2VersionFault();
   const std::string gone = "The mesh file buildings/gone.msh2 was not found";
-  const std::string noMesh = "ERROR: buildings/NoMesh.msh2 NOT EXISTS!!";
+  const std::string standIn = ", and the stand-in mesh file buildings/NoMesh.msh2 ";
+  const std::string goneWarning = "ERROR: buildings/gone.msh2 NOT EXISTS!!";
   enum StandIn { kWhole, kMissing, kOdd };
   const struct {
     const char* name;
@@ -506,11 +507,11 @@ TEST_F(BruminMeshes, Msh2ThatDoesNotLoadAsItIsGivesTheAuthorsText) {
     int vertices, triangles;
     std::vector<std::string> warnings;
   } cases[] = {
-      {"gone.msh2", kWhole, gone + ": NoMesh.msh2 is shown in its place.", 5, 4, {"ERROR: buildings/gone.msh2 NOT EXISTS!!"}},
-      {"gone.msh2", kMissing, gone + ", and the stand-in mesh file buildings/NoMesh.msh2 was not found: its row shows no mesh.",
-       0, 0, {"ERROR: buildings/gone.msh2 NOT EXISTS!!", noMesh}},
-      {"gone.msh2", kOdd, gone + ", and the stand-in mesh file buildings/NoMesh.msh2 " + version + ": its row shows no mesh.",
-       1, 0, {"ERROR: buildings/gone.msh2 NOT EXISTS!!", "Unknown mesh-Version: NoMesh.msh2"}},
+      {"gone.msh2", kWhole, gone + ": NoMesh.msh2 is shown in its place.", 5, 4, {goneWarning}},
+      {"gone.msh2", kMissing, gone + standIn + "was not found: its row shows no mesh.", 0, 0,
+       {goneWarning, "ERROR: buildings/NoMesh.msh2 NOT EXISTS!!"}},
+      {"gone.msh2", kOdd, gone + standIn + version + ": its row shows no mesh.", 1, 0,
+       {goneWarning, "Unknown mesh-Version: NoMesh.msh2"}},
       {"odd.msh2", kWhole, "The mesh file buildings/odd.msh2 " + version + ": its row shows no polygon.", 1, 0,
        {"Unknown mesh-Version: odd.msh2"}},
       {"", kWhole, "", 0, 0, {}},

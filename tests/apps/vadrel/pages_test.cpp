@@ -623,8 +623,10 @@ TEST_F(VadrelForm, ARowThatNamesNoMeshHoldsNoneAndAMeshThatDoesNotLoadIsToldInAB
     const auto standIn = std::make_unique<TMesh2>();
     LoadMesh2(*standIn, Work_DIR.str(), kNoMeshFile);
     const std::string shownInPlace = ": NoMesh.msh2 is shown in its place.";
-    const std::string noStandIn = ", and the stand-in mesh file " + work_ + "NoMesh.msh2 was not found: its row shows no mesh.";
-    const std::string garbage = "The mesh file " + work_ + "garbage.msh2 " + Mesh2FileFault(Work_DIR.str(), "garbage.msh2");
+    const std::string noStandIn =
+        ", and the stand-in mesh file " + work_ + "NoMesh.msh2 was not found: its row shows no mesh.";
+    const std::string garbage =
+        "The mesh file " + work_ + "garbage.msh2 " + Mesh2FileFault(Work_DIR.str(), "garbage.msh2");
     const std::string gone = "The mesh file " + work_ + "gone.msh2 was not found";
     enum Holds { kNothing, kStandIn, kCube };
     const struct {
@@ -694,12 +696,11 @@ TEST_F(VadrelForm, ARowThatNamesNoMeshHoldsNoneAndAMeshThatDoesNotLoadIsToldInAB
     TVehicleInfo v{};
     v.Version = 2560;
     v.VehicleType = 2;
-    v.Meshes[0].FileName = "NONE";
-    v.Meshes[0].Used = 1;
-    v.Meshes[1].FileName = "gone.msh2";
-    v.Meshes[1].Used = 1;
-    v.Meshes[2].FileName = "cube.msh2";
-    v.Meshes[2].Used = 1;
+    const std::pair<int, const char*> used[] = {{0, "NONE"}, {1, "gone.msh2"}, {2, "cube.msh2"}};
+    for (const auto& [k, name] : used) {
+      v.Meshes[k].FileName = name;
+      v.Meshes[k].Used = 1;
+    }
     std::string error;
     ASSERT_TRUE(SaveVehicleFile(work_ + "rows.vif", ShortString<40>("Rows"), v, &error)) << error;
     Boxes().clear();
