@@ -205,7 +205,7 @@ void MainForm::NotebookChange() {
     TPreviewBlock& block = (*PreviewBlocks)[static_cast<size_t>(k)];
     block.Loaded = MeshRowBoxes[static_cast<size_t>(k)]->isChecked();
     if (!block.Loaded) continue;
-    const std::string problem = LoadMeshFile(block.Mesh, MeshFileNameOfCell(CellText(SGrid_Meshes, 1, k)));
+    const std::string problem = LoadMeshFile(block.Mesh, MeshFileToLoad(CellText(SGrid_Meshes, 1, k)));
     if (!problem.empty()) PreviewMeshProblems += (PreviewMeshProblems.empty() ? "" : "\n") + problem;
     block.RowPlacement = {CellFloat(SGrid_Meshes, 2, k), CellFloat(SGrid_Meshes, 3, k), CellFloat(SGrid_Meshes, 4, k),
                           CellFloat(SGrid_Meshes, 5, k), CellFloat(SGrid_Meshes, 6, k), CellFloat(SGrid_Meshes, 7, k)};

@@ -439,13 +439,15 @@ void InitMeshUnit() {
 
 namespace {
 
-// LoadMesh2 into a mesh that is zero-filled already.
-void ReadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name) {
+// LoadMesh2 into a mesh that is zero-filled already; false when the file read (the stand-in for
+// a missing one) is of no known version, and so gives no polygon.
+bool ReadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name) {
   TMesh2Parts parts{0, 0, 0, mesh.Vertices, mesh.Polygons};
   ReadMesh2File(dir, name, kMeshRules, parts);
   mesh.VertexCount = parts.VertexCount;
   mesh.PolygonCount = parts.PolygonCount;
   mesh.Flags = parts.Flags;
+  return !parts.UnknownVersion;
 }
 
 }  // namespace
@@ -499,6 +501,7 @@ std::string LoadMeshFile(TMeshBlock& block, const std::string& requested) {
   // The record's name (Windows-1252) spelt as the disk spells names, to be joined to the folder.
   const std::string name = DiskNameOfWinText(requested.size() > 255 ? requested.substr(0, 255) : requested);
   std::memset(&block, 0, sizeof(block));
+  if (name.empty()) return std::string();  // names no mesh
   // The textures the mesh names are looked for in the same few folders: those are listed once
   // for the whole file.
   const platform::LookupScope lookups;
@@ -522,11 +525,26 @@ std::string LoadMeshFile(TMeshBlock& block, const std::string& requested) {
   mesh.Flags = 0;
   staging.vertices = kBlockMaxVertices;
   staging.polygons = kMeshMaxPolygons;
-  ReadMesh2(mesh, Work_DIR.str(), name);
+  // A missing file, or one of no known version, is told as a missing or cut file of the older
+  // layout is: the stand-in alone would look like the author's mesh, a row without polygons like
+  // an empty one, and only the log would say why.
+  const std::string dir = Work_DIR.str();
+  const bool missing = !xFileExists(dir + name);
+  const bool knownVersion = ReadMesh2(mesh, dir, name);
+  std::string problem;
+  if (missing) {
+    const std::string standInFault =
+        !xFileExists(dir + kNoMeshFile) ? kMeshFileMissing : knownVersion ? "" : Mesh2VersionFault();
+    problem = MeshStandInText(platform::DiskPath(dir + name), kMeshFileMissing, platform::DiskPath(dir + kNoMeshFile),
+                              standInFault);
+  } else if (!knownVersion) {
+    problem =
+        "The mesh file " + platform::DiskPath(dir + name) + " " + Mesh2VersionFault() + ": its row shows no polygon.";
+  }
   staging.vertices = std::min<int>(mesh.VertexCount, kBlockMaxVertices);
   staging.polygons = std::min<int>(mesh.PolygonCount, kMeshMaxPolygons);
   Mesh2ToBlock(mesh, block);
-  return std::string();
+  return problem;
 }
 
 void DrawMesh(const TMeshBlock& block, uint8_t red, uint8_t green, uint8_t blue, uint8_t frame) {

@@ -89,10 +89,11 @@ void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name);
 void Mesh2ToBlock(const TMesh2& mesh, TMeshBlock& block);
 // Reads Work_DIR + Name (Name as the record keeps it, in Windows-1252) into the block: a name
 // containing ".MSH2" (any case) through LoadMesh2, any other as the older layout, whose textures
-// load through LoadMeshTexture. A missing or short file of the older layout leaves the block empty
-// with a warning and gives the text for the author that says so (else the text is empty); counts
-// beyond the block's room and corners or texture positions that name nothing are cut with a
-// warning.
+// load through LoadMeshTexture. An empty name loads nothing. A missing or short file of the older
+// layout leaves the block empty with a warning, a missing "*.msh2" file gives the stand-in and one
+// of no known version no polygon: each gives the text for the author that says so (else the text
+// is empty). Counts beyond the block's room and corners or texture positions that name nothing
+// are cut with a warning.
 std::string LoadMeshFile(TMeshBlock& block, const std::string& name);
 // Draws the block with the current matrices: triangles, then quads (as GL polygons), each
 // textured with its slot's frame in the colour (1 is full intensity) or, as a colour polygon,

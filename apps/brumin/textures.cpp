@@ -346,17 +346,28 @@ bool LoadStandIn(TMeshTexture& entry, const std::string& path, bool alpha, const
 }
 
 // Reads the bitmap at path into the entry and uploads it; false (with a warning) for a file that
-// is no bitmap or holds fewer pixel bytes than its sides need. A bitmap with a side under 4 pixels,
-// a side that is not a power of two or other than 24 bits a pixel gives the placeholder.
+// is no bitmap, whose side is more than GL holds or that holds fewer pixel bytes than its sides
+// need. A bitmap outside the texture format (its sides or bit count) or with a side under 4 pixels
+// gives the placeholder.
 bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha) {
   TBMP bmp;
   if (!bmp.ReadHeader(path) || bmp.Type != kBmpType) {
     MeshUnitWarning("Mesh3D: LoadTextureByName: " + path + " is no bitmap");
     return false;
   }
-  // The plain rule takes any side the header gives: a genuine 8192 x 8192 file costs seconds and
-  // close to a gigabyte, and GL is handed a texture it may not take. A side above what the
-  // engine's reader takes (or GL can hold) is refused like a file that is no bitmap.
+  // The format is looked at before the file's size, which counts 3 bytes a pixel: a whole file of
+  // another bit count or stored top-down would be refused as short and draw white. Read as 24 bits
+  // a pixel, any other bit count, or a side that is not a power of two, shifts every row against
+  // the file's and draws stripes without a word. The engine's reader refuses such a bitmap with
+  // its warning; this table draws the placeholder after the same warning.
+  if (!bmp.InTextureFormat()) return LoadStandIn(entry, path, alpha, BitmapOutsideFormatWarning(path));
+  // A side of 1 or 2 pixels passes the format's powers of two but not its least side of 4. Uploaded
+  // as it is, such a bitmap drew as a smear of colour without a word; the engine draws the
+  // placeholder for it, and so does this table.
+  if (bmp.SideUnderFour())
+    return LoadStandIn(entry, path, alpha, SideUnderFourWarning("Mesh3D: LoadTextureByName", path));
+  // GL is handed no texture it may not take: a side above its largest (smaller than the reader's
+  // bound on some drivers) is refused like a file that is no bitmap.
   const int32_t maxSide = MaxBitmapSide();
   if (bmp.Width > maxSide || bmp.Height > maxSide) {
     MeshUnitWarning("Mesh3D: LoadTextureByName: " + path + " is " + std::to_string(bmp.Width) + " x " +
@@ -369,14 +380,6 @@ bool LoadBitmap(TMeshTexture& entry, const std::string& path, bool alpha) {
                     std::to_string(bmp.Width) + " x " + std::to_string(bmp.Height) + " need");
     return false;
   }
-  // Uploaded as it is, such a bitmap (outside the format, whose sides are at least 4) drew as a
-  // smear of colour without a word; the engine draws the placeholder for it, and so does this table.
-  if (bmp.SideUnderFour())
-    return LoadStandIn(entry, path, alpha, SideUnderFourWarning("Mesh3D: LoadTextureByName", path));
-  // Read as 24 bits a pixel, any other bit count, or a side that is not a power of two, shifts
-  // every row against the file's and draws stripes without a word. The engine's reader refuses
-  // such a bitmap with its warning; this table draws the placeholder after the same warning.
-  if (!bmp.InTextureFormat()) return LoadStandIn(entry, path, alpha, BitmapOutsideFormatWarning(path));
   std::vector<uint8_t> raw(static_cast<size_t>(bmp.Width) * static_cast<size_t>(bmp.Height) * 3);
   bmp.ReadPixels(path, raw.data(), raw.size());
   entry.Pixels = ConvertPixels(raw, alpha);

@@ -59,9 +59,11 @@ class KeptMeshLog {
 // instead. 0 when the texture cannot be loaded: a missing ".ANI" file (a warning), a file in none
 // of the folders (its first request takes a slot that copies the slot before it and writes a line
 // to "logfile.txt"; later requests of the name take none), a file that is no bitmap, has a side
-// above 2048 (or GL's largest texture side, when smaller) or holds fewer pixel bytes than its
-// sides need (a warning; the slot keeps the name, so later requests return the slot), or a new name when all 200 slots are in use (a warning). With alpha, pure black and
-// pure magenta pixels become fully transparent.
+// above GL's largest texture side or holds fewer pixel bytes than its sides need (a warning; the
+// slot keeps the name, so later requests return the slot), or a new name when all 200 slots are
+// in use (a warning). A bitmap outside the texture format (sides that are powers of two up to
+// 2048, at least 4, and 24 bits a pixel) draws gfx\NOTEXTURE.BMP in its slot, with a warning.
+// With alpha, pure black and pure magenta pixels become fully transparent.
 uint16_t LoadTextureByName(const std::string& name, bool alpha);
 // What LoadTextureByName does with a name once it has taken a new slot for it (the slot holds the
 // name and nothing else yet): loads the bitmap from the first of gfx\, gfx_hi\ and ui\ that holds

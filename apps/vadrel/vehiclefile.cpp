@@ -386,9 +386,13 @@ bool MainForm::LoadVehicleInfo(const std::string& FileName) {
 }
 
 void MainForm::LoadRowPreviewMesh(int row) {
+  // A row that names no mesh ("NONE") holds none: read as a file name, it would load the stand-in
+  // of a missing file and give AutoBound and the test run a mesh the author never chose.
+  const std::string name = MeshFileToLoad(Cell(SGrid_Meshes, 1, row));
+  if (name.empty()) return ClearRowPreviewMesh(row);
   // Mesh textures are found relative to the base folder.
   platform::SetCurrentDir(Base_DIR.str());
-  LoadPreviewMesh((*PreviewMeshes)[static_cast<size_t>(row)], MeshFileNameOfCell(Cell(SGrid_Meshes, 1, row)));
+  LoadPreviewMesh((*PreviewMeshes)[static_cast<size_t>(row)], name);
 }
 
 void MainForm::ClearRowPreviewMesh(int row) {
@@ -399,8 +403,9 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {
   // The mesh loader stops the program on a file of an unknown version or with more vertices than
   // a mesh holds, and on a missing stand-in: a damaged file that a vehicle names would end the
   // editor and cost the author the unsaved work. The editor checks the file first; a file the
-  // loader would stop on is reported and the stand-in "NoMesh.msh2" shown in its place, as for
-  // a missing file. When the stand-in cannot be used either, the row shows nothing.
+  // loader would stop on is reported and the stand-in "NoMesh.msh2" shown in its place. A missing
+  // file is reported on screen alike: the stand-in alone would look like the author's mesh, and
+  // only the log would say why. When the stand-in cannot be used either, the row shows nothing.
   // A file that cannot be read (the file layer's input/output error) is reported in the same way
   // and its row shows nothing.
   // The record's name (Windows-1252) is spelt as the disk spells names before it is joined to the
@@ -409,27 +414,21 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {
   try {
     std::memset(&mesh, 0, sizeof(mesh));
     const std::string dir = Work_DIR.str();
-    const bool missing = !xFileExists(dir + name);
-    if (!missing) {
-      const std::string fault = Mesh2FileFault(dir, name);
-      if (fault.empty()) {
-        LoadMesh2(mesh, dir, name);
-        return;
-      }
-      const std::string text = "The mesh file " + AbsoluteDiskPath(dir + name) + " " + fault + ": " + kNoMeshFile +
-                               " is shown in its place.";
-      SYS_Warning(text);
-      platform::MessageBox("Vadrel", text);
-    }
-    const std::string standInFault = Mesh2FileFault(dir, kNoMeshFile);
-    if (!standInFault.empty()) {
-      if (missing) SYS_Warning("ERROR: " + AbsoluteDiskPath(dir + name) + " NOT EXISTS!!");
-      const std::string text = "The stand-in mesh file " + AbsoluteDiskPath(dir + kNoMeshFile) + " " + standInFault +
-                               ": the mesh " + recordName + " is not shown.";
-      SYS_Warning(text);
-      platform::MessageBox("Vadrel", text);
+    const std::string fault = Mesh2FileFault(dir, name);
+    if (fault.empty()) {
+      LoadMesh2(mesh, dir, name);
       return;
     }
+    const bool missing = !xFileExists(dir + name);
+    const std::string standInFault = Mesh2FileFault(dir, kNoMeshFile);
+    const std::string text =
+        MeshStandInText(AbsoluteDiskPath(dir + name), fault, AbsoluteDiskPath(dir + kNoMeshFile), standInFault);
+    // The line the loader writes for a missing file as it turns to the stand-in, which it is not
+    // given here.
+    if (missing && !standInFault.empty()) SYS_Warning("ERROR: " + AbsoluteDiskPath(dir + name) + " NOT EXISTS!!");
+    SYS_Warning(text);
+    platform::MessageBox("Vadrel", text);
+    if (!standInFault.empty()) return;
     // A missing file: the loader warns and reads the stand-in itself.
     LoadMesh2(mesh, dir, missing ? name : std::string(kNoMeshFile));
   } catch (const TRepositoryIoError& e) {

@@ -68,6 +68,11 @@ std::string MeshFileNameOfCell(const std::string& cell) {
 
 std::string MeshCellOfFileName(const std::string& name) { return name == "NONE" ? name : "'" + name + "'"; }
 
+std::string MeshFileToLoad(const std::string& cell) {
+  const std::string name = MeshFileNameOfCell(cell);
+  return name == "NONE" ? std::string() : name;
+}
+
 bool PackInfoRecord(const TInfoFileFormat& f, const uint8_t* record, std::vector<uint8_t>& stream,
                     std::string* error) {
   stream.assign(static_cast<size_t>(f.StreamLimit()), 0);

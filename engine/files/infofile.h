@@ -159,6 +159,9 @@ void VisitInfoMeshRow(IO& io, size_t at, Row& m) {
 // them is taken as it stands.
 std::string MeshFileNameOfCell(const std::string& cell);
 std::string MeshCellOfFileName(const std::string& name);
+// The file a checked row loads, from its cell: empty for a row that names no mesh ("NONE", or an
+// empty name), which loads none rather than the stand-in of a missing file.
+std::string MeshFileToLoad(const std::string& cell);
 
 // The 41 bytes of a name head, and a head from them (a length above 40 is cut to 40, and the head
 // ends at its first NUL).

@@ -113,6 +113,7 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
     SYS_BREAKPROGRAM("Unknown mesh-Version: " + fileName);
   } else {
     warn("Unknown mesh-Version: " + fileName);
+    parts.UnknownVersion = true;
   }
 
   // Texture positions of the file map to texture slots; position 0 is untextured.
@@ -255,8 +256,12 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
   SortPolygonsByTexture(parts.Polygons, parts.PolygonCount);
 }
 
+std::string Mesh2VersionFault() {
+  return std::string("is not a mesh file of a known version (\"") + kMagic20 + "\" or \"" + kMagic21 + "\")";
+}
+
 std::string Mesh2FileFault(const std::string& dir, const std::string& name) {
-  if (!xFileExists(dir + name)) return "not found";
+  if (!xFileExists(dir + name)) return kMeshFileMissing;
   TRepositoryFile f;
   xAssign(f, dir + name);
   xReset(f, 1);
@@ -265,7 +270,7 @@ std::string Mesh2FileFault(const std::string& dir, const std::string& name) {
   in.raw21(magic);
   std::string fault;
   if (!MagicIs(magic, kMagic20) && !MagicIs(magic, kMagic21)) {
-    fault = std::string("is not a mesh file of a known version (\"") + kMagic20 + "\" or \"" + kMagic21 + "\")";
+    fault = Mesh2VersionFault();
   } else {
     const uint8_t textureCount = in.u8();
     for (int i = 1; i <= textureCount; ++i) {
@@ -278,6 +283,13 @@ std::string Mesh2FileFault(const std::string& dir, const std::string& name) {
   }
   xClose(f);
   return fault;
+}
+
+std::string MeshStandInText(const std::string& path, const std::string& fault, const std::string& standInPath,
+                            const std::string& standInFault) {
+  const std::string head = "The mesh file " + path + " " + fault;
+  if (standInFault.empty()) return head + ": " + kNoMeshFile + " is shown in its place.";
+  return head + ", and the stand-in mesh file " + standInPath + " " + standInFault + ": its row shows no mesh.";
 }
 
 void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name) {

@@ -78,11 +78,20 @@ static_assert(sizeof(TMesh2) == 27368);
 // Fills the mesh from the file Dir + Name (read through the repository layer) by the rules below
 // (kMesh2Rules).
 void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name);
-// Why LoadMesh2 would stop the program on the file Dir + Name itself (no stand-in is looked for):
-// "not found", an unknown version or more vertices than a mesh holds. Empty when it loads.
+// Why LoadMesh2 would stop the program on the file Dir + Name itself (no stand-in is looked for),
+// in words that follow the file's path: kMeshFileMissing, an unknown version or more vertices than
+// a mesh holds. Empty when it loads.
 std::string Mesh2FileFault(const std::string& dir, const std::string& name);
+constexpr const char* kMeshFileMissing = "was not found";
+// Mesh2FileFault's words for a file whose magic matches neither version.
+std::string Mesh2VersionFault();
 // The stand-in mesh of a missing one, looked for in the same folder.
 constexpr const char* kNoMeshFile = "NoMesh.msh2";
+// What the editors tell the author of a row's mesh file at `path` (as the author reads it) that
+// does not load as it is, `fault` following the path: the stand-in is shown in its place, or, when
+// the stand-in at `standInPath` has a fault of its own, the row shows no mesh.
+std::string MeshStandInText(const std::string& path, const std::string& fault, const std::string& standInPath,
+                            const std::string& standInFault);
 // Reorders the polygons by texture slot, highest first, untextured last.
 void SortPolygonsByTexture(TMesh2& mesh);
 void SortPolygonsByTexture(TMeshPolygon* polygons, int count);
@@ -125,6 +134,7 @@ struct TMesh2Parts {
   uint8_t Flags;
   TMeshFileVertex* Vertices;
   TMeshPolygon* Polygons;
+  bool UnknownVersion = false;  // the magic matched neither version (set only where the rules go on)
 };
 // Reads Dir + Name, or Dir + "NoMesh.msh2" with a warning when that file does not exist.
 void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2ReadRules& rules, TMesh2Parts& parts);

@@ -37,6 +37,7 @@
 #include "tests/apps/brumin/form_fixture.h"
 #include "tests/support/editor_form.h"
 #include "tools/sample_building.h"
+#include "tools/sample_mesh.h"
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_apps_brumin_buildingfile_test {
@@ -439,6 +440,9 @@ TEST_F(BuildingFileForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
 TEST_F(BuildingFileForm, EveryControlComesBackFromASavedFile) {
   std::string error;
   ASSERT_TRUE(WriteScriptFile(Buildings("mill.mas"), "definevar frame;\r\nBegin\r\nEnd;\r\n", {}, error)) << error;
+  // The meshes the used rows name exist: a missing one would be told in a box.
+  for (int r = 1; r <= 30; r += 3)
+    std::filesystem::copy_file(Buildings("samplehouse.msh2"), Buildings("m" + std::to_string(r) + ".msh2"));
   RunForm([&](brumin::MainForm& f) {
     FillEveryControl(f);
     const std::vector<std::string> saved = Snapshot(f);
@@ -846,17 +850,21 @@ TEST_F(BuildingFileForm, ABuildingWhoseScriptIsMissingOrDamagedLoadsWithAnEmptyS
   });
 }
 
-// Older-layout meshes (a name without ".msh2"): one missing, one cut short. The building loads
-// whole, those rows show no mesh, the others theirs, and one box names both files.
-TEST_F(BuildingFileForm, ABuildingWhoseOlderLayoutMeshIsMissingOrShortLoadsAndSaysSoInABox) {
+// Older-layout meshes (a name without ".msh2"): one missing, one cut short; a missing "*.msh2"
+// file, which shows the stand-in. The building loads whole, the older-layout rows show no mesh,
+// the others theirs, and one box names the three files. A used row that names no mesh ("NONE"),
+// loaded or checked by hand, holds none: it is no missing file.
+TEST_F(BuildingFileForm, ABuildingWhoseMeshFilesAreMissingOrShortLoadsAndSaysSoInABox) {
   WriteHouse("oldmeshes.bif", [](TBuildingInfo& b) {
-    b.Meshes[2].FileName = "gone.msh";
-    b.Meshes[2].Used = 1;
-    b.Meshes[3].FileName = "cut.msh";
-    b.Meshes[3].Used = 1;
+    const std::pair<int, const char*> used[] = {{2, "gone.msh"}, {3, "cut.msh"}, {4, "NONE"}, {5, "gone.msh2"}};
+    for (const auto& [k, name] : used) {
+      b.Meshes[k].FileName = name;
+      b.Meshes[k].Used = 1;
+    }
     b.Costs = 444;
   });
   testing_support::WriteFileBytes(Buildings("cut.msh"), std::string("\x08\0\0\0", 4));  // 8 vertices, none there
+  testing_support::CaptureDebugger();
   RunForm([&](brumin::MainForm& f) {
     Boxes().clear();
     ASSERT_TRUE(f.LoadBuildingInfo(Buildings("oldmeshes.bif")));
@@ -866,21 +874,41 @@ TEST_F(BuildingFileForm, ABuildingWhoseOlderLayoutMeshIsMissingOrShortLoadsAndSa
     EXPECT_GT((*f.PreviewBlocks)[1].Mesh.VertexCount, 0);
     EXPECT_EQ((*f.PreviewBlocks)[3].Mesh.VertexCount, 0);
     EXPECT_EQ((*f.PreviewBlocks)[4].Mesh.VertexCount, 0);
+    EXPECT_TRUE(f.MeshRowBoxes[5]->isChecked());
+    EXPECT_EQ((*f.PreviewBlocks)[5].Mesh.VertexCount, 0);
+    EXPECT_EQ((*f.PreviewBlocks)[6].Mesh.VertexCount, sample_mesh::NoMeshFile().vertices.size());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].first, "Brumin");
     const std::string& text = Boxes()[0].second;
     EXPECT_NE(text.find("The mesh file " + Buildings("gone.msh") + " was not found"), std::string::npos) << text;
     EXPECT_NE(text.find("The mesh file " + Buildings("cut.msh") + " ends before its counts say"), std::string::npos)
         << text;
+    const std::string standIn =
+        "The mesh file " + Buildings("gone.msh2") + " was not found: NoMesh.msh2 is shown in its place.";
+    EXPECT_NE(text.find(standIn), std::string::npos) << text;
+    EXPECT_EQ(text.find("NONE"), std::string::npos) << text;
     // A page change rebuilds the preview without telling again.
     f.Notebook->setCurrentIndex(f.Notebook->currentIndex() == 1 ? 2 : 1);
     QApplication::processEvents();
     EXPECT_EQ(Boxes().size(), 1u);
+    // A row still reading "NONE" checked by hand holds no mesh after the next page change either.
+    f.Notebook->setCurrentIndex(f.Notebook->count() - 1);  // "Meshes"
+    QApplication::processEvents();
+    QCheckBox* box = f.MeshRowBoxes[7];
+    ASSERT_EQ(f.SGrid_Meshes->cell(1, 7), "NONE");
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    ASSERT_TRUE(box->isChecked());
+    f.Notebook->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_TRUE((*f.PreviewBlocks)[7].Loaded);
+    EXPECT_EQ((*f.PreviewBlocks)[7].Mesh.VertexCount, 0);
+    for (const std::string& w : testing_support::Warnings()) EXPECT_EQ(w.find("NONE"), std::string::npos) << w;
     // The sample house names no such file: no box.
     Boxes().clear();
     ASSERT_TRUE(f.LoadBuildingInfo(Sample()));
     EXPECT_TRUE(Boxes().empty());
   });
+  platform::SetDebuggerSink(nullptr);
 }
 
 TEST_F(BuildingFileForm, ARefusedFileDoesNotBecomeTheSaveTarget) {

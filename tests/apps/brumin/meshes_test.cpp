@@ -486,18 +486,49 @@ TEST_F(BruminMeshes, Msh2LoadKeepsNothingOfTheLoadBeforeIt) {
   }
 }
 
-TEST_F(BruminMeshes, MissingMsh2ReadsNoMeshAndWithoutItTooGivesAnEmptyBlock) {
-  Write("buildings/NoMesh.msh2", sample_mesh::NoMeshFile().Bytes());
-  Load("gone.msh2");
-  EXPECT_EQ(block_->VertexCount, 5);
-  EXPECT_EQ(block_->TriangleCount, 4);
-  EXPECT_EQ(Warnings(), std::vector<std::string>{"ERROR: buildings/gone.msh2 NOT EXISTS!!"});
-  std::filesystem::remove(base_ + "buildings/NoMesh.msh2");
-  testing_support::Warnings().clear();
-  Load("gone.MSH2");
-  EXPECT_TRUE(Empty());
-  EXPECT_EQ(Warnings(), (std::vector<std::string>{"ERROR: buildings/gone.MSH2 NOT EXISTS!!",
-                                                  "ERROR: buildings/NoMesh.msh2 NOT EXISTS!!"}));
+// A missing "*.msh2" file reads "NoMesh.msh2" from the same folder, and one of no known version
+// keeps no polygon: each with the loader's warnings and a text for the author that says what the
+// row shows. Without a stand-in it can read, the row shows no mesh. An empty name names no mesh.
+TEST_F(BruminMeshes, Msh2ThatDoesNotLoadAsItIsGivesTheAuthorsText) {
+  MeshFile odd;
+  odd.magic = "QZ 3D Mesh 9.9";
+  odd.vertices = {V(1, 2, 3, 0, 0)};
+  odd.polygons = {MakePolygon(1, 1, 1, 0, 0, 0)};
+  Write("buildings/odd.msh2", odd.Bytes());
+  const std::string version = Mesh2VersionFault();
+  const std::string gone = "The mesh file buildings/gone.msh2 was not found";
+  const std::string standIn = ", and the stand-in mesh file buildings/NoMesh.msh2 ";
+  const std::string goneWarning = "ERROR: buildings/gone.msh2 NOT EXISTS!!";
+  enum StandIn { kWhole, kMissing, kOdd };
+  const struct {
+    const char* name;
+    StandIn standIn;
+    std::string text;
+    int vertices, triangles;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"gone.msh2", kWhole, gone + ": NoMesh.msh2 is shown in its place.", 5, 4, {goneWarning}},
+      {"gone.msh2", kMissing, gone + standIn + "was not found: its row shows no mesh.", 0, 0,
+       {goneWarning, "ERROR: buildings/NoMesh.msh2 NOT EXISTS!!"}},
+      {"gone.msh2", kOdd, gone + standIn + version + ": its row shows no mesh.", 1, 0,
+       {goneWarning, "Unknown mesh-Version: NoMesh.msh2"}},
+      {"odd.msh2", kWhole, "The mesh file buildings/odd.msh2 " + version + ": its row shows no polygon.", 1, 0,
+       {"Unknown mesh-Version: odd.msh2"}},
+      {"", kWhole, "", 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " with stand-in " + std::to_string(c.standIn));
+    if (c.standIn == kMissing)
+      std::filesystem::remove(base_ + "buildings/NoMesh.msh2");
+    else
+      Write("buildings/NoMesh.msh2", c.standIn == kWhole ? sample_mesh::NoMeshFile().Bytes() : odd.Bytes());
+    testing_support::Warnings().clear();
+    EXPECT_EQ(Load(c.name), c.text);
+    EXPECT_EQ(block_->VertexCount, c.vertices);
+    EXPECT_EQ(block_->TriangleCount, c.triangles);
+    EXPECT_EQ(Warnings(), c.warnings);
+  }
+  EXPECT_TRUE(Empty());  // after the empty name
 }
 
 // ---- Drawing ----

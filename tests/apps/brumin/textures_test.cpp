@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <cstdint>
@@ -147,7 +148,6 @@ TEST_F(BruminTextures, NonBitmapsAndShortOrLyingBitmapsAreRefusedBeforeTheUpload
   const std::string pixels48 = std::string(48, '\x40');  // 4 x 4 x 3 bytes
   std::string notBm = gfx_test::BmpBytes(4, 4, 24, pixels48);
   notBm[0] = 'X';
-  std::string cutHeader = gfx_test::BmpBytes(4, 4, 24, pixels48).substr(0, 20);
   struct Case {
     const char* what;
     std::string bytes;
@@ -156,10 +156,6 @@ TEST_F(BruminTextures, NonBitmapsAndShortOrLyingBitmapsAreRefusedBeforeTheUpload
       {"no BM type", notBm},
       {"one pixel byte short", gfx_test::BmpBytes(4, 4, 24, pixels48.substr(1))},
       {"sides far beyond the file", gfx_test::BmpBytes(2048, 2048, 24, pixels48)},
-      {"sides whose product passes 32 bits", gfx_test::BmpBytes(65536, 65536, 24, pixels48)},
-      {"negative height", gfx_test::BmpBytes(4, -4, 24, pixels48)},
-      {"zero width", gfx_test::BmpBytes(0, 4, 24, pixels48)},
-      {"headers cut short", cutHeader},
       {"empty file", ""},
   };
   uint16_t slot = 0;
@@ -180,9 +176,10 @@ TEST_F(BruminTextures, NonBitmapsAndShortOrLyingBitmapsAreRefusedBeforeTheUpload
   EXPECT_EQ(Log(), "");  // refused files are not missing ones
 }
 
-// Genuine bitmaps whose sides pass the engine reader's 2048, or GL's largest texture when that is
-// smaller, are refused the same way before their pixels are read.
-TEST_F(BruminTextures, SidesAboveTheReadersBoundOrGlsLargestTextureAreRefused) {
+// Genuine bitmaps whose sides pass GL's largest texture, when that is smaller than the engine
+// reader's 2048, are refused before their pixels are read; those past the reader's 2048 lie outside
+// the texture format and draw the placeholder, whatever GL would hold.
+TEST_F(BruminTextures, SidesAboveGlsLargestTextureAreRefusedAndAboveTheReadersBoundDrawThePlaceholder) {
   const auto genuine = [](int32_t w, int32_t h) {
     return gfx_test::BmpBytes(w, h, 24, std::string(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, '\x40'));
   };
@@ -190,14 +187,16 @@ TEST_F(BruminTextures, SidesAboveTheReadersBoundOrGlsLargestTextureAreRefused) {
   GraGL.glGetIntegerv = [](uint32_t pname, int32_t* v) {
     if (pname == glk::MAX_TEXTURE_SIZE && glLargest > 0) *v = glLargest;
   };
+  WriteBmp("gfx/NOTEXTURE.BMP", 4, {50, 100, 200});
+  enum Outcome { kLoads, kRefused, kPlaceholder };
   struct Case {
     int32_t glLargest, width, height;
-    bool loads;
+    Outcome outcome;
   };
   const Case cases[] = {
-      {0, 2048, 4, true},   {0, 4096, 4, false},    {0, 4, 4096, false},
-      {16384, 4, 2048, true}, {16384, 4096, 4, false},  // a larger GL keeps the reader's bound
-      {1024, 1024, 4, true}, {1024, 2048, 4, false},   // a smaller GL sets the bound
+      {0, 2048, 4, kLoads},        {0, 4096, 4, kPlaceholder},     {0, 4, 4096, kPlaceholder},
+      {16384, 4, 2048, kLoads},    {16384, 4096, 4, kPlaceholder},  // a larger GL keeps the reader's bound
+      {1024, 1024, 4, kLoads},     {1024, 2048, 4, kRefused},      // a smaller GL sets the bound
   };
   uint16_t slot = 0;
   for (const Case& c : cases) {
@@ -208,15 +207,24 @@ TEST_F(BruminTextures, SidesAboveTheReadersBoundOrGlsLargestTextureAreRefused) {
     testing_support::Warnings().clear();
     const std::string name = "big" + std::to_string(++slot) + ".bmp";
     Write("gfx/" + name, genuine(c.width, c.height));
-    EXPECT_EQ(LoadTextureByName(name, false), c.loads ? slot : 0) << what;
-    EXPECT_EQ(Uploads().size(), c.loads ? 1u : 0u) << what;
+    EXPECT_EQ(LoadTextureByName(name, false), c.outcome == kRefused ? 0 : slot) << what;
+    EXPECT_EQ(Uploads().size(), c.outcome == kRefused ? 0u : 1u) << what;
     EXPECT_EQ(Slot(slot).FileName.str(), name) << what;
-    if (c.loads) continue;
-    EXPECT_TRUE(Slot(slot).Pixels.empty()) << what;
-    ASSERT_EQ(Warnings().size(), 1u) << what;
-    EXPECT_NE(Warnings()[0].find("more than the " + std::to_string(c.glLargest == 1024 ? 1024 : 2048)),
-              std::string::npos)
-        << Warnings()[0];
+    switch (c.outcome) {
+      case kLoads:
+        EXPECT_EQ(Slot(slot).Width, c.width) << what;
+        EXPECT_TRUE(Warnings().empty()) << what;
+        break;
+      case kPlaceholder:
+        EXPECT_EQ(Slot(slot).Width, 4) << what;
+        EXPECT_EQ(Warnings(), std::vector<std::string>{BitmapOutsideFormatWarning("gfx\\" + name)}) << what;
+        break;
+      case kRefused:
+        EXPECT_TRUE(Slot(slot).Pixels.empty()) << what;
+        ASSERT_EQ(Warnings().size(), 1u) << what;
+        EXPECT_NE(Warnings()[0].find("more than the 1024"), std::string::npos) << Warnings()[0];
+        break;
+    }
   }
 }
 
@@ -242,19 +250,26 @@ TEST_F(BruminTextures, PixelsComeFromByteFiftyFourWhateverTheHeaderSaysOfSizeAnd
   EXPECT_EQ(CallsOf("glPixelStorei"), (std::vector<GlCall>{{"glPixelStorei", {float(glk::UNPACK_ALIGNMENT), 1}}}));
 }
 
-// A bitmap outside the texture format (a side under 4 pixels or not a power of two, a bit count
-// other than 24) draws the placeholder gfx\NOTEXTURE.BMP in its slot, with a warning: the engine's
-// own for the sides and bit counts its reader refuses, so both programs say the same of one file.
+// A bitmap outside the texture format (a side not a power of two up to 2048, a bit count other than
+// 24, rows stored top-down) draws the placeholder gfx\NOTEXTURE.BMP in its slot, with the engine's
+// own warning, so both programs say the same of one file; so does a side of 1 or 2, with a warning
+// of its own. The files are whole for their bit count: the format is judged before the size.
 // Without a placeholder it can draw, the slot has no picture.
 TEST_F(BruminTextures, ABitmapOutsideTheTextureFormatDrawsThePlaceholderWithAWarning) {
   const auto warning = [](const std::string& name) {
     return "Mesh3D: LoadTextureByName: gfx\\" + name + " has a side under 4 pixels, NOTEXTURE.BMP is drawn instead";
   };
-  const auto bytes = [](int32_t width, int32_t height, uint16_t bits) {
-    // As many pixel bytes as the bit count gives, and at least as many as 24 bits need.
-    const size_t perPixel = std::max<size_t>(bits / 8, 3);
-    return gfx_test::BmpBytes(width, height, bits,
-                              std::string(static_cast<size_t>(width) * static_cast<size_t>(height) * perPixel, '\x37'));
+  // A whole file: rows padded to 4 bytes, a palette before the pixels of 8 bits or fewer, as many
+  // rows as the height says whichever way they run. A lying header gets a 4 x 4 file's 48 bytes; a
+  // file cut within the headers ends in the width, whose two low bytes it holds.
+  enum Body { kWhole, kLying, kCutInTheHeaders };
+  const auto bytes = [](int32_t width, int32_t height, uint16_t bits, Body body) {
+    const size_t palette = bits <= 8 ? size_t{4} << bits : 0;
+    const size_t row = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    const size_t size = body == kWhole ? palette + row * static_cast<size_t>(std::abs(height)) : 48;
+    const std::string file =
+        gfx_test::BmpBytes(width, height, bits, std::string(size, '\x37'), static_cast<uint32_t>(54 + palette));
+    return body == kCutInTheHeaders ? file.substr(0, 20) : file;
   };
   WriteBmp("gfx/NOTEXTURE.BMP", 4, {50, 100, 200});
   const struct {
@@ -262,18 +277,22 @@ TEST_F(BruminTextures, ABitmapOutsideTheTextureFormatDrawsThePlaceholderWithAWar
     int32_t width, height;
     uint16_t bits;
     bool underFour;  // the side warning; otherwise the engine reader's
+    Body body = kWhole;
   } cases[] = {
-      {"tiny.bmp", 2, 2, 24, true},      {"thin.bmp", 8, 1, 24, true},     {"narrow.bmp", 1, 4, 24, true},
-      {"three.bmp", 3, 3, 24, true},     {"deep.bmp", 64, 64, 32, false},  {"deep4.bmp", 4, 4, 32, false},
-      {"wide.bmp", 48, 64, 24, false},   {"tall.bmp", 64, 48, 24, false},  {"six.bmp", 6, 6, 24, false},
-      {"odd.bmp", 2047, 4, 24, false},   {"paletted.bmp", 64, 64, 8, false}, {"hicolour.bmp", 16, 16, 16, false},
+      {"tiny.bmp", 2, 2, 24, true},        {"thin.bmp", 8, 1, 24, true},      {"narrow.bmp", 1, 4, 24, true},
+      {"three.bmp", 3, 3, 24, false},      {"deep.bmp", 64, 64, 32, false},   {"deep4.bmp", 4, 4, 32, false},
+      {"wide.bmp", 48, 64, 24, false},     {"tall.bmp", 64, 48, 24, false},   {"six.bmp", 6, 6, 24, false},
+      {"odd.bmp", 2047, 4, 24, false},     {"paletted.bmp", 64, 64, 8, false}, {"hicolour.bmp", 16, 16, 16, false},
+      {"topdown.bmp", 64, -64, 24, false}, {"nowidth.bmp", 0, 4, 24, false},
+      {"vast.bmp", 65536, 65536, 24, false, kLying},  // sides whose product passes 32 bits
+      {"cut.bmp", 4, 4, 24, false, kCutInTheHeaders},  // read as 4 x 0
   };
   uint16_t slot = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Uploads().clear();
     testing_support::Warnings().clear();
-    Write(std::string("gfx/") + c.name, bytes(c.width, c.height, c.bits));
+    Write(std::string("gfx/") + c.name, bytes(c.width, c.height, c.bits, c.body));
     const std::string expected = c.underFour ? warning(c.name) : BitmapOutsideFormatWarning(std::string("gfx\\") + c.name);
     EXPECT_EQ(LoadTextureByName(c.name, false), ++slot);
     EXPECT_EQ(Slot(slot).FileName.str(), c.name);
@@ -285,16 +304,16 @@ TEST_F(BruminTextures, ABitmapOutsideTheTextureFormatDrawsThePlaceholderWithAWar
     EXPECT_EQ(Uploads().size(), 1u);
     EXPECT_EQ(Warnings(), std::vector<std::string>{expected});
     EXPECT_EQ(LoadTextureByName(c.name, false), slot);  // found again by its name
-    if (c.underFour) continue;
-    // The engine's reader refuses the same file with the same words.
+    // The engine's reader refuses the same files with the same words, and takes those of a side
+    // under 4 as they are.
     testing_support::Warnings().clear();
     TBMP engine;
     ASSERT_TRUE(engine.GetInfoOfFile(std::string("gfx\\") + c.name));
-    EXPECT_EQ(Warnings(), std::vector<std::string>{expected});
+    EXPECT_EQ(Warnings(), c.underFour ? std::vector<std::string>{} : std::vector<std::string>{expected});
   }
   EXPECT_EQ(Log(), "");  // not missing
   // In the format, the same sides load as they are.
-  Write("gfx/fine.bmp", bytes(64, 64, 24));
+  Write("gfx/fine.bmp", bytes(64, 64, 24, kWhole));
   Uploads().clear();
   testing_support::Warnings().clear();
   EXPECT_EQ(LoadTextureByName("fine.bmp", false), ++slot);

@@ -8,12 +8,15 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include "engine/base/worldstate.h"
 #include "engine/files/vehiclefile.h"
+#include "engine/mesh/mesh.h"
 #include "script/gamecommands.h"
 #include "tests/apps/vadrel/form_fixture.h"
 
@@ -280,6 +283,9 @@ TEST_F(VadrelForm, FilePickersTakeOnlyNamesTheirFieldKeeps) {
       f.Notebook->setCurrentIndex(p.length == 40 ? 4 : 0);
       QApplication::processEvents();
       const QString fits = QString::fromUtf8("ä") + QString(int(p.length) - 6, 'x') + ".msh2";
+      // A file the dialog offers exists: a mesh row loads it.
+      std::filesystem::copy_file(work_ + "cube.msh2", work_ + fits.toStdString(),
+                                 std::filesystem::copy_options::overwrite_existing);
       answer = QString::fromStdString(work_) + fits;
       Boxes().clear();
       p.pick();
@@ -604,6 +610,107 @@ TEST_F(VadrelForm, CheckingAMeshRowByHandLoadsItsMeshAndUncheckingDropsIt) {
     EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 24);
     EXPECT_EQ(bottom(), "-5.00");
     EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+// A row that names no mesh ("NONE") holds none, however its box is checked: the stand-in of a
+// missing file would give AutoBound and the test run a box the author never chose. A named file
+// that does not load as it is, missing or damaged, is told in a box, and the stand-in shows in its
+// place; when the stand-in cannot be loaded either, the same box says so and the row holds nothing.
+TEST_F(VadrelForm, ARowThatNamesNoMeshHoldsNoneAndAMeshThatDoesNotLoadIsToldInABox) {
+  testing_support::WriteFileBytes(work_ + "garbage.msh2", std::string(300, '\x5a'));
+  RunForm([&](MainForm& f) {
+    const auto standIn = std::make_unique<TMesh2>();
+    LoadMesh2(*standIn, Work_DIR.str(), kNoMeshFile);
+    const std::string shownInPlace = ": NoMesh.msh2 is shown in its place.";
+    const std::string noStandIn =
+        ", and the stand-in mesh file " + work_ + "NoMesh.msh2 was not found: its row shows no mesh.";
+    const std::string garbage =
+        "The mesh file " + work_ + "garbage.msh2 " + Mesh2FileFault(Work_DIR.str(), "garbage.msh2");
+    const std::string gone = "The mesh file " + work_ + "gone.msh2 was not found";
+    enum Holds { kNothing, kStandIn, kCube };
+    const struct {
+      const char* cell;
+      bool standIn;  // NoMesh.msh2 in the work folder
+      Holds holds;
+      std::string box;  // what the author is told; empty: nothing
+    } cases[] = {
+        {"NONE", true, kNothing, ""},
+        {"'NONE'", true, kNothing, ""},  // saved as the row that names no mesh
+        {"''", true, kNothing, ""},
+        {"'cube.msh2'", true, kCube, ""},
+        {"'gone.msh2'", true, kStandIn, gone + shownInPlace},
+        {"'garbage.msh2'", true, kStandIn, garbage + shownInPlace},
+        {"NONE", false, kNothing, ""},
+        {"'gone.msh2'", false, kNothing, gone + noStandIn},
+        {"'garbage.msh2'", false, kNothing, garbage + noStandIn},
+    };
+    const std::string kept = testing_support::ReadFileBytes(work_ + kNoMeshFile);
+    f.Notebook->setCurrentIndex(4);
+    QApplication::processEvents();
+    QCheckBox* box = f.MeshRowBoxes[1];
+    const QPoint centre = box->rect().center();
+    const auto check = [&](const std::string& what, Holds holds) {
+      SCOPED_TRACE(what);
+      ASSERT_TRUE(box->isChecked());
+      const TMesh2& mesh = (*f.PreviewMeshes)[1];
+      switch (holds) {
+        case kNothing: EXPECT_EQ(mesh.VertexCount, 0); break;
+        case kStandIn: EXPECT_EQ(std::memcmp(&mesh, standIn.get(), sizeof(TMesh2)), 0); break;
+        case kCube: EXPECT_EQ(mesh.VertexCount, 24); break;
+      }
+      // Without a vertex AutoBound leaves the author's box as it is.
+      f.bbx[0]->setText("1.5");
+      QTest::mouseClick(f.AutoBoundB, Qt::LeftButton);
+      EXPECT_EQ(f.bbx[0]->text().toStdString(), holds == kNothing ? "1.5" : holds == kStandIn ? "-2.00" : "-5.00");
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.cell) + (c.standIn ? "" : " without the stand-in"));
+      if (c.standIn)
+        testing_support::WriteFileBytes(work_ + kNoMeshFile, kept);
+      else
+        std::filesystem::remove(work_ + kNoMeshFile);
+      f.SGrid_Meshes->setCell(1, 1, c.cell);
+      box->setChecked(false);
+      Boxes().clear();
+      const std::vector<std::pair<std::string, std::string>> told =
+          c.box.empty() ? std::vector<std::pair<std::string, std::string>>{}
+                        : std::vector<std::pair<std::string, std::string>>{{"Vadrel", c.box}};
+      // By mouse, then, unchecked again, by keyboard.
+      QTest::mouseClick(box, Qt::LeftButton, {}, centre);
+      check("mouse", c.holds);
+      EXPECT_EQ(Boxes(), told);
+      QTest::mouseClick(box, Qt::LeftButton, {}, centre);
+      EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 0);
+      Boxes().clear();
+      box->setFocus();
+      QTest::keyClick(box, Qt::Key_Space);
+      check("keyboard", c.holds);
+      EXPECT_EQ(Boxes(), told);
+    }
+    testing_support::WriteFileBytes(work_ + kNoMeshFile, kept);
+    EXPECT_EQ(DebugLog().find("NONE NOT EXISTS"), std::string::npos);
+    EXPECT_EQ(DebugLog().find("/NOT EXISTS"), std::string::npos);  // an empty name looked for
+
+    // A loaded vehicle's used rows alike: one box, for the missing file only.
+    TVehicleInfo v{};
+    v.Version = 2560;
+    v.VehicleType = 2;
+    const std::pair<int, const char*> used[] = {{0, "NONE"}, {1, "gone.msh2"}, {2, "cube.msh2"}};
+    for (const auto& [k, name] : used) {
+      v.Meshes[k].FileName = name;
+      v.Meshes[k].Used = 1;
+    }
+    std::string error;
+    ASSERT_TRUE(SaveVehicleFile(work_ + "rows.vif", ShortString<40>("Rows"), v, &error)) << error;
+    Boxes().clear();
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "rows.vif"));
+    ASSERT_TRUE(f.MeshRowBoxes[1]->isChecked());
+    EXPECT_EQ(f.SGrid_Meshes->cell(1, 1), "NONE");
+    EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 0);
+    EXPECT_EQ(std::memcmp(&(*f.PreviewMeshes)[2], standIn.get(), sizeof(TMesh2)), 0);
+    EXPECT_EQ((*f.PreviewMeshes)[3].VertexCount, 24);
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<std::string, std::string>>{{"Vadrel", gone + shownInPlace}}));
   });
 }
 

@@ -382,7 +382,7 @@ TEST_F(Repository, NamedPipesWithContentNamesAreUnreadableAtOnce) {
          EXPECT_EQ(fatal([&] { LoadMesh2(*mesh, "vehicles\\", "pipe.msh2"); }),
                    "FATAL ERROR: QZRepository: xReset: There was an error with this file: VEHICLES\\NOMESH.MSH2 "
                    "PROGRAM TERMINATES!");
-         EXPECT_EQ(Mesh2FileFault("vehicles\\", "pipe.msh2"), "not found");
+         EXPECT_EQ(Mesh2FileFault("vehicles\\", "pipe.msh2"), "was not found");
        },
        {"ERROR: vehicles/pipe.msh2 NOT EXISTS!!"}},
       {"data.arc", [&] { EXPECT_FALSE(xOpenArchive(root_ + "data.arc", {{"A", 1, 0}})); }, {}},

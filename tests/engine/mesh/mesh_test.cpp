@@ -175,7 +175,7 @@ TEST_F(MeshLoad, TheFaultCheckNamesWhatTheLoaderWouldStopOn) {
       {"textured.msh2", &textured, ""},
       {"v22.msh2", &v22, "is not a mesh file of a known version (\"QZ 3D Mesh 2.0\" or \"QZ 3D Mesh 2.1\")"},
       {"big.msh2", &big, "holds 601 vertices, a mesh holds at most 600"},
-      {"gone.msh2", nullptr, "not found"},
+      {"gone.msh2", nullptr, "was not found"},
   };
   for (const auto& c : cases) {
     if (c.file) Write(c.name, *c.file);
