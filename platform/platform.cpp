@@ -82,6 +82,7 @@ struct Lookups {
   ByName<FolderListing> Listings;                          // by the folder as DiskPath names it
   std::unordered_map<std::string, bool> Folders;           // IsDir by path
   ByName<bool> RegularFiles;                               // IsRegularFile by path
+  ByName<bool> OtherKinds;                                 // IsOtherThanRegularFile by path
   ByName<bool> Present;                                    // access(F_OK) by path
   std::unordered_map<std::string, std::string> DiskPaths;   // DiskPath by name
   std::unordered_map<std::string, ReadProbe> Probes;        // ProbeForReading by path
@@ -103,6 +104,7 @@ struct Lookups {
     Present.clear();
     Folders.clear();
     RegularFiles.clear();
+    OtherKinds.clear();
     DiskPaths.clear();
   }
 };
@@ -478,6 +480,61 @@ std::FILE* OpenRegularForReading(const std::string& path) {
   const int fd = OpenRegularFd(path);
   if (fd < 0) return nullptr;
   if (std::FILE* f = fdopen(fd, "rb")) return f;
+  const int err = errno;
+  close(fd);
+  errno = err;
+  return nullptr;
+}
+
+bool IsOtherThanRegularFile(const std::string& path) {
+  const auto plain = [&] {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  };
+  if (!Keeping()) return plain();
+  if (const size_t nul = NulAt(path); nul != std::string::npos) return IsOtherThanRegularFile(path.substr(0, nul));
+  if (KnownMissing(path)) return false;
+  auto [it, fresh] = g_lookups.OtherKinds.try_emplace(path, false);
+  if (fresh) it->second = plain();
+  return it->second;
+}
+
+int OpenRegularFdForWriting(const std::string& path, WriteMode mode) {
+  if (mode == WriteMode::New) return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  // As for reading, the kind is asked before the open, through the links as the open follows them:
+  // the open of a device runs its driver. Where nothing is (a link to nothing too), the open makes
+  // the file.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = 0;
+    return -1;
+  }
+  // Without O_NONBLOCK the open of a pipe would wait for a reader; without O_TRUNC the open
+  // empties nothing before the descriptor's own kind is known (another process could have put
+  // something else under the name in between).
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (mode == WriteMode::Append ? O_APPEND : 0),
+           0666);
+  if (fd < 0) return -1;
+  int err = 0;
+  if (fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (S_ISREG(st.st_mode)) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1 &&
+        (mode != WriteMode::Truncate || ftruncate(fd, 0) == 0))
+      return fd;
+    err = errno;
+  }
+  close(fd);
+  errno = err;
+  return -1;
+}
+
+std::FILE* OpenRegularForWriting(const std::string& path, WriteMode mode) {
+  const int fd = OpenRegularFdForWriting(path, mode);
+  if (fd < 0) return nullptr;
+  if (std::FILE* f = fdopen(fd, mode == WriteMode::Append ? "ab" : "wb")) return f;
   const int err = errno;
   close(fd);
   errno = err;
@@ -896,6 +953,12 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   g_lookups.Clear();
   std::string file;
   if (const int err = FileBehindLinks(path, file)) return Failed(failure, SaveStep::Create, err, path);
+  // A folder, a device, a pipe or a socket under the name (or behind its links) is no document:
+  // the rename would put the new file in the node's place, wherever the links lead.
+  if (struct stat there {}; ::stat(file.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+    if (failure) *failure = SaveFailure{SaveStep::NotRegular, 0, path};
+    return false;
+  }
   std::string folder, name;  // the folder with its '/'
   SplitPath(file, folder, name);
   if (folder.back() != '/') folder += '/';
@@ -939,6 +1002,10 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
 std::string IoErrorText(int err, const std::string& what) {
   std::string text = "I/O error " + std::to_string(err) + " (" + std::strerror(err) + ")";
   return what.empty() ? text : text + ": " + what;
+}
+
+std::string SaveFailureWhy(const SaveFailure& failure) {
+  return failure.Step == SaveStep::NotRegular ? NotRegularFileText(failure.Path) : IoErrorText(failure.Errno);
 }
 
 std::string SaveFailedText(const std::string& why, const std::string& path) {

@@ -423,7 +423,7 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {
     }
     const std::string standInFault = Mesh2FileFault(dir, kNoMeshFile);
     if (!standInFault.empty()) {
-      if (missing) SYS_Warning("ERROR: " + AbsoluteDiskPath(dir + name) + " NOT EXISTS!!");
+      if (missing) SYS_Warning("ERROR: " + xNotFoundText({dir + name}, AbsoluteDiskPath(dir + name) + " NOT EXISTS!!"));
       const std::string text = "The stand-in mesh file " + AbsoluteDiskPath(dir + kNoMeshFile) + " " + standInFault +
                                ": the mesh " + recordName + " is not shown.";
       SYS_Warning(text);
@@ -448,7 +448,7 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
     std::string problem;
     if (IsNoScriptName(scriptFile)) {
       SYS_Warning("The vehicle has no script file (" + scriptFile + "): its script is empty");
-    } else if (!std::filesystem::is_regular_file(path)) {
+    } else if (!platform::IsRegularFile(path)) {
       problem = MissingScriptProblem(path);
     } else if (ReadVehicleScriptFile(path, problem)) {
       return;
