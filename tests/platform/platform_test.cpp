@@ -414,6 +414,13 @@ TEST(WritingFiles, RefusesWhatIsNoRegularFileAndWritesAsFopenDoes) {
     EXPECT_EQ(watch.Seen(), std::vector<std::string>{});
   }
   EXPECT_EQ(testing_support::FolderEntries(root), entries);
+  // The system's null device too, for the opens only: a save that went wrong would put a file in
+  // its place for every process of the machine (the device above is the folder's own).
+  for (const platform::WriteMode mode : {platform::WriteMode::Truncate, platform::WriteMode::Append}) {
+    errno = EINVAL;
+    EXPECT_EQ(platform::OpenRegularFdForWriting("/dev/null", mode), -1);
+    EXPECT_EQ(errno, 0);
+  }
 
   // A regular file: emptied, or lengthened at its end; a new one made, also where a link to
   // nothing points. Made new only where no name is, whatever it names.

@@ -225,7 +225,7 @@ TEST_F(BruminScript, SaveCompilesTheTemplateAndAFailedCompileWritesNothing) {
 // A named pipe "DEBUGSCRIPTING.TXT" in the work folder: "Compile" compiles, skips the listing with a
 // warning and ends, without waiting for a reader; the pipe stays.
 TEST_F(BruminScript, CompileSkipsAListingThatIsNoRegularFileWithAWarning) {
-  RunForm([this](brumin::MainForm& f) {
+  RunForm([](brumin::MainForm& f) {
     const std::string listing = platform::CurrentDir() + "/" + appcommon::kScriptListingFile;
     ASSERT_EQ(mkfifo(listing.c_str(), 0600), 0);
     Find<QPlainTextEdit>(f, "srcmemo")->setPlainText("definevar frame;\nBegin\nEnd;");
