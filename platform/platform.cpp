@@ -68,6 +68,9 @@ struct FolderListing {
   }
 };
 
+// What a path names: nothing, a regular file, or something else (a folder, a device, a pipe, a socket).
+enum class FileKind : uint8_t { None, Regular, Other };
+
 // Keys looked up by a view of a name too, so that a name cut from a longer one is not copied
 // just to be looked up.
 struct NameHash {
@@ -81,8 +84,7 @@ struct Lookups {
   int Depth = 0;
   ByName<FolderListing> Listings;                          // by the folder as DiskPath names it
   std::unordered_map<std::string, bool> Folders;           // IsDir by path
-  ByName<bool> RegularFiles;                               // IsRegularFile by path
-  ByName<bool> OtherKinds;                                 // IsOtherThanRegularFile by path
+  ByName<FileKind> Kinds;                                  // KindOf by path
   ByName<bool> Present;                                    // access(F_OK) by path
   std::unordered_map<std::string, std::string> DiskPaths;   // DiskPath by name
   std::unordered_map<std::string, ReadProbe> Probes;        // ProbeForReading by path
@@ -103,8 +105,7 @@ struct Lookups {
     Probes.clear();
     Present.clear();
     Folders.clear();
-    RegularFiles.clear();
-    OtherKinds.clear();
+    Kinds.clear();
     DiskPaths.clear();
   }
 };
@@ -413,20 +414,30 @@ bool KnownMissing(const std::string& path) {
 
 }  // namespace
 
-bool IsRegularFile(const std::string& path) {
+namespace {
+
+// What the path names, through its links, as stat sees it; kept inside a scope.
+FileKind KindOf(const std::string& path) {
   const auto plain = [&] {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(path.c_str(), &st) != 0) return FileKind::None;
+    return S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::Other;
   };
   if (!Keeping()) return plain();
-  if (const size_t nul = NulAt(path); nul != std::string::npos) return IsRegularFile(path.substr(0, nul));
+  if (const size_t nul = NulAt(path); nul != std::string::npos) return KindOf(path.substr(0, nul));
   // A name its folder's kept listing does not hold is answered from the listing, and not kept:
   // many such names are asked once each (the textures a mesh file names and no folder holds).
-  if (KnownMissing(path)) return false;
-  auto [it, fresh] = g_lookups.RegularFiles.try_emplace(path, false);
+  if (KnownMissing(path)) return FileKind::None;
+  auto [it, fresh] = g_lookups.Kinds.try_emplace(path, FileKind::None);
   if (fresh) it->second = plain();
   return it->second;
 }
+
+}  // namespace
+
+bool IsRegularFile(const std::string& path) { return KindOf(path) == FileKind::Regular; }
+
+bool IsOtherThanRegularFile(const std::string& path) { return KindOf(path) == FileKind::Other; }
 
 ReadProbe ProbeForReading(const std::string& path) {
   // Opened as fopen(path, "rb") opens it, but only a regular file (a pipe's open would wait), and
@@ -484,19 +495,6 @@ std::FILE* OpenRegularForReading(const std::string& path) {
   close(fd);
   errno = err;
   return nullptr;
-}
-
-bool IsOtherThanRegularFile(const std::string& path) {
-  const auto plain = [&] {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-  };
-  if (!Keeping()) return plain();
-  if (const size_t nul = NulAt(path); nul != std::string::npos) return IsOtherThanRegularFile(path.substr(0, nul));
-  if (KnownMissing(path)) return false;
-  auto [it, fresh] = g_lookups.OtherKinds.try_emplace(path, false);
-  if (fresh) it->second = plain();
-  return it->second;
 }
 
 int OpenRegularFdForWriting(const std::string& path, WriteMode mode) {
@@ -585,8 +583,8 @@ void NoteFileRemoved(const std::string& path) {
 void NoteFileWritten(const std::string& path) {
   if (g_lookups.Depth == 0) return;
   const std::string_view seen = std::string_view(path).substr(0, NulAt(path));
-  const auto it = g_lookups.RegularFiles.find(seen);
-  if (it == g_lookups.RegularFiles.end() || !it->second) {
+  const auto it = g_lookups.Kinds.find(seen);
+  if (it == g_lookups.Kinds.end() || it->second != FileKind::Regular) {
     // A file that may be new. A log file begun inside a load would otherwise have every folder
     // the load looks in listed again.
     DropAnswersAboutName(seen);
