@@ -460,26 +460,33 @@ ReadProbe ProbeForReading(const std::string& path) {
   return it->second;
 }
 
-int OpenRegularFd(const std::string& path) {
-  // The name's kind is asked before the open: an open runs the driver of a device a document's name
-  // links to, and fails on a socket with an error that says nothing of the kind (ENXIO). stat
-  // follows links as the open does.
+namespace {
+
+// Opens the path with `flags` only when it names a regular file, or, with O_CREAT, where nothing
+// is. The name's kind is asked before the open: an open runs the driver of a device a document's
+// name links to, and fails on a socket with an error that says nothing of the kind (ENXIO). stat
+// follows links as the open does; where nothing is (a link to nothing too), O_CREAT makes the file.
+// Without O_NONBLOCK the open of a pipe itself would wait (for a writer, or for a reader); the
+// descriptor's kind is then asked again, of the descriptor, before anything is emptied: another
+// process could have replaced the name in between. -1 with errno, or 0 for another kind.
+int OpenRegular(const std::string& path, int flags, bool empty) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode)) {
-    errno = 0;
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      errno = 0;
+      return -1;
+    }
+  } else if ((flags & O_CREAT) == 0) {
     return -1;
   }
-  // Without O_NONBLOCK the open of a pipe itself would wait; the descriptor's kind is then asked
-  // again, of the descriptor: another process could have replaced the name in between.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   int err = 0;
   if (fstat(fd, &st) != 0) {
     err = errno;
   } else if (S_ISREG(st.st_mode)) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1) return fd;
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl != -1 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != -1 && (!empty || ftruncate(fd, 0) == 0)) return fd;
     err = errno;
   }
   close(fd);
@@ -487,56 +494,30 @@ int OpenRegularFd(const std::string& path) {
   return -1;
 }
 
-std::FILE* OpenRegularForReading(const std::string& path) {
-  const int fd = OpenRegularFd(path);
+// A stream on the descriptor, or nullptr (the descriptor closed) with errno.
+std::FILE* StreamOf(int fd, const char* mode) {
   if (fd < 0) return nullptr;
-  if (std::FILE* f = fdopen(fd, "rb")) return f;
+  if (std::FILE* f = fdopen(fd, mode)) return f;
   const int err = errno;
   close(fd);
   errno = err;
   return nullptr;
 }
+
+}  // namespace
+
+int OpenRegularFd(const std::string& path) { return OpenRegular(path, O_RDONLY, false); }
+
+std::FILE* OpenRegularForReading(const std::string& path) { return StreamOf(OpenRegularFd(path), "rb"); }
 
 int OpenRegularFdForWriting(const std::string& path, WriteMode mode) {
   if (mode == WriteMode::New) return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-  // As for reading, the kind is asked before the open, through the links as the open follows them:
-  // the open of a device runs its driver. Where nothing is (a link to nothing too), the open makes
-  // the file.
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    errno = 0;
-    return -1;
-  }
-  // Without O_NONBLOCK the open of a pipe would wait for a reader; without O_TRUNC the open
-  // empties nothing before the descriptor's own kind is known (another process could have put
-  // something else under the name in between).
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (mode == WriteMode::Append ? O_APPEND : 0),
-           0666);
-  if (fd < 0) return -1;
-  int err = 0;
-  if (fstat(fd, &st) != 0) {
-    err = errno;
-  } else if (S_ISREG(st.st_mode)) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1 &&
-        (mode != WriteMode::Truncate || ftruncate(fd, 0) == 0))
-      return fd;
-    err = errno;
-  }
-  close(fd);
-  errno = err;
-  return -1;
+  return OpenRegular(path, O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : 0),
+                     mode == WriteMode::Truncate);
 }
 
 std::FILE* OpenRegularForWriting(const std::string& path, WriteMode mode) {
-  const int fd = OpenRegularFdForWriting(path, mode);
-  if (fd < 0) return nullptr;
-  if (std::FILE* f = fdopen(fd, mode == WriteMode::Append ? "ab" : "wb")) return f;
-  const int err = errno;
-  close(fd);
-  errno = err;
-  return nullptr;
+  return StreamOf(OpenRegularFdForWriting(path, mode), mode == WriteMode::Append ? "ab" : "wb");
 }
 
 std::string NotRegularFileText(const std::string& path) { return path + " is not a regular file"; }
