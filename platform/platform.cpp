@@ -68,6 +68,9 @@ struct FolderListing {
   }
 };
 
+// What a path names: nothing, a regular file, or something else (a folder, a device, a pipe, a socket).
+enum class FileKind : uint8_t { None, Regular, Other };
+
 // Keys looked up by a view of a name too, so that a name cut from a longer one is not copied
 // just to be looked up.
 struct NameHash {
@@ -81,7 +84,7 @@ struct Lookups {
   int Depth = 0;
   ByName<FolderListing> Listings;                          // by the folder as DiskPath names it
   std::unordered_map<std::string, bool> Folders;           // IsDir by path
-  ByName<bool> RegularFiles;                               // IsRegularFile by path
+  ByName<FileKind> Kinds;                                  // KindOf by path
   ByName<bool> Present;                                    // access(F_OK) by path
   std::unordered_map<std::string, std::string> DiskPaths;   // DiskPath by name
   std::unordered_map<std::string, ReadProbe> Probes;        // ProbeForReading by path
@@ -102,7 +105,7 @@ struct Lookups {
     Probes.clear();
     Present.clear();
     Folders.clear();
-    RegularFiles.clear();
+    Kinds.clear();
     DiskPaths.clear();
   }
 };
@@ -411,20 +414,30 @@ bool KnownMissing(const std::string& path) {
 
 }  // namespace
 
-bool IsRegularFile(const std::string& path) {
+namespace {
+
+// What the path names, through its links, as stat sees it; kept inside a scope.
+FileKind KindOf(const std::string& path) {
   const auto plain = [&] {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(path.c_str(), &st) != 0) return FileKind::None;
+    return S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::Other;
   };
   if (!Keeping()) return plain();
-  if (const size_t nul = NulAt(path); nul != std::string::npos) return IsRegularFile(path.substr(0, nul));
+  if (const size_t nul = NulAt(path); nul != std::string::npos) return KindOf(path.substr(0, nul));
   // A name its folder's kept listing does not hold is answered from the listing, and not kept:
   // many such names are asked once each (the textures a mesh file names and no folder holds).
-  if (KnownMissing(path)) return false;
-  auto [it, fresh] = g_lookups.RegularFiles.try_emplace(path, false);
+  if (KnownMissing(path)) return FileKind::None;
+  auto [it, fresh] = g_lookups.Kinds.try_emplace(path, FileKind::None);
   if (fresh) it->second = plain();
   return it->second;
 }
+
+}  // namespace
+
+bool IsRegularFile(const std::string& path) { return KindOf(path) == FileKind::Regular; }
+
+bool IsOtherThanRegularFile(const std::string& path) { return KindOf(path) == FileKind::Other; }
 
 ReadProbe ProbeForReading(const std::string& path) {
   // Opened as fopen(path, "rb") opens it, but only a regular file (a pipe's open would wait), and
@@ -447,26 +460,33 @@ ReadProbe ProbeForReading(const std::string& path) {
   return it->second;
 }
 
-int OpenRegularFd(const std::string& path) {
-  // The name's kind is asked before the open: an open runs the driver of a device a document's name
-  // links to, and fails on a socket with an error that says nothing of the kind (ENXIO). stat
-  // follows links as the open does.
+namespace {
+
+// Opens the path with `flags` only when it names a regular file, or, with O_CREAT, where nothing
+// is. The name's kind is asked before the open: an open runs the driver of a device a document's
+// name links to, and fails on a socket with an error that says nothing of the kind (ENXIO). stat
+// follows links as the open does; where nothing is (a link to nothing too), O_CREAT makes the file.
+// Without O_NONBLOCK the open of a pipe itself would wait (for a writer, or for a reader); the
+// descriptor's kind is then asked again, of the descriptor, before anything is emptied: another
+// process could have replaced the name in between. -1 with errno, or 0 for another kind.
+int OpenRegular(const std::string& path, int flags, bool empty) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode)) {
-    errno = 0;
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      errno = 0;
+      return -1;
+    }
+  } else if ((flags & O_CREAT) == 0) {
     return -1;
   }
-  // Without O_NONBLOCK the open of a pipe itself would wait; the descriptor's kind is then asked
-  // again, of the descriptor: another process could have replaced the name in between.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   int err = 0;
   if (fstat(fd, &st) != 0) {
     err = errno;
   } else if (S_ISREG(st.st_mode)) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1) return fd;
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl != -1 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != -1 && (!empty || ftruncate(fd, 0) == 0)) return fd;
     err = errno;
   }
   close(fd);
@@ -474,14 +494,30 @@ int OpenRegularFd(const std::string& path) {
   return -1;
 }
 
-std::FILE* OpenRegularForReading(const std::string& path) {
-  const int fd = OpenRegularFd(path);
+// A stream on the descriptor, or nullptr (the descriptor closed) with errno.
+std::FILE* StreamOf(int fd, const char* mode) {
   if (fd < 0) return nullptr;
-  if (std::FILE* f = fdopen(fd, "rb")) return f;
+  if (std::FILE* f = fdopen(fd, mode)) return f;
   const int err = errno;
   close(fd);
   errno = err;
   return nullptr;
+}
+
+}  // namespace
+
+int OpenRegularFd(const std::string& path) { return OpenRegular(path, O_RDONLY, false); }
+
+std::FILE* OpenRegularForReading(const std::string& path) { return StreamOf(OpenRegularFd(path), "rb"); }
+
+int OpenRegularFdForWriting(const std::string& path, WriteMode mode) {
+  if (mode == WriteMode::New) return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  return OpenRegular(path, O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : 0),
+                     mode == WriteMode::Truncate);
+}
+
+std::FILE* OpenRegularForWriting(const std::string& path, WriteMode mode) {
+  return StreamOf(OpenRegularFdForWriting(path, mode), mode == WriteMode::Append ? "ab" : "wb");
 }
 
 std::string NotRegularFileText(const std::string& path) { return path + " is not a regular file"; }
@@ -528,8 +564,8 @@ void NoteFileRemoved(const std::string& path) {
 void NoteFileWritten(const std::string& path) {
   if (g_lookups.Depth == 0) return;
   const std::string_view seen = std::string_view(path).substr(0, NulAt(path));
-  const auto it = g_lookups.RegularFiles.find(seen);
-  if (it == g_lookups.RegularFiles.end() || !it->second) {
+  const auto it = g_lookups.Kinds.find(seen);
+  if (it == g_lookups.Kinds.end() || it->second != FileKind::Regular) {
     // A file that may be new. A log file begun inside a load would otherwise have every folder
     // the load looks in listed again.
     DropAnswersAboutName(seen);
@@ -896,6 +932,12 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   g_lookups.Clear();
   std::string file;
   if (const int err = FileBehindLinks(path, file)) return Failed(failure, SaveStep::Create, err, path);
+  // A folder, a device, a pipe or a socket under the name (or behind its links) is no document:
+  // the rename would put the new file in the node's place, wherever the links lead.
+  if (struct stat there {}; ::stat(file.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+    if (failure) *failure = SaveFailure{SaveStep::NotRegular, 0, path};
+    return false;
+  }
   std::string folder, name;  // the folder with its '/'
   SplitPath(file, folder, name);
   if (folder.back() != '/') folder += '/';
@@ -939,6 +981,10 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
 std::string IoErrorText(int err, const std::string& what) {
   std::string text = "I/O error " + std::to_string(err) + " (" + std::strerror(err) + ")";
   return what.empty() ? text : text + ": " + what;
+}
+
+std::string SaveFailureWhy(const SaveFailure& failure) {
+  return failure.Step == SaveStep::NotRegular ? NotRegularFileText(failure.Path) : IoErrorText(failure.Errno);
 }
 
 std::string SaveFailedText(const std::string& why, const std::string& path) {

@@ -93,6 +93,22 @@ ReadProbe ProbeForReading(const std::string& path);
 std::FILE* OpenRegularForReading(const std::string& path);
 // The same open, giving the descriptor (-1 on failure, errno as above) to a reader without a stream.
 int OpenRegularFd(const std::string& path);
+// True when the path names something there that is no regular file: a folder, a device, a pipe,
+// a socket, or a link to one. False for a regular file and where nothing is (a link to nothing
+// too). A file looked for and not found as a regular file is then reported with NotRegularFileText,
+// not as missing. Kept inside a LookupScope like IsRegularFile's answer.
+bool IsOtherThanRegularFile(const std::string& path);
+// How a file is opened for writing: emptied first (as fopen's "wb"), written at its end ("ab"),
+// or made new, never over a name that is there, whatever it names (a link to nothing too).
+enum class WriteMode { Truncate, Append, New };
+// Opens a file for writing as fopen(path, "wb") or "ab" does, but only a regular file, or a new
+// one where nothing is: the open of a named pipe waits for a reader that may never come, and a
+// device or a socket is no file to keep. Anything else (a folder, a pipe, a device, a socket, a
+// link to one) is refused at once, by its kind, without being opened. -1 on failure, with errno
+// the system's error, or 0 when the path names something other than a regular file.
+int OpenRegularFdForWriting(const std::string& path, WriteMode mode);
+// The same open as a stream (binary).
+std::FILE* OpenRegularForWriting(const std::string& path, WriteMode mode);
 // What the programs say of a path that is not a regular file: "<path> is not a regular file".
 std::string NotRegularFileText(const std::string& path);
 // What the programs say when OpenRegularForReading failed with `err` (its errno): IoErrorText, or
@@ -145,10 +161,14 @@ std::string CurrentDir();
 // files of this target that an earlier, killed save left behind are removed first.
 // A target that is a symbolic link keeps it: the file the link names is replaced. The new file
 // keeps the permission bits of the one it replaces. A hard link of the old file keeps the old bytes.
+// A target that is there, after its links, as anything but a regular file (a folder, a device, a
+// pipe, a socket) is refused before anything is written, and stays as it is.
 constexpr const char* kSaveTempSuffix = ".tmp";
-enum class SaveStep { None, Create, Write, Replace };
+enum class SaveStep { None, NotRegular, Create, Write, Replace };
 struct SaveFailure {
-  SaveStep Step = SaveStep::None;  // what failed: making the temporary file, writing it, or replacing the target
+  // What failed: the target is no regular file (Errno 0), or making the temporary file, writing
+  // it, or replacing the target.
+  SaveStep Step = SaveStep::None;
   int Errno = 0;                   // the operating system's error number
   std::string Path;                // the file the failing step worked on (temporary file or target)
 };
@@ -161,6 +181,9 @@ struct SaveBlock {
 // a failure of the folder's flush after the rename, where the new file stands but may not have
 // reached the disk), no temporary file is left and *failure says what failed.
 bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock> blocks, SaveFailure* failure = nullptr);
+// Why a save failed, in the programs' words: NotRegularFileText of the path for a target that is no
+// regular file, else IoErrorText of the error.
+std::string SaveFailureWhy(const SaveFailure& failure);
 // What the programs say of a save that failed for `why`: "Saving failed: " + why + ". The file " +
 // path + " was left as it was."
 std::string SaveFailedText(const std::string& why, const std::string& path);

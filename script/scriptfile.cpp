@@ -154,7 +154,7 @@ bool WriteScriptFile(const std::string& Path, const std::string& Source, const s
   const std::vector<uint8_t> bytes = EncodeScriptFile(Source, Code);
   platform::SaveFailure failure;
   if (!platform::SaveFileReplacing(Path, {{bytes.data(), bytes.size()}}, &failure)) {
-    Error = platform::SaveFailedText(platform::IoErrorText(failure.Errno), Path);
+    Error = platform::SaveFailedText(platform::SaveFailureWhy(failure), Path);
     return false;
   }
   return true;
@@ -164,4 +164,9 @@ std::string EmptyScriptText(const std::string& Problem, const std::string& Docum
   return Problem + ". The " + Document + " is loaded with an empty script.";
 }
 
-std::string MissingScriptProblem(const std::string& Path) { return "The script file " + Path + " was not found"; }
+std::string MissingScriptProblem(const std::string& Path) {
+  // Something there that is no regular file (a socket, a link to a device) is said to be that, as
+  // the script page's load says it.
+  if (platform::IsOtherThanRegularFile(Path)) return platform::NotRegularFileText(Path);
+  return "The script file " + Path + " was not found";
+}

@@ -64,5 +64,6 @@ bool WriteScriptFile(const std::string& Path, const std::string& Source, const s
 // the problem (which names the file), then that the document ("vehicle", "building") is loaded
 // with an empty script.
 std::string EmptyScriptText(const std::string& Problem, const std::string& Document);
-// The problem of a script file that is not there, naming its path.
+// The problem of a script file that is not there as a regular file, naming its path: that it was
+// not found, or, for something else there, that it is not a regular file.
 std::string MissingScriptProblem(const std::string& Path);

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -61,9 +59,10 @@ class Corpus {
 
   // The bytes of a sample file (path relative to the sample root, with '/').
   std::string Sample(const std::string& path) {
-    std::ifstream in(sample_ / path, std::ios::binary);
-    if (!in) return Failed("cannot read the sample file " + (sample_ / path).string());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!sample_gfx::ReadSampleFile((sample_ / path).string(), bytes))
+      return Failed("cannot read the sample file " + (sample_ / path).string());
+    return bytes;
   }
 
   // Starts a target's folder afresh.
@@ -77,9 +76,8 @@ class Corpus {
   void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
     if (!ok_) return;
     const fs::path path = corpus_ / target / name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Failed("cannot write the seed " + path.string());
+    std::string why;
+    if (!sample_gfx::WriteSampleFile(path.string(), bytes, why)) Failed("cannot write the seed: " + why);
   }
 
   fs::path Path(const std::string& target, const std::string& name) const { return corpus_ / target / name; }

@@ -4,6 +4,7 @@
 // folder lacks are written, and a file that is there stays as it is (an author may have saved
 // over it); the run scripts start the programs this way. With --fuzz-corpus it also writes the
 // fuzz targets' seeds, taken from the files just written (the checked-in corpus is fuzz/corpus).
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,10 +25,21 @@ namespace fs = std::filesystem;
 namespace {
 
 bool WriteFile(const fs::path& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  std::string error;
+  return sample_gfx::WriteSampleFile(path.string(), bytes, error);
+}
+
+// A copy of a staged file made new at `target`: a name that is there (whatever it names) is kept,
+// and `there` says so.
+std::error_code CopyNew(const fs::path& staged, const fs::path& target, bool& there) {
+  there = false;
+  std::string bytes;
+  errno = 0;
+  if (!sample_gfx::ReadSampleFile(staged.string(), bytes))
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+  if (sample_gfx::WriteNewSampleFile(target.string(), bytes)) return {};
+  there = errno == EEXIST;
+  return there ? std::error_code() : std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
 constexpr double kPi = 3.14159265358979323846;
@@ -160,9 +172,7 @@ bool AddMissingSampleData(const fs::path& root, int& added, int& kept, std::stri
     bool there = ec == std::errc::file_exists;
     if (ec && !there) {
       // A file system without hard links gets a copy, which likewise keeps a file that is there.
-      ec.clear();
-      const bool copied = fs::copy_file(it->path(), target, fs::copy_options::skip_existing, ec);
-      there = !ec && !copied;
+      ec = CopyNew(it->path(), target, there);
     }
     if (there) {
       ++kept;

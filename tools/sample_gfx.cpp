@@ -1,9 +1,12 @@
 #include "tools/sample_gfx.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include "platform/platform.h"
 
 namespace sample_gfx {
 
@@ -176,15 +179,42 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std:
 
 }  // namespace
 
-bool WriteSampleFile(const std::string& path, const std::string& bytes, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + path;
+namespace {
+
+bool WriteWhole(const std::string& path, const std::string& bytes, platform::WriteMode mode) {
+  std::FILE* f = platform::OpenRegularForWriting(path, mode);
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int err = errno;
+  if (std::fclose(f) != 0 || !written) {
+    if (!written) errno = err;
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteSampleFile(const std::string& path, const std::string& bytes, std::string& error) {
+  errno = 0;
+  if (WriteWhole(path, bytes, platform::WriteMode::Truncate)) return true;
+  error = "cannot write " + (errno == 0 ? platform::NotRegularFileText(path) : path);
+  return false;
+}
+
+bool WriteNewSampleFile(const std::string& path, const std::string& bytes) {
+  return WriteWhole(path, bytes, platform::WriteMode::New);
+}
+
+bool ReadSampleFile(const std::string& path, std::string& bytes) {
+  std::FILE* f = platform::OpenRegularForReading(path);
+  if (!f) return false;
+  bytes.clear();
+  char block[65536];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, n);
+  const bool read = std::ferror(f) == 0;
+  std::fclose(f);
+  return read;
 }
 
 const char* const* Glyph5x7(unsigned char c) {

@@ -35,8 +35,14 @@ std::string MakeBmp(int width, int height, const std::function<Rgb(int x, int y)
 std::string MakeFontFile();
 std::string MakeFontPicture();
 
-// Writes a sample file; false with a message naming it when that fails.
+// Writes a sample file; false with a message naming it when that fails. Only a regular file is
+// written over (or a new one made): something else under the name stays as it is.
 bool WriteSampleFile(const std::string& path, const std::string& bytes, std::string& error);
+// Writes a sample file where no name is, never over one that is there (whatever it names, a link
+// to nothing too); false with errno EEXIST when one is, or the error of the write.
+bool WriteNewSampleFile(const std::string& path, const std::string& bytes);
+// The bytes of a regular file; false when it cannot be read.
+bool ReadSampleFile(const std::string& path, std::string& bytes);
 
 // Writes the textures (gfx\, their larger copies in gfx_hi\, a frame list) and the font (ui\)
 // under root, making the folders. False with a message naming the file that failed.

@@ -1,7 +1,5 @@
 #include "apps/brumin/buildingscript.h"
 
-#include <filesystem>
-
 #include "engine/base/text.h"
 #include "platform/platform.h"
 #include "script/scriptfile.h"
@@ -21,8 +19,7 @@ bool ReadBuildingScript(const std::string& folder, const std::string& scriptName
     return true;
   }
   const std::string path = BuildingScriptPath(folder, scriptName);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
+  if (!platform::IsRegularFile(path)) {
     error = MissingScriptProblem(path);
     return false;
   }

@@ -25,7 +25,7 @@ void LoadFont(TFont3D& font, const std::string& name) {
   font.Name = name;
   const std::string path = Base_DIR.str() + kUIFolder + name + ".fnt";
   if (!xFileExists(path)) {
-    const std::string text = "Fontfile \"" + name + ".fnt\" missing!";
+    const std::string text = xNotFoundText({path}, "Fontfile \"" + name + ".fnt\" missing!");
     platform::MessageBox("Brumin", text);
     SYS_Halt(text);
   }

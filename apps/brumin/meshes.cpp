@@ -125,7 +125,14 @@ void CutPolygons(Polygon* polygons, int count, const char* kind, const TMeshBloc
 // ends early gives the author's text that says so.
 std::string ReadLayoutFile(TMeshBlock& block, const std::string& path) {
   if (!xFileExists(path)) {
-    MeshUnitWarning("ERROR: " + platform::DiskPath(path) + " NOT EXISTS!!");  // its path on disk, one way
+    // Its path on disk, one way. A name that is there as something other than a regular file is
+    // said to be that.
+    if (xNotRegularFile(path)) {
+      const std::string text = platform::NotRegularFileText(platform::DiskPath(path));
+      MeshUnitWarning("ERROR: " + text);
+      return "The mesh file " + text + ": its row shows no mesh.";
+    }
+    MeshUnitWarning("ERROR: " + platform::DiskPath(path) + " NOT EXISTS!!");
     return "The mesh file " + platform::DiskPath(path) + " was not found: its row shows no mesh.";
   }
   TRepositoryFile f;
@@ -534,8 +541,8 @@ std::string LoadMeshFile(TMeshBlock& block, const std::string& requested) {
   std::string problem;
   if (missing) {
     const std::string standInFault =
-        !xFileExists(dir + kNoMeshFile) ? kMeshFileMissing : knownVersion ? "" : Mesh2VersionFault();
-    problem = MeshStandInText(platform::DiskPath(dir + name), kMeshFileMissing, platform::DiskPath(dir + kNoMeshFile),
+        !xFileExists(dir + kNoMeshFile) ? Mesh2FileFault(dir, kNoMeshFile) : knownVersion ? "" : Mesh2VersionFault();
+    problem = MeshStandInText(platform::DiskPath(dir + name), Mesh2FileFault(dir, name), platform::DiskPath(dir + kNoMeshFile),
                               standInFault);
   } else if (!knownVersion) {
     problem =

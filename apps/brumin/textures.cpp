@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -248,6 +247,7 @@ struct KeptLog {
   int Fd = -1;
   std::string Path;
   uint64_t Stamp = 0;
+  bool Refused = false;  // the log's name is something other than a regular file, and was warned about
 
   void Close() {
     if (Fd >= 0) ::close(Fd);
@@ -277,8 +277,14 @@ void AppendLogLine(std::initializer_list<std::string_view> pieces) {
     const bool fresh = !platform::IsRegularFile(found);
     // Opened as fopen(path, "ab") opens it, without the stream: the line goes out in one write
     // either way, and a stream is an allocation and a seek for every line, many per mesh of
-    // missing textures in a sanitizer build.
-    fd = ::open(found.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // missing textures in a sanitizer build. Only a regular file takes it: a pipe's open would
+    // hold the load until something read it.
+    errno = 0;
+    fd = platform::OpenRegularFdForWriting(found, platform::WriteMode::Append);
+    if (fd < 0 && errno == 0 && !g_keptLog.Refused) {
+      g_keptLog.Refused = true;
+      MeshUnitWarning(platform::NotRegularFileText(found) + ": no mesh log is kept");
+    }
     g_keptLog.Path = std::move(found);
     path = &g_keptLog.Path;
     if (fd >= 0 && fresh) text += "Mesh3D-Fehlermeldungen:\r\n";
@@ -339,7 +345,7 @@ bool LoadStandIn(TMeshTexture& entry, const std::string& path, bool alpha, const
   const std::string standIn = Base() + kGfxFolder + kNoTextureName;
   if (path == standIn) return false;
   if (!xFileExists(standIn)) {
-    MeshUnitWarning("Mesh3D: LoadTextureByName: " + standIn + " not found");
+    MeshUnitWarning("Mesh3D: LoadTextureByName: " + xNotFoundText({standIn}, standIn + " not found"));
     return false;
   }
   return LoadBitmap(entry, standIn, alpha);
@@ -402,7 +408,7 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
     const std::string path = Base() + kGfxFolder + name;
     std::string target;
     if (!FindAniTarget(path, target)) {
-      MeshUnitWarning(name + " not found!");
+      MeshUnitWarning(xNotFoundText({path}, name + " not found!"));
       return 0;
     }
     if (redirections >= kMaxTextureRedirections) {
@@ -438,16 +444,26 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
   // are in none of the folders, and in a sanitizer build fresh strings for the paths cost more
   // than the looks.
   static thread_local std::string path;
-  for (const char* folder : {kGfxFolder, kGfxHiFolder, kUIFolder}) {
+  constexpr const char* kFolders[] = {kGfxFolder, kGfxHiFolder, kUIFolder};
+  const auto pathIn = [&](const char* folder) -> const std::string& {
     path.assign(Base_DIR.data, Base_DIR.size());
     path += folder;
     path += name;
-    if (!xFileExists(path)) continue;
+    return path;
+  };
+  for (const char* folder : kFolders) {
+    if (!xFileExists(pathIn(folder))) continue;
     return LoadBitmap(entry, std::string(path), alpha) ? slot : 0;
   }
-  // Found nowhere: the slot repeats the one before it (slot 1 is left empty, its name too).
+  // Found nowhere: the slot repeats the one before it (slot 1 is left empty, its name too). A
+  // name that is there as something other than a regular file is logged as that, not as missing.
   entry = slot > 1 ? MeshTextureTable[slot - 1] : TMeshTexture();
   g_missing.push_back(name);
+  for (const char* folder : kFolders) {
+    if (!xNotRegularFile(pathIn(folder))) continue;
+    AppendLogLine({platform::NotRegularFileText(platform::DiskPath(path))});
+    return 0;
+  }
   AppendLogLine({"Datei ", name, " nicht existent!"});
   return 0;
 }
@@ -473,7 +489,10 @@ void ResetMeshTextures(const std::string& logFolder) {
   g_missing.clear();
   g_keptAni = KeptAniFiles();
   g_logFile = logFolder + kMeshLogFile;
+  g_keptLog.Refused = false;
   const std::string log = platform::DiskPath(g_logFile);
+  // Something other than a regular file under the log's name is no log of this program's: it stays.
+  if (platform::IsOtherThanRegularFile(log)) return;
   std::remove(log.c_str());
   platform::NoteFileRemoved(log);
 }
@@ -520,7 +539,7 @@ uint16_t LoadMeshTexture(const std::string& requested, bool alpha) {
   if (!xFileExists(path)) path = Base() + kGfxHiFolder + name;
   TextLines file(path);
   if (!xFileExists(path) || !file.opened()) {
-    MeshUnitWarning(name + " not found!");
+    MeshUnitWarning(xNotFoundText({Base() + kGfxFolder + name, path}, name + " not found!"));
     return 0;
   }
   // The list is read a line at a time and no further than the frames the table can hold: the

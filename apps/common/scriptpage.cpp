@@ -6,8 +6,9 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "apps/common/fieldcheck.h"
@@ -26,13 +27,21 @@ namespace appcommon {
 namespace {
 
 // The compiler's listing of the last good compile, for the author to read; a listing that cannot
-// be written is only warned about.
+// be written is only warned about. Only a regular file takes it: a pipe under the listing's name
+// would hold the compile at the open until something read it.
 void WriteListing(const TListing& lines) {
   const std::string path = platform::DiskPath(kScriptListingFile);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  errno = 0;
+  std::FILE* out = platform::OpenRegularForWriting(path, platform::WriteMode::Truncate);
   platform::NoteFileWritten(path);
-  for (const std::string_view line : lines) out << line << "\r\n";
-  if (!out) SYS_Warning(std::string("Cannot write ") + kScriptListingFile);
+  if (!out) {
+    SYS_Warning(std::string("Cannot write ") + kScriptListingFile + ": " + platform::OpenFailedText(errno, path));
+    return;
+  }
+  bool written = true;
+  for (const std::string_view line : lines)
+    written = written && std::fwrite(line.data(), 1, line.size(), out) == line.size() && std::fputs("\r\n", out) >= 0;
+  if (std::fclose(out) != 0 || !written) SYS_Warning(std::string("Cannot write ") + kScriptListingFile);
 }
 
 constexpr const char* kScriptNotSaved = "The script was not saved";

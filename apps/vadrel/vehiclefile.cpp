@@ -425,7 +425,8 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {
         MeshStandInText(AbsoluteDiskPath(dir + name), fault, AbsoluteDiskPath(dir + kNoMeshFile), standInFault);
     // The line the loader writes for a missing file as it turns to the stand-in, which it is not
     // given here.
-    if (missing && !standInFault.empty()) SYS_Warning("ERROR: " + AbsoluteDiskPath(dir + name) + " NOT EXISTS!!");
+    if (missing && !standInFault.empty())
+      SYS_Warning("ERROR: " + xNotFoundText({dir + name}, AbsoluteDiskPath(dir + name) + " NOT EXISTS!!"));
     SYS_Warning(text);
     platform::MessageBox("Vadrel", text);
     if (!standInFault.empty()) return;
@@ -447,7 +448,7 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
     std::string problem;
     if (IsNoScriptName(scriptFile)) {
       SYS_Warning("The vehicle has no script file (" + scriptFile + "): its script is empty");
-    } else if (!std::filesystem::is_regular_file(path)) {
+    } else if (!platform::IsRegularFile(path)) {
       problem = MissingScriptProblem(path);
     } else if (ReadVehicleScriptFile(path, problem)) {
       return;

@@ -98,7 +98,9 @@ TFastIni* LoadNewsFile() {
     return g_kept.Ini.get();
   }
   if (!g_missingReported)
-    SYS_Warning("WARNING: News: the news file \"" + name + "\" is " + (exists ? "empty" : "missing") +
+    SYS_Warning("WARNING: News: " +
+                (exists ? "the news file \"" + name + "\" is empty"
+                        : xNotFoundText({name}, "the news file \"" + name + "\" is missing")) +
                 "; no news is shown");
   g_missingReported = true;
   return nullptr;

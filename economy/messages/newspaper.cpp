@@ -28,7 +28,7 @@ namespace {
 void LoadPicture(TNewspaperWindow& w, const std::string& picture) {
   std::string folder = kNewspaperFolder, name = picture;
   if (!xFileExists(folder + name)) {
-    SYS_Warning("WARNING: Newspaper: picture " + folder + name + " not found");
+    SYS_Warning("WARNING: Newspaper: " + xNotFoundText({folder + name}, "picture " + folder + name + " not found"));
     folder = kGfxFolder;
     name = kNoTextureName;
   }

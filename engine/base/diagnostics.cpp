@@ -1,5 +1,6 @@
 #include "engine/base/diagnostics.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -72,7 +73,9 @@ std::string LogFolder() {
 
 void AppendLogLine(const std::string& line) {
   if (!DebugFileOpen) return;
-  FILE* f = std::fopen(g_debugFileName.c_str(), "ab");
+  // Only a regular file takes the line: a pipe put under the log's name would hold the program at
+  // the open until something read it.
+  FILE* f = platform::OpenRegularForWriting(g_debugFileName, platform::WriteMode::Append);
   platform::NoteFileWritten(g_debugFileName);
   if (!f) return;  // a line that cannot be appended is dropped
   std::fwrite(line.data(), 1, line.size(), f);
@@ -119,9 +122,16 @@ void SYS_InitDebugFile(bool numbered) {
   }
   g_debugFolder = folder;
   DebugFileOpen = false;
-  FILE* f = std::fopen(name.c_str(), "wb");
+  errno = 0;
+  FILE* f = platform::OpenRegularForWriting(name, platform::WriteMode::Truncate);
   platform::NoteFileWritten(name);
-  if (!f) return;
+  if (!f) {
+    // A name that is there as something else (a pipe's open would hold the start-up before any
+    // window shows) keeps no log, and the debugger is told why; a log that cannot be made for
+    // another reason goes without a word.
+    if (errno == 0) SYS_Warning(platform::NotRegularFileText(name) + ": no debug log is kept");
+    return;
+  }
   const std::string header = std::string(profile.Header) + "\r\n";
   std::fwrite(header.data(), 1, header.size(), f);
   std::fclose(f);

@@ -129,6 +129,9 @@ bool WriteInfoFile(const TInfoFileFormat& f, const std::string& path, const Shor
   if (platform::SaveFileReplacing(path, {{h.data(), h.size()}, {stream.data(), stream.size()}}, &failure)) return true;
   const std::string why = std::string(" (") + std::strerror(failure.Errno) + ")";
   switch (failure.Step) {
+    case platform::SaveStep::NotRegular:
+      SetError(error, platform::NotRegularFileText(failure.Path));
+      break;
     case platform::SaveStep::Create:
       SetError(error, "Cannot create the " + Noun(f) + " file " + failure.Path + why);
       break;

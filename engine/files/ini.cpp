@@ -139,7 +139,7 @@ void LoadIni(TFastIni& ini, const std::string& fileName) {
   const platform::LookupScope lookups;
   ini.Count = 0;
   ini.LastSection = 1;
-  if (!xFileExists(fileName)) SYS_Warning("Error: Missing File: " + fileName);
+  if (!xFileExists(fileName)) SYS_Warning("Error: " + xNotFoundText({fileName}, "Missing File: " + fileName));
   TRepositoryFile f;
   xAssign(f, fileName);
   xReset(f, 1);  // a missing file stops the program here

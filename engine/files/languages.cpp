@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -277,8 +278,10 @@ std::vector<std::string> LanguageFiles(const std::string& dir) {
 
 void LoadLanguageFile(int32_t langIndex, const std::string& fileName) {
   DebuggerLine("Loading language " + fileName + "...");
-  FILE* f = platform::OpenRegularForReading(platform::DiskPath(fileName));  // a pipe's open would wait
-  if (!f) SYS_BREAKPROGRAM("missing file " + fileName);
+  const std::string path = platform::DiskPath(fileName);
+  errno = 0;
+  FILE* f = platform::OpenRegularForReading(path);  // a pipe's open would wait
+  if (!f) SYS_BREAKPROGRAM(errno == 0 ? platform::NotRegularFileText(path) : "missing file " + fileName);
   ReadLanguageFile(f, langIndex, fileName);
 }
 
@@ -345,10 +348,13 @@ void Translate(const std::string& key, std::string& text) {
   }
   text = "!" + UpperShort(key) + "!";
   if (!CaptureMissingTexts) return;
-  if (FILE* f = std::fopen(kMissingKeyFile, "wb")) {
+  errno = 0;
+  if (FILE* f = platform::OpenRegularForWriting(kMissingKeyFile, platform::WriteMode::Truncate)) {
     std::fprintf(f, "%s\r\n", k.c_str());
     std::fclose(f);
     platform::NoteFileWritten(kMissingKeyFile);
+  } else if (errno == 0) {
+    SYS_Warning(platform::NotRegularFileText(kMissingKeyFile) + ": the missing key is not written");
   }
   RunTranslationTool(true);
   SetMissingText(k, text, CurrentLanguage ? CurrentLanguage->Name : std::string());

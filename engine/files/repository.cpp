@@ -83,6 +83,16 @@ bool xFileExists(const std::string& name) {
   return false;
 }
 
+bool xNotRegularFile(const std::string& name) {
+  return !name.empty() && platform::IsOtherThanRegularFile(platform::DiskPath(DropLeadingBackslash(name)));
+}
+
+std::string xNotFoundText(std::initializer_list<std::string> names, const std::string& missing) {
+  for (const std::string& name : names)
+    if (xNotRegularFile(name)) return platform::NotRegularFileText(platform::DiskPath(DropLeadingBackslash(name)));
+  return missing;
+}
+
 void xAssign(TRepositoryFile& f, const std::string& name) {
   if (f.FileVar) xClose(f);
   // Nothing of an earlier binding stays: a name that is not found leaves an empty handle at its end.

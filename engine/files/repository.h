@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,6 +77,13 @@ extern const uint8_t kArchiveScrambleTable[64];
 
 // On disk only a regular file exists; a folder of the name does not (the archive is asked next).
 bool xFileExists(const std::string& name);
+// True when the name, on disk, names something other than a regular file (a folder, a device, a
+// pipe, a socket, or a link to one): xFileExists finds nothing there, but something is.
+bool xNotRegularFile(const std::string& name);
+// What to say of a file xFileExists did not find under any of `names`: platform::NotRegularFileText
+// of the path on disk of the first that names something other than a regular file, or `missing`
+// when none does.
+std::string xNotFoundText(std::initializer_list<std::string> names, const std::string& missing);
 void xAssign(TRepositoryFile& f, const std::string& name);
 void xReset(TRepositoryFile& f, int32_t recSize);
 int32_t xBlockRead(TRepositoryFile& f, void* buffer, int32_t count);

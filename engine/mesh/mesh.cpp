@@ -88,11 +88,12 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
   // the ini file may put a path of the disk ('/') before it, so one message would show both.
   const auto shown = [&dir](const std::string& file) { return platform::DiskPath(dir + file); };
   std::string fileName = name;
+  // A name that is there as something other than a regular file is said to be that, not missing.
   if (!xFileExists(dir + fileName)) {
-    warn("ERROR: " + shown(fileName) + " NOT EXISTS!!");
+    warn("ERROR: " + xNotFoundText({dir + fileName}, shown(fileName) + " NOT EXISTS!!"));
     fileName = kNoMesh;
     if (!rules.StopWithoutFallback && !xFileExists(dir + fileName)) {
-      warn("ERROR: " + shown(fileName) + " NOT EXISTS!!");
+      warn("ERROR: " + xNotFoundText({dir + fileName}, shown(fileName) + " NOT EXISTS!!"));
       return;
     }
   }
@@ -261,7 +262,7 @@ std::string Mesh2VersionFault() {
 }
 
 std::string Mesh2FileFault(const std::string& dir, const std::string& name) {
-  if (!xFileExists(dir + name)) return kMeshFileMissing;
+  if (!xFileExists(dir + name)) return xNotRegularFile(dir + name) ? "is not a regular file" : kMeshFileMissing;
   TRepositoryFile f;
   xAssign(f, dir + name);
   xReset(f, 1);

@@ -79,8 +79,8 @@ static_assert(sizeof(TMesh2) == 27368);
 // (kMesh2Rules).
 void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name);
 // Why LoadMesh2 would stop the program on the file Dir + Name itself (no stand-in is looked for),
-// in words that follow the file's path: kMeshFileMissing, an unknown version or more vertices than
-// a mesh holds. Empty when it loads.
+// in words that follow the file's path: kMeshFileMissing (or that it is not a regular file), an
+// unknown version or more vertices than a mesh holds. Empty when it loads.
 std::string Mesh2FileFault(const std::string& dir, const std::string& name);
 constexpr const char* kMeshFileMissing = "was not found";
 // Mesh2FileFault's words for a file whose magic matches neither version.

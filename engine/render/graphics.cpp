@@ -516,7 +516,7 @@ bool Gra_LoadTexture(uint16_t slot, const std::string& directory, const std::str
   // are asked once.
   const platform::LookupScope lookups;
   if (!xFileExists(path)) {
-    SYS_Warning("File " + fileName + " not found");
+    SYS_Warning(xNotFoundText({path}, "File " + fileName + " not found"));
     return false;
   }
   if (slot > kTextureSlots) SYS_BREAKPROGRAM("ERROR: GRA_GL: LoadTexture: texture slot " + std::to_string(slot) +

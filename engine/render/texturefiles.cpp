@@ -150,7 +150,9 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
   // for one damaged mesh; the stand-in's upload warns about the state and draws it as state 0, as it
   // does for a texture that is found.
   LoadStandIn(slot, name, state, smooth);
-  SYS_Warning("Filehandling.LoadTexture: - " + name + " not found!");
+  const char* const first = slot <= kUITextureSlots ? kUIFolder : kGfxHiFolder;
+  SYS_Warning("Filehandling.LoadTexture: - " +
+              xNotFoundText({first + name, kGfxFolder + name, kBuildingsFolder + name}, name + " not found!"));
 }
 
 std::string SideUnderFourWarning(const std::string& where, const std::string& path) {

@@ -229,7 +229,7 @@ void TQzsSample::LoadFromFile(const std::string& name) {
   if (!xFileExists(fileName)) {
     // The plain load would go on to open the missing file, and the file layer's stop would end
     // the program over a missing sound: the sample stays unloaded instead.
-    SYS_Warning(where + "FILE NOT FOUND!");
+    SYS_Warning(where + xNotFoundText({fileName}, "FILE NOT FOUND!"));
     error = "missing";
   } else {
     bool tooLarge = false;

@@ -352,6 +352,107 @@ TEST(OpenRegularFd, RefusesWhatIsNoRegularFileWithoutOpeningIt) {
   close(watch);
 }
 
+// The names in a folder that were opened, changed or made since the last call, as a watch of the
+// folder sees them.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::vector<std::string>& folders) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    for (const std::string& f : folders)
+      if (inotify_add_watch(fd_, f.c_str(), IN_OPEN | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVE | IN_ATTRIB) < 0)
+        ADD_FAILURE() << "cannot watch " << f;
+  }
+  ~FolderWatch() { close(fd_); }
+  std::vector<std::string> Seen() {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof(buffer))) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        names.push_back(e->len ? e->name : ".");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// Whatever a pipe, a socket, a folder, a device or a link to one under the name: the save and every
+// open for writing refuse it by its kind, at once, without opening it or writing anything beside it,
+// and name the path given. A regular file and a new one are written as fopen writes them.
+TEST(WritingFiles, RefusesWhatIsNoRegularFileAndWritesAsFopenDoes) {
+  const std::string root = testing_support::MakeTempFolder("writes");
+  const testing_support::OtherThanFiles others(root, ".bif");
+  std::vector<std::string> paths;
+  for (const auto& n : others.Nodes()) paths.push_back(root + n.Name);
+  const std::string outside = std::filesystem::read_symlink(root + "outside.bif").parent_path().string();
+  const std::vector<std::string> entries = testing_support::FolderEntries(root);
+  FolderWatch watch({root, outside, root + "folder.bif"});
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const std::string before = testing_support::OtherThanFiles::State(path);
+    const std::string bytes = "new bytes";
+    platform::SaveFailure failure;
+    EXPECT_FALSE(platform::SaveFileReplacing(path, {{bytes.data(), bytes.size()}}, &failure));
+    EXPECT_EQ(failure.Step, platform::SaveStep::NotRegular);
+    EXPECT_EQ(failure.Errno, 0);
+    EXPECT_EQ(failure.Path, path);
+    EXPECT_EQ(platform::SaveFailureWhy(failure), platform::NotRegularFileText(path));
+    for (const platform::WriteMode mode : {platform::WriteMode::Truncate, platform::WriteMode::Append}) {
+      errno = EINVAL;
+      EXPECT_EQ(platform::OpenRegularFdForWriting(path, mode), -1);
+      EXPECT_EQ(errno, 0);
+      errno = EINVAL;
+      EXPECT_EQ(platform::OpenRegularForWriting(path, mode), nullptr);
+      EXPECT_EQ(platform::OpenFailedText(errno, path), platform::NotRegularFileText(path));
+    }
+    EXPECT_EQ(platform::OpenRegularFdForWriting(path, platform::WriteMode::New), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(platform::IsOtherThanRegularFile(path));
+    EXPECT_EQ(testing_support::OtherThanFiles::State(path), before);
+    EXPECT_EQ(watch.Seen(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(testing_support::FolderEntries(root), entries);
+  // The system's null device too, for the opens only: a save that went wrong would put a file in
+  // its place for every process of the machine (the device above is the folder's own).
+  for (const platform::WriteMode mode : {platform::WriteMode::Truncate, platform::WriteMode::Append}) {
+    errno = EINVAL;
+    EXPECT_EQ(platform::OpenRegularFdForWriting("/dev/null", mode), -1);
+    EXPECT_EQ(errno, 0);
+  }
+
+  // A regular file: emptied, or lengthened at its end; a new one made, also where a link to
+  // nothing points. Made new only where no name is, whatever it names.
+  const std::string file = root + "mill.bif";
+  testing_support::WriteFileBytes(file, "old bytes");
+  EXPECT_FALSE(platform::IsOtherThanRegularFile(file));
+  EXPECT_FALSE(platform::IsOtherThanRegularFile(root + "none.bif"));
+  std::filesystem::create_symlink("made.bif", root + "dangling.bif");
+  EXPECT_FALSE(platform::IsOtherThanRegularFile(root + "dangling.bif"));
+  const auto write = [](const std::string& path, platform::WriteMode mode, const std::string& bytes) {
+    std::FILE* f = platform::OpenRegularForWriting(path, mode);
+    if (!f) return false;
+    std::fputs(bytes.c_str(), f);
+    return std::fclose(f) == 0;
+  };
+  ASSERT_TRUE(write(file, platform::WriteMode::Append, ", more"));
+  EXPECT_EQ(testing_support::ReadFileBytes(file), "old bytes, more");
+  ASSERT_TRUE(write(file, platform::WriteMode::Truncate, "new"));
+  EXPECT_EQ(testing_support::ReadFileBytes(file), "new");
+  ASSERT_TRUE(write(root + "dangling.bif", platform::WriteMode::Truncate, "behind"));
+  EXPECT_EQ(testing_support::ReadFileBytes(root + "made.bif"), "behind");
+  ASSERT_TRUE(write(root + "fresh.bif", platform::WriteMode::New, "fresh"));
+  EXPECT_EQ(testing_support::ReadFileBytes(root + "fresh.bif"), "fresh");
+  std::filesystem::create_symlink("nothing.bif", root + "nowhere.bif");
+  for (const char* there : {"mill.bif", "nowhere.bif"}) {
+    EXPECT_EQ(platform::OpenRegularFdForWriting(root + there, platform::WriteMode::New), -1) << there;
+    EXPECT_EQ(errno, EEXIST) << there;
+  }
+  EXPECT_FALSE(std::filesystem::exists(root + "nothing.bif"));
+  EXPECT_EQ(testing_support::ReadFileBytes(file), "new");
+}
+
 // The exit code of the program, whatever it is; -1 only for a program that could not start (127
 // is also the code a program may end with itself).
 TEST(Process, RunsAndWaitsForExitCode) {
@@ -458,15 +559,12 @@ TEST(SaveFileReplacing, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
     platform::SaveStep step;
     size_t room = 0;  // when not 0: the most a file may grow to, as on a full disk
   };
-  // A folder in the target's place cannot be replaced by a file; links that name each other name
-  // no file.
-  std::filesystem::create_directories(root + "folder.bif/inside");
+  // Links that name each other name no file.
   std::filesystem::create_symlink("loop2.bif", root + "loop1.bif");
   std::filesystem::create_symlink("loop1.bif", root + "loop2.bif");
   const std::vector<std::string> before = testing_support::FolderEntries(root);
   const Case cases[] = {
       {"no such folder", root + "missing/mill.bif", platform::SaveStep::Create},
-      {"a folder as the target", root + "folder.bif", platform::SaveStep::Replace},
       {"a loop of links", root + "loop1.bif", platform::SaveStep::Create},
       {"a full disk", target, platform::SaveStep::Write, 4},
   };
@@ -482,7 +580,6 @@ TEST(SaveFileReplacing, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
   }
   EXPECT_EQ(testing_support::ReadFileBytes(target), "old");
   EXPECT_EQ(testing_support::FolderEntries(root), before);
-  EXPECT_EQ(testing_support::FolderEntries(root + "folder.bif"), std::vector<std::string>{"inside"});
 }
 
 // A save through a symbolic link replaces the file the link names and keeps the link; a file

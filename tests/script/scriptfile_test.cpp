@@ -167,8 +167,8 @@ TEST(ScriptFile, ReadsAndWritesOnDisk) {
   std::filesystem::create_directory(folder + "busy.mas");
   const std::vector<std::string> entries = testing_support::FolderEntries(folder);
   EXPECT_FALSE(WriteScriptFile(folder + "busy.mas", "x", {}, error));
-  EXPECT_EQ(error.rfind("Saving failed: I/O error ", 0), 0u) << error;
-  EXPECT_NE(error.find("The file " + folder + "busy.mas was left as it was."), std::string::npos) << error;
+  EXPECT_EQ(error, "Saving failed: " + folder + "busy.mas is not a regular file. The file " + folder +
+                       "busy.mas was left as it was.");
   EXPECT_TRUE(std::filesystem::is_directory(folder + "busy.mas"));
   EXPECT_EQ(testing_support::FolderEntries(folder), entries);
   // A source no load would take is not written.

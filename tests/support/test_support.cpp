@@ -1,15 +1,20 @@
 #include "tests/support/test_support.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <mutex>
 #include <sstream>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -154,19 +159,109 @@ bool KillSaveHalfWay(const std::string& path, size_t size) {
 }
 
 bool EndsWithoutWaitingOnPipe(const std::string& fifo, const std::function<void()>& run) {
-  std::packaged_task<void()> task(run);
-  std::future<void> done = task.get_future();
-  std::thread worker(std::move(task));
-  bool waited = false;
-  while (done.wait_for(waited ? std::chrono::milliseconds(100) : std::chrono::milliseconds(60000)) !=
-         std::future_status::ready) {
+  // The run goes on the calling thread (a window's clicks belong to it), the guard on a thread of
+  // its own.
+  std::mutex m;
+  std::condition_variable ended;
+  bool done = false, waited = false;
+  std::thread guard([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
     waited = true;
-    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) close(fd);
+    int reader = -1;  // held until the run ends: a writer let go would otherwise write into a closed pipe
+    while (!done) {
+      lock.unlock();
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) close(fd);
+      if (reader < 0) reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      char taken[4096];
+      while (reader >= 0 && read(reader, taken, sizeof taken) > 0) {
+      }
+      lock.lock();
+      ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; });
+    }
+    if (reader >= 0) close(reader);
+  });
+  const auto finish = [&] {
+    {
+      const std::lock_guard<std::mutex> lock(m);
+      done = true;
+    }
+    ended.notify_all();
+    guard.join();
+  };
+  try {
+    run();
+  } catch (...) {
+    finish();
+    throw;
   }
-  worker.join();
-  done.get();
+  finish();
   return !waited;
+}
+
+OtherThanFiles::OtherThanFiles(const std::string& folder, const std::string& extension) {
+  namespace fs = std::filesystem;
+  const auto name = [&](const char* kind) { return std::string(kind) + extension; };
+  const auto made = [](bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error("cannot make " + what);
+  };
+  made(mkfifo((folder + name("pipe")).c_str(), 0600) == 0, name("pipe"));
+  const std::string socketPath = folder + name("socket");
+  socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  made(socket_ >= 0 && socketPath.size() < sizeof(address.sun_path), socketPath);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  made(bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0, socketPath);
+  fs::create_directory(folder + name("folder"));
+  const std::string outside = MakeTempFolder("outside");
+  made(mkfifo((outside + "elsewhere.pipe").c_str(), 0600) == 0, outside + "elsewhere.pipe");
+  // A device of the folder's own, the null device's twin: a save that went wrong would replace it,
+  // never the system's. Where no device can be made, a process without privileges cannot replace
+  // /dev/null either, and a link to it stands in; with privileges no device is tried.
+  const bool device = mknod((folder + name("device")).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (device) {
+    nodes_.push_back({"a device", name("device")});
+    fs::create_symlink(name("device"), folder + name("todevice"));
+    nodes_.push_back({"a link to a device", name("todevice")});
+  } else if (geteuid() != 0) {
+    fs::create_symlink("/dev/null", folder + name("todevice"));
+    nodes_.push_back({"a link to /dev/null", name("todevice")});
+  }
+  fs::create_symlink(name("pipe"), folder + name("topipe"));
+  fs::create_symlink(name("socket"), folder + name("tosocket"));
+  fs::create_symlink(folder + name("folder"), folder + name("tofolder"));
+  fs::create_symlink(outside + "elsewhere.pipe", folder + name("outside"));
+  nodes_.insert(nodes_.end(), {{"a named pipe", name("pipe")},
+                               {"a socket", name("socket")},
+                               {"a folder", name("folder")},
+                               {"a link to a named pipe", name("topipe")},
+                               {"a link to a socket", name("tosocket")},
+                               {"a link to a folder", name("tofolder")},
+                               {"a link to a named pipe outside the folder", name("outside")}});
+}
+
+OtherThanFiles::~OtherThanFiles() {
+  if (socket_ >= 0) close(socket_);
+}
+
+std::string OtherThanFiles::State(const std::string& path) {
+  std::ostringstream out;
+  std::string at = path;
+  for (int depth = 0; depth < 8; ++depth) {
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0) {
+      out << at << ": none";
+      break;
+    }
+    out << at << ": " << st.st_mode << " " << st.st_dev << " " << st.st_ino << " " << st.st_size << " "
+        << st.st_ctim.tv_sec << "." << st.st_ctim.tv_nsec << "; ";
+    if (!S_ISLNK(st.st_mode)) break;
+    const std::filesystem::path target = std::filesystem::read_symlink(at);
+    at = target.is_absolute() ? target.string() : (std::filesystem::path(at).parent_path() / target).string();
+  }
+  return out.str();
 }
 
 FileSizeLimit::FileSizeLimit(size_t bytes) {

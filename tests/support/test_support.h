@@ -44,11 +44,36 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 bool KillSaveHalfWay(const std::string& path, size_t size);
 // While it lives, no file of the process grows past `bytes`: a write past the limit fails (EFBIG)
 // and does not end the process, as on a disk whose quota is used up.
-// Runs `run` on a thread of its own and waits for its end. A run still going after a minute is taken
-// to wait at the open or read of the named pipe `fifo`: a writer that opens the pipe's other end and
-// closes it again (as often as needed) lets it go on, and the answer is false. Only a guard, so that
-// a test of a hang fails instead of hanging; no run is timed. What `run` throws comes out here.
+// Runs `run` (on the calling thread) while a guard watches it. A run still going after a minute is taken
+// to wait at the open, read or write of the named pipe `fifo`: a writer that opens the pipe's other
+// end and closes it again (as often as needed), and a reader that holds it open and takes what comes
+// until the run ends, let it go on, and the answer is false. Only a guard, so that a test of a hang
+// fails instead of hanging; no run is timed. What `run` throws comes out here.
 bool EndsWithoutWaitingOnPipe(const std::string& fifo, const std::function<void()>& run);
+
+// Things that are no regular file under names of a folder: a named pipe, a socket, a folder, a
+// device (a null device of the folder's own where one can be made, else, without privileges, a link
+// to /dev/null), and symbolic links to each of those and to a named pipe in a folder of its own
+// outside. The names are "<kind><extension>", so that a program takes them for its documents.
+class OtherThanFiles {
+ public:
+  struct Node {
+    std::string What;  // what it is, for a test's messages
+    std::string Name;  // its name in the folder
+  };
+  OtherThanFiles(const std::string& folder, const std::string& extension);
+  ~OtherThanFiles();
+  OtherThanFiles(const OtherThanFiles&) = delete;
+  OtherThanFiles& operator=(const OtherThanFiles&) = delete;
+  const std::vector<Node>& Nodes() const { return nodes_; }
+  // What the path is: its kind, device, inode, size and time of change, and the same of what its
+  // links lead to; equal before and after for a node nothing was done to.
+  static std::string State(const std::string& path);
+
+ private:
+  std::vector<Node> nodes_;
+  int socket_ = -1;
+};
 
 class FileSizeLimit {
  public:

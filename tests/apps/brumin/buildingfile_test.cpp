@@ -823,12 +823,27 @@ TEST_F(BuildingFileForm, ABuildingWhoseScriptIsMissingOrDamagedLoadsWithAnEmptyS
     b.Costs = 333;
   });
   testing_support::WriteFileBytes(Buildings("letters.mas"), std::string("\x04\0\0\0x\r\ny\x08\0\0\0ABCDEFGH", 20));
-  const struct {
-    const char* file;
-    const char* script;
+  struct Case {
+    std::string file, script;
     int costs;
-  } cases[] = {{"noscript.bif", "gone.mas", 111}, {"shortscript.bif", "short.mas", 222},
-               {"letterscript.bif", "letters.mas", 333}};
+    std::string says;  // the problem the box begins with, when the case names it
+  };
+  std::vector<Case> cases = {{"noscript.bif", "gone.mas", 111, "The script file " + Buildings("gone.mas") + " was not found"},
+                             {"shortscript.bif", "short.mas", 222, ""},
+                             {"letterscript.bif", "letters.mas", 333, ""}};
+  // A script whose name is a socket, a device, a pipe, a folder or a link to one is there, but is no
+  // regular file, as the script page's load says too.
+  const testing_support::OtherThanFiles others(Buildings(), ".mas");
+  for (const auto& n : others.Nodes()) {
+    const std::string file = "on-" + n.Name.substr(0, n.Name.size() - 4) + ".bif";
+    const int costs = 400 + static_cast<int>(cases.size());
+    TBuildingInfo b = sample_building::SampleHouseInfo();
+    b.ScriptFile = n.Name;
+    b.Costs = costs;
+    std::string error;
+    ASSERT_TRUE(SaveBuildingFile(Buildings(file), "Sample house", b, error)) << error;
+    cases.push_back({file, n.Name, costs, Buildings(n.Name) + " is not a regular file"});
+  }
   RunForm([&](brumin::MainForm& f) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.file);
@@ -842,6 +857,9 @@ TEST_F(BuildingFileForm, ABuildingWhoseScriptIsMissingOrDamagedLoadsWithAnEmptyS
       EXPECT_NE(Boxes()[0].second.find(Buildings(c.script)), std::string::npos) << Boxes()[0].second;
       EXPECT_NE(Boxes()[0].second.find("The building is loaded with an empty script."), std::string::npos)
           << Boxes()[0].second;
+      if (!c.says.empty()) {
+        EXPECT_EQ(Boxes()[0].second.rfind(c.says + ". ", 0), 0u) << Boxes()[0].second;
+      }
       EXPECT_EQ(f.costs->value(), c.costs);
       EXPECT_EQ(f.ScriptFileName, c.script);
       EXPECT_TRUE(f.CodeStream.empty());
@@ -1487,6 +1505,68 @@ TEST_F(BuildingNames, ASaveThatWritesNothingSaysSoAndKeepsTheCaptionAndTheTarget
     EXPECT_EQ(f.windowTitle(), caption);
     EXPECT_EQ(f.SaveTarget, Sample());
   });
+}
+
+// "Save file as", "Save file" and the script page's "Save" onto a name that is, or links to, a pipe,
+// a socket, a folder or a device, in the work folder or outside it: refused with a box naming the
+// file, nothing written, the node as it was, and the work still unsaved in the window. A building
+// save whose script would go to such a name writes neither file.
+TEST_F(BuildingNames, SavesOntoWhatIsNoRegularFileWriteNothingAndKeepTheWork) {
+  using testing_support::OtherThanFiles;
+  const OtherThanFiles documents(Buildings(), ".bif");
+  const OtherThanFiles scripts(Buildings(), ".mas");
+  const std::string sample = testing_support::ReadFileBytes(Sample());
+  const auto refused = [](const std::string& path) {
+    return "Saving failed: " + path + " is not a regular file. The file " + path + " was left as it was.";
+  };
+  using Boxed = std::vector<std::pair<std::string, std::string>>;
+  RunForm([&](brumin::MainForm& f) {
+    Answer({Sample()});
+    QTest::mouseClick(f.Bn_Open, Qt::LeftButton);
+    f.costs->setValue(4711);
+    f.srcmemo->setPlainText(kTypedScript);
+    QTest::mouseClick(f.CompileB, Qt::LeftButton);  // the listing is written before the folder is taken
+    const std::vector<std::string> entries = testing_support::FolderEntries(Buildings());
+    const QString caption = f.windowTitle();
+    f.ScriptSaved = true;  // the documents first, with a script that needs no save
+    for (const auto& n : documents.Nodes()) {
+      SCOPED_TRACE(n.What);
+      const std::string path = Buildings(n.Name);
+      const std::string before = OtherThanFiles::State(path);
+      Answer({path});
+      QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+      EXPECT_EQ(f.SaveTarget, Sample());
+      f.SaveTarget = path;  // "Save file" aimed at it
+      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+      f.SaveTarget = Sample();
+      EXPECT_EQ(Boxes(), (Boxed{{"Brumin", refused(path)}, {"Brumin", refused(path)}}));
+      Boxes().clear();
+      EXPECT_EQ(OtherThanFiles::State(path), before);
+      EXPECT_EQ(f.windowTitle(), caption);
+      EXPECT_EQ(f.costs->value(), 4711);
+    }
+    f.ScriptSaved = false;
+    for (const auto& n : scripts.Nodes()) {
+      SCOPED_TRACE(n.What);
+      const std::string path = Buildings(n.Name);
+      const std::string before = OtherThanFiles::State(path);
+      Answer({path});
+      QTest::mouseClick(f.SaveSB, Qt::LeftButton);
+      EXPECT_EQ(Boxes(), (Boxed{{"Brumin", refused(path)}}));
+      Boxes().clear();
+      EXPECT_EQ(OtherThanFiles::State(path), before);
+      EXPECT_FALSE(f.ScriptSaved);
+      EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
+    }
+    Answer({Buildings("both.bif"), Buildings("topipe.mas")});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(Boxes(), (Boxed{{"Brumin", refused(Buildings("topipe.mas")) +
+                                             "\nThe script and the building were not saved."}}));
+    EXPECT_FALSE(f.ScriptSaved);
+    EXPECT_EQ(f.SaveTarget, Sample());
+    EXPECT_EQ(testing_support::FolderEntries(Buildings()), entries);
+  });
+  EXPECT_EQ(testing_support::ReadFileBytes(Sample()), sample);
 }
 
 // The pickers take a file whose name the record keeps whole, a mesh only from the work folder.

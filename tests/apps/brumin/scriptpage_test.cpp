@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "apps/brumin/mainform.h"
@@ -218,6 +219,27 @@ TEST_F(BruminScript, SaveCompilesTheTemplateAndAFailedCompileWritesNothing) {
     EXPECT_FALSE(f.ScriptSaved);
     EXPECT_TRUE(f.CodeStream.empty());  // the preview's script stops
     EXPECT_EQ(FileBytes(appcommon::kScriptListingFile), listing);
+  });
+}
+
+// A named pipe "DEBUGSCRIPTING.TXT" in the work folder: "Compile" compiles, skips the listing with a
+// warning and ends, without waiting for a reader; the pipe stays.
+TEST_F(BruminScript, CompileSkipsAListingThatIsNoRegularFileWithAWarning) {
+  RunForm([](brumin::MainForm& f) {
+    const std::string listing = platform::CurrentDir() + "/" + appcommon::kScriptListingFile;
+    ASSERT_EQ(mkfifo(listing.c_str(), 0600), 0);
+    Find<QPlainTextEdit>(f, "srcmemo")->setPlainText("definevar frame;\nBegin\nEnd;");
+    f.CodeStream.clear();
+    testing_support::CaptureDebugger();
+    EXPECT_TRUE(testing_support::EndsWithoutWaitingOnPipe(listing, [&] { f.CompileB->click(); }));
+    EXPECT_EQ(testing_support::Warnings(),
+              std::vector<std::string>{std::string("Cannot write DEBUGSCRIPTING.TXT: ") +
+                                       appcommon::kScriptListingFile + " is not a regular file"});
+    platform::SetDebuggerSink(nullptr);
+    EXPECT_FALSE(ScriptErrorFlag);
+    EXPECT_FALSE(f.CodeStream.empty());
+    EXPECT_TRUE(brumin_test::Boxes().empty());
+    EXPECT_TRUE(std::filesystem::is_fifo(listing));
   });
 }
 

@@ -115,6 +115,39 @@ TEST_F(BruminTextures, LogFileStaysInTheFolderCurrentAtStartAndStartsAfreshEachR
   EXPECT_FALSE(std::filesystem::exists(elsewhere + "logfile.txt"));
 }
 
+// A texture whose name is a pipe, a socket, a folder, a device or a link to one is logged as no
+// regular file, not as missing; a stand-in whose name is one is said to be none too. A log whose
+// name is something else stays as it is: the textures' lines are dropped after one warning, and
+// nothing waits for a reader of a pipe.
+TEST_F(BruminTextures, NamesThatAreNoRegularFilesAreSaidToBeNoneAndALogThatIsNoneIsSkipped) {
+  const testing_support::OtherThanFiles others(base_ + "gfx/", ".bmp");
+  std::string expected = "Mesh3D-Fehlermeldungen:\r\n";
+  for (const auto& n : others.Nodes()) {
+    SCOPED_TRACE(n.What);
+    EXPECT_EQ(LoadTextureByName(n.Name, false), 0);
+    expected += "gfx/" + n.Name + " is not a regular file\r\n";
+  }
+  EXPECT_EQ(Log(), expected);
+  testing_support::Warnings().clear();
+  ASSERT_EQ(symlink("socket.bmp", (base_ + "gfx/NOTEXTURE.BMP").c_str()), 0);
+  WriteBmp("gfx/three.bmp", 3);  // a side under 4: the stand-in is asked for
+  EXPECT_EQ(LoadTextureByName("three.bmp", false), 0);
+  EXPECT_NE(std::find(Warnings().begin(), Warnings().end(),
+                      "Mesh3D: LoadTextureByName: gfx/NOTEXTURE.BMP is not a regular file"),
+            Warnings().end());
+
+  std::filesystem::remove(base_ + "logfile.txt");
+  ASSERT_EQ(mkfifo((base_ + "logfile.txt").c_str(), 0600), 0);
+  testing_support::Warnings().clear();
+  EXPECT_TRUE(testing_support::EndsWithoutWaitingOnPipe(base_ + "logfile.txt", [] {
+    brumin::InitMeshUnit();
+    EXPECT_EQ(LoadTextureByName("gone1.bmp", false), 0);
+    EXPECT_EQ(LoadTextureByName("gone2.bmp", false), 0);
+  }));
+  EXPECT_EQ(Warnings(), std::vector<std::string>{base_ + "logfile.txt is not a regular file: no mesh log is kept"});
+  EXPECT_TRUE(std::filesystem::is_fifo(base_ + "logfile.txt"));
+}
+
 TEST_F(BruminTextures, AllTwoHundredSlotsInUseRefuseANewNameOnly) {
   WriteBmp("gfx/real.bmp", 4);
   for (int i = 1; i <= brumin::kMeshTextureSlots; ++i) {
@@ -542,18 +575,23 @@ TEST_F(BruminTextures, ListsFoundNowhereOrWithoutALoadableFrameGiveZero) {
   EXPECT_EQ(Slot(1).Next, 1);
   EXPECT_EQ(Slot(1).ListName.str(), "HOLEY.LST");
   // A named pipe with a list's or a redirection's name is found nowhere, at once: not opened and
-  // waited on for a writer.
-  const std::pair<const char*, uint16_t (*)(const std::string&, bool)> pipes[] = {{"pipe.lst", LoadMeshTexture},
-                                                                                 {"pipe.ani", LoadTextureByName}};
+  // waited on for a writer. The list's is said to be no regular file; the redirection is looked
+  // for in gfx only, where there is none.
+  const struct {
+    const char* pipe;
+    uint16_t (*load)(const std::string&, bool);
+    std::string warning;
+  } pipes[] = {{"pipe.lst", LoadMeshTexture, "gfx_hi/pipe.lst is not a regular file"},
+               {"pipe.ani", LoadTextureByName, "pipe.ani not found!"}};
   for (const auto& p : pipes) {
-    const char* pipe = p.first;
-    const auto load = p.second;
+    const char* pipe = p.pipe;
+    const auto load = p.load;
     SCOPED_TRACE(pipe);
     ASSERT_EQ(mkfifo((base_ + "gfx_hi/" + pipe).c_str(), 0600), 0);
     testing_support::Warnings().clear();
     EXPECT_TRUE(testing_support::EndsWithoutWaitingOnPipe(base_ + "gfx_hi/" + pipe,
                                                           [&] { EXPECT_EQ(load(pipe, false), 0); }));
-    EXPECT_EQ(Warnings(), std::vector<std::string>{std::string(pipe) + " not found!"});
+    EXPECT_EQ(Warnings(), std::vector<std::string>{p.warning});
   }
 }
 

@@ -388,7 +388,7 @@ TEST_F(ScriptPage, FailedWriteAndCancelledDialogsChangeNothing) {
     EXPECT_TRUE(State(f) == before);
     EXPECT_TRUE(Boxes().empty());
     // A file that cannot be written (a folder stands in its place, or no folder holds it): a
-    // message naming it and saying that the old file was left, and the script stays unsaved.
+    // message naming it and saying that what is there was left, and the script stays unsaved.
     const std::string path = files_ + "x.mas";
     std::filesystem::create_directory(path);
     Answer({Q(path)});
@@ -396,9 +396,8 @@ TEST_F(ScriptPage, FailedWriteAndCancelledDialogsChangeNothing) {
     EXPECT_FALSE(f.ScriptSaved);
     EXPECT_EQ(f.ScriptFileName, "NONE.MAS");
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].second.rfind("Saving failed: I/O error ", 0), 0u) << Boxes()[0].second;
-    EXPECT_NE(Boxes()[0].second.find("The file " + path + " was left as it was."), std::string::npos)
-        << Boxes()[0].second;
+    EXPECT_EQ(Boxes()[0].second,
+              "Saving failed: " + path + " is not a regular file. The file " + path + " was left as it was.");
     EXPECT_TRUE(std::filesystem::is_directory(path));
     Boxes().clear();
     EXPECT_FALSE(f.SaveScriptTo(files_ + "nofolder/x.mas"));

@@ -1691,6 +1691,71 @@ TEST_F(VehicleNames, SavesThatWriteNothingSaySoAndKeepTheCaptionAndTheTarget) {
   });
 }
 
+// "Save file as", "Save file" and the script page's "Save" onto a name that is, or links to, a pipe,
+// a socket, a folder or a device, in the work folder or outside it: refused with a box naming the
+// file, nothing written, the node as it was, and the work still unsaved in the window. A vehicle
+// save whose script would go to such a name writes neither file.
+TEST_F(VehicleNames, SavesOntoWhatIsNoRegularFileWriteNothingAndKeepTheWork) {
+  using testing_support::OtherThanFiles;
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  const OtherThanFiles documents(work_, ".vif");
+  const OtherThanFiles scripts(work_, ".mas");
+  const std::string sample = ReadFileBytes(work_ + "samplebus.vif");
+  const std::vector<std::string> typed = {"definevar frame;", "begin", "end;"};
+  const auto refused = [](const std::string& path) {
+    return "Saving failed: " + path + " is not a regular file. The file " + path + " was left as it was.";
+  };
+  using Boxed = std::vector<std::pair<std::string, std::string>>;
+  RunForm([&](MainForm& f) {
+    f.CB_Filenames->setCurrentIndex(f.CB_Filenames->findText("Sample bus (samplebus.vif)"));
+    QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);  // "Save file" writes the file loaded from the list
+    ASSERT_EQ(f.SaveFileName, work_ + "samplebus.vif");
+    const QString caption = f.windowTitle();
+    f.E_Price->setText("4711");
+    f.SetScriptLines(typed);
+    const std::vector<std::string> entries = testing_support::FolderEntries(work_);
+    f.ScriptSaved = true;  // the documents first, with a script that needs no save
+    for (const auto& n : documents.Nodes()) {
+      SCOPED_TRACE(n.What);
+      const std::string path = work_ + n.Name;
+      const std::string before = OtherThanFiles::State(path);
+      Answer({path});
+      QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+      EXPECT_EQ(f.SaveFileName, work_ + "samplebus.vif");
+      f.SaveFileName = path;  // "Save file" aimed at it
+      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+      f.SaveFileName = work_ + "samplebus.vif";
+      EXPECT_EQ(Boxes(), (Boxed{{"Vadrel", refused(path)}, {"Vadrel", refused(path)}}));
+      Boxes().clear();
+      EXPECT_EQ(OtherThanFiles::State(path), before);
+      EXPECT_EQ(f.windowTitle(), caption);
+      EXPECT_EQ(f.E_Price->text(), "4711");
+    }
+    f.ScriptSaved = false;
+    for (const auto& n : scripts.Nodes()) {
+      SCOPED_TRACE(n.What);
+      const std::string path = work_ + n.Name;
+      const std::string before = OtherThanFiles::State(path);
+      Answer({path});
+      QTest::mouseClick(f.Bn_SaveScript, Qt::LeftButton);
+      EXPECT_EQ(Boxes(), (Boxed{{"Vadrel", refused(path)}}));
+      Boxes().clear();
+      EXPECT_EQ(OtherThanFiles::State(path), before);
+      EXPECT_FALSE(f.ScriptSaved);
+      EXPECT_EQ(f.ScriptLines(), typed);
+    }
+    Answer({work_ + "both.vif", work_ + "topipe.mas"});
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(Boxes(),
+              (Boxed{{"Vadrel", refused(work_ + "topipe.mas") + "\nThe script and the vehicle were not saved."}}));
+    EXPECT_FALSE(f.ScriptSaved);
+    EXPECT_EQ(f.SaveFileName, work_ + "samplebus.vif");
+    EXPECT_EQ(testing_support::FolderEntries(work_), entries);
+  });
+  EXPECT_EQ(ReadFileBytes(work_ + "samplebus.vif"), sample);
+}
+
 }  // namespace
 
 }  // namespace test_apps_vadrel_vehiclefile_test

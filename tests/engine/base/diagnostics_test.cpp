@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -104,6 +105,31 @@ TEST_F(DebugLog, AnUncreatableLogStaysClosedSilently) {
   EXPECT_EQ(testing_support::DebuggerLines().back(), "Warning: still fine");
 }
 
+// A named pipe under the log's name, at the start or put there later: the start goes on without a
+// log and says why, and a warning drops its line; neither waits for a reader. The pipe stays.
+TEST_F(DebugLog, APipeUnderTheLogsNameIsSkippedWithAWarningAndNothingWaits) {
+  const std::string log = folder_ + "SYS_Debug.txt";
+  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+  EXPECT_TRUE(testing_support::EndsWithoutWaitingOnPipe(log, [] {
+    SYS_InitDebugFile(false);
+    SYS_Warning("still fine");
+  }));
+  EXPECT_FALSE(DebugFileOpen);
+  EXPECT_EQ(testing_support::Warnings(),
+            (std::vector<std::string>{log + " is not a regular file: no debug log is kept", "still fine"}));
+  EXPECT_TRUE(std::filesystem::is_fifo(log));
+
+  std::filesystem::remove(log);
+  SYS_InitDebugFile(false);
+  ASSERT_TRUE(DebugFileOpen);
+  std::filesystem::remove(log);
+  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+  testing_support::Warnings().clear();
+  EXPECT_TRUE(testing_support::EndsWithoutWaitingOnPipe(log, [] { SYS_Warning("dropped from the log"); }));
+  EXPECT_EQ(testing_support::Warnings(), std::vector<std::string>{"dropped from the log"});
+  EXPECT_TRUE(std::filesystem::is_fifo(log));
+}
+
 // The building program's profile: its log lies in the folder current at start.
 class BuildingDebugLog : public ::testing::Test {
  protected:
@@ -141,6 +167,21 @@ TEST_F(BuildingDebugLog, HeaderAndWarningLinesHaveTheirExactBytes) {
   ASSERT_EQ(testing_support::DebuggerLines().size(), 2u);
   EXPECT_EQ(testing_support::DebuggerLines()[0], "ErrorMessage: careful");
   EXPECT_EQ(testing_support::DebuggerLines()[1], "ErrorMessage: " + std::string(255 - 14, 'm'));
+}
+
+// A named pipe "SYS_debug.txt" in the start folder: the start goes on without a log and says so.
+TEST_F(BuildingDebugLog, APipeUnderTheLogsNameIsSkippedWithAWarningAndNothingWaits) {
+  const std::string log = start_ + "SYS_debug.txt";
+  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+  EXPECT_TRUE(testing_support::EndsWithoutWaitingOnPipe(log, [] {
+    SYS_InitDebugFile(false);
+    SYS_Warning("careful");
+  }));
+  EXPECT_FALSE(DebugFileOpen);
+  EXPECT_EQ(testing_support::DebuggerLines(),
+            (std::vector<std::string>{"ErrorMessage: " + log + " is not a regular file: no debug log is kept",
+                                      "ErrorMessage: careful"}));
+  EXPECT_TRUE(std::filesystem::is_fifo(log));
 }
 
 TEST_F(BuildingDebugLog, TwoStartsLeaveOnlyTheSecondRunsLines) {

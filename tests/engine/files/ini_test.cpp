@@ -106,9 +106,11 @@ TEST_F(FastIni, At2250LinesTheLoadStops) {
 }
 
 TEST_F(FastIni, MissingFileWarnsThenStopsInTheRepository) {
-  // A folder of the name is no file either.
+  // A folder of the name is no file either, and is said to be none.
   std::filesystem::create_directory(root_ + "folder.ini");
-  for (const std::string name : {"gone.ini", "folder.ini"}) {
+  const std::pair<std::string, std::string> cases[] = {{"gone.ini", "Error: Missing File: gone.ini"},
+                                                       {"folder.ini", "Error: folder.ini is not a regular file"}};
+  for (const auto& [name, warning] : cases) {
     testing_support::CaptureDebugger();
     try {
       LoadIni(*ini_, name);
@@ -117,7 +119,7 @@ TEST_F(FastIni, MissingFileWarnsThenStopsInTheRepository) {
       EXPECT_EQ(e.what(), "FATAL ERROR: QZRepository: xReset: There was an error with this file: " + UpperShort(name) +
                               " PROGRAM TERMINATES!");
     }
-    EXPECT_EQ(testing_support::Warnings(), std::vector<std::string>{"Error: Missing File: " + name});
+    EXPECT_EQ(testing_support::Warnings(), std::vector<std::string>{warning});
   }
 }
 

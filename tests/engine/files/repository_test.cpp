@@ -342,7 +342,8 @@ TEST_F(Repository, FolderNamedLikeAFileDoesNotExist) {
 }
 
 // A named pipe with the name of a content file: each load takes it as a file it cannot read and
-// returns at once. Opened as a plain file is, the pipe would wait for a writer that never comes.
+// returns at once, and says that it is not a regular file. Opened as a plain file is, the pipe
+// would wait for a writer that never comes.
 TEST_F(Repository, NamedPipesWithContentNamesAreUnreadableAtOnce) {
   for (const char* sub : {"ui", "gfx", "vehicles"}) std::filesystem::create_directory(root_ + sub);
   WriteFileBytes(root_ + "ui/English.lgd", "K\r\nen\r\n@@\r\n^^\r\n");
@@ -370,21 +371,21 @@ TEST_F(Repository, NamedPipesWithContentNamesAreUnreadableAtOnce) {
       {"ui/Other.lgd",
        [&] {
          EXPECT_EQ(fatal([&] { LoadLanguageFile(1, ui + "Other.lgd"); }),
-                   "FATAL ERROR: missing file " + ui + "Other.lgd PROGRAM TERMINATES!");
+                   "FATAL ERROR: " + root_ + "ui/Other.lgd is not a regular file PROGRAM TERMINATES!");
        },
        {}},
       {"gfx/PIPE.BMP", [] { EXPECT_FALSE(Gra_LoadTexture(1001, "gfx\\", "PIPE.BMP", 0, true, 0)); },
-       {"File PIPE.BMP not found"}},
+       {"gfx/PIPE.BMP is not a regular file"}},
       {"vehicles/pipe.msh2",
        [&] {
          const auto mesh = std::make_unique<TMesh2>();
-         // Taken as missing: the loader turns to the stand-in, which this folder lacks too.
+         // Taken as no file: the loader turns to the stand-in, which this folder lacks.
          EXPECT_EQ(fatal([&] { LoadMesh2(*mesh, "vehicles\\", "pipe.msh2"); }),
                    "FATAL ERROR: QZRepository: xReset: There was an error with this file: VEHICLES\\NOMESH.MSH2 "
                    "PROGRAM TERMINATES!");
-         EXPECT_EQ(Mesh2FileFault("vehicles\\", "pipe.msh2"), "was not found");
+         EXPECT_EQ(Mesh2FileFault("vehicles\\", "pipe.msh2"), "is not a regular file");
        },
-       {"ERROR: vehicles/pipe.msh2 NOT EXISTS!!"}},
+       {"ERROR: vehicles/pipe.msh2 is not a regular file"}},
       {"data.arc", [&] { EXPECT_FALSE(xOpenArchive(root_ + "data.arc", {{"A", 1, 0}})); }, {}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,98 @@
+#!/bin/sh
+# check_file_opens_test.sh CHECK: the check that only platform/ opens files finds each means of
+# opening, writing, copying or renaming a file when a source outside platform/ uses it, and
+# names the file; a source that only names such means in comments and texts, converts a name
+# with QFile or includes its header passes, and so does every means inside platform/.
+set -eu
+check="$1"
+fails=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+fail() {
+  echo "$1"
+  fails=$((fails + 1))
+}
+
+mkdir -p "$tmp/engine/base" "$tmp/script" "$tmp/network" "$tmp/economy" "$tmp/apps/common" "$tmp/tools" \
+  "$tmp/platform"
+# One offender a file: the file's name says what it uses.
+n=0
+plant() {
+  n=$((n + 1))
+  printf '%s\n' "void f$n() {" "  $2" "}" >"$tmp/$1"
+}
+plant engine/base/ofstream.cpp 'std::ofstream out(path, std::ios::binary);'
+plant engine/base/ifstream.h 'std::ifstream in(path);'
+plant script/fstream.cpp 'std::fstream both;'
+plant script/filebuf.cpp 'std::filebuf buffer;'
+plant network/fopen.cpp 'FILE* f = std::fopen(name.c_str(), "wb");'
+plant network/freopen.cpp 'freopen(name, "w", stdout);'
+plant network/fdopen.cpp 'FILE* f = fdopen(fd, "rb");'
+plant network/tmpfile.cpp 'FILE* f = std::tmpfile();'
+plant network/mkstemp.cpp 'int fd = mkstemp(name);'
+plant economy/open.cpp 'int fd = ::open(path, O_WRONLY | O_CREAT, 0666);'
+plant economy/bareopen.cpp 'int fd = open (path,'
+plant economy/openat.cpp 'int fd = openat(dir, name, O_RDONLY);'
+plant economy/creat.cpp 'int fd = creat(path, 0666);'
+plant economy/truncate.cpp 'truncate(path, 0);'
+plant economy/memberopen.cpp 'file.open(QIODevice::WriteOnly);'
+plant apps/common/rename.cpp 'std::rename(from.c_str(), to.c_str());'
+plant apps/common/fsrename.cpp 'std::filesystem::rename(from, to);'
+plant apps/common/renameat.cpp 'renameat(a, from, b, to);'
+plant apps/common/copy_file.cpp 'fs::copy_file(from, to, fs::copy_options::skip_existing);'
+plant apps/common/fscopy.cpp 'std::filesystem::copy(from, to);'
+plant apps/common/copy_symlink.cpp 'fs::copy_symlink(from, to);'
+plant apps/common/resize_file.cpp 'std::filesystem::resize_file(path, 0);'
+plant apps/common/qfile.cpp 'QFile file(name);'
+plant apps/common/qfilecopy.cpp 'QFile::copy(from, to);'
+plant apps/common/qsavefile.cpp 'QSaveFile file(name);'
+plant apps/common/qtemporaryfile.cpp 'QTemporaryFile file;'
+plant apps/common/qsettings.cpp 'QSettings ini(name, QSettings::IniFormat);'
+plant apps/common/qimagewriter.cpp 'QImageWriter out(name);'
+plant tools/sample.cpp 'std::ofstream out(path);'
+offenders=$n
+
+# What passes: the platform's own means, and sources that only name means where nothing opens.
+printf '%s\n' '#include <fstream>' 'int f() { return ::open("x", 0) + (std::fopen("y", "r") != nullptr); }' \
+  >"$tmp/platform/platform.cpp"
+cat >"$tmp/apps/common/clean.cpp" <<'EOF'
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+// Opened as fopen(path, "ab") opens it, or std::ofstream would; open( and rename( in a comment.
+/* A block comment naming QFile file(name) and ::open(path). */
+const char* kText = "Select mesh-file to open(), rename(x) or fopen(y)";
+const char kQuote = '"';
+const char* kAfterQuote = "fopen(z)";
+std::string Name(const QString& s) { return QFile::encodeName(s).toStdString(); }
+QString Shown(const std::string& s) { return QFile::decodeName(s.c_str()); }
+int Opened(const std::string& p) { return platform::OpenRegularFd(p) + reopen_count(p) + MeshOpen(p); }
+void Sorted(std::vector<int>& v) { std::copy(v.begin(), v.end(), v.begin()); dialog.exec(); }
+EOF
+
+out="$tmp/out.txt"
+if cmake -DROOT="$tmp" -P "$check" >"$out" 2>&1; then
+  fail "the check passes a tree with $offenders offenders"
+fi
+found=$(grep ': opens a file by ' "$out" | cut -d: -f1 | sort -u | wc -l)
+[ "$found" -eq "$offenders" ] || fail "the check names $found files, not $offenders"
+for f in $(cd "$tmp" && find engine script network economy apps tools -name '*.cpp' -o -name '*.h' | sort); do
+  case "$f" in
+    apps/common/clean.cpp)
+      ! grep -q "^$f:" "$out" || fail "the check finds a use in $f: $(grep "^$f:" "$out")" ;;
+    *) grep -q "^$f: opens a file by " "$out" || fail "the check misses $f" ;;
+  esac
+done
+grep -q '^platform/' "$out" && fail "the check looks into platform/"
+
+# Without the offenders the tree passes.
+for f in $(cd "$tmp" && find engine script network economy apps tools -name '*.cpp' -o -name '*.h'); do
+  [ "$f" = apps/common/clean.cpp ] || rm "$tmp/$f"
+done
+cmake -DROOT="$tmp" -P "$check" >"$out" 2>&1 || fail "the check fails a tree without offenders: $(cat "$out")"
+
+if [ "$fails" -ne 0 ]; then
+  cat "$out"
+  exit 1
+fi
