@@ -97,8 +97,9 @@ TEST(DiskNames, ReadAsUtf8AndAByteThatFormsNoCharacterAsTheReplacementCharacter)
 // which reads with U+FFFD here.
 TEST(DiskNames, ReadAsTheFileDialogsListThem) {
   const std::string folder = testing_support::MakeTempFolder("disknames");
-  const std::vector<std::string> names = {
-      "zug-\xC3\xA4.vif", "latin-\xE4.bif", "mixed-\xC3\xA4\xE4\xFF\xE2\x82\xAC.vif", "\x80\x81\x9F\xA0\xBF\xC0\xF5\xFE.vif"};
+  const std::vector<std::string> names = {"zug-\xC3\xA4.vif", "latin-\xE4.bif",
+                                          "mixed-\xC3\xA4\xE4\xFF\xE2\x82\xAC.vif",
+                                          "\x80\x81\x9F\xA0\xBF\xC0\xF5\xFE.vif"};
   for (const std::string& n : names) testing_support::WriteFileBytes(folder + n, "x");
   QStringList ours;
   DIR* dir = opendir(folder.c_str());

@@ -74,7 +74,9 @@ struct TEditorFiles {
   TBoxes& (*Boxes)();
 };
 
-inline QString U(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+inline QString U(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 // Selects the list item of the file `file` (its name on the disk) by what the item shows, and
 // clicks "Load it". Exactly one item must show that name.
@@ -174,7 +176,8 @@ void ExpectARefusedOpenKeepsTheCaptionAndTheSaveTarget(const TEditorFiles<Form>&
     std::function<void(const std::string& path)> spoil;  // after the list was made
     std::string says;
   } kinds[] = {
-      {"removed" + e.Extension, [](const std::string& p) { std::filesystem::remove(p); }, e.Work + "removed" + e.Extension},
+      {"removed" + e.Extension, [](const std::string& p) { std::filesystem::remove(p); },
+       e.Work + "removed" + e.Extension},
       {"damaged" + e.Extension,
        [](const std::string& p) { WriteFileBytes(p, ReadFileBytes(p).substr(0, 41) + std::string(60, '\xff')); },
        e.Work + "damaged" + e.Extension},
@@ -250,7 +253,8 @@ inline void PickWithTheMouse(QComboBox* list, const QString& name) {
 template <class Form>
 void ExpectALanguageNamedBeyondAsciiFindsItsEntries(const TEditorFiles<Form>& e, const std::string& base) {
   testing_support::WriteFileBytes(base + "ui/Fran\xC3\xA7" "ais.lgd", "HELLO\r\nBonjour\r\n@@\r\n^^\r\n");
-  testing_support::WriteFileBytes(base + "ui/\xE2\x82\xACuro.lgd", "HELLO\r\nHallo\r\n@@\r\n^^\r\n");  // the code page's 0x80
+  // "€uro": a letter of the code page's own 0x80..0x9F.
+  testing_support::WriteFileBytes(base + "ui/\xE2\x82\xACuro.lgd", "HELLO\r\nHallo\r\n@@\r\n^^\r\n");
   testing_support::WriteFileBytes(base + "ui/\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9.lgd",
                                   "HELLO\r\nPrivet\r\n@@\r\n^^\r\n");
   std::array<TLanguageName, 20> names{};
