@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(!fuzz_files::StoppedFatally(
             [&] { loaded = brumin::ReadBuildingForEditor(path, fuzz_files::Base(), load, refusal); }),
         "the editor's load refuses with a box, never fatally");
-  Check(loaded || !refusal.Text.empty(), "a refused load is reported");
+  Check(loaded || !refusal.Text.Empty(), "a refused load is reported");
   Check(!loaded || taken, "the editor loads only files the reader takes");
 
   if (!taken) {

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/wintext.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
@@ -112,68 +114,7 @@ struct Lookups {
 
 thread_local Lookups g_lookups;
 
-// The characters of the Windows-1252 bytes 0x80 to 0x9F.
-constexpr char16_t kWinHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-// The length of the UTF-8 character at `at` (2 to 4 bytes, none overlong, no surrogate, at most
-// U+10FFFF), with its code point; 0 when the bytes there form none.
-size_t Utf8CharAt(std::string_view bytes, size_t at, char32_t& code) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
-  const uint8_t lead = byte(at);
-  size_t length = 0;
-  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  if (length == 0 || at + length > bytes.size()) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  code = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  return length;
-}
-
-// A box's text (up to a zero byte, as the C string it was) as the author is to read it. The
-// program's own texts are Windows-1252 (a script's message, a record's name), the names it has
-// from the disk are spelt as the disk spells them (UTF-8), and one line often holds both (an error
-// naming a file). Read as Latin-1, as the plain rule would, a name from the disk came out
-// garbled ("zug-Ã¤.vif") and the code page's own 0x80 to 0x9F (the euro sign) as control
-// characters. Each UTF-8 character shows as itself, every other byte as its Windows-1252
-// character; a Windows-1252 text reads otherwise only where a letter from Â to ô stands right
-// before one to three of the signs from 0x80 to 0xBF (the euro sign, quotes, ©), which the
-// program's texts hardly hold.
-QString BoxText(const std::string& bytes) {
-  const std::string_view text(bytes.c_str());
-  QString shown;
-  shown.reserve(static_cast<qsizetype>(text.size()));
-  for (size_t at = 0; at < text.size();) {
-    char32_t code = 0;
-    if (const size_t length = Utf8CharAt(text, at, code)) {
-      shown.append(QString::fromUcs4(&code, 1));
-      at += length;
-    } else {
-      shown.append(QChar(WinCharOf(static_cast<uint8_t>(text[at++]))));
-    }
-  }
-  return shown;
-}
 }  // namespace
-
-char16_t WinCharOf(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kWinHigh[b - 0x80] : char16_t{b}; }
 
 uint32_t Ticks() {
   if (g_tickSource) return g_tickSource();
@@ -198,45 +139,46 @@ void Beep(uint32_t, uint32_t) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
-void MessageBox(const std::string& caption, const std::string& text) {
+void MessageBox(const ShownText& caption, const ShownText& text) {
   if (g_messageBoxSink) {
-    g_messageBoxSink(caption, text);
+    g_messageBoxSink(caption.Utf8(), text.Utf8());
     return;
   }
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    QMessageBox box(QMessageBox::NoIcon, BoxText(caption), BoxText(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, FromShownText(caption), FromShownText(text), QMessageBox::Ok);
     box.exec();
     return;
   }
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  std::fprintf(stderr, "%s: %s\n", caption.Utf8().c_str(), text.Utf8().c_str());
 }
 
 void SetMessageBoxSink(void (*sink)(const std::string&, const std::string&)) { g_messageBoxSink = sink; }
 
-bool MessageBoxOrStop(const std::string& caption, const std::string& text, const std::string& stop) {
-  if (g_stopBoxSink) return g_stopBoxSink(caption, text);
+bool MessageBoxOrStop(const ShownText& caption, const ShownText& text, const ShownText& stop) {
+  if (g_stopBoxSink) return g_stopBoxSink(caption.Utf8(), text.Utf8());
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    QMessageBox box(QMessageBox::NoIcon, BoxText(caption), BoxText(text), QMessageBox::Ok);
-    QPushButton* stopButton = box.addButton(BoxText(stop), QMessageBox::RejectRole);
+    QMessageBox box(QMessageBox::NoIcon, FromShownText(caption), FromShownText(text), QMessageBox::Ok);
+    QPushButton* stopButton = box.addButton(FromShownText(stop), QMessageBox::RejectRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(stopButton);
     box.exec();
     return box.clickedButton() != box.button(QMessageBox::Ok);
   }
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  std::fprintf(stderr, "%s: %s\n", caption.Utf8().c_str(), text.Utf8().c_str());
   return false;
 }
 
 void SetStopBoxSink(bool (*sink)(const std::string&, const std::string&)) { g_stopBoxSink = sink; }
 
-bool AskYesNo(const std::string& caption, const std::string& text) {
-  if (g_questionSink) return g_questionSink(caption, text);
+bool AskYesNo(const ShownText& caption, const ShownText& text) {
+  if (g_questionSink) return g_questionSink(caption.Utf8(), text.Utf8());
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    QMessageBox box(QMessageBox::Question, BoxText(caption), BoxText(text), QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, FromShownText(caption), FromShownText(text),
+                    QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
   }
-  std::fprintf(stderr, "%s: %s (No)\n", caption.c_str(), text.c_str());
+  std::fprintf(stderr, "%s: %s (No)\n", caption.Utf8().c_str(), text.Utf8().c_str());
   return false;
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -26,27 +28,73 @@ void SetDebuggerSink(void (*sink)(const std::string& text));
 // A short tone; silent when no GUI application runs.
 void Beep(uint32_t frequency, uint32_t milliseconds);
 
+// ---- The program's texts and the disk's names
+// The program's own texts are Windows-1252: its messages, a record's texts, a script's and a
+// language file's. Names from the disk are spelt as the disk spells them, in UTF-8, as the file
+// dialogs read them; a byte that forms no UTF-8 character shows as U+FFFD, never as a letter that
+// would spell another name. Each kind is read by its own rule, by these routines and those of
+// platform/wintext.h: nothing is guessed from the bytes.
+
 // The character (UTF-16) of a Windows-1252 byte; the five bytes the code page leaves free stand
 // for the control characters of the same number, so every byte has one.
 char16_t WinCharOf(uint8_t b);
+// The Windows-1252 byte of a character; -1 for a character the code page lacks.
+int WinByteOf(char32_t c);
+// A text as a record keeps it (Windows-1252) spelt as the disk spells names: the name to join to a
+// folder on disk. Joined as it is, "zug-\xE4.mas" would name another file than the "zug-ä.mas" the
+// author saved.
+std::string DiskNameOfWinText(std::string_view text);
+// A name from the disk as a record keeps texts (Windows-1252); nullopt when the code page lacks one
+// of its characters (a byte that forms no UTF-8 character included).
+std::optional<std::string> WinTextOfDiskName(std::string_view name);
 
-// The boxes' texts hold the program's own texts (Windows-1252) and names from the disk (UTF-8, as
-// the disk spells them), often both in one line: each UTF-8 character shows as itself, every other
-// byte as its Windows-1252 character.
+// A text for the author to read in a box: parts of the program's own texts and parts spelt as the
+// disk spells names, each read by its own rule. A std::string or a literal is a text of the
+// program's own; DiskText marks a name from the disk, or a text that the file routines made of
+// words in ASCII around such names (the texts below, IoErrorText and the like, whose system error
+// text is in the disk's spelling too).
+class ShownText {
+ public:
+  struct Part {
+    std::string Bytes;
+    bool FromDisk = false;
+  };
+  ShownText() = default;
+  ShownText(std::string programText);  // NOLINT(google-explicit-constructor): the program's own text
+  ShownText(const char* programText) : ShownText(std::string(programText)) {}  // NOLINT: as above
+  ShownText& operator+=(const ShownText& more);
+  friend ShownText operator+(ShownText text, const ShownText& more) { return text += more; }
+  friend ShownText DiskText(std::string bytes);
+  const std::vector<Part>& Parts() const { return parts_; }
+  bool Empty() const;
+  // The parts' bytes one after another, as a log keeps the text.
+  std::string Bytes() const;
+  // The first `room` bytes of the text (as Bytes counts them), each part keeping its rule.
+  ShownText Cut(size_t room) const;
+  // The text as the author reads it, in UTF-8, up to a zero byte (the C string it was).
+  std::string Utf8() const;
+
+ private:
+  std::vector<Part> parts_;
+};
+ShownText DiskText(std::string bytes);
+
+// The boxes show their texts by the rules of ShownText; their test seams and the lines on stderr
+// without a GUI application get the texts as the author reads them, in UTF-8.
 // A modal message box with an OK button. Without a GUI application the text goes to stderr.
-void MessageBox(const std::string& caption, const std::string& text);
+void MessageBox(const ShownText& caption, const ShownText& text);
 // Test seam: replaces the box (nullptr restores it).
 void SetMessageBoxSink(void (*sink)(const std::string& caption, const std::string& text));
 // A modal question with the buttons Yes and No; true for Yes. Without a GUI application the
 // question goes to stderr and the answer is No.
-bool AskYesNo(const std::string& caption, const std::string& text);
+bool AskYesNo(const ShownText& caption, const ShownText& text);
 // Test seam: answers the question instead of the box (nullptr restores it).
 void SetQuestionSink(bool (*sink)(const std::string& caption, const std::string& text));
 
 // A modal message box with OK and a second button, `stop`, for boxes that may come one after
 // another (a script's messages): true when the author picked `stop` or closed the box (Escape too).
 // Without a GUI application the text goes to stderr and the answer is false.
-bool MessageBoxOrStop(const std::string& caption, const std::string& text, const std::string& stop);
+bool MessageBoxOrStop(const ShownText& caption, const ShownText& text, const ShownText& stop);
 // Test seam: replaces the box and answers for the author (nullptr restores it).
 void SetStopBoxSink(bool (*sink)(const std::string& caption, const std::string& text));
 

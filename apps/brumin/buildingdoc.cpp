@@ -7,18 +7,18 @@
 
 namespace brumin {
 
-std::string BuildingCaption(const std::string& fileName) {
-  std::string caption = std::string("Corvane Brumin v") + "8" + "." + "0";
+platform::ShownText BuildingCaption(const std::string& fileName) {
+  const std::string caption = std::string("Corvane Brumin v") + "8" + "." + "0";
   if (fileName.empty()) return caption;
   const size_t cut = fileName.find_last_of("\\/");
-  return caption + " - " + (cut == std::string::npos ? fileName : fileName.substr(cut + 1));
+  return caption + " - " + platform::DiskText(cut == std::string::npos ? fileName : fileName.substr(cut + 1));
 }
 
 bool ReadBuildingForEditor(const std::string& fileName, const std::string& scriptFolder, TBuildingLoad& load,
                            TLoadRefusal& refusal) {
   std::string error;
   if (!ReadBuildingFile(platform::DiskPath(fileName), load.Info, load.Head, error)) {
-    refusal = {"Brumin", "Loading failed: " + error};
+    refusal = {"Brumin", "Loading failed: " + platform::DiskText(error)};
     return false;
   }
   if (!InfoVersionLoadable(kBuildingVersionRule, load.Info.Version)) {

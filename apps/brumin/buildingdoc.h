@@ -8,12 +8,14 @@
 
 #include "engine/base/types.h"
 #include "engine/files/buildingfile.h"
+#include "platform/platform.h"
 #include "script/scriptfile.h"
 
 namespace brumin {
 
-// "Corvane Brumin v8.0", and " - " + the file's name without its folder when a file name is given.
-std::string BuildingCaption(const std::string& fileName = std::string());
+// "Corvane Brumin v8.0", and " - " + the file's name without its folder when a file name (on disk)
+// is given.
+platform::ShownText BuildingCaption(const std::string& fileName = std::string());
 
 // Everything a load takes: the record, its head and the script it names (empty without one, and
 // empty when the script file is missing or cannot be read: ScriptProblem then says why, naming it).
@@ -27,7 +29,7 @@ struct TBuildingLoad {
 // Why a load was refused: the box to show.
 struct TLoadRefusal {
   std::string Caption;
-  std::string Text;
+  platform::ShownText Text;
 };
 
 // Reads the building file `fileName` (a name the system writes, mapped to disk here) and

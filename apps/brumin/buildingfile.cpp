@@ -36,6 +36,8 @@ namespace brumin {
 
 namespace {
 
+using appcommon::DiskNameOf;
+using appcommon::FromDiskName;
 using appcommon::FromWinText;
 using appcommon::ToWinText;
 
@@ -288,12 +290,12 @@ bool MainForm::SaveBuildingInfo(const std::string& FileName) {
   std::string error;
   int32_t mismatch = -1;
   if (!SaveBuildingFile(platform::DiskPath(FileName), v.Names[k].Name, v, error, &mismatch)) {
-    platform::MessageBox("Brumin", mismatch >= 0 ? "Save Error " + IntToStrShort(mismatch) : error);
+    platform::MessageBox("Brumin", mismatch >= 0 ? "Save Error " + IntToStrShort(mismatch) : platform::DiskText(error));
     return false;
   }
   // The caption names the file only once it is written, as the load names it once it is read: a save
   // that wrote nothing would look like one that worked.
-  setWindowTitle(QString::fromStdString(BuildingCaption(FileName)));
+  setWindowTitle(platform::FromShownText(BuildingCaption(FileName)));
   return true;
 }
 
@@ -307,7 +309,7 @@ bool MainForm::LoadBuildingInfo(const std::string& FileName) {
     platform::MessageBox(refusal.Caption, refusal.Text);
     return false;
   }
-  setWindowTitle(QString::fromStdString(BuildingCaption(FileName)));
+  setWindowTitle(platform::FromShownText(BuildingCaption(FileName)));
   RecordToControls(load.Info);
   scriptPage_->SetLines(ScriptSourceLines(load.Script.Source));
   CodeStream.assign(load.Script.Code.begin(), load.Script.Code.end());
@@ -319,11 +321,12 @@ bool MainForm::LoadBuildingInfo(const std::string& FileName) {
   if (!load.ScriptProblem.empty()) {
     const std::string text = EmptyScriptText(load.ScriptProblem, "building");
     SYS_Warning(text);
-    platform::MessageBox("Brumin", text);
+    platform::MessageBox("Brumin", platform::DiskText(text));
   }
   // A mesh file that is missing or cut leaves only its row without a mesh; stopping the load
   // there would cost the author the rest of the building, which is whole.
-  if (!PreviewMeshProblems.empty()) platform::MessageBox("Brumin", PreviewMeshProblems);
+  // The mesh loader's texts name the files as the disk spells them.
+  if (!PreviewMeshProblems.empty()) platform::MessageBox("Brumin", platform::DiskText(PreviewMeshProblems));
   return true;
 }
 
@@ -359,7 +362,7 @@ void MainForm::Bn_LoaditClick() {
 
 void MainForm::Bn_OpenClick() {
   // Building files live in the work folder: the dialogs open there every time.
-  QFileDialog dlg(this, "Load building-info", QFile::decodeName(platform::DiskPath(Work_DIR.str()).c_str()));
+  QFileDialog dlg(this, "Load building-info", FromDiskName(platform::DiskPath(Work_DIR.str())));
   dlg.setObjectName("DLG_LoadBIF");
   dlg.setNameFilter("Building-info-file (*.bif)");
   dlg.setDefaultSuffix("bif");
@@ -368,7 +371,7 @@ void MainForm::Bn_OpenClick() {
   if (!RunFileDialog(dlg, chosen)) return;
   // The document's own name as the disk spells it: made Windows-1252, a name with other letters
   // would name another file, or none.
-  const std::string name = QFile::encodeName(chosen).toStdString();
+  const std::string name = DiskNameOf(chosen);
   if (!LoadBuildingInfo(name)) return;
   SaveTarget = name;
   Bn_Save->setEnabled(true);
@@ -380,7 +383,7 @@ void MainForm::Bn_SaveClick() {
 }
 
 void MainForm::Bn_SaveAsClick() {
-  QFileDialog dlg(this, "Save building-info", QFile::decodeName(platform::DiskPath(Work_DIR.str()).c_str()));
+  QFileDialog dlg(this, "Save building-info", FromDiskName(platform::DiskPath(Work_DIR.str())));
   dlg.setObjectName("DLG_SaveBIF");
   dlg.setNameFilter("Building-info-file (*.bif)");
   dlg.setDefaultSuffix("bif");

@@ -83,7 +83,7 @@ std::string CellText(const platform::StringGrid* g, int col, int row) { return a
 float CellFloat(const platform::StringGrid* g, int col, int row) { return ControlTextToFloat(CellText(g, col, row)); }
 int32_t CellInt(const platform::StringGrid* g, int col, int row) { return ControlTextToInt(CellText(g, col, row)); }
 
-QString OneDecimal(float v) { return QString::fromLatin1(FloatToStrDigits(1, v).c_str()); }
+QString OneDecimal(float v) { return appcommon::FromWinText(FloatToStrDigits(1, v)); }
 
 }  // namespace
 
@@ -142,11 +142,11 @@ void MainForm::SGrid_MeshesDblClick() {
   if (col != 1 || row < 1 || row > 30) return;
   std::string& path = row <= 10 ? MeshPathNear : row <= 20 ? MeshPathMid : MeshPathFar;
   QString chosen;
-  if (!appcommon::ChooseMeshFile(this, QString::fromStdString(path),
+  if (!appcommon::ChooseMeshFile(this, appcommon::FromDiskName(path),
                                  recordFileRules(decltype(TInfoMeshRow::FileName)::capacity(), true),
                                  "mesh of row " + std::to_string(row), chosen))
     return;
-  path = chosen.toStdString();
+  path = appcommon::DiskNameOf(chosen);
   SGrid_Meshes->setCell(1, row, "'" + QFileInfo(chosen).fileName() + "'");
   MeshRowBoxes[static_cast<size_t>(row)]->setChecked(true);
 }

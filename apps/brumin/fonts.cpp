@@ -26,7 +26,7 @@ void LoadFont(TFont3D& font, const std::string& name) {
   const std::string path = Base_DIR.str() + kUIFolder + name + ".fnt";
   if (!xFileExists(path)) {
     const std::string text = xNotFoundText({path}, "Fontfile \"" + name + ".fnt\" missing!");
-    platform::MessageBox("Brumin", text);
+    platform::MessageBox("Brumin", platform::DiskText(text));
     SYS_Halt(text);
   }
   ReadFontFile(path, font.Glyphs);

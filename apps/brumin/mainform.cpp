@@ -128,7 +128,8 @@ void MainForm::FormClose() { terminated_ = true; }
 
 void MainForm::stopStartup(int step, const std::string& message) {
   failedStep_ = step;
-  appcommon::ShowStoppedForm(*this, "Brumin", message);
+  // Every step that stops names its file or folder as the file routines do (disk spelling).
+  appcommon::ShowStoppedForm(*this, "Brumin", platform::DiskText(message));
 }
 
 // ---- Start-up steps that other units of the program complete.

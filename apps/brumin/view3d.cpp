@@ -284,7 +284,7 @@ float EditValue(const QLineEdit* e) { return ControlTextToFloat(appcommon::ToWin
 
 void MainForm::OGLWRedrawWorld() {
   const TObserver& camera = OGLW->glDriver->Observer;
-  L_Coords->setText(QString::fromLatin1(CoordsText(camera).c_str()));
+  L_Coords->setText(appcommon::FromWinText(CoordsText(camera)));
   GraGL.glEnable(glk::TEXTURE_2D);
   ++Frame;  // the script's "frame" counts every redraw
 

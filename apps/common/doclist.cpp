@@ -17,7 +17,7 @@ void FillDocumentList(QListWidget* files, QComboBox* items, const std::vector<In
     // The head is the record's text (Windows-1252); the file's name is the disk's, shown as the disk
     // spells it. Read as Windows-1252 too, "zug-ä.vif" showed as "zug-Ã¤.vif". The item keeps the
     // name's own bytes, which any name gives back exactly.
-    const QString file = QFile::decodeName(e.fileName.c_str());
+    const QString file = FromDiskName(e.fileName);
     files->addItem(file);
     items->addItem(FromWinText(e.head) + " (" + file + ")", QByteArray::fromStdString(e.fileName));
   }
@@ -29,7 +29,7 @@ std::string SelectedDocumentFile(const QComboBox* items) {
   if (item < 0) return {};
   const QVariant data = items->itemData(item);
   return data.isValid() ? data.toByteArray().toStdString()
-                        : FileNameOfListItem(QFile::encodeName(items->itemText(item)).toStdString());
+                        : FileNameOfListItem(DiskNameOf(items->itemText(item)));
 }
 
 }  // namespace appcommon

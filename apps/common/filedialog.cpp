@@ -58,7 +58,7 @@ std::string RecordNameProblem(const QString& fileName, size_t capacity) {
   const std::string bytes = ToWinText(fileName);
   // The box names the file as the disk spells it, not as the record would ('?' for a character
   // the code page lacks).
-  const std::string shown = QFile::encodeName(fileName).toStdString();
+  const std::string shown = DiskNameOf(fileName);
   // A character the code page lacks would be kept as '?': the record would name another file.
   if (FromWinText(bytes) != fileName)
     return "its name \"" + shown + "\" holds characters that the file cannot keep (only those of Windows-1252)";
@@ -72,13 +72,13 @@ std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& 
   if (rules.WorkFolder && !InFolder(path, rules.WorkFolder()))
     return act + " in the work folder " + rules.WorkFolder() + ". The " + rules.Document +
            " names it without a folder and finds it there";
-  return RecordNameProblem(QFileInfo(QFile::decodeName(path.c_str())).fileName(), rules.Capacity);
+  return RecordNameProblem(QFileInfo(FromDiskName(path)).fileName(), rules.Capacity);
 }
 
 bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const QString& chosen) {
-  const std::string problem = RecordFileProblem(rules, QFile::encodeName(chosen).toStdString(), "choose it");
+  const std::string problem = RecordFileProblem(rules, DiskNameOf(chosen), "choose it");
   if (problem.empty()) return true;
-  platform::MessageBox(rules.Caption, "The " + what + " was not taken: " + problem + ".");
+  platform::MessageBox(rules.Caption, "The " + what + " was not taken: " + platform::DiskText(problem) + ".");
   return false;
 }
 
@@ -95,13 +95,13 @@ bool ChooseMeshFile(QWidget* parent, const QString& lastFile, const TRecordFileR
 }
 
 bool ConfirmSaveTarget(const std::string& caption, const QString& chosen, std::string& target) {
-  const std::string exact = QFile::encodeName(chosen).toStdString();
+  const std::string exact = DiskNameOf(chosen);
   target = platform::DiskPath(exact);
   const std::string name = std::filesystem::path(exact).filename().string();
   const std::string found = std::filesystem::path(target).filename().string();
   if (found == name) return true;
   // DiskPath took an existing file whose name differs from the chosen one in letter case only.
-  return platform::AskYesNo(caption, found + " already exists.\nDo you want to replace it?");
+  return platform::AskYesNo(caption, platform::DiskText(found) + " already exists.\nDo you want to replace it?");
 }
 
 }  // namespace appcommon

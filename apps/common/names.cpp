@@ -35,7 +35,7 @@ void FillLanguageList(const TNameTable& names, QComboBox* language, QLineEdit* n
   const bool selected = language->currentIndex() >= 0;
   const QString before = language->currentText();
   language->clear();
-  for (int32_t i = 0; i < Languages.Count; ++i) language->addItem(QString::fromLatin1(LanguageAt(i)->Name.c_str()));
+  for (int32_t i = 0; i < Languages.Count; ++i) language->addItem(FromWinText(LanguageAt(i)->Name));
   const int kept = selected ? language->findText(before) : -1;
   if (kept >= 0) {
     language->setCurrentIndex(kept);  // the field shows this language's name already

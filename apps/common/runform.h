@@ -18,7 +18,7 @@ namespace appcommon {
 // A start-up step that failed: its message in a box, then the window shown, frameless, until it is
 // closed. Left usable, its pages and buttons would reach the controls and data of the steps that
 // never ran, so everything in it is disabled: closing it is all that is left.
-inline void ShowStoppedForm(QWidget& form, const std::string& caption, const std::string& message) {
+inline void ShowStoppedForm(QWidget& form, const std::string& caption, const platform::ShownText& message) {
   platform::MessageBox(caption, message);
   for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setEnabled(false);
   form.show();

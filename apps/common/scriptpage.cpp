@@ -94,7 +94,7 @@ void TScriptPage::CompileClick() {
 
 bool TScriptPage::runDialog(bool save, QString& chosen) {
   // A document finds its script in the work folder: the dialogs start there every time.
-  const QString folder = rules_.WorkFolder ? QFile::decodeName(rules_.WorkFolder().c_str())
+  const QString folder = rules_.WorkFolder ? FromDiskName(rules_.WorkFolder())
                                            : (save ? saveFolder_ : loadFolder_);
   const QString& name = save ? saveName_ : loadName_;
   QFileDialog dlg(parent_, save ? "Save mesh-animation-script" : "Load mesh-animation-script", folder);
@@ -122,7 +122,7 @@ bool TScriptPage::saveThroughDialog(const std::string& outcome, bool forDocument
     if (forDocument) platform::MessageBox(rules_.Caption, outcome + ": the script's file was not chosen.");
     return false;
   }
-  const std::string path = QFile::encodeName(chosen).toStdString();
+  const std::string path = DiskNameOf(chosen);
   // The document records only the script's name, in a field of its own length, and looks for it
   // in the work folder: a script saved anywhere else, or under a name the field cannot keep, would
   // be lost from it, and one named as no script would be no script at the next load. Such a save is
@@ -132,7 +132,7 @@ bool TScriptPage::saveThroughDialog(const std::string& outcome, bool forDocument
     problem = std::string("its name ") + kNoScriptFileName + " stands for no script: the " + rules_.Document +
               " would load without it";
   if (!problem.empty()) {
-    platform::MessageBox(rules_.Caption, outcome + ": " + problem + ".");
+    platform::MessageBox(rules_.Caption, outcome + ": " + platform::DiskText(problem) + ".");
     return false;
   }
   // The dialog asks only for the exact name; a name differing in letter case alone would write a
@@ -142,7 +142,8 @@ bool TScriptPage::saveThroughDialog(const std::string& outcome, bool forDocument
   if (!ConfirmSaveTarget(rules_.Caption, chosen, target)) {
     if (forDocument)
       platform::MessageBox(rules_.Caption, outcome + ": the script's file " +
-                                               std::filesystem::path(target).filename().string() + " was not replaced.");
+                                               platform::DiskText(std::filesystem::path(target).filename().string()) +
+                                               " was not replaced.");
     return false;
   }
   return saveTo(target, outcome, forDocument);
@@ -153,7 +154,7 @@ void TScriptPage::LoadClick() {
   if (!*state_.Saved) SaveClick();
   QString chosen;
   if (!runDialog(false, chosen)) return;
-  const std::string path = QFile::encodeName(chosen).toStdString();
+  const std::string path = DiskNameOf(chosen);
   if (!LoadFrom(path)) return;
   // A script from outside the work folder, or under a name the document cannot keep, is not where
   // the document will look for it: it counts as unsaved, so saving the document first asks to save
@@ -191,13 +192,14 @@ bool TScriptPage::saveTo(const std::string& path, const std::string& outcome, bo
   const std::string& code = *state_.Code;
   std::string error;
   if (!WriteScriptFile(path, source, std::vector<uint8_t>(code.begin(), code.end()), error)) {
-    platform::MessageBox(rules_.Caption, forDocument ? error + "\n" + outcome + "." : error);
+    const platform::ShownText text = platform::DiskText(error);
+    platform::MessageBox(rules_.Caption, forDocument ? text + "\n" + outcome + "." : text);
     return false;
   }
   // Set only now, not before the write: a write that failed would leave a script that was never
   // written counted as saved, and a document save would then name a file that is not there.
   *state_.Saved = true;
-  const QFileInfo info(QFile::decodeName(path.c_str()));
+  const QFileInfo info(FromDiskName(path));
   *state_.FileName = ToWinText(info.fileName()).substr(0, 255);
   saveFolder_ = info.absolutePath();
   saveName_ = info.fileName();
@@ -208,7 +210,7 @@ bool TScriptPage::LoadFrom(const std::string& path) {
   TScriptFileData data;
   std::string error;
   if (!ReadScriptFile(path, data, error, rules_.CheckLoadedImage ? TScriptImage::Checked : TScriptImage::AsItIs)) {
-    platform::MessageBox(rules_.Caption, error);
+    platform::MessageBox(rules_.Caption, platform::DiskText(error));
     return false;
   }
   SetLines(ScriptSourceLines(data.Source));
@@ -216,7 +218,7 @@ bool TScriptPage::LoadFrom(const std::string& path) {
   // A flag left set by the text this load replaced would refuse every save of the script just
   // loaded, a good one: it goes with that text.
   ScriptErrorFlag = false;
-  const QFileInfo info(QFile::decodeName(path.c_str()));
+  const QFileInfo info(FromDiskName(path));
   *state_.FileName = ToWinText(info.fileName()).substr(0, 255);
   loadFolder_ = info.absolutePath();
   loadName_ = info.fileName();

@@ -19,7 +19,7 @@ bool LoadStartLanguages(std::string& error) {
   const std::string dir = Base_DIR.str() + kUIDirName;
   const std::vector<std::string> files = LanguageFiles(dir);
   const auto readable = [&dir](const std::string& file) {
-    return platform::ProbeForReading(platform::DiskPath(dir + file)).Opens;
+    return LanguageNameOfFile(file) && platform::ProbeForReading(platform::DiskPath(dir + file)).Opens;
   };
   if (std::none_of(files.begin(), files.end(), readable)) {
     error = NoLanguageText(platform::DiskPath(dir));
@@ -92,6 +92,6 @@ bool SetStartFolders(const std::string& iniName, const std::string& workDirName,
   return true;
 }
 
-void ShowFatalBox(const std::string& text) { platform::MessageBox("Fatal Error", text); }
+void ShowFatalBox(const platform::ShownText& text) { platform::MessageBox("Fatal Error", text); }
 
 }  // namespace appcommon

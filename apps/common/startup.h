@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 namespace appcommon {
 
 constexpr const char* kUIDirName = "ui\\";
@@ -23,13 +25,13 @@ bool SetStartFolders(const std::string& iniName, const std::string& workDirName,
 std::string NoLanguageText(const std::string& path);
 
 // The languages step of both editors' start-up: the language files of Base_DIR + "ui\" loaded (one
-// that cannot be read left out with a warning) and English made current. Returns false, with
-// NoLanguageText of the folder in `error` and nothing loaded, when no language file there can be
-// read: the start-up stops with that message.
+// that cannot be read, or whose name Windows-1252 cannot spell, left out with a warning) and
+// English made current. Returns false, with NoLanguageText of the folder in `error` and nothing
+// loaded, when no language file there can be read and named: the start-up stops with that message.
 bool LoadStartLanguages(std::string& error);
 
 // Both editors show a fatal stop's text in a box captioned "Fatal Error" before they end; the
 // form units install it as the fatal stop's hook.
-void ShowFatalBox(const std::string& text);
+void ShowFatalBox(const platform::ShownText& text);
 
 }  // namespace appcommon

@@ -1,19 +1,15 @@
-// Texts of records and files are Windows-1252 bytes; the window's controls hold QStrings. These two
-// convert at that boundary. Every byte has a character (the five bytes that code page leaves free
-// stand for the control characters of the same number), so bytes survive a round trip; a
-// character the code page lacks becomes '?'.
+// Both editors convert the program's texts and the disk's names at the controls by the platform's
+// routines (platform/wintext.h); these are their names in the editors' shared code.
 #pragma once
 
-#include <QString>
-
-#include <string>
+#include "platform/wintext.h"
 
 namespace appcommon {
 
-QString FromWinText(const std::string& bytes);
-std::string ToWinText(const QString& text);
-// The position of the first character of `text` that Windows-1252 lacks (which ToWinText would
-// turn into '?'); -1 when every character has its byte.
-qsizetype FirstNonWinChar(const QString& text);
+using platform::DiskNameOf;
+using platform::FirstNonWinChar;
+using platform::FromDiskName;
+using platform::FromWinText;
+using platform::ToWinText;
 
 }  // namespace appcommon

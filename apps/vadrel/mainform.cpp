@@ -139,11 +139,11 @@ void MainForm::SGrid_MeshesDblClick() {
   SGrid_Meshes->cellAt(QPoint(meshGridMouseX_, meshGridMouseY_), col, row);
   if (col != 1 || row < 1 || row > 5) return;
   QString chosen;
-  if (!appcommon::ChooseMeshFile(this, QFile::decodeName(LastMeshFile.c_str()),
+  if (!appcommon::ChooseMeshFile(this, FromDiskName(LastMeshFile),
                                  recordFileRules(decltype(TVehicleMeshRow::FileName)::capacity(), true),
                                  "mesh of row " + std::to_string(row), chosen))
     return;
-  LastMeshFile = QFile::encodeName(chosen).toStdString();
+  LastMeshFile = DiskNameOf(chosen);
   SGrid_Meshes->setCell(1, row, "'" + QFileInfo(chosen).fileName() + "'");
   MeshRowBoxes[row]->setChecked(true);
   LoadRowPreviewMesh(row);
@@ -163,7 +163,8 @@ void MainForm::closeEvent(QCloseEvent* e) {
 
 bool MainForm::stopStartup(int step, const std::string& message) {
   failedStep_ = step;
-  appcommon::ShowStoppedForm(*this, "Vadrel", message);
+  // Every step that stops names its file or folder as the file routines do (disk spelling).
+  appcommon::ShowStoppedForm(*this, "Vadrel", platform::DiskText(message));
   return false;
 }
 

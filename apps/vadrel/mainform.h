@@ -285,6 +285,8 @@ void FormUnitStart();
 void FormUnitEnd();
 
 // Every file dialog of the form runs through the shared runner, which tests answer.
+using appcommon::DiskNameOf;
+using appcommon::FromDiskName;
 using appcommon::FromWinText;
 using appcommon::ToWinText;
 using appcommon::FileDialogRunner;

@@ -361,7 +361,7 @@ void MainForm::SpeedButton6Click(QPushButton* sender) {
     if (SoundPickers[i] == sender) target = edits[i];
   if (!target) return;
   const std::string folder = platform::DiskPath(Base_DIR.str() + "sfx\\");
-  QFileDialog dlg(this, "Choose sound", QString::fromStdString(folder));
+  QFileDialog dlg(this, "Choose sound", FromDiskName(folder));
   dlg.setObjectName("openwavdlg");
   dlg.setDefaultSuffix("wav");
   dlg.setFileMode(QFileDialog::ExistingFile);
@@ -375,7 +375,7 @@ void MainForm::SpeedButton6Click(QPushButton* sender) {
 
 bool MainForm::PickVehicleFile(QString& chosen) {
   // Vehicle files live in the work folder: the dialog opens there every time.
-  QFileDialog dlg(this, "Load vehicle-info", QFile::decodeName(platform::DiskPath(Work_DIR.str()).c_str()));
+  QFileDialog dlg(this, "Load vehicle-info", FromDiskName(platform::DiskPath(Work_DIR.str())));
   dlg.setObjectName("DLG_LoadVIF");
   dlg.setNameFilter("Vehicle-info-file (*.vif)");
   dlg.setFileMode(QFileDialog::ExistingFile);

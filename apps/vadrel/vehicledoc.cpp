@@ -16,9 +16,9 @@ std::string FileNamePart(const std::string& name) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-std::string VehicleCaption(const std::string& fileName) {
-  std::string caption = std::string("Corvane Vadrel v") + "10" + "." + "0";
-  if (!fileName.empty()) caption += " - " + FileNamePart(fileName);
+platform::ShownText VehicleCaption(const std::string& fileName) {
+  platform::ShownText caption = std::string("Corvane Vadrel v") + "10" + "." + "0";
+  if (!fileName.empty()) caption += " - " + platform::DiskText(FileNamePart(fileName));
   return caption;
 }
 

@@ -9,12 +9,13 @@
 
 #include "engine/base/types.h"
 #include "engine/files/vehiclefile.h"
+#include "platform/platform.h"
 
 namespace vadrel {
 
 // The window caption: "Corvane Vadrel v10.0", and " - " + the file's name without its folder when
-// a file name is given.
-std::string VehicleCaption(const std::string& fileName = std::string());
+// a file name (on disk) is given.
+platform::ShownText VehicleCaption(const std::string& fileName = std::string());
 // Everything after the last '\' or '/' of a name.
 std::string FileNamePart(const std::string& name);
 

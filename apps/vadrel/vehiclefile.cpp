@@ -341,12 +341,12 @@ bool MainForm::SaveVehicleInfo(const std::string& FileName) {
   const int32_t k = HeadNameIndex(v.Names, languages);
   std::string error;
   if (!SaveVehicleForEditor(AbsoluteDiskPath(FileName), v.Names[k].Name, v, error)) {
-    platform::MessageBox("Vadrel", error);
+    platform::MessageBox("Vadrel", platform::DiskText(error));
     return false;
   }
   // The caption names the file only once it is written, as the load names it once it is read: a save
   // that wrote nothing would look like one that worked. "***" writes no file and keeps it.
-  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
+  setWindowTitle(platform::FromShownText(VehicleCaption(FileName)));
   return true;
 }
 
@@ -359,14 +359,14 @@ bool MainForm::LoadVehicleInfo(const std::string& FileName) {
   ShortString<40> head{};
   std::string error;
   if (!ReadVehicleForEditor(path, v, head, error)) {
-    platform::MessageBox("Vadrel", "Loading failed: " + error);
+    platform::MessageBox("Vadrel", "Loading failed: " + platform::DiskText(error));
     return false;
   }
   if (!VehicleVersionLoadable(v.Version)) {
     platform::MessageBox(kVersionRefusalCaption, VersionRefusalText(v.Version));
     return false;
   }
-  setWindowTitle(QString::fromStdString(VehicleCaption(FileName)));
+  setWindowTitle(platform::FromShownText(VehicleCaption(FileName)));
   SaveFileName = path;
   RecordToControls(v);
   LoadVehicleScript(v.ScriptFile.str());
@@ -428,14 +428,14 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {
     if (missing && !standInFault.empty())
       SYS_Warning("ERROR: " + xNotFoundText({dir + name}, AbsoluteDiskPath(dir + name) + " NOT EXISTS!!"));
     SYS_Warning(text);
-    platform::MessageBox("Vadrel", text);
+    platform::MessageBox("Vadrel", platform::DiskText(text));
     if (!standInFault.empty()) return;
     // A missing file: the loader warns and reads the stand-in itself.
     LoadMesh2(mesh, dir, missing ? name : std::string(kNoMeshFile));
   } catch (const TRepositoryIoError& e) {
     std::memset(&mesh, 0, sizeof(mesh));
     SYS_Warning(e.what());
-    platform::MessageBox("Vadrel", e.what());
+    platform::MessageBox("Vadrel", platform::DiskText(e.what()));
   }
 }
 
@@ -456,7 +456,7 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
     if (!problem.empty()) {
       const std::string text = EmptyScriptText(problem, "vehicle");
       SYS_Warning(text);
-      platform::MessageBox("Vadrel", text);
+      platform::MessageBox("Vadrel", platform::DiskText(text));
     }
   }
   srcmemo->clear();
@@ -496,7 +496,7 @@ void MainForm::Bn_LoadItClick() {
 
 void MainForm::Bn_LoadClick() {
   QString chosen;
-  if (PickVehicleFile(chosen)) LoadVehicleInfo(chosen.toStdString());
+  if (PickVehicleFile(chosen)) LoadVehicleInfo(DiskNameOf(chosen));
 }
 
 void MainForm::Bn_SaveClick() {
@@ -509,13 +509,13 @@ void MainForm::Bn_SaveAsClick() {
   // no folder), with the last file's name preset. A dialog that kept its last folder, or opened in
   // the current one (the base folder after a load), would save vehicles where the vehicle list,
   // which shows the work folder only, never finds them.
-  QFileDialog dlg(this, "Save vehicle-info", QFile::decodeName(platform::DiskPath(Work_DIR.str()).c_str()));
+  QFileDialog dlg(this, "Save vehicle-info", FromDiskName(platform::DiskPath(Work_DIR.str())));
   dlg.setObjectName("DLG_SaveVIF");
   dlg.setNameFilter("Vehicle-info-file (*.vif)");
   dlg.setDefaultSuffix("vif");
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   if (!SaveFileName.empty() && SaveFileName != kInMemorySaveName)
-    dlg.selectFile(QFileInfo(QString::fromStdString(SaveFileName)).fileName());
+    dlg.selectFile(QFileInfo(FromDiskName(SaveFileName)).fileName());
   QString chosen;
   if (!RunFileDialog(dlg, chosen)) return;
   // "***" (the dialog may have added the extension) is the save that keeps the record in memory.

@@ -368,7 +368,7 @@ const QCheckBox* Box(const QObject* form, const char* name) { return form->findC
 
 float EditValue(const QObject* form, const char* name, float fallback) {
   const QLineEdit* e = form->findChild<QLineEdit*>(name);
-  return e ? ControlTextToFloat(e->text().toLatin1().toStdString()) : fallback;
+  return e ? ControlTextToFloat(ToWinText(e->text())) : fallback;
 }
 
 }  // namespace
@@ -407,7 +407,7 @@ TViewBox MainForm::viewBoundingBox() const {
 }
 
 TPlacement MainForm::meshRowPlacement(int row) const {
-  auto cell = [this, row](int col) { return ControlTextToFloat(SGrid_Meshes->cell(col, row).toLatin1().toStdString()); };
+  auto cell = [this, row](int col) { return ControlTextToFloat(ToWinText(SGrid_Meshes->cell(col, row))); };
   TPlacement p{};
   p.X = cell(2);
   p.Y = cell(3);
@@ -426,7 +426,7 @@ void MainForm::DrawView3D() {
   const TPlacement camera = Players[LocalPlayer].Camera;
   const qreal dpr = OGLW->devicePixelRatio();
   BeginViewFrame(camera, static_cast<int32_t>(OGLW->width() * dpr), static_cast<int32_t>(OGLW->height() * dpr));
-  L_Coords->setText(QString::fromLatin1(CoordsText(camera).c_str()));
+  L_Coords->setText(FromWinText(CoordsText(camera)));
 
   TViewScene s;
   s.GrassTexture = GrassTexture;

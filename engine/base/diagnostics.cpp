@@ -19,7 +19,7 @@ bool DisplayModeChanged = false;
 namespace sys_hooks {
 void (*ArrayerFree)() = nullptr;
 void (*GraDone)() = nullptr;
-void (*ShowFatal)(const std::string& text) = nullptr;
+void (*ShowFatal)(const platform::ShownText& text) = nullptr;
 }  // namespace sys_hooks
 
 const TSysProfile kEngineSysProfile = {
@@ -160,10 +160,11 @@ void SYS_Warning(const std::string& msg) {
 
 void SYS_DebugOut(const std::string& msg) { ToDebugger(Cut(msg, 255)); }
 
-void SYS_BREAKPROGRAM(const std::string& msg) {
+void SYS_BREAKPROGRAM(const platform::ShownText& msg) {
   platform::Beep(1000, 1);
   const uint32_t t0 = SYS_GetTicks();
-  const std::string text = Cut("FATAL ERROR: " + Cut(msg, 255) + " PROGRAM TERMINATES!", 255);
+  const platform::ShownText shown = ("FATAL ERROR: " + msg.Cut(255) + " PROGRAM TERMINATES!").Cut(255);
+  const std::string text = shown.Bytes();
   AppendLogLine(std::to_string(GameTime) + ":" + text);
   ToDebugger(Cut("SYS_BREAKPROGRAM: " + text, 255));
   if (DisplayModeChanged) SYS_RestoreDisplayMode();
@@ -171,7 +172,7 @@ void SYS_BREAKPROGRAM(const std::string& msg) {
     // The plain stop waits 10 seconds in a window that no longer reacts and then vanishes, and
     // the user never learns why. A program that can show the text shows it instead; the box
     // stays until it is answered, so the wait would add nothing but a frozen window.
-    sys_hooks::ShowFatal(text);
+    sys_hooks::ShowFatal(shown);
   } else {
     // The unsigned difference makes a wrap of the tick counter harmless.
     while (static_cast<uint32_t>(SYS_GetTicks() - t0) <= g_fatalWaitMs) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 extern bool DebugFileOpen;
 extern void* MainWindowHandle;       // the window that receives the GL context
 extern int32_t ViewportSize[2];      // width, height of the 3D view, set by each frame
@@ -40,7 +42,9 @@ const TSysProfile& SYS_Profile();
 // later changes of the current folder move no line elsewhere.
 void SYS_InitDebugFile(bool numbered);
 void SYS_Warning(const std::string& msg);
-[[noreturn]] void SYS_BREAKPROGRAM(const std::string& msg);
+// The message is the program's own text; a name from the disk in it is marked (platform::DiskText),
+// so that the box shows it as the disk spells it.
+[[noreturn]] void SYS_BREAKPROGRAM(const platform::ShownText& msg);
 void SYS_DebugOut(const std::string& msg);
 [[noreturn]] void SYS_FatalBox(uint16_t code);
 // Ends the program at once with a non-zero exit status: no log line, no clean-up step. The text
@@ -68,7 +72,7 @@ extern void (*ArrayerFree)();  // frees the record store and the pools
 extern void (*GraDone)();      // shuts the graphics layer down
 // Shows the fatal text to the user before the program ends (the programs show a message box);
 // when installed, it takes the place of the fatal stop's wait.
-extern void (*ShowFatal)(const std::string& text);
+extern void (*ShowFatal)(const platform::ShownText& text);
 }  // namespace sys_hooks
 
 // Test seams: never reachable through a user-visible option.

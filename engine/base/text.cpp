@@ -469,21 +469,4 @@ bool ControlTextIntFits(std::string_view S, int64_t Min, int64_t Max) {
 
 char16_t WinCharOf(uint8_t b) { return platform::WinCharOf(b); }
 
-std::string DiskNameOfWinText(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    const char16_t u = WinCharOf(static_cast<uint8_t>(c));
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-  }
-  return out;
-}
+std::string DiskNameOfWinText(std::string_view bytes) { return platform::DiskNameOfWinText(bytes); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <strings.h>
 #include <utility>
@@ -245,6 +246,11 @@ void LoadLanguages(const std::string& dir) {
       continue;
     }
     const std::string path = dir + file;
+    const std::optional<std::string> name = LanguageNameOfFile(file);
+    if (!name) {
+      SYS_Warning("language: its name holds a letter that Windows-1252 lacks, left out: " + path);
+      continue;
+    }
     DebuggerLine("Loading language " + path + "...");
     FILE* f = platform::OpenRegularForReading(platform::DiskPath(path));
     // The plain rule stops the program on a listed file that does not open (a link to nothing, a
@@ -256,12 +262,10 @@ void LoadLanguages(const std::string& dir) {
       continue;
     }
     auto* lang = new TLanguage();
-    lang->Name = file;
+    lang->Name = *name;
     lang->Index = static_cast<uint16_t>(Languages.Count + 1);
     Languages.Add(lang);
     ReadLanguageFile(f, lang->Index, path);
-    const size_t dot = lang->Name.find('.');
-    if (dot != std::string::npos) lang->Name.erase(dot, 4);
   }
   CurrentLanguage = LanguageAt(0);  // no language file at all stops with the list's index error
 }
@@ -276,12 +280,23 @@ std::vector<std::string> LanguageFiles(const std::string& dir) {
   return files;
 }
 
+std::optional<std::string> LanguageNameOfFile(const std::string& file) {
+  // Kept as the disk's bytes, "Français.lgd" gave the language "Fran\xC3\xA7ais", under which no
+  // record finds its entry "Fran\xE7ais" and which the lists showed as "FranÃ§ais".
+  std::optional<std::string> name = platform::WinTextOfDiskName(file);
+  if (!name) return std::nullopt;
+  const size_t dot = name->find('.');
+  if (dot != std::string::npos) name->erase(dot, 4);
+  return name;
+}
+
 void LoadLanguageFile(int32_t langIndex, const std::string& fileName) {
   DebuggerLine("Loading language " + fileName + "...");
   const std::string path = platform::DiskPath(fileName);
   errno = 0;
   FILE* f = platform::OpenRegularForReading(path);  // a pipe's open would wait
-  if (!f) SYS_BREAKPROGRAM(errno == 0 ? platform::NotRegularFileText(path) : "missing file " + fileName);
+  if (!f) SYS_BREAKPROGRAM(errno == 0 ? platform::DiskText(platform::NotRegularFileText(path))
+                                : "missing file " + platform::DiskText(fileName));
   ReadLanguageFile(f, langIndex, fileName);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ constexpr TLanguageOptions kBuildingLanguageOptions = {kMaxLanguageKeyLength, fa
 extern TLanguageOptions LanguageOptions;  // the engine's until set
 
 struct TLanguage {
-  std::string Name;  // the file name without its extension
+  std::string Name;  // the file name without its extension, Windows-1252 (LanguageNameOfFile)
   uint16_t Index = 0;  // 1-based position in Languages
 };
 
@@ -49,6 +50,11 @@ void LoadLanguages(const std::string& dir);
 void LoadLanguages();
 // The language files (*.lgd) of the folder dir (a system name), in the order LoadLanguages reads them.
 std::vector<std::string> LanguageFiles(const std::string& dir);
+// The name of the language of the file `file` (a name from the disk): the name without its
+// extension, spelt as the records keep texts (Windows-1252), so that a record's entry of that
+// language is found under it. nullopt when Windows-1252 lacks one of its letters: LoadLanguages
+// leaves such a file out, with a warning, as no record could name its language.
+std::optional<std::string> LanguageNameOfFile(const std::string& file);
 void LoadLanguageFile(int32_t langIndex, const std::string& fileName);
 bool SetLanguage(const std::string& name);
 void Translate(const std::string& key, std::string& text);

@@ -32,7 +32,8 @@ bool DiskFileExists(const std::string& name, std::string& diskPath) {
 }
 
 [[noreturn]] void FileError(const char* routine, const TRepositoryFile& f) {
-  SYS_BREAKPROGRAM(std::string("QZRepository: ") + routine + ": There was an error with this file: " + f.Name.str());
+  SYS_BREAKPROGRAM(std::string("QZRepository: ") + routine + ": There was an error with this file: " +
+                   platform::DiskText(f.Name.str()));
 }
 
 // An input/output failure: the engine's reader raises it, the lenient one warns (when given a

@@ -111,7 +111,7 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
     version = 21;
   } else if (rules.StopOnUnknownVersion) {
     xClose(f);
-    SYS_BREAKPROGRAM("Unknown mesh-Version: " + fileName);
+    SYS_BREAKPROGRAM("Unknown mesh-Version: " + platform::DiskText(fileName));
   } else {
     warn("Unknown mesh-Version: " + fileName);
     parts.UnknownVersion = true;
@@ -138,7 +138,8 @@ void ReadMesh2File(const std::string& dir, const std::string& name, const TMesh2
   if (vertexCount > rules.VertexRoom) {
     if (rules.StopOnTooManyVertices) {
       xClose(f);
-      SYS_BREAKPROGRAM("Error: Mesh3D: LoadMesh2: Too much Vertexe of Mesh while loading file: " + shown(fileName));
+      SYS_BREAKPROGRAM("Error: Mesh3D: LoadMesh2: Too much Vertexe of Mesh while loading file: " +
+                       platform::DiskText(shown(fileName)));
     }
     warn("Error: Mesh3D: LoadMesh2: " + shown(fileName) + " has " + IntToStrShort(vertexCount) + " vertices, only " +
          IntToStrShort(rules.VertexRoom) + " are kept");

@@ -756,25 +756,19 @@ TEST(StopBox, OkGoesOnAndTheStopButtonEscapeOrClosingStop) {
   }
 }
 
-// What the boxes show of their texts: names from the disk (UTF-8) as the disk spells them, the
-// program's own texts (Windows-1252) with every character of the code page, both in one line too.
-// Bytes that form no UTF-8 character (cut short, overlong, a surrogate) show as Windows-1252.
-TEST(MessageBoxes, ShowNamesFromTheDiskAndTheProgramsOwnTextsAsSpelt) {
+// What the boxes show of their texts: the program's own texts as Windows-1252 whatever their bytes
+// form, names from the disk as the disk spells them, both in one line too; their test seams get
+// what the author reads, in UTF-8.
+TEST(MessageBoxes, ShowTheProgramsTextsAndTheDisksNamesEachByItsRule) {
   const struct {
     const char* what;
-    std::string bytes;
+    platform::ShownText text;
     const char* shown;  // UTF-8
   } cases[] = {
-      {"a name from the disk", "zug-\xC3\xA4.vif", "zug-\xC3\xA4.vif"},
-      {"the euro sign from the disk", "zug-\xE2\x82\xAC.vif", "zug-\xE2\x82\xAC.vif"},
-      {"a name the code page lacks", "\xD0\xB4\xD0\xBE\xD0\xBC.vif", "\xD0\xB4\xD0\xBE\xD0\xBC.vif"},
-      {"a character beyond 16 bits", "\xF0\x9F\x9A\x8C.vif", "\xF0\x9F\x9A\x8C.vif"},
-      {"the program's own text", "Zug f\xE4hrt \x80 5 \x84" "ab\x93",
-       "Zug f\xC3\xA4hrt \xE2\x82\xAC 5 \xE2\x80\x9E" "ab\xE2\x80\x9C"},
-      {"both in one line", "Zug f\xE4hrt: /work/zug-\xC3\xA4.mas", "Zug f\xC3\xA4hrt: /work/zug-\xC3\xA4.mas"},
-      {"cut short", "a\xC3(\xE2\x82", "a\xC3\x83(\xC3\xA2\xE2\x80\x9A"},
-      {"overlong", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
-      {"a surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"a name from the disk that is not UTF-8", platform::DiskText("latin-\xE4.bif"), "latin-\xEF\xBF\xBD.bif"},
+      {"a script's text that forms UTF-8 too", "\xAB" "CAF\xC9\xBB", "\xC2\xAB" "CAF\xC3\x89\xC2\xBB"},
+      {"both in one line", "Zug f\xE4hrt: " + platform::DiskText("/work/zug-\xC3\xA4.mas"),
+       "Zug f\xC3\xA4hrt: /work/zug-\xC3\xA4.mas"},
   };
   // The title and text of the box `open` shows, closed by `answer` once read.
   const auto shownBy = [](const std::function<void()>& open, const std::function<void(QMessageBox&)>& answer) {
@@ -793,15 +787,23 @@ TEST(MessageBoxes, ShowNamesFromTheDiskAndTheProgramsOwnTextsAsSpelt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string expected = std::string(c.shown) + "|" + c.shown;
-    EXPECT_EQ(shownBy([&] { platform::MessageBox(c.bytes, c.bytes); },
+    EXPECT_EQ(shownBy([&] { platform::MessageBox(c.text, c.text); },
                       [](QMessageBox& b) { b.button(QMessageBox::Ok)->click(); }),
               expected);
-    EXPECT_EQ(shownBy([&] { EXPECT_TRUE(platform::AskYesNo(c.bytes, c.bytes)); },
+    EXPECT_EQ(shownBy([&] { EXPECT_TRUE(platform::AskYesNo(c.text, c.text)); },
                       [](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); }),
               expected);
-    EXPECT_EQ(shownBy([&] { EXPECT_FALSE(platform::MessageBoxOrStop(c.bytes, c.bytes, "Stop")); },
+    EXPECT_EQ(shownBy([&] { EXPECT_FALSE(platform::MessageBoxOrStop(c.text, c.text, "Stop")); },
                       [](QMessageBox& b) { b.button(QMessageBox::Ok)->click(); }),
               expected);
+    static std::string seen;
+    seen.clear();
+    platform::SetMessageBoxSink([](const std::string& caption, const std::string& text) {
+      seen = caption + "|" + text;
+    });
+    platform::MessageBox(c.text, c.text);
+    platform::SetMessageBoxSink(nullptr);
+    EXPECT_EQ(seen, expected);
   }
 }
 

@@ -334,6 +334,11 @@ TEST_F(BuildingScript, ErrorsOfTheCompilerTheAssemblerAndARunShowTheirBoxes) {
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].caption, "Quillon-Compiler-Error (H-003)");
   EXPECT_EQ(Boxes()[0].text, "Unknown function \"NOSUCH\"!");
+  // The script's own letters (Windows-1252) as the author typed them, though their bytes form UTF-8.
+  Boxes().clear();
+  EXPECT_FALSE(CompileScript({"Begin", "caf\xC9\xBB;", "End;"}, assembler, code));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Unknown function \"CAF\u00C9\u00BB\"!");  // as the author reads it, in UTF-8
 
   Boxes().clear();
   Assemble({"CALC (1+2"});

@@ -220,25 +220,6 @@ inline void ExpectRefusalsShowTheNote(QLineEdit* edit) {
   EXPECT_EQ(edit->text(), before);
 }
 
-// The message boxes `act` opens, as the author reads them ("title|text"), each closed by its OK
-// once read. The test's box sink is set aside meanwhile, and `sink` is the one put back.
-inline std::vector<QString> ShownBoxes(const std::function<void()>& act,
-                                       void (*sink)(const std::string& caption, const std::string& text)) {
-  std::vector<QString> shown;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
-    shown.push_back(box->windowTitle() + "|" + box->text());
-    box->button(QMessageBox::Ok)->click();
-  });
-  poll.start(5);
-  platform::SetMessageBoxSink(nullptr);
-  act();
-  platform::SetMessageBoxSink(sink);
-  return shown;
-}
-
 // While it lives, the forms' Yes/No questions are answered with Answer and kept in Asked.
 class AnsweredQuestions {
  public:

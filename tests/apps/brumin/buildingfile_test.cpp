@@ -35,6 +35,7 @@
 #include "script/scriptfile.h"
 #include "script/sdatabase.h"
 #include "tests/apps/brumin/form_fixture.h"
+#include "tests/support/editor_files.h"
 #include "tests/support/editor_form.h"
 #include "tools/sample_building.h"
 #include "tools/sample_mesh.h"
@@ -151,13 +152,54 @@ class BuildingFileForm : public BruminForm {
   }
   // Selects the list item of the file `name` and clicks "Load it".
   static void LoadItFromTheList(brumin::MainForm& f, const std::string& name) {
-    const QString suffix = QString::fromStdString(" (" + name + ")");
-    int item = -1;
-    for (int i = 0; i < f.CB_Filenames->count(); ++i)
-      if (f.CB_Filenames->itemText(i).endsWith(suffix)) item = i;
-    ASSERT_GE(item, 0) << name;
-    f.CB_Filenames->setCurrentIndex(item);
-    QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
+    editor_files::LoadItFromTheList(f.CB_Filenames, f.Bn_Loadit, name);
+  }
+  // The building editor in the cases both editors share: its buildings are the sample house with
+  // what a case names, and its number is the costs.
+  editor_files::TEditorFiles<brumin::MainForm> Files() {
+    using brumin::MainForm;
+    editor_files::TEditorFiles<MainForm> e;
+    e.Program = "Brumin";
+    e.Caption = "Corvane Brumin v8.0";
+    e.Work = Buildings();
+    e.Extension = ".bif";
+    e.Files = &MainForm::FileListBox_Buildingfilenames;
+    e.Items = &MainForm::CB_Filenames;
+    e.LoadIt = &MainForm::Bn_Loadit;
+    e.Open = &MainForm::Bn_Open;
+    e.Save = &MainForm::Bn_Save;
+    e.Language = &MainForm::CB_Language;
+    e.Name = &MainForm::E_BuildingName;
+    e.SaveTarget = &MainForm::SaveTarget;
+    e.Write = [](const std::string& path, const editor_files::TDocumentFile& d) {
+      TBuildingInfo b = sample_building::SampleHouseInfo();
+      if (d.Script) b.ScriptFile = *d.Script;
+      if (d.Names) std::copy(d.Names->begin(), d.Names->end(), b.Names);
+      if (d.Value) b.Costs = *d.Value;
+      std::string error;
+      ASSERT_TRUE(SaveBuildingFile(path, d.Head, b, error)) << error;
+    };
+    e.Read = [](const std::string& path) {
+      TBuildingInfo b{};
+      ShortString<40> head{};
+      std::string error;
+      EXPECT_TRUE(ReadBuildingFile(path, b, head, error)) << error;
+      std::array<TLanguageName, 20> names{};
+      std::copy(std::begin(b.Names), std::end(b.Names), names.begin());
+      return editor_files::TDocumentFile{head.str(), b.ScriptFile.str(), names, b.Costs};
+    };
+    e.WriteNewer = [](const std::string& path) {
+      TBuildingInfo b = sample_building::SampleHouseInfo();
+      b.Version = kBuildingInfoVersion + 1;
+      std::string error;
+      ASSERT_TRUE(SaveBuildingFile(path, "newer", b, error)) << error;
+    };
+    e.Value = [](MainForm& f) { return f.costs->value(); };
+    e.SetValue = [](MainForm& f, int v) { f.costs->setValue(v); };
+    e.Shown = [](MainForm& f) { return Snapshot(f); };
+    e.Run = [this](const std::function<void(MainForm&)>& body) { RunForm(body); };
+    e.Boxes = &Boxes;
+    return e;
   }
   // Picks the language `name` as the author does: with the mouse, in the list's popup.
   static void PickLanguage(brumin::MainForm& f, const QString& name) {
@@ -1063,81 +1105,8 @@ TEST_F(BuildingFileForm, TheListShowsADamagedFileByItsHeadAndLeavesOutOneShorter
   platform::SetDebuggerSink(nullptr);
 }
 
-// A listed file that is gone, damaged, emptied, made a pipe or written by a newer version since the
-// list was made, by "Load it", and the same files by "Open file": each is refused with a box, and
-// the window stays on the building it shows, caption and "Save file" alike, which then writes that
-// building and none of the refused files.
 TEST_F(BuildingFileForm, ARefusedOpenKeepsTheCaptionAndTheSaveTargetOnTheBuildingShown) {
-  const struct {
-    const char* file;
-    std::function<void(const std::string& path)> spoil;  // after the list was made
-    std::string says;
-  } kinds[] = {
-      {"removed.bif", [](const std::string& p) { std::filesystem::remove(p); }, Buildings("removed.bif")},
-      {"damaged.bif",
-       [](const std::string& p) {
-         testing_support::WriteFileBytes(p, testing_support::ReadFileBytes(p).substr(0, 41) + std::string(60, '\xff'));
-       },
-       Buildings("damaged.bif")},
-      {"empty.bif", [](const std::string& p) { testing_support::WriteFileBytes(p, ""); }, Buildings("empty.bif")},
-      {"pipe.bif",
-       [](const std::string& p) {
-         std::filesystem::remove(p);
-         ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
-       },
-       Buildings("pipe.bif")},
-      {"newer.bif",
-       [](const std::string& p) {
-         TBuildingInfo b = sample_building::SampleHouseInfo();
-         b.Version = kBuildingInfoVersion + 1;
-         std::string error;
-         ASSERT_TRUE(SaveBuildingFile(p, "newer", b, error)) << error;
-       },
-       "created with a newer version"},
-  };
-  for (const auto& k : kinds) WriteHouse(k.file, [](TBuildingInfo&) {});
-  std::map<std::string, std::string> spoilt;
-  RunForm([&](brumin::MainForm& f) {
-    ASSERT_EQ(f.CB_Filenames->count(), 6);
-    LoadItFromTheList(f, "samplehouse.bif");
-    ASSERT_TRUE(Boxes().empty());
-    const std::string target = f.SaveTarget;
-    f.costs->setValue(4321);
-    const std::vector<std::string> before = Snapshot(f);
-    for (const auto& k : kinds) {
-      k.spoil(Buildings(k.file));
-      if (std::filesystem::is_regular_file(Buildings(k.file)))
-        spoilt[k.file] = testing_support::ReadFileBytes(Buildings(k.file));
-    }
-    for (const auto& k : kinds) {
-      for (const bool fromList : {true, false}) {
-        SCOPED_TRACE(std::string(k.file) + (fromList ? " by Load it" : " by Open file"));
-        Boxes().clear();
-        if (fromList)
-          LoadItFromTheList(f, k.file);
-        else
-          editor_test::ClickWithDialogAnswer(f.Bn_Open, Buildings(k.file));
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_NE(Boxes()[0].second.find(k.says), std::string::npos) << Boxes()[0].second;
-        EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0 - samplehouse.bif");
-        EXPECT_EQ(f.SaveTarget, target);
-        EXPECT_TRUE(f.Bn_Save->isEnabled());
-        EXPECT_EQ(Snapshot(f), before);
-      }
-    }
-    Boxes().clear();
-    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
-    EXPECT_TRUE(Boxes().empty());
-  });
-  TBuildingInfo back{};
-  ShortString<40> head{};
-  std::string error;
-  ASSERT_TRUE(ReadBuildingFile(Sample(), back, head, error)) << error;
-  EXPECT_EQ(back.Costs, 4321);
-  EXPECT_FALSE(std::filesystem::exists(Buildings("removed.bif")));
-  EXPECT_TRUE(std::filesystem::is_fifo(Buildings("pipe.bif")));
-  for (const char* file : {"damaged.bif", "empty.bif", "newer.bif"})
-    EXPECT_EQ(testing_support::ReadFileBytes(Buildings(file)), spoilt[file]) << file;
+  editor_files::ExpectARefusedOpenKeepsTheCaptionAndTheSaveTarget(Files());
 }
 
 // A named pipe with a building's or a script's name: opened, it would wait for a writer for ever.
@@ -1349,44 +1318,12 @@ TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
   });
 }
 
-// Names from the disk show as the disk spells them: in the document list (beside the record's
-// head), in the caption and in a box; a listed file loads by its own name.
 TEST_F(BuildingNames, NamesFromTheDiskShowAsTheDiskSpellsThem) {
-  const struct {
-    std::string file;          // on the disk
-    std::string head, script;  // in the record (Windows-1252)
-    const char *item, *scriptShown;
-    int costs;
-  } cases[] = {
-      {"zug-\xC3\xA4.bif", "Zug \xE4", "skript-\xE4.mas", "Zug \xC3\xA4 (zug-\xC3\xA4.bif)", "skript-\xC3\xA4.mas", 701},
-      {"zug-\xE2\x82\xAC.bif", "Zug \x80", "skript-\x80.mas", "Zug \xE2\x82\xAC (zug-\xE2\x82\xAC.bif)",
-       "skript-\xE2\x82\xAC.mas", 702},
-  };
-  for (const auto& c : cases) {
-    TBuildingInfo b = sample_building::SampleHouseInfo();
-    b.ScriptFile = c.script;
-    b.Costs = c.costs;
-    std::string error;
-    ASSERT_TRUE(SaveBuildingFile(Buildings(c.file), c.head, b, error)) << error;
-  }
-  RunForm([&](brumin::MainForm& f) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.file);
-      const QString file = QString::fromStdString(c.file);
-      EXPECT_EQ(f.FileListBox_Buildingfilenames->findItems(file, Qt::MatchExactly).size(), 1);
-      const int item = f.CB_Filenames->findText(QString::fromUtf8(c.item));
-      ASSERT_GE(item, 0);
-      f.CB_Filenames->setCurrentIndex(item);
-      const std::vector<QString> boxes =
-          editor_test::ShownBoxes([&] { QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton); }, KeepBox);
-      EXPECT_EQ(f.costs->value(), c.costs);
-      EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0 - " + file);
-      // The box of the missing script names it as the disk would.
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_TRUE(boxes[0].startsWith("Brumin|")) << boxes[0].toStdString();
-      EXPECT_TRUE(boxes[0].contains(QString::fromStdString(Buildings(c.scriptShown)))) << boxes[0].toStdString();
-    }
-  });
+  editor_files::ExpectNamesFromTheDiskShowAsTheDiskSpellsThem(Files());
+}
+
+TEST_F(BuildingNames, ALanguageNamedBeyondAsciiFindsItsEntries) {
+  editor_files::ExpectALanguageNamedBeyondAsciiFindsItsEntries(Files(), base_);
 }
 
 TEST_F(BuildingNames, SaveAsANameDifferingOnlyInLetterCaseAsksBeforeItReplacesTheFile) {

@@ -6,6 +6,7 @@
 
 #include "apps/common/startup.h"
 #include "engine/base/worldstate.h"
+#include "engine/files/languages.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
@@ -144,6 +145,29 @@ TEST(StartLanguages, ANamedPipeIsNoLanguageFile) {
   EXPECT_TRUE(EndsWithoutWaitingOnPipe(base + "ui/English.lgd",
                                        [&] { EXPECT_FALSE(appcommon::LoadStartLanguages(error)); }));
   EXPECT_EQ(error, appcommon::NoLanguageText(base + "ui/"));
+  Base_DIR = oldBase;
+}
+
+// A language file whose name holds a letter Windows-1252 lacks names no language a record could
+// keep: it is no language file to the check, and the load leaves it out beside the others.
+TEST(StartLanguages, AFileWhoseNameTheCodePageCannotSpellIsNoLanguageFile) {
+  const std::string base = MakeTempFolder("lgd");
+  std::filesystem::create_directory(base + "ui");
+  testing_support::WriteFileBytes(base + "ui/\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9.lgd",
+                                  "HELLO\r\nPrivet\r\n@@\r\n^^\r\n");
+  const std::string oldBase = Base_DIR.str();
+  Base_DIR = base;
+  FreeLanguages();
+  std::string error;
+  EXPECT_FALSE(appcommon::LoadStartLanguages(error));
+  EXPECT_EQ(error, appcommon::NoLanguageText(base + "ui/"));
+  EXPECT_EQ(Languages.Count, 0);
+  testing_support::WriteFileBytes(base + "ui/Fran\xC3\xA7" "ais.lgd", "HELLO\r\nBonjour\r\n@@\r\n^^\r\n");
+  EXPECT_TRUE(appcommon::LoadStartLanguages(error));
+  ASSERT_EQ(Languages.Count, 1);
+  EXPECT_EQ(LanguageAt(0)->Name, "Fran\xE7" "ais");
+  EXPECT_EQ(Translate("HELLO"), "Bonjour");
+  FreeLanguages();
   Base_DIR = oldBase;
 }
 

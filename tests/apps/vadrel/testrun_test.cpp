@@ -163,18 +163,22 @@ TEST_F(TestRun, ExecuteScriptRunsTheCompiledScriptAndReportsOnlyFailures) {
   });
 }
 
-// Parentheses, brackets and a constant's name inside a text reach the box as typed.
+// Parentheses, brackets and a constant's name inside a text reach the box as typed, and so do the
+// script's letters beyond ASCII (Windows-1252), also where their bytes happen to form UTF-8.
 TEST_F(TestRun, ExecuteScriptShowsTextsAsTyped) {
   RunForm([&](vadrel::MainForm& f) {
     f.SetScriptLines({"defineproc showmess,inttostr;", "const MAX=80;", "begin",
-                      "  showmess('Speed (km/h): '+inttostr(MAX));", "  showmess('MAX[1]');", "end;"});
+                      "  showmess('Speed (km/h): '+inttostr(MAX));", "  showmess('MAX[1]');",
+                      "  showmess('\xAB" "CAF\xC9\xBB');", "  showmess('\x84" "Fu\xDF\x93 und da\xDF\x85');", "end;"});
     f.Bn_CompileScript->click();
     ASSERT_FALSE(f.CodeStream.empty()) << LastScriptError.Message;
     f.ScriptSaved = true;
     f.Bn_ExecuteScript->click();
-    ASSERT_EQ(Boxes().size(), 2u);
+    ASSERT_EQ(Boxes().size(), 4u);
     EXPECT_EQ(Boxes()[0].second, "Speed (km/h): 80");
     EXPECT_EQ(Boxes()[1].second, "MAX[1]");
+    EXPECT_EQ(Boxes()[2].second, "\u00AB" "CAF\u00C9\u00BB");  // as the author reads it, in UTF-8
+    EXPECT_EQ(Boxes()[3].second, "\u201EFu\u00DF\u201C und da\u00DF\u2026");
   });
 }
 

@@ -117,9 +117,9 @@ TEST(VehicleDoc, SmallRulesOfTheControls) {
   EXPECT_TRUE(vadrel::IsNoScriptName(""));
   EXPECT_TRUE(vadrel::IsNoScriptName("none.Mas"));
   EXPECT_FALSE(vadrel::IsNoScriptName("bus.mas"));
-  EXPECT_EQ(vadrel::VehicleCaption(), "Corvane Vadrel v10.0");
-  EXPECT_EQ(vadrel::VehicleCaption("C:\\game\\vehicles\\bus.vif"), "Corvane Vadrel v10.0 - bus.vif");
-  EXPECT_EQ(vadrel::VehicleCaption("/tmp/x/bus.vif"), "Corvane Vadrel v10.0 - bus.vif");
+  EXPECT_EQ(vadrel::VehicleCaption().Utf8(), "Corvane Vadrel v10.0");
+  EXPECT_EQ(vadrel::VehicleCaption("C:\\game\\vehicles\\bus.vif").Utf8(), "Corvane Vadrel v10.0 - bus.vif");
+  EXPECT_EQ(vadrel::VehicleCaption("/tmp/x/bus.vif").Utf8(), "Corvane Vadrel v10.0 - bus.vif");
 }
 
 class VehicleDocFiles : public ::testing::Test {

@@ -28,6 +28,7 @@
 #include "engine/render/graphics.h"
 #include "platform/gl.h"
 #include "tests/apps/vadrel/form_fixture.h"
+#include "tests/support/editor_files.h"
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_apps_vadrel_vehiclefile_test {
@@ -71,13 +72,54 @@ void WriteVehicle(const std::string& path, const std::string& head, const TVehic
 
 // Selects the list item of the file `name` and clicks "Load it".
 void LoadItFromTheList(MainForm& f, const std::string& name) {
-  const QString suffix = QString::fromStdString(" (" + name + ")");
-  int item = -1;
-  for (int i = 0; i < f.CB_Filenames->count(); ++i)
-    if (f.CB_Filenames->itemText(i).endsWith(suffix)) item = i;
-  ASSERT_GE(item, 0) << name;
-  f.CB_Filenames->setCurrentIndex(item);
-  QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
+  editor_files::LoadItFromTheList(f.CB_Filenames, f.Bn_LoadIt, name);
+}
+
+// The vehicle editor in the cases both editors share: its vehicles are records of their own (no
+// script, no mesh) unless a case names them, and its number is the weight.
+editor_files::TEditorFiles<MainForm> VehicleFiles(const std::string& work,
+                                                 std::function<void(const std::function<void(MainForm&)>&)> run) {
+  editor_files::TEditorFiles<MainForm> e;
+  e.Program = "Vadrel";
+  e.Caption = "Corvane Vadrel v10.0";
+  e.Work = work;
+  e.Extension = ".vif";
+  e.Files = &MainForm::FileListBox_Vehiclenames;
+  e.Items = &MainForm::CB_Filenames;
+  e.LoadIt = &MainForm::Bn_LoadIt;
+  e.Open = &MainForm::Bn_Load;
+  e.Save = &MainForm::Bn_Save;
+  e.Language = &MainForm::CB_Language;
+  e.Name = &MainForm::E_Vehiclename;
+  e.SaveTarget = &MainForm::SaveFileName;
+  e.Write = [](const std::string& path, const editor_files::TDocumentFile& d) {
+    TVehicleInfo v{};
+    v.Version = kVehicleInfoVersion;
+    if (d.Script) v.ScriptFile = *d.Script;
+    if (d.Names) std::copy(d.Names->begin(), d.Names->end(), v.Names);
+    if (d.Value) v.Weight = *d.Value;
+    WriteVehicle(path, d.Head, v);
+  };
+  e.Read = [](const std::string& path) {
+    TVehicleInfo v{};
+    ShortString<40> head{};
+    std::string error;
+    EXPECT_TRUE(LoadVehicleFile(path, v, &head, &error)) << error;
+    std::array<TLanguageName, 20> names{};
+    std::copy(std::begin(v.Names), std::end(v.Names), names.begin());
+    return editor_files::TDocumentFile{head.str(), v.ScriptFile.str(), names, v.Weight};
+  };
+  e.WriteNewer = [](const std::string& path) {
+    TVehicleInfo newer = sample_vehicle::SampleBus();
+    newer.Version = kVehicleInfoVersion + 1;
+    WriteVehicle(path, "newer", newer);
+  };
+  e.Value = [](MainForm& f) { return f.E_Weight->text().toInt(); };
+  e.SetValue = [](MainForm& f, int v) { f.E_Weight->setText(QString::number(v)); };
+  e.Shown = [](MainForm& f) { return std::vector<std::string>{f.E_Weight->text().toStdString()}; };
+  e.Run = std::move(run);
+  e.Boxes = &Boxes;
+  return e;
 }
 
 // ---- Save, then load: every control of every page comes back.
@@ -1125,75 +1167,9 @@ TEST_F(VadrelForm, BadFilesAreRefusedAndTheWindowStaysAsItWas) {
   });
 }
 
-// A listed file that is gone, damaged, emptied, made a pipe or written by a newer version since the
-// list was made, by "Load it", and the same files by "Open file": each is refused with a box, and
-// the window stays on the vehicle it shows, caption and "Save file" alike, which then writes that
-// vehicle and none of the refused files.
 TEST_F(VadrelForm, ARefusedOpenKeepsTheCaptionAndTheSaveTargetOnTheVehicleShown) {
-  std::string error;
-  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
-  const struct {
-    const char* file;
-    std::function<void(const std::string& path)> spoil;  // after the list was made
-    std::string says;
-  } kinds[] = {
-      {"removed.vif", [](const std::string& p) { std::filesystem::remove(p); }, work_ + "removed.vif"},
-      {"damaged.vif",
-       [](const std::string& p) { WriteFileBytes(p, ReadFileBytes(p).substr(0, 41) + std::string(60, '\xff')); },
-       work_ + "damaged.vif"},
-      {"empty.vif", [](const std::string& p) { WriteFileBytes(p, ""); }, work_ + "empty.vif"},
-      {"pipe.vif",
-       [](const std::string& p) {
-         std::filesystem::remove(p);
-         ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
-       },
-       work_ + "pipe.vif"},
-      {"newer.vif",
-       [](const std::string& p) {
-         TVehicleInfo newer = sample_vehicle::SampleBus();
-         newer.Version = kVehicleInfoVersion + 1;
-         WriteVehicle(p, "newer", newer);
-       },
-       "created with a newer version"},
-  };
-  for (const auto& k : kinds) WriteVehicle(work_ + k.file, k.file, sample_vehicle::SampleBus());
-  std::map<std::string, std::string> spoilt;
-  RunForm([&](MainForm& f) {
-    ASSERT_EQ(f.CB_Filenames->count(), 6);
-    LoadItFromTheList(f, "samplebus.vif");
-    ASSERT_TRUE(Boxes().empty());
-    f.E_Weight->setText("4321");
-    for (const auto& k : kinds) {
-      k.spoil(work_ + k.file);
-      if (std::filesystem::is_regular_file(work_ + k.file)) spoilt[k.file] = ReadFileBytes(work_ + k.file);
-    }
-    for (const auto& k : kinds) {
-      for (const bool fromList : {true, false}) {
-        SCOPED_TRACE(std::string(k.file) + (fromList ? " by Load it" : " by Open file"));
-        Boxes().clear();
-        if (fromList)
-          LoadItFromTheList(f, k.file);
-        else
-          editor_test::ClickWithDialogAnswer(f.Bn_Load, work_ + k.file);
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_NE(Boxes()[0].second.find(k.says), std::string::npos) << Boxes()[0].second;
-        EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - samplebus.vif");
-        EXPECT_EQ(f.SaveFileName, work_ + "samplebus.vif");
-        EXPECT_TRUE(f.Bn_Save->isEnabled());
-        EXPECT_EQ(f.E_Weight->text(), "4321");
-      }
-    }
-    Boxes().clear();
-    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
-    EXPECT_TRUE(Boxes().empty());
-  });
-  TVehicleInfo back{};
-  ASSERT_TRUE(LoadVehicleFile(work_ + "samplebus.vif", back));
-  EXPECT_EQ(back.Weight, 4321);
-  EXPECT_FALSE(std::filesystem::exists(work_ + "removed.vif"));
-  EXPECT_TRUE(std::filesystem::is_fifo(work_ + "pipe.vif"));
-  for (const char* file : {"damaged.vif", "empty.vif", "newer.vif"})
-    EXPECT_EQ(ReadFileBytes(work_ + file), spoilt[file]) << file;
+  editor_files::ExpectARefusedOpenKeepsTheCaptionAndTheSaveTarget(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
 }
 
 // A named pipe with a vehicle's or a script's name: opened, it would wait for a writer for ever.
@@ -1500,44 +1476,14 @@ TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
   });
 }
 
-// Names from the disk show as the disk spells them: in the document list (beside the record's
-// head), in the caption and in a box; a listed file loads by its own name.
 TEST_F(VehicleNames, NamesFromTheDiskShowAsTheDiskSpellsThem) {
-  const struct {
-    std::string file;          // on the disk
-    std::string head, script;  // in the record (Windows-1252)
-    const char *item, *scriptShown;
-    int weight;
-  } cases[] = {
-      {"zug-\xC3\xA4.vif", "Zug \xE4", "skript-\xE4.mas", "Zug \xC3\xA4 (zug-\xC3\xA4.vif)", "skript-\xC3\xA4.mas", 701},
-      {"zug-\xE2\x82\xAC.vif", "Zug \x80", "skript-\x80.mas", "Zug \xE2\x82\xAC (zug-\xE2\x82\xAC.vif)",
-       "skript-\xE2\x82\xAC.mas", 702},
-  };
-  for (const auto& c : cases) {
-    TVehicleInfo v{};
-    v.Version = 2560;
-    v.Weight = c.weight;
-    v.ScriptFile = c.script;
-    WriteVehicle(work_ + c.file, c.head, v);
-  }
-  RunForm([&](MainForm& f) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.file);
-      const QString file = QString::fromStdString(c.file);
-      EXPECT_EQ(f.FileListBox_Vehiclenames->findItems(file, Qt::MatchExactly).size(), 1);
-      const int item = f.CB_Filenames->findText(QString::fromUtf8(c.item));
-      ASSERT_GE(item, 0);
-      f.CB_Filenames->setCurrentIndex(item);
-      const std::vector<QString> boxes =
-          editor_test::ShownBoxes([&] { QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton); }, KeepBox);
-      EXPECT_EQ(f.E_Weight->text(), QString::number(c.weight));
-      EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - " + file);
-      // The box of the missing script names it as the disk would.
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_TRUE(boxes[0].startsWith("Vadrel|")) << boxes[0].toStdString();
-      EXPECT_TRUE(boxes[0].contains(QString::fromStdString(work_ + c.scriptShown))) << boxes[0].toStdString();
-    }
-  });
+  editor_files::ExpectNamesFromTheDiskShowAsTheDiskSpellsThem(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+}
+
+TEST_F(VehicleNames, ALanguageNamedBeyondAsciiFindsItsEntries) {
+  editor_files::ExpectALanguageNamedBeyondAsciiFindsItsEntries(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
 }
 
 // The script dialog takes only a name the vehicle can record, look for and tell from no script.

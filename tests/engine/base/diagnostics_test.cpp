@@ -251,7 +251,7 @@ TEST(FatalStop, AProgramShowsTheFatalTextInPlaceOfTheWait) {
   g_shown.clear();
   platform::SetTickSource([] { return g_fakeTicks += 1000; });
   sys_test::SetFatalWait(10000);
-  sys_hooks::ShowFatal = [](const std::string& text) { g_shown.push_back(text); };
+  sys_hooks::ShowFatal = [](const platform::ShownText& text) { g_shown.push_back(text.Bytes()); };
   std::string ended;
   try {
     SYS_BREAKPROGRAM("broken mesh");

@@ -1,0 +1,181 @@
+// The program's texts (Windows-1252) and the names of the disk (UTF-8), each read by its own rule:
+// at the controls, in the boxes and in the records.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStringList>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/wintext.h"
+#include "tests/support/test_support.h"
+
+// The file's own namespace: test programs compile several files as one unit.
+namespace test_platform_wintext_test {
+
+namespace {
+
+using platform::DiskText;
+using platform::FromDiskName;
+using platform::FromShownText;
+using platform::FromWinText;
+using platform::ShownText;
+using platform::ToWinText;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::string EveryByte() {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  return all;
+}
+
+// Every byte has its character, which gives the byte back; the code page's own 0x80..0x9F are its
+// signs (the euro sign, quotes), not control characters; a character it lacks becomes '?'.
+TEST(WinText, EveryByteHasItsCharacterAndSurvivesARoundTrip) {
+  const std::string all = EveryByte();
+  const QString chars = FromWinText(all);
+  ASSERT_EQ(chars.size(), 256);
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const char16_t expected = b >= 0x80 && b < 0xA0 ? platform::WinCharOf(static_cast<uint8_t>(b)) : char16_t(b);
+    EXPECT_EQ(chars[b].unicode(), expected);
+  }
+  EXPECT_EQ(ToWinText(chars), all);
+  EXPECT_EQ(FromWinText("\x80 \x84 \x93 \xE4 \xB0"), U("\xe2\x82\xac \xe2\x80\x9e \xe2\x80\x9c \xc3\xa4 \xc2\xb0"));
+  EXPECT_EQ(ToWinText(U("\xe2\x82\xac\xe2\x98\x83\xc2\xb0")), "\x80?\xb0");
+}
+
+// What ToWinText would turn into '?' is found, and nothing else: ó and the bytes 0x80..0x9F have
+// their characters, Ł, ź and Cyrillic letters do not.
+TEST(WinText, TheFirstCharacterWithoutAByteIsFound) {
+  EXPECT_EQ(platform::FirstNonWinChar(FromWinText(EveryByte())), -1);
+  EXPECT_EQ(platform::FirstNonWinChar(QString()), -1);
+  EXPECT_EQ(platform::FirstNonWinChar(U("\xc5\x81\xc3\xb3" "d\xc5\xba Bus")), 0);  // "Łódź Bus"
+  EXPECT_EQ(platform::FirstNonWinChar(U("\xc3\xb3" "d\xc5\xba")), 2);
+  EXPECT_EQ(platform::FirstNonWinChar(U("// \xd0\xbf\xd1\x80\xd0\xb8")), 3);  // "// при"
+}
+
+// Names from the disk read as UTF-8; a byte that forms no UTF-8 character reads as U+FFFD, never as
+// a letter that would name another file ("latin-\xE4.bif" is not "latin-ä.bif", which may lie
+// beside it). Every byte from 0x80 alone forms none.
+TEST(DiskNames, ReadAsUtf8AndAByteThatFormsNoCharacterAsTheReplacementCharacter) {
+  const struct {
+    std::string bytes;
+    const char* shown;  // UTF-8
+  } cases[] = {
+      {"zug-\xC3\xA4.vif", "zug-\xC3\xA4.vif"},
+      {"zug-\xE2\x82\xAC.vif", "zug-\xE2\x82\xAC.vif"},
+      {"\xD0\xB4\xD0\xBE\xD0\xBC.vif", "\xD0\xB4\xD0\xBE\xD0\xBC.vif"},  // "дом"
+      {"\xF0\x9F\x9A\x8C.vif", "\xF0\x9F\x9A\x8C.vif"},                  // beyond 16 bits
+      {"latin-\xE4.bif", "latin-\xEF\xBF\xBD.bif"},
+      {"a\xC3(\xE2\x82", "a\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},    // a surrogate
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(FromDiskName(c.bytes), U(c.shown));
+  }
+  for (int b = 1; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const QString shown = FromDiskName(std::string(1, static_cast<char>(b)));
+    EXPECT_EQ(shown, b < 0x80 ? QString(QChar(b)) : QString(QChar(0xFFFD)));
+  }
+  // A name the author chose is spelt for the disk in UTF-8, and read back alike.
+  EXPECT_EQ(platform::DiskNameOf(U("zug-\xC3\xA4 \xD0\xB4.vif")), "zug-\xC3\xA4 \xD0\xB4.vif");
+}
+
+// A folder's names read as the file dialogs read them (Qt's listing of the folder), so that a name
+// in a list or a box can be found in the dialog. The dialogs leave out a name that is not UTF-8,
+// which reads with U+FFFD here.
+TEST(DiskNames, ReadAsTheFileDialogsListThem) {
+  const std::string folder = testing_support::MakeTempFolder("disknames");
+  const std::vector<std::string> names = {"zug-\xC3\xA4.vif", "latin-\xE4.bif",
+                                          "mixed-\xC3\xA4\xE4\xFF\xE2\x82\xAC.vif",
+                                          "\x80\x81\x9F\xA0\xBF\xC0\xF5\xFE.vif"};
+  for (const std::string& n : names) testing_support::WriteFileBytes(folder + n, "x");
+  QStringList ours;
+  DIR* dir = opendir(folder.c_str());
+  ASSERT_NE(dir, nullptr);
+  while (const dirent* e = readdir(dir))
+    if (e->d_name[0] != '.') ours << FromDiskName(e->d_name);
+  closedir(dir);
+  QStringList qts = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+  ours.sort();
+  qts.sort();
+  ASSERT_EQ(ours.size(), 4);
+  EXPECT_EQ(ours.filter(QChar(0xFFFD)).size(), 3);
+  for (const QString& shown : ours.filter(QChar(0xFFFD))) ours.removeOne(shown);
+  EXPECT_EQ(ours, qts);
+}
+
+// A record's text spelt for the disk and a disk's name spelt as a record keeps texts: every
+// character of the code page goes both ways; a name with a letter the code page lacks, or with a
+// byte that forms no UTF-8 character, has no record spelling.
+TEST(DiskNames, RecordTextsAndDiskNamesConvertBothWaysWhereTheCodePageHasTheLetters) {
+  const std::string all = EveryByte().substr(1);
+  const std::string disk = platform::DiskNameOfWinText(all);
+  EXPECT_EQ(FromDiskName(disk), FromWinText(all));
+  EXPECT_EQ(platform::WinTextOfDiskName(disk), all);
+  const struct {
+    std::string win, disk;
+  } pairs[] = {
+      {"Fran\xE7" "ais", "Fran\xC3\xA7" "ais"},
+      {"\x80uro", "\xE2\x82\xAC" "uro"},
+      {"\x81", "\xC2\x81"},
+      {"English", "English"},
+  };
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.win);
+    EXPECT_EQ(platform::DiskNameOfWinText(p.win), p.disk);
+    EXPECT_EQ(platform::WinTextOfDiskName(p.disk), p.win);
+  }
+  for (const char* none : {"\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "Fran\xE7" "ais", "\xEF\xBF\xBD",
+                           "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xF0\x9F\x9A\x8C"}) {
+    SCOPED_TRACE(none);
+    EXPECT_EQ(platform::WinTextOfDiskName(none), std::nullopt);
+  }
+}
+
+// A box's text: the program's own parts read as Windows-1252 whatever their bytes form (a Windows-1252
+// text often forms UTF-8 too: "«CAFÉ»" and "„Fuß“"), the disk's parts by the disk's rule, every
+// byte value in either; the text ends at a zero byte; a cut keeps each part's rule.
+TEST(ShownTexts, EachPartIsReadByItsOwnRule) {
+  const std::string all = EveryByte().substr(1);
+  const ShownText program = all;
+  EXPECT_EQ(FromShownText(program), FromWinText(all));
+  EXPECT_EQ(FromShownText(DiskText(all)), FromDiskName(all));
+  const struct {
+    ShownText text;
+    const char* shown;  // UTF-8
+  } cases[] = {
+      {ShownText("\xAB" "CAF\xC9\xBB"), "\xC2\xAB" "CAF\xC3\x89\xC2\xBB"},
+      {ShownText("\x84" "Fu\xDF\x93 und da\xDF\x85"),
+       "\xE2\x80\x9E" "Fu\xC3\x9F\xE2\x80\x9C und da\xC3\x9F\xE2\x80\xA6"},
+      {ShownText("\xC3\xA4"), "\xC3\x83\xC2\xA4"},  // the program's text: two letters, Ã and ¤
+      {"Zug f\xE4hrt: " + DiskText("/work/zug-\xC3\xA4.mas") + " (\x80 5)",
+       "Zug f\xC3\xA4hrt: /work/zug-\xC3\xA4.mas (\xE2\x82\xAC 5)"},
+      {DiskText("latin-\xE4.bif") + " \xE4", "latin-\xEF\xBF\xBD.bif \xC3\xA4"},
+      {"before" + DiskText(std::string("a\0b", 3)) + "after", "beforea"},
+      {(DiskText("\xC3\xA4\xC3\xA4") + "\xE4\xE4").Cut(4), "\xC3\xA4\xC3\xA4"},
+      {(DiskText("\xC3\xA4") + "\xE4\xE4").Cut(3), "\xC3\xA4\xC3\xA4"},
+      {(DiskText("\xC3\xA4") + "\xE4\xE4").Cut(1), "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(FromShownText(c.text), U(c.shown));
+    EXPECT_EQ(c.text.Utf8(), c.shown);
+  }
+  EXPECT_EQ(("a" + DiskText("\xE4") + "\xE4").Bytes(), "a\xE4\xE4");  // as a log keeps it
+}
+
+}  // namespace
+
+}  // namespace test_platform_wintext_test

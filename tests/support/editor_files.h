@@ -1,0 +1,293 @@
+// The document files of both editors as the author meets them: the list along the bottom, "Load
+// it" and "Open file", the caption, the boxes, the language list and the file saved. The cases are
+// written once here; each editor's tests run them through a TEditorFiles of its window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apps/common/filedialog.h"
+#include "engine/files/infofile.h"
+#include "platform/wintext.h"
+#include "tests/support/editor_form.h"
+#include "tests/support/test_support.h"
+
+namespace editor_files {
+
+using TBoxes = std::vector<std::pair<std::string, std::string>>;  // caption, text: as the author reads them
+
+// A document file as the cases write it: the sample document of the editor with the head given
+// and, where set, the script it names, its names and a whole number the window shows in a field.
+// Texts are Windows-1252, as the record keeps them.
+struct TDocumentFile {
+  std::string Head;
+  std::optional<std::string> Script;
+  std::optional<std::array<TLanguageName, 20>> Names;
+  std::optional<int> Value;
+};
+
+// What the cases use of one editor.
+template <class Form>
+struct TEditorFiles {
+  std::string Program;  // the caption of its boxes: "Vadrel"
+  std::string Caption;  // the window's caption without a file
+  std::string Work;     // the folder of the document files, with its trailing '/'
+  std::string Extension;
+  QListWidget* Form::*Files;  // the hidden list of the file names
+  QComboBox* Form::*Items;    // "head (file name)"
+  QPushButton* Form::*LoadIt;
+  QPushButton* Form::*Open;
+  QPushButton* Form::*Save;
+  QComboBox* Form::*Language;
+  QLineEdit* Form::*Name;
+  std::string Form::*SaveTarget;
+  std::function<void(const std::string& path, const TDocumentFile& file)> Write;
+  // The record of the file at `path`: its head, script, names and number.
+  std::function<TDocumentFile(const std::string& path)> Read;
+  // Writes the sample document at `path` with a version newer than the editor loads.
+  std::function<void(const std::string& path)> WriteNewer;
+  // The number Write puts in, as the window shows it, and as the author types it.
+  std::function<int(Form&)> Value;
+  std::function<void(Form&, int)> SetValue;
+  // What the window shows of the document, to be compared before and after.
+  std::function<std::vector<std::string>(Form&)> Shown;
+  // Starts the window, runs the body once from its main loop and closes it.
+  std::function<void(const std::function<void(Form&)>&)> Run;
+  TBoxes& (*Boxes)();
+};
+
+inline QString U(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// Selects the list item of the file `file` (its name on the disk) by what the item shows, and
+// clicks "Load it". Exactly one item must show that name.
+inline void LoadItFromTheList(QComboBox* items, QAbstractButton* loadIt, const std::string& file) {
+  const QString suffix = " (" + platform::FromDiskName(file) + ")";
+  std::vector<int> found;
+  for (int i = 0; i < items->count(); ++i)
+    if (items->itemText(i).endsWith(suffix)) found.push_back(i);
+  ASSERT_EQ(found.size(), 1u) << file;
+  items->setCurrentIndex(found[0]);
+  QTest::mouseClick(loadIt, Qt::LeftButton);
+}
+
+// Names from the disk show as the disk spells them, in the list, the caption and the boxes alike,
+// and the program's texts (the record's head and script name) as Windows-1252, every byte value of
+// the code page among them; a listed file loads and saves under its own name, its record's texts
+// unchanged, a name that is not UTF-8 too; and a box naming a file names it as the list does.
+template <class Form>
+void ExpectNamesFromTheDiskShowAsTheDiskSpellsThem(const TEditorFiles<Form>& e) {
+  std::string everyByte;
+  for (int b = 1; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
+  // Names on the disk: UTF-8, not UTF-8 at all, both in one, and every byte a name may hold ('/'
+  // and '\' separate folders): each of 0x80..0xFF forms no UTF-8 character alone.
+  std::string low, high;
+  for (int b = 1; b < 0x80; ++b)
+    if (b != '/' && b != '\\') low.push_back(static_cast<char>(b));
+  for (int b = 0x80; b < 0x100; ++b) high.push_back(static_cast<char>(b));
+  struct Case {
+    std::string file;          // on the disk, without the extension
+    std::string head, script;  // in the record (Windows-1252)
+  };
+  std::vector<Case> cases = {
+      {"zug-\xC3\xA4", "Zug \xE4", "skript-\xE4.mas"},
+      {"zug-\xE2\x82\xAC", "Zug \x80 \x84" "Fu\xDF\x93", "skript-\x80.mas"},
+      {"latin-\xE4", "Latin \xC3\xA4", "skript-\xC3\xA4.mas"},  // the head's bytes read as Windows-1252
+      {"mixed-\xC3\xA4\xE4\xE2\x82\xAC\xFF", "Mixed", "\xAB" "CAF\xC9\xBB.mas"},
+      {"\xD0\xB4\xD0\xBE\xD0\xBC", "Dom", "dom.mas"},
+      {"low-" + low, "Low", "low.mas"},
+      {"a-" + high.substr(0, 0x40), "A", "a.mas"},
+      {"b-" + high.substr(0x40), "B", "b.mas"},
+  };
+  // The heads together hold every byte value, 40 at most to a head.
+  for (size_t at = 0; at < everyByte.size(); at += 40)
+    cases.push_back({"bytes-" + std::to_string(at), everyByte.substr(at, 40), "bytes.mas"});
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    std::array<TLanguageName, 20> names{};
+    names[0] = {"English", c.head};  // the head a save writes
+    e.Write(e.Work + c.file + e.Extension, {c.head, c.script, names, 700 + static_cast<int>(i)});
+  }
+  e.Run([&](Form& f) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      const std::string file = c.file + e.Extension, path = e.Work + file;
+      SCOPED_TRACE(file);
+      const QString shown = platform::FromDiskName(file);
+      EXPECT_EQ((f.*e.Files)->findItems(shown, Qt::MatchExactly).size(), 1);
+      EXPECT_GE((f.*e.Items)->findText(platform::FromWinText(c.head) + " (" + shown + ")"), 0);
+      e.Boxes().clear();
+      LoadItFromTheList(f.*e.Items, f.*e.LoadIt, file);
+      EXPECT_EQ(e.Value(f), 700 + static_cast<int>(i));
+      EXPECT_EQ(f.windowTitle(), U(e.Caption) + " - " + shown);
+      // The box of the missing script names it as the record spells it, in the work folder.
+      ASSERT_EQ(e.Boxes().size(), 1u);
+      EXPECT_EQ(e.Boxes()[0].first, e.Program);
+      EXPECT_NE(U(e.Boxes()[0].second).indexOf(platform::FromDiskName(e.Work) + platform::FromWinText(c.script)), -1)
+          << e.Boxes()[0].second;
+
+      e.Boxes().clear();
+      QTest::mouseClick(f.*e.Save, Qt::LeftButton);
+      EXPECT_TRUE(e.Boxes().empty());
+      const TDocumentFile saved = e.Read(path);
+      EXPECT_EQ(saved.Head, c.head);
+      EXPECT_EQ(saved.Script, c.script);
+
+      // Gone from the disk, the file is refused by a box that names it as the list does.
+      std::filesystem::remove(path);
+      e.Boxes().clear();
+      LoadItFromTheList(f.*e.Items, f.*e.LoadIt, file);
+      ASSERT_EQ(e.Boxes().size(), 1u);
+      EXPECT_NE(U(e.Boxes()[0].second).indexOf(platform::FromDiskName(e.Work) + shown), -1) << e.Boxes()[0].second;
+    }
+  });
+}
+
+// A listed file that is gone, damaged, emptied, made a pipe or written by a newer version since the
+// list was made, by "Load it", and the same files by "Open file": each is refused with a box, and
+// the window stays on the document it shows, caption and "Save file" alike, which then writes that
+// document and none of the refused files.
+template <class Form>
+void ExpectARefusedOpenKeepsTheCaptionAndTheSaveTarget(const TEditorFiles<Form>& e) {
+  using testing_support::ReadFileBytes;
+  using testing_support::WriteFileBytes;
+  const std::string sample = "sample" + e.Extension;
+  const struct {
+    std::string file;
+    std::function<void(const std::string& path)> spoil;  // after the list was made
+    std::string says;
+  } kinds[] = {
+      {"removed" + e.Extension, [](const std::string& p) { std::filesystem::remove(p); },
+       e.Work + "removed" + e.Extension},
+      {"damaged" + e.Extension,
+       [](const std::string& p) { WriteFileBytes(p, ReadFileBytes(p).substr(0, 41) + std::string(60, '\xff')); },
+       e.Work + "damaged" + e.Extension},
+      {"empty" + e.Extension, [](const std::string& p) { WriteFileBytes(p, ""); }, e.Work + "empty" + e.Extension},
+      {"pipe" + e.Extension,
+       [](const std::string& p) {
+         std::filesystem::remove(p);
+         ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+       },
+       e.Work + "pipe" + e.Extension},
+      {"newer" + e.Extension, e.WriteNewer, "created with a newer version"},
+  };
+  for (const std::string& stale : testing_support::FolderEntries(e.Work))
+    if (stale.size() > e.Extension.size() && stale.substr(stale.size() - e.Extension.size()) == e.Extension)
+      std::filesystem::remove(e.Work + stale);
+  e.Write(e.Work + sample, {"Sample", std::nullopt, std::nullopt, std::nullopt});
+  for (const auto& k : kinds) e.Write(e.Work + k.file, {k.file, std::nullopt, std::nullopt, std::nullopt});
+  std::map<std::string, std::string> spoilt;
+  e.Run([&](Form& f) {
+    ASSERT_EQ((f.*e.Items)->count(), 6);
+    LoadItFromTheList(f.*e.Items, f.*e.LoadIt, sample);
+    ASSERT_TRUE(e.Boxes().empty());
+    const std::string target = f.*e.SaveTarget;
+    e.SetValue(f, 4321);
+    const std::vector<std::string> before = e.Shown(f);
+    for (const auto& k : kinds) {
+      k.spoil(e.Work + k.file);
+      if (std::filesystem::is_regular_file(e.Work + k.file)) spoilt[k.file] = ReadFileBytes(e.Work + k.file);
+    }
+    for (const auto& k : kinds) {
+      for (const bool fromList : {true, false}) {
+        SCOPED_TRACE(k.file + (fromList ? " by Load it" : " by Open file"));
+        e.Boxes().clear();
+        if (fromList)
+          LoadItFromTheList(f.*e.Items, f.*e.LoadIt, k.file);
+        else
+          editor_test::ClickWithDialogAnswer(f.*e.Open, e.Work + k.file);
+        ASSERT_EQ(e.Boxes().size(), 1u);
+        EXPECT_NE(e.Boxes()[0].second.find(k.says), std::string::npos) << e.Boxes()[0].second;
+        EXPECT_EQ(f.windowTitle(), U(e.Caption + " - " + sample));
+        EXPECT_EQ(f.*e.SaveTarget, target);
+        EXPECT_TRUE((f.*e.Save)->isEnabled());
+        EXPECT_EQ(e.Shown(f), before);
+      }
+    }
+    e.Boxes().clear();
+    QTest::mouseClick(f.*e.Save, Qt::LeftButton);
+    EXPECT_TRUE(e.Boxes().empty());
+  });
+  EXPECT_EQ(e.Read(e.Work + sample).Value, 4321);
+  EXPECT_FALSE(std::filesystem::exists(e.Work + "removed" + e.Extension));
+  EXPECT_TRUE(std::filesystem::is_fifo(e.Work + "pipe" + e.Extension));
+  for (const std::string& file : {"damaged" + e.Extension, "empty" + e.Extension, "newer" + e.Extension})
+    EXPECT_EQ(ReadFileBytes(e.Work + file), spoilt[file]) << file;
+}
+
+// Picks the item `name` of a list as an author does, with the mouse in the list's popup (the
+// building editor's language list takes no keys).
+inline void PickWithTheMouse(QComboBox* list, const QString& name) {
+  list->showPopup();
+  QAbstractItemView* view = list->view();
+  const QModelIndex item = view->model()->index(list->findText(name), 0);
+  ASSERT_TRUE(item.isValid()) << name.toStdString();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+  ASSERT_EQ(list->currentText(), name);
+}
+
+// A language file named with a letter beyond ASCII ("Français.lgd", UTF-8 on the disk) names its
+// language as the records keep texts (Windows-1252): the list shows it as the disk spells it, the
+// entry a document keeps under "Fran\xE7ais" shows and takes the name typed, and the file saves
+// with that one entry. A file whose name holds a letter the code page lacks ("Русский.lgd") names
+// no language a record could keep: it is left out of the list.
+template <class Form>
+void ExpectALanguageNamedBeyondAsciiFindsItsEntries(const TEditorFiles<Form>& e, const std::string& base) {
+  testing_support::WriteFileBytes(base + "ui/Fran\xC3\xA7" "ais.lgd", "HELLO\r\nBonjour\r\n@@\r\n^^\r\n");
+  // "€uro": a letter of the code page's own 0x80..0x9F.
+  testing_support::WriteFileBytes(base + "ui/\xE2\x82\xACuro.lgd", "HELLO\r\nHallo\r\n@@\r\n^^\r\n");
+  testing_support::WriteFileBytes(base + "ui/\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9.lgd",
+                                  "HELLO\r\nPrivet\r\n@@\r\n^^\r\n");
+  std::array<TLanguageName, 20> names{};
+  names[0] = {"English", "Bus"};
+  names[1] = {"Fran\xE7" "ais", "Autobus \xE9t\xE9"};
+  const std::string path = e.Work + "autobus" + e.Extension;
+  e.Write(path, {"Bus", std::nullopt, names, std::nullopt});
+  e.Run([&](Form& f) {
+    QComboBox* language = f.*e.Language;
+    QStringList listed;
+    for (int i = 0; i < language->count(); ++i) listed << language->itemText(i);
+    EXPECT_EQ(listed, QStringList({"Deutsch", "English", U("Fran\xC3\xA7" "ais"), U("\xE2\x82\xACuro")}));
+    LoadItFromTheList(f.*e.Items, f.*e.LoadIt, "autobus" + e.Extension);
+    EXPECT_TRUE(e.Boxes().empty());
+    PickWithTheMouse(language, U("Fran\xC3\xA7" "ais"));
+    QLineEdit* name = f.*e.Name;
+    EXPECT_EQ(name->text(), U("Autobus \xC3\xA9t\xC3\xA9"));
+    name->setFocus();
+    name->end(false);
+    editor_test::TypeText(name, U(" \xC3\xA0 Paris"));
+    QTest::mouseClick(f.*e.Save, Qt::LeftButton);
+    EXPECT_TRUE(e.Boxes().empty());
+  });
+  std::array<TLanguageName, 20> expected = names;
+  expected[1].Name = "Autobus \xE9t\xE9 \xE0 Paris";
+  const TDocumentFile saved = e.Read(path);
+  ASSERT_TRUE(saved.Names);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*saved.Names)[i].Language.str(), expected[i].Language.str());
+    EXPECT_EQ((*saved.Names)[i].Name.str(), expected[i].Name.str());
+  }
+  EXPECT_EQ(saved.Head, "Bus");
+}
+
+}  // namespace editor_files
