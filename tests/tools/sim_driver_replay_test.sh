@@ -3,8 +3,8 @@
 # crossings, station tracks, depots, signals, removals) runs through the command queue of the
 # calendar game with no fatal stop: every message ran, ways, depots and signals stand, and two runs
 # print the same hash. The generator draws the same file from the same seed. A refused rebuild, the
-# removal of a switch with a leg still being built, and forty short replays of other seeds run to
-# their end. Lines the replay cannot read are refused with status 2
+# removal of a switch with a leg still being built, a street extended at the pick after a crossing
+# whose far road went, and forty short replays of other seeds run to their end. Lines the replay cannot read are refused with status 2
 # and a message naming the file and the line.
 set -eu
 driver="$1"
@@ -119,6 +119,29 @@ out=$("$driver" replay "$dir/switch.txt" 2>"$dir/stderr") || {
   fails=$((fails + 1))
 }
 expect "commands 42" "pending 0" "ways 96" "depots 5" "tick 309"
+
+# A street extended at the pick after a road was drawn across another street to the end of a road
+# that was removed at once: the pick starts afresh and makes its T-crossing (six messages).
+cat >"$dir/extension.txt" <<'EOF'
+# street S (ways 1, 2) along z 6800 from x 2000 to 2600
+1 2 3 000000000000fa44000000000080d44500802245000000000080d445
+# road W (way 3) from (2300, 7400) to (2300, 7100)
+1 2 3 0000000000c00f45000000000040e74500c00f450000000000e0dd45
+# street S2 (ways 4, 5) along z 7700
+1 2 3 000000000000fa440000000000a0f045008022450000000000a0f045
+# a road from (2300, 6500) across S to W's end (2300, 7100), way 1: an X crossing
+1 120 11 0000000000c00f450000000000e0dd4500c00f45000000000020cb4501
+# W removed at once
+1 140 20 03
+# at the pick: the ray falls on S2 at (2300, 7700), target (2300, 8000): a T crossing
+1 150 8 0000000000c00f450000c8430040e745000000000000c8c30000964300c00f45000000000000fa45
+EOF
+out=$("$driver" replay "$dir/extension.txt" 2>"$dir/stderr") || {
+  echo "the replay of the extension at the pick failed:"
+  cat "$dir/stderr"
+  fails=$((fails + 1))
+}
+expect "commands 6" "pending 0" "ways 13" "tick 150"
 
 # Many short generated replays, one process: each runs to its end.
 out=$("$driver" replay-seeds 1 40 150 2>"$dir/stderr") || {
