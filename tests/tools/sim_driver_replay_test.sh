@@ -1,8 +1,9 @@
 #!/bin/sh
 # sim_driver_replay_test.sh DRIVER: a generated replay of 400 command messages (curves, routers,
-# crossings, station tracks, depots, signals, removals) runs through the command queue of the
-# calendar game with no fatal stop: every message ran, ways, depots and signals stand, and two runs
-# print the same hash. The generator draws the same file from the same seed. A refused rebuild, the
+# crossings, street extensions, station tracks, depots, signals, removals) runs through the command
+# queue of the calendar game with no fatal stop: every message ran, ways, depots and signals stand,
+# and two runs print the same hash. The generator draws the same file from the same seed, and the
+# file replays to what the generator's own run left; its building removals take standing buildings. A refused rebuild, the
 # removal of a switch with a leg still being built, a street extended at the pick after a crossing
 # whose far road went, and forty short replays of other seeds run to their end. Lines the replay cannot read are refused with status 2
 # and a message naming the file and the line.
@@ -48,6 +49,32 @@ printf '%s\n' "$out" | awk -F= '
     }' || status=$?
 judged "$status" "counts after the replay"
 again replay "$dir/replay.txt"
+for command in 8 11; do
+  if [ "$(awk -v c="$command" '$3 == c' "$dir/replay.txt" | wc -l)" -eq 0 ]; then
+    echo "the generator drew no command $command"
+    fails=$((fails + 1))
+  fi
+done
+# The file holds the choices the generator's run made: replayed, it leaves what that run left.
+seeded=$("$driver" replay-seeds 11 11 400 2>/dev/null | tail -n 1)
+for pair in "ways" "depots" "signals" "tick"; do
+  value=$(printf '%s\n' "$out" | sed -n "s/^$pair=//p")
+  case " $seeded " in
+    *" $pair=$value "*) ;;
+    *) printf 'the replay of the generated file left %s=%s, the generator'"'"'s run: %s\n' "$pair" "$value" "$seeded"
+       fails=$((fails + 1)) ;;
+  esac
+done
+# Without its building removals the same file leaves more buildings standing: at least one more
+# for every three removals (a guessed index would hardly ever name a building).
+awk '$3 != 21' "$dir/replay.txt" >"$dir/kept.txt"
+removals=$(awk '$3 == 21' "$dir/replay.txt" | wc -l)
+kept=$("$driver" replay "$dir/kept.txt" 2>/dev/null | sed -n 's/^buildings=//p')
+standing=$(printf '%s\n' "$out" | sed -n 's/^buildings=//p')
+if [ -z "$kept" ] || [ "$removals" -eq 0 ] || [ $((3 * (kept - standing))) -lt "$removals" ]; then
+  echo "$removals building removals took hardly any building away ($standing standing with them, $kept without)"
+  fails=$((fails + 1))
+fi
 
 # A rebuild whose track would end on a connect that already joins two ways: a switch from
 # (3200, 3200) towards (3500, 3200) and (3800, 2900), a double track from (3500, 3500) to
