@@ -15,6 +15,15 @@ fails=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
+# replayed WHAT FILE: out := what the replay of FILE prints; a replay that fails is reported by WHAT.
+replayed() {
+  out=$("$driver" replay "$2" 2>"$dir/stderr") || {
+    echo "the replay of $1 failed:"
+    cat "$dir/stderr"
+    fails=$((fails + 1))
+  }
+}
+
 "$driver" replay-gen 11 400 >"$dir/replay.txt"
 if [ "$(grep -vc '^#' "$dir/replay.txt")" -ne 400 ]; then
   echo "the generator did not print 400 messages"
@@ -25,11 +34,7 @@ if [ "$("$driver" replay-gen 11 400)" != "$(cat "$dir/replay.txt")" ]; then
   fails=$((fails + 1))
 fi
 
-out=$("$driver" replay "$dir/replay.txt" 2>"$dir/stderr") || {
-  echo "the replay failed:"
-  cat "$dir/stderr"
-  fails=$((fails + 1))
-}
+replayed "the generated file" "$dir/replay.txt"
 expect "commands 400" "pending 0"
 if grep -q "FATAL" "$dir/stderr"; then
   echo "the replay ran into a fatal stop:"
@@ -85,11 +90,7 @@ cat >"$dir/rebuild.txt" <<'EOF'
 1 518 3 0100000100c05a450000000000c05a45008022450000000000802245
 1 1775 15 00000000000048450000c84300403545000000000000c8c300009643
 EOF
-out=$("$driver" replay "$dir/rebuild.txt" 2>"$dir/stderr") || {
-  echo "the replay of the rebuild failed:"
-  cat "$dir/stderr"
-  fails=$((fails + 1))
-}
+replayed "the rebuild" "$dir/rebuild.txt"
 expect "commands 3" "pending 0" "ways 7" "tick 1775"
 
 # Depots and a switch whose legs are finished one by one: nine depot commands (five depots are
@@ -140,11 +141,7 @@ cat >"$dir/switch.txt" <<'EOF'
 1 263 20 26
 1 309 20 6300000001
 EOF
-out=$("$driver" replay "$dir/switch.txt" 2>"$dir/stderr") || {
-  echo "the replay of the switch removal failed:"
-  cat "$dir/stderr"
-  fails=$((fails + 1))
-}
+replayed "the switch removal" "$dir/switch.txt"
 expect "commands 42" "pending 0" "ways 96" "depots 5" "tick 309"
 
 # A street extended at the pick after a road was drawn across another street to the end of a road
@@ -163,11 +160,7 @@ cat >"$dir/extension.txt" <<'EOF'
 # at the pick: the ray falls on S2 at (2300, 7700), target (2300, 8000): a T crossing
 1 150 8 0000000000c00f450000c8430040e745000000000000c8c30000964300c00f45000000000000fa45
 EOF
-out=$("$driver" replay "$dir/extension.txt" 2>"$dir/stderr") || {
-  echo "the replay of the extension at the pick failed:"
-  cat "$dir/stderr"
-  fails=$((fails + 1))
-}
+replayed "the extension at the pick" "$dir/extension.txt"
 expect "commands 6" "pending 0" "ways 13" "tick 150"
 
 # Many short generated replays, one process: each runs to its end.
