@@ -472,7 +472,7 @@ void ConstructAddRouter(TCurveline& curve, TCurveOptions options, uint8_t stubMo
   Join joins[2] = {{joinBehind, &ends[0], branch, 0}, {joinAhead, &ends[1], far, 1}};
   const TPieceMesh legs[2] = {curve.RouterMeshes[0], curve.RouterMeshes[1]};
   for (Join& j : joins) {
-    // No leg planned (B too near): nothing to join to.
+    // No leg planned (the far point too near the branch point): nothing to join to.
     if (!j.Wanted || legs[j.Leg].VertexCount == 0 || (mode == 1 && !router.Ok())) continue;
     RouterPointForJoin(j.Point, kWaytypeRail, legs[j.Leg], mode);
     TConstructResult r;

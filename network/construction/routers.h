@@ -77,8 +77,9 @@ void ConstructWay(TCurveline& curve, uint8_t wt, const TMetaconnect& a, const TM
 // Puts a router into the track from AddRouterInfo (valid and prepared, else a fatal stop): the way
 // and its recorded neighbours are removed ({12} a cutting, {11} a bridge, {17} not plain rail, and
 // their removal check), the router is built from the branch point towards the far point, and the
-// cut ends are joined to it (not when the router could not be planned at all). Mode 1 runs the preview first and builds only when it succeeded; the
-// new ways are completed at once when every removed way was finished. A build clears the record.
+// cut ends are joined to it (not when the router could not be planned at all). Mode 1 runs the
+// preview first and builds only when it succeeded; the new ways are completed at once when every
+// removed way was finished. A build clears the record.
 void ConstructAddRouter(TCurveline& curve, TCurveOptions options, uint8_t stubMode, uint8_t mode,
                         TConstructResult& result);
 // Rebuilds the router of Way (its centre, or a leg: its centre) as a plain track between the outer

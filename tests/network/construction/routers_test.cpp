@@ -362,7 +362,9 @@ TEST_F(Routers, ARouterTooShortToPlanIsJoinedToNothing) {
   for (const bool before : {false, true}) {
     SCOPED_TRACE(before ? "after another router" : "fresh");
     const TVector elsewhere = Along({1030, 0, 3000}, 190);
-    if (before) ASSERT_EQ(Router(Rail(elsewhere.x, elsewhere.z), 0, 0, 1, Rail(1000, 3000), Rail(1200, 3000)), Set({0}));
+    if (before) {
+      ASSERT_EQ(Router(Rail(elsewhere.x, elsewhere.z), 0, 0, 1, Rail(1000, 3000), Rail(1200, 3000)), Set({0}));
+    }
     SetRouterFromWay(AddRouterInfo, way, {1400, 0, 1010});
     const TVector target = Along({1430, 0, 1000}, 190);
     PrepareRouterBranch(AddRouterInfo, Rail(target.x, target.z));
