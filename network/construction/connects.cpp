@@ -195,7 +195,9 @@ void RefreshMetaconnect(TMetaconnect& meta, uint32_t way1, uint32_t way2, uint32
   meta.HasDirection = 0;
   if (meta.ConnectIndex == 0) return;
   for (uint32_t* field : {&meta.WayA, &meta.WayB}) {
-    if (*field == way1 || *field == way2 || *field == way3) *field = 0;
+    // A way no longer stored went too (removed along with the replaced ones, or since the copy was
+    // taken).
+    if (*field == way1 || *field == way2 || *field == way3 || !ArrayerHolds(kTWayDesc, *field)) *field = 0;
   }
   if (meta.WayA == 0) {
     meta.WayA = meta.WayB;

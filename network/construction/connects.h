@@ -40,8 +40,9 @@ void MakeMetaconnectDir(TMetaconnect& meta, TConstructResult& result, std::span<
 // The direction from the end of a way mesh: End 1 rotate90(vertex 2 - vertex 1) / 2, any other
 // rotate90(vertex 4 - vertex 3) / 2.
 void MetaconnectDirFromMesh(TMetaconnect& meta, const TMesh2& mesh, uint8_t end);
-// After ways were removed: the copy forgets the removed ways, keeps way A filled first, becomes
-// not stored when no way is left, and takes its direction from the remaining way's mesh.
+// After ways were removed: the copy forgets the removed ways and any way no longer stored, keeps
+// way A filled first, becomes not stored when no way is left, and takes its direction from the
+// remaining way's mesh.
 void RefreshMetaconnect(TMetaconnect& meta, uint32_t way1, uint32_t way2, uint32_t way3);
 // 2 when Connect is the way's first connect, 1 when its second, 0 otherwise.
 uint8_t ConnectEnd(const TWay& way, uint32_t connect);

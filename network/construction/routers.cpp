@@ -15,7 +15,6 @@
 #include "network/construction/nodes.h"
 #include "network/construction/prevcost.h"
 #include "network/construction/vectorops.h"
-#include "network/construction/wayextension.h"
 #include "network/construction/ways.h"
 #include "network/track/blocks.h"
 #include "network/track/trackfields.h"
@@ -188,11 +187,8 @@ void RouterPointForJoin(TMetaconnect& point, uint8_t waytype, const TPieceMesh& 
 }  // namespace
 
 void ClearAddRouterInfo(TAddRouterInfo& info) {
-  info.Valid = 0;
-  info.Way = 0;
-  info.BranchPrepared = 0;
-  info.Neighbours[0] = info.Neighbours[1] = 0;
-  info.DeadEnd[0] = info.DeadEnd[1] = 0;
+  // The whole record, copies of connects too: they may name ways gone since.
+  info = TAddRouterInfo{};
 }
 
 void SetRouterFromWay(TAddRouterInfo& info, uint32_t way, const TVector& pick) {
@@ -317,6 +313,9 @@ void PrepareRouterBranch(TAddRouterInfo& info, const TMetaconnect& target) {
 void ConstructWay(TCurveline& curve, uint8_t wt, const TMetaconnect& a, const TMetaconnect& b, const TMetaconnect& c,
                   TCurveOptions options, uint8_t stubMode, uint8_t instant, uint8_t mode, TConstructResult& result) {
   ResetConstruction(curve);
+  // The leg meshes are this plan's: a router refused before it is planned leaves none, never an
+  // earlier plan's.
+  for (TPieceMesh& leg : curve.RouterMeshes) leg = TPieceMesh{};
   result = TConstructResult::Success();
   // The straight leg's inner end lies 120 along: B must lie beyond it.
   if (!(VecDistanceXZ(a.Position, b.Position) > kStraightEnd)) {
@@ -436,6 +435,7 @@ void ConstructAddRouter(TCurveline& curve, TCurveOptions options, uint8_t stubMo
   result = TConstructResult::Success();
 
   const TReplacedWays replaced{info.Way, {info.Neighbours[0], info.Neighbours[1]}};
+  const TReplacingWays replacing(replaced);
   TMetaconnect ends[2];
   replaced.CutEndPoints(kWaytypeRail, info.Reversed != 0, ends);
   replaced.Remove(kWaytypePlainRail, mode, false, instant, result);
@@ -472,7 +472,8 @@ void ConstructAddRouter(TCurveline& curve, TCurveOptions options, uint8_t stubMo
   Join joins[2] = {{joinBehind, &ends[0], branch, 0}, {joinAhead, &ends[1], far, 1}};
   const TPieceMesh legs[2] = {curve.RouterMeshes[0], curve.RouterMeshes[1]};
   for (Join& j : joins) {
-    if (!j.Wanted || (mode == 1 && !router.Ok())) continue;
+    // No leg planned (the far point too near the branch point): nothing to join to.
+    if (!j.Wanted || legs[j.Leg].VertexCount == 0 || (mode == 1 && !router.Ok())) continue;
     RouterPointForJoin(j.Point, kWaytypeRail, legs[j.Leg], mode);
     TConstructResult r;
     constructcurve(curve, kWaytypeRail, *j.End, j.Point, false, options, mode, r);
@@ -637,10 +638,12 @@ bool CutAtEndWithinReach(uint32_t way, uint32_t connect, const TVector& at, floa
   return n.Waytype == plain;
 }
 
-bool IsReplacedWay(uint32_t way) {
-  const TAddRouterInfo& r = AddRouterInfo;
-  if (r.Valid != 0 && r.BranchPrepared != 0 && TReplacedWays{r.Way, {r.Neighbours[0], r.Neighbours[1]}}.Holds(way))
-    return true;
-  const TExtendWayInfo& e = ExtendWayInfo;
-  return e.Valid != 0 && e.TargetPresent != 0 && TReplacedWays{e.Way, {e.Neighbours[0], e.Neighbours[1]}}.Holds(way);
-}
+namespace {
+const TReplacedWays* g_replacing = nullptr;
+}  // namespace
+
+TReplacingWays::TReplacingWays(const TReplacedWays& replaced) : outer_(g_replacing) { g_replacing = &replaced; }
+
+TReplacingWays::~TReplacingWays() { g_replacing = outer_; }
+
+bool IsReplacedWay(uint32_t way) { return g_replacing != nullptr && g_replacing->Holds(way); }

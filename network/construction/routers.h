@@ -49,7 +49,8 @@ extern bool (*PickWay)(const TVector& start, const TVector& ray, uint8_t mode, u
 void InstallDefaults();
 }  // namespace router_hooks
 
-// Valid, way, branch flag, neighbour ways and dead-end bytes := 0.
+// Every field := 0: valid, way, branch flag, neighbour ways, dead-end bytes, the copies of the
+// branch point, the far point and the branch target.
 void ClearAddRouterInfo(TAddRouterInfo& info);
 // The branch point on a rail way (waytype 2, not a bridge or cutting) of ActPlayer: Pick projected
 // onto the way's chord, as a rail connect (a stored one within reach is taken); valid unless that
@@ -69,15 +70,16 @@ void PrepareRouterBranch(TAddRouterInfo& info, const TMetaconnect& target);
 // StubMode 1 (or 2 when C is a stored connect) then joins the stub to C with a curve, in a build
 // only when the router was built. Refusals: the branch piece test, {19} a steep branch leg, {11}
 // any piece a bridge or cutting, {17} an end connect without room for its leg, the collision test.
-// The four piece meshes stay in the TCurveline's RouterMeshes (legs 1 to 3, centre). Mode 1 builds
-// a router that was not refused; Instant completes its four ways at once.
+// The four piece meshes stay in the TCurveline's RouterMeshes (legs 1 to 3, centre; all empty after
+// {4}). Mode 1 builds a router that was not refused; Instant completes its four ways at once.
 void ConstructWay(TCurveline& curve, uint8_t wt, const TMetaconnect& a, const TMetaconnect& b, const TMetaconnect& c,
                   TCurveOptions options, uint8_t stubMode, uint8_t instant, uint8_t mode, TConstructResult& result);
 // Puts a router into the track from AddRouterInfo (valid and prepared, else a fatal stop): the way
 // and its recorded neighbours are removed ({12} a cutting, {11} a bridge, {17} not plain rail, and
 // their removal check), the router is built from the branch point towards the far point, and the
-// cut ends are joined to it. Mode 1 runs the preview first and builds only when it succeeded; the
-// new ways are completed at once when every removed way was finished. A build clears the record.
+// cut ends are joined to it (not when the router could not be planned at all). Mode 1 runs the
+// preview first and builds only when it succeeded; the new ways are completed at once when every
+// removed way was finished. A build clears the record.
 void ConstructAddRouter(TCurveline& curve, TCurveOptions options, uint8_t stubMode, uint8_t mode,
                         TConstructResult& result);
 // Rebuilds the router of Way (its centre, or a leg: its centre) as a plain track between the outer
@@ -115,6 +117,20 @@ struct TReplacedWays {
 bool CutAtEndWithinReach(uint32_t way, uint32_t connect, const TVector& at, float reach, uint8_t plain,
                          uint32_t& neighbour, uint8_t& deadEnd);
 
+// While it lives, the ways Replaced names are the ways being replaced: the construction that
+// replaces them plans over them. Scopes nest; the innermost counts.
+class TReplacingWays {
+ public:
+  explicit TReplacingWays(const TReplacedWays& replaced);
+  ~TReplacingWays();
+  TReplacingWays(const TReplacingWays&) = delete;
+  TReplacingWays& operator=(const TReplacingWays&) = delete;
+
+ private:
+  const TReplacedWays* outer_;
+};
+
 // A way that the router or the way extension being planned replaces: the collision test does not
-// count it.
+// count it. Only while that construction runs: a pick kept after its command (a preview, a
+// refusal) hides nothing from a later plan.
 bool IsReplacedWay(uint32_t way);

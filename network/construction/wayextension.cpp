@@ -22,13 +22,9 @@ constexpr uint8_t kPickRoads = 1;
 }  // namespace
 
 void ClearExtendWayInfo(TExtendWayInfo& info) {
-  info.TargetPresent = info.Valid = info.EndFar = 0;
-  info.Way = 0;
-  // The dead ends belong to the pick too: a new pick sets only those it finds.
-  for (int end = 0; end < 2; ++end) {
-    info.Neighbours[end] = 0;
-    info.DeadEnd[end] = 0;
-  }
+  // The whole record: a pick sets only what it finds, and a copy of a connect left from an earlier
+  // command (the end of a crossing drawn across a street) names ways that may be gone since.
+  info = TExtendWayInfo{};
 }
 
 void SetExtendWayInfo(TExtendWayInfo& info, const TWay& way, const TVector& pick) {
@@ -104,6 +100,7 @@ void ConstructWayExtension(TCurveline& curve, TCurveOptions options, uint8_t mod
   }
 
   const TReplacedWays replaced{info.Way, {info.Neighbours[0], info.Neighbours[1]}};
+  const TReplacingWays replacing(replaced);
   TMetaconnect ends[2], arms[2] = {info.ArmPoints[0], info.ArmPoints[1]};
   replaced.CutEndPoints(kWaytypeRoad, false, ends);
   replaced.Remove(kWaytypeStreet, mode, true, instant, result);

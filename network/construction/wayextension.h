@@ -35,7 +35,8 @@ struct TExtendWayInfo {
 };
 extern TExtendWayInfo ExtendWayInfo;
 
-// Target present, way, valid, neighbour ways, dead ends and the end-far byte := 0.
+// Every field := 0: target present, way, valid, neighbour ways, dead ends, the end-far byte and
+// the copies of the arm points, the target and the end.
 void ClearExtendWayInfo(TExtendWayInfo& info);
 // The record cleared, then filled for a street (waytype 0, no bridge or cutting) met at Pick: the
 // meeting point, the arm points, the neighbours and dead ends within 100 of the meeting point.

@@ -1,10 +1,11 @@
 #!/bin/sh
 # sim_driver_replay_test.sh DRIVER: a generated replay of 400 command messages (curves, routers,
-# crossings, station tracks, depots, signals, removals) runs through the command queue of the
-# calendar game with no fatal stop: every message ran, ways, depots and signals stand, and two runs
-# print the same hash. The generator draws the same file from the same seed. A refused rebuild, the
-# removal of a switch with a leg still being built, and forty short replays of other seeds run to
-# their end. Lines the replay cannot read are refused with status 2
+# crossings, street extensions, station tracks, depots, signals, removals) runs through the command
+# queue of the calendar game with no fatal stop: every message ran, ways, depots and signals stand,
+# and two runs print the same hash. The generator draws the same file from the same seed, and the
+# file replays to what the generator's own run left; its building removals take standing buildings. A refused rebuild, the
+# removal of a switch with a leg still being built, a street extended at the pick after a crossing
+# whose far road went, and forty short replays of other seeds run to their end. Lines the replay cannot read are refused with status 2
 # and a message naming the file and the line.
 set -eu
 driver="$1"
@@ -13,6 +14,15 @@ fails=0
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+
+# replayed WHAT FILE: out := what the replay of FILE prints; a replay that fails is reported by WHAT.
+replayed() {
+  out=$("$driver" replay "$2" 2>"$dir/stderr") || {
+    echo "the replay of $1 failed:"
+    cat "$dir/stderr"
+    fails=$((fails + 1))
+  }
+}
 
 "$driver" replay-gen 11 400 >"$dir/replay.txt"
 if [ "$(grep -vc '^#' "$dir/replay.txt")" -ne 400 ]; then
@@ -24,11 +34,7 @@ if [ "$("$driver" replay-gen 11 400)" != "$(cat "$dir/replay.txt")" ]; then
   fails=$((fails + 1))
 fi
 
-out=$("$driver" replay "$dir/replay.txt" 2>"$dir/stderr") || {
-  echo "the replay failed:"
-  cat "$dir/stderr"
-  fails=$((fails + 1))
-}
+replayed "the generated file" "$dir/replay.txt"
 expect "commands 400" "pending 0"
 if grep -q "FATAL" "$dir/stderr"; then
   echo "the replay ran into a fatal stop:"
@@ -48,6 +54,32 @@ printf '%s\n' "$out" | awk -F= '
     }' || status=$?
 judged "$status" "counts after the replay"
 again replay "$dir/replay.txt"
+for command in 8 11; do
+  if [ "$(awk -v c="$command" '$3 == c' "$dir/replay.txt" | wc -l)" -eq 0 ]; then
+    echo "the generator drew no command $command"
+    fails=$((fails + 1))
+  fi
+done
+# The file holds the choices the generator's run made: replayed, it leaves what that run left.
+seeded=$("$driver" replay-seeds 11 11 400 2>/dev/null | tail -n 1)
+for pair in "ways" "depots" "signals" "tick"; do
+  value=$(printf '%s\n' "$out" | sed -n "s/^$pair=//p")
+  case " $seeded " in
+    *" $pair=$value "*) ;;
+    *) printf 'the replay of the generated file left %s=%s, the generator'"'"'s run: %s\n' "$pair" "$value" "$seeded"
+       fails=$((fails + 1)) ;;
+  esac
+done
+# Without its building removals the same file leaves more buildings standing: at least one more
+# for every three removals (a guessed index would hardly ever name a building).
+awk '$3 != 21' "$dir/replay.txt" >"$dir/kept.txt"
+removals=$(awk '$3 == 21' "$dir/replay.txt" | wc -l)
+kept=$("$driver" replay "$dir/kept.txt" 2>/dev/null | sed -n 's/^buildings=//p')
+standing=$(printf '%s\n' "$out" | sed -n 's/^buildings=//p')
+if [ -z "$kept" ] || [ "$removals" -eq 0 ] || [ $((3 * (kept - standing))) -lt "$removals" ]; then
+  echo "$removals building removals took hardly any building away ($standing standing with them, $kept without)"
+  fails=$((fails + 1))
+fi
 
 # A rebuild whose track would end on a connect that already joins two ways: a switch from
 # (3200, 3200) towards (3500, 3200) and (3800, 2900), a double track from (3500, 3500) to
@@ -58,11 +90,7 @@ cat >"$dir/rebuild.txt" <<'EOF'
 1 518 3 0100000100c05a450000000000c05a45008022450000000000802245
 1 1775 15 00000000000048450000c84300403545000000000000c8c300009643
 EOF
-out=$("$driver" replay "$dir/rebuild.txt" 2>"$dir/stderr") || {
-  echo "the replay of the rebuild failed:"
-  cat "$dir/stderr"
-  fails=$((fails + 1))
-}
+replayed "the rebuild" "$dir/rebuild.txt"
 expect "commands 3" "pending 0" "ways 7" "tick 1775"
 
 # Depots and a switch whose legs are finished one by one: nine depot commands (five depots are
@@ -113,12 +141,27 @@ cat >"$dir/switch.txt" <<'EOF'
 1 263 20 26
 1 309 20 6300000001
 EOF
-out=$("$driver" replay "$dir/switch.txt" 2>"$dir/stderr") || {
-  echo "the replay of the switch removal failed:"
-  cat "$dir/stderr"
-  fails=$((fails + 1))
-}
+replayed "the switch removal" "$dir/switch.txt"
 expect "commands 42" "pending 0" "ways 96" "depots 5" "tick 309"
+
+# A street extended at the pick after a road was drawn across another street to the end of a road
+# that was removed at once: the pick starts afresh and makes its T-crossing (six messages).
+cat >"$dir/extension.txt" <<'EOF'
+# street S (ways 1, 2) along z 6800 from x 2000 to 2600
+1 2 3 000000000000fa44000000000080d44500802245000000000080d445
+# road W (way 3) from (2300, 7400) to (2300, 7100)
+1 2 3 0000000000c00f45000000000040e74500c00f450000000000e0dd45
+# street S2 (ways 4, 5) along z 7700
+1 2 3 000000000000fa440000000000a0f045008022450000000000a0f045
+# a road from (2300, 6500) across S to W's end (2300, 7100), way 1: an X crossing
+1 120 11 0000000000c00f450000000000e0dd4500c00f45000000000020cb4501
+# W removed at once
+1 140 20 03
+# at the pick: the ray falls on S2 at (2300, 7700), target (2300, 8000): a T crossing
+1 150 8 0000000000c00f450000c8430040e745000000000000c8c30000964300c00f45000000000000fa45
+EOF
+replayed "the extension at the pick" "$dir/extension.txt"
+expect "commands 6" "pending 0" "ways 13" "tick 150"
 
 # Many short generated replays, one process: each runs to its end.
 out=$("$driver" replay-seeds 1 40 150 2>"$dir/stderr") || {

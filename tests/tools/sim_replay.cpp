@@ -16,11 +16,14 @@
 #include "economy/step/tick.h"
 #include "economy/step/worldstate_hash.h"
 #include "economy/town/development.h"
+#include "engine/base/maths.h"
 #include "engine/base/worldstate.h"
+#include "engine/store/connectpool.h"
 #include "engine/store/recordstore.h"
 #include "engine/world/building.h"
 #include "engine/world/records.h"
 #include "network/construction/stationtracks.h"
+#include "network/track/trackfields.h"
 #include "platform/platform.h"
 #include "tools/sample_economy.h"
 #include "tools/sample_world.h"
@@ -31,12 +34,18 @@ constexpr uint32_t kLastDueTick = 100000000;
 constexpr uint16_t kReplayPlatformType = 30;
 constexpr uint8_t kMostPlayers = 10;
 
+// What a generated message leaves to the moment it is posted, as a player picks from what stands:
+// the building a removal names, the street an extension runs across.
+enum class TLateChoice : uint8_t { None, StandingBuilding, StreetCrossed };
+
 struct TReplayLine {
   size_t LineNumber = 0;
   uint8_t Player = 0;
   uint32_t Due = 0;
   uint16_t Command = 0;
   TCommandPayload Payload{};
+  TLateChoice Late = TLateChoice::None;
+  uint32_t Draw = 0;  // StandingBuilding: which of the standing buildings, modulo their number
 };
 
 // A whole number of decimal digits only, from min to max.
@@ -170,15 +179,48 @@ int CountOf(uint32_t (*find)(uint32_t, uint32_t), uint32_t type) {
   return n;
 }
 
+// The first street whose chord crosses the segment from A to B in the ground plane; 0 none.
+uint32_t StreetCrossed(const TVector& a, const TVector& b) {
+  for (uint32_t i = FindInArrayerBW(kARTypeWay, 0); i != 0; i = FindInArrayerBW(kARTypeWay, i)) {
+    TWay w{};
+    w.A_Read(i);
+    if (w.Waytype != kWaytypeStreet || w.ConnectionCounter < 2) continue;
+    const uint32_t c1 = w.Connections[0], c2 = w.Connections[1];
+    if (c1 == 0 || c2 == 0 || c1 > ConnectArrayCount || c2 > ConnectArrayCount) continue;
+    TVector at{};
+    float ta = 0, tb = 0;
+    if (SegmentIntersectXZ(ConnectByIndex(c1).Position, ConnectByIndex(c2).Position, b, a, at, ta, tb) == 0) return i;
+  }
+  return 0;
+}
+
+// A message's late choice, made from the world as it stands when the message is posted; the
+// payload keeps the guess it was drawn with when nothing fits.
+void ChooseLate(TReplayLine& l) {
+  if (l.Late == TLateChoice::StandingBuilding) {
+    std::vector<uint32_t> standing;
+    for (uint32_t i = FindInArrayerBW(kARTypeBuilding, 0); i != 0; i = FindInArrayerBW(kARTypeBuilding, i))
+      standing.push_back(i);
+    TRemoveArgs args = UnpackCommandArgs<TRemoveArgs>(l.Payload);
+    if (!standing.empty()) args.Index = standing[l.Draw % standing.size()];
+    l.Payload = PackCommandArgs(args);
+  } else if (l.Late == TLateChoice::StreetCrossed) {
+    TExtendWayArgs args = UnpackCommandArgs<TExtendWayArgs>(l.Payload);
+    if (const uint32_t way = StreetCrossed(args.A, args.B); way != 0) args.Way = way;
+    l.Payload = PackCommandArgs(args);
+  }
+  l.Late = TLateChoice::None;
+}
+
 // What a replay left behind.
 struct TReplayCounts {
   int Pending = 0;
   int Ways = 0, Buildings = 0, Depots = 0, Signals = 0, Trees = 0;
 };
 
-// Runs the messages (in posting order) in a new calendar game on flat land. False when the world
-// cannot be made.
-bool RunReplay(const std::vector<TReplayLine>& lines, TReplayCounts& counts) {
+// Runs the messages (in posting order) in a new calendar game on flat land, each making its late
+// choice as it is posted and then handed to Posted when given. False when the world cannot be made.
+bool RunReplay(std::vector<TReplayLine>& lines, TReplayCounts& counts, void (*posted)(const TReplayLine&) = nullptr) {
   if (!ResetSimulationWorld()) {
     std::fprintf(stderr, "sim_driver: the record store could not be allocated\n");
     return false;
@@ -203,16 +245,18 @@ bool RunReplay(const std::vector<TReplayLine>& lines, TReplayCounts& counts) {
   const uint32_t last = lines.empty() ? 0 : lines.back().Due;
   size_t next = 0;
   while (GameTime < last) {
-    bool posted[kMostPlayers + 1] = {};
+    bool planned[kMostPlayers + 1] = {};
     for (; next < lines.size() && lines[next].Due == CommandDueTick(CommandQueue); ++next) {
-      const TReplayLine& l = lines[next];
+      TReplayLine& l = lines[next];
+      ChooseLate(l);
       PostCommand(CommandQueue, l.Player, l.Command, l.Payload);
-      posted[l.Player] = true;
+      if (posted != nullptr) posted(l);
+      planned[l.Player] = true;
     }
     GameplayTick();
     // What a player planned goes under construction at once, as the build button would have it.
     for (uint8_t p = 1; p <= players; ++p)
-      if (posted[p]) CompletePlannedConstructions(p, 0, false);
+      if (planned[p]) CompletePlannedConstructions(p, 0, false);
   }
   platform::SetDebuggerSink(nullptr);
 
@@ -260,9 +304,10 @@ class ReplayMaker {
  public:
   explicit ReplayMaker(uint32_t seed) : random_(seed) {}
 
-  // One message line.
-  std::string Next() {
-    const uint32_t kind = Below(100);
+  // One message.
+  TReplayLine Next() {
+    TReplayLine line;
+    const uint32_t kind = Below(106);
     uint16_t command = 0;
     TCommandPayload p{};
     if (kind < 27) {
@@ -275,6 +320,7 @@ class ReplayMaker {
     } else if (kind < 39) {
       command = kCmdBuildCurveWay;
       const TVector a = RoadPoint(), b = Near(a);
+      if (streets_.size() < 400) streets_.push_back({a, b});
       p = PackCommandArgs(TCurveWayArgs{0, 0, 0, a, b});
     } else if (kind < 49) {
       command = kCmdPlaceSignal;
@@ -288,6 +334,8 @@ class ReplayMaker {
     } else if (kind < 68) {
       command = kCmdRemoveBuilding;
       p = PackCommandArgs(TRemoveArgs{1 + Below(WaysGuess()), static_cast<uint8_t>(Below(4) == 0)});
+      line.Late = TLateChoice::StandingBuilding;
+      line.Draw = static_cast<uint32_t>(random_());
     } else if (kind < 72) {
       command = kCmdBuildWay;
       const TVector a = RailStart(), b = Step(a, 1, 0), c = Step(b, 1, Below(2) == 0 ? 1 : -1);
@@ -327,14 +375,27 @@ class ReplayMaker {
     } else if (kind < 96) {
       command = kCmdPlantTree;
       p = PackCommandArgs(TPlantTreeArgs{RoadPoint(), static_cast<uint8_t>(Below(4))});
-    } else {
+    } else if (kind < 100) {
       command = kCmdRaiseLowerTerrain;
       const int32_t column = 20 + static_cast<int32_t>(Below(60)), row = 20 + static_cast<int32_t>(Below(80));
       p = PackCommandArgs(TTerrainArgs{column, row, Below(2) == 0 ? 5 : -5});
+    } else {
+      // A road from a point beside a street drawn before, ending on it or running on across it.
+      TVector at, side;
+      OnStreet(at, side);
+      const TVector target = Beside(at, side, 1.0f);
+      if (kind < 103) {
+        command = kCmdExtendWayAtPick;
+        p = PackCommandArgs(TPickTargetArgs{0, {at.x, 400.0f, at.z - 300.0f}, {0.0f, -400.0f, 300.0f}, target});
+      } else {
+        command = kCmdExtendWay;
+        p = PackCommandArgs(TExtendWayArgs{0, Beside(at, side, -1.0f), target, 1 + Below(WaysGuess())});
+        line.Late = TLateChoice::StreetCrossed;
+      }
     }
     if (command == kCmdBuildCurveWay || command == kCmdBuildWay || command == kCmdBuildXCrossing ||
         command == kCmdBuildTCrossing || command == kCmdBuildStationTrack || command == kCmdBuildRouter ||
-        command == kCmdBuildWayedBuilding)
+        command == kCmdBuildWayedBuilding || command == kCmdExtendWayAtPick || command == kCmdExtendWay)
       ++builds_;
     // A few messages a tick, a few ticks apart, sometimes a longer pause (what is built is
     // finished 100 ticks after it was started).
@@ -343,8 +404,17 @@ class ReplayMaker {
       inTick_ = 0;
     }
     ++inTick_;
-    const uint8_t player = Below(10) == 0 ? 2 : 1;
-    return std::to_string(player) + " " + std::to_string(due_) + " " + std::to_string(command) + " " + Hex(p);
+    line.Player = Below(10) == 0 ? 2 : 1;
+    line.Due = due_;
+    line.Command = command;
+    line.Payload = p;
+    return line;
+  }
+
+  // A message as a line of a replay file.
+  static std::string Text(const TReplayLine& l) {
+    return std::to_string(l.Player) + " " + std::to_string(l.Due) + " " + std::to_string(l.Command) + " " +
+           Hex(l.Payload);
   }
 
  private:
@@ -401,6 +471,31 @@ class ReplayMaker {
                        static_cast<uint8_t>(Below(4) == 0)};
   }
 
+  // A point on a street drawn before (any of nine along it; a lattice point when none was drawn)
+  // and the unit vector across it in the ground plane, to either side.
+  void OnStreet(TVector& at, TVector& side) {
+    TSegment s{RoadPoint(), {}};
+    s.B = Near(s.A);
+    if (!streets_.empty()) s = streets_[Below(static_cast<uint32_t>(streets_.size()))];
+    const float t = static_cast<float>(1 + Below(9)) / 10.0f;
+    at = {s.A.x + (s.B.x - s.A.x) * t, 0.0f, s.A.z + (s.B.z - s.A.z) * t};
+    const float dx = s.B.x - s.A.x, dz = s.B.z - s.A.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    const float sign = Below(2) == 0 ? 1.0f : -1.0f;
+    side = {-dz / length * sign, 0.0f, dx / length * sign};
+  }
+  // A point on the Sign side of the street at At: 50 to 450 away across it, or now and then the
+  // lattice point nearest to such a point, where a road may end already.
+  TVector Beside(const TVector& at, const TVector& side, float sign) {
+    const float distance = 50.0f * static_cast<float>(1 + Below(9)) * sign;
+    TVector p{at.x + side.x * distance, 0.0f, at.z + side.z * distance};
+    if (Below(3) == 0) {
+      p.x = kRailOrigin + kLatticeStep * std::nearbyint((p.x - kRailOrigin) / kLatticeStep);
+      p.z = kRoadOriginZ + kLatticeStep * std::nearbyint((p.z - kRoadOriginZ) / kLatticeStep);
+    }
+    return p;
+  }
+
   // The ways there may be: a few per construction so far.
   uint32_t WaysGuess() const { return 4 + 3 * builds_; }
 
@@ -427,6 +522,7 @@ class ReplayMaker {
   std::mt19937 random_;
   std::vector<TRailPoint> rail_;
   std::vector<TSegment> segments_;
+  std::vector<TSegment> streets_;
   uint32_t builds_ = 0;
   uint32_t due_ = 1;
   int inTick_ = 0;
@@ -441,6 +537,17 @@ bool ReadSeedAndCount(const std::string& seedText, const std::string& countText,
   return true;
 }
 
+// The COUNT messages drawn from SEED, their late choices still to make.
+std::vector<TReplayLine> Draw(uint32_t seed, uint32_t count) {
+  ReplayMaker maker(seed);
+  std::vector<TReplayLine> lines(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    lines[i] = maker.Next();
+    lines[i].LineNumber = i + 1;
+  }
+  return lines;
+}
+
 }  // namespace
 
 int ReplaySeeds(const std::vector<std::string>& args) {
@@ -452,14 +559,7 @@ int ReplaySeeds(const std::vector<std::string>& args) {
     // The seed is out before its run, so a fatal stop names the seed that led there.
     std::printf("seed=%u\n", seed);
     std::fflush(stdout);
-    ReplayMaker maker(seed);
-    std::vector<TReplayLine> lines(count);
-    for (uint32_t i = 0; i < count; ++i) {
-      bool skip = false;
-      std::string why;
-      ParseLine(maker.Next(), lines[i], skip, why);
-      lines[i].LineNumber = i + 1;
-    }
+    std::vector<TReplayLine> lines = Draw(seed, count);
     TReplayCounts counts;
     if (!InPostingOrder("seed " + std::to_string(seed), lines)) return 1;
     if (!RunReplay(lines, counts)) return 1;
@@ -473,8 +573,14 @@ int ReplaySeeds(const std::vector<std::string>& args) {
 int GenerateReplay(const std::vector<std::string>& args) {
   uint32_t seed = 0, count = 0;
   if (args.size() != 2 || !ReadSeedAndCount(args[0], args[1], seed, count)) return 2;
+  // The late choices are made in a run of the messages; each line is out as it is posted, so a run
+  // that stops leaves the file up to the message that stopped it.
+  std::vector<TReplayLine> lines = Draw(seed, count);
+  TReplayCounts counts;
+  if (!InPostingOrder("seed " + std::to_string(seed), lines)) return 1;
   std::printf("# sim_driver replay-gen %s %s: PLAYER DUETICK COMMAND PAYLOAD\n", args[0].c_str(), args[1].c_str());
-  ReplayMaker maker(seed);
-  for (uint32_t i = 0; i < count; ++i) std::printf("%s\n", maker.Next().c_str());
-  return 0;
+  return RunReplay(lines, counts, [](const TReplayLine& l) {
+    std::printf("%s\n", ReplayMaker::Text(l).c_str());
+    std::fflush(stdout);
+  }) ? 0 : 1;
 }

@@ -24,12 +24,17 @@ int ReplayCommands(const std::vector<std::string>& args);
 // replay-gen SEED COUNT: prints a replay file of COUNT messages (0..100000) drawn from SEED: rail
 // and road curves on a lattice, routers (three-point ways, and switches put into a straight rail
 // curve drawn before), crossings, station tracks, rail depots at the rail points, signals placed
-// and removed at the rail points, rebuilds of the way under a ray, removals of ways and buildings,
-// ways made stops, trees and terrain, mostly of player 1 and some of player 2, a few in each tick.
+// and removed at the rail points, rebuilds of the way under a ray, roads from beside a road curve
+// drawn before that end on it or run on across it (at the pick, and across the street there),
+// removals of ways and of buildings, ways made stops, trees and terrain, mostly of player 1 and
+// some of player 2, a few in each tick. The messages are run to make their choices: a building
+// removal names one of the buildings standing when it is posted, a road across a street names the
+// street its line crosses then (each keeps a guessed index when there is none); each line is
+// printed as it is posted, so a run that stops prints the lines up to the one that stopped it.
 // 2 for arguments it does not understand.
 int GenerateReplay(const std::vector<std::string>& args);
 // replay-seeds FIRST LAST COUNT: for each seed FIRST..LAST, replays in this process the COUNT
-// messages that replay-gen draws from it. Prints "seed=S" before each run (a fatal stop ends the
+// messages that replay-gen draws from it (the run that makes their choices). Prints "seed=S" before each run (a fatal stop ends the
 // process after the seed that led there) and a line of its counts after it. 2 for arguments it
 // does not understand.
 int ReplaySeeds(const std::vector<std::string>& args);

@@ -214,6 +214,33 @@ TEST_F(Connects, WaysAtAConnectAndTheirEnds) {
   EXPECT_EQ(m.HasDirection, 0);
 }
 
+TEST_F(Connects, ACopyRefreshedAfterItsWaysWentForgetsTheWaysNoLongerStored) {
+  // A copy of b taken while ways 1 and 2 met there; then one or both went from the store, and the
+  // copy is refreshed for other removed ways.
+  struct Case {
+    const char* name;
+    bool firstGone, secondGone;
+    bool stored;  // the copy still names a way
+  };
+  for (const Case& c : {Case{"the first gone", true, false, true}, Case{"the second gone", false, true, true},
+                        Case{"both gone", true, true, false}}) {
+    SCOPED_TRACE(c.name);
+    ArrayerReset();
+    const uint32_t a = AddConnectAt(0, 1000, 1000), b = AddConnectAt(0, 1200, 1000), d = AddConnectAt(0, 1400, 1000);
+    const uint32_t w1 = AddWayBetween(a, b), w2 = AddWayBetween(b, d);
+    TMetaconnect m{};
+    LoadConnect(m, b);
+    TDestroyResult ignored;
+    if (c.firstGone) TWay::DestroyByIndex(w1, kDestroyForced, ignored);
+    if (c.secondGone) TWay::DestroyByIndex(w2, kDestroyForced, ignored);
+    RefreshMetaconnect(m, 99, 0, 0);
+    EXPECT_EQ(m.WayB, 0u);
+    EXPECT_EQ(m.WayA, c.stored ? (c.firstGone ? w2 : w1) : 0u);
+    EXPECT_EQ(m.ConnectIndex, c.stored ? b : 0u);
+    EXPECT_EQ(m.HasDirection, c.stored ? 1 : 0);
+  }
+}
+
 TEST_F(Connects, FindNearConnectTakesTheNearestUsableFreeEndAwayFromAvoid) {
   const uint32_t far = AddConnectAt(0, 1030, 1000);
   const uint32_t near = AddConnectAt(0, 1010, 1000);

@@ -333,6 +333,50 @@ TEST_F(Routers, ARouterPutIntoATrackReplacesItsPieceAndIsJoinedAtBothCutEnds) {
   EXPECT_EQ(AddRouterInfo.Valid, 0);  // the ways it named are gone
 }
 
+TEST_F(Routers, APickKeptAfterItsCommandHidesNoWayFromALaterPlan) {
+  // A router pick on the track and an extension pick on a street, both prepared and left as a
+  // preview or a refused command leaves them: a later router laid over the way each names collides
+  // with it.
+  const std::vector<uint32_t> t = Track();
+  const uint32_t street = Lay(kWaytypeRoad, Road(500, 2000), Road(1300, 2000));
+  SetRouterFromWay(AddRouterInfo, t[1], {1200, 0, 1010});
+  const TVector target = Along({1230, 0, 1000}, 190);
+  PrepareRouterBranch(AddRouterInfo, Rail(target.x, target.z));
+  ASSERT_EQ(AddRouterInfo.BranchPrepared, 1);
+  SetExtendWayInfo(ExtendWayInfo, Stored(street), {900, 0, 2010});
+  SetExtendTargetConnect(ExtendWayInfo, Road(900, 2300));
+  ASSERT_EQ(ExtendWayInfo.Valid, 1);
+  for (const float x : {1100.0f, 700.0f}) {
+    const float z = x > 1000.0f ? 1000.0f : 2000.0f;
+    SCOPED_TRACE(z);
+    const TVector c = Along({x + 30.0f, 0, z}, 190);
+    EXPECT_EQ(Router(Rail(c.x, c.z), 0, 0, 1, Rail(x, z), Rail(x + 200.0f, z)), Set({18}));
+  }
+}
+
+TEST_F(Routers, ARouterTooShortToPlanIsJoinedToNothing) {
+  // A dead end 100 ahead of the branch point: the router would end there, before its straight leg
+  // does. The preview plans no join to it, neither on a fresh plan nor after another router was
+  // planned elsewhere.
+  const uint32_t way = Lay(kWaytypeRail, Rail(1000, 1000), Rail(1500, 1000));
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "after another router" : "fresh");
+    const TVector elsewhere = Along({1030, 0, 3000}, 190);
+    if (before) {
+      ASSERT_EQ(Router(Rail(elsewhere.x, elsewhere.z), 0, 0, 1, Rail(1000, 3000), Rail(1200, 3000)), Set({0}));
+    }
+    SetRouterFromWay(AddRouterInfo, way, {1400, 0, 1010});
+    const TVector target = Along({1430, 0, 1000}, 190);
+    PrepareRouterBranch(AddRouterInfo, Rail(target.x, target.z));
+    ASSERT_EQ(AddRouterInfo.BranchPrepared, 1);
+    ASSERT_EQ(AddRouterInfo.DeadEnd[1], 1);
+    TConstructResult r;
+    ConstructAddRouter(*curve_, {}, 0, 0, r);
+    EXPECT_EQ(r, Set({4}));
+    EXPECT_EQ(curve_->conzahl, 0);
+  }
+}
+
 TEST_F(Routers, ARouterWhoseCutEndWouldMeetAConnectJoiningTwoWaysIsRefusedBeforeTheTrackIsCut) {
   // One way from 1000 to 1500 along z = 1000. A track from the east ends at the way's end
   // (1500, 0, 1000) on a connect of its own, and a second way leaves that connect. The way's

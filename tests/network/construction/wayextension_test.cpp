@@ -170,8 +170,34 @@ TEST_F(WayExtensions, ARoadRunningOnAcrossTheStreetMakesAnXCrossing) {
     }
   }
   // An end near the street is no fourth arm.
-  SetExtendEndConnect(ExtendWayInfo, RoadConnect({1050, 0, 1090}));
+  SetExtendWayInfo(ExtendWayInfo, Stored(s[0]), {650, 0, 1010});
+  SetExtendEndConnect(ExtendWayInfo, RoadConnect({650, 0, 1090}));
   EXPECT_EQ(ExtendWayInfo.EndFar, 0);
+}
+
+TEST_F(WayExtensions, APickAfterACrossingWhoseFarRoadWentStartsFromACleanRecord) {
+  // A road W ends below the street; a road drawn across the street to W's end makes an X-crossing
+  // whose end is W's connect; W goes; then a street elsewhere is met by a new pick, a T-crossing
+  // with no end of its own.
+  const std::vector<uint32_t> s = Streets();
+  const uint32_t other = Lay(kWaytypeRoad, Road(400, 2000), Road(1300, 2000));
+  const uint32_t w = Lay(kWaytypeRoad, Road(1050, 400), Road(1050, 700));
+  SetExtendWayInfo(ExtendWayInfo, Stored(s[1]), {1050, 0, 1010});
+  SetExtendTargetConnect(ExtendWayInfo, RoadConnect({1050, 0, 1300}));
+  SetExtendEndConnect(ExtendWayInfo, RoadConnect({1050, 0, 700}));
+  ASSERT_EQ(ExtendWayInfo.EndFar, 1);
+  ASSERT_EQ(Extend(1), Set({0}));
+  TDestroyResult removed;
+  TWay::DestroyByIndex(w, kDestroyForced, removed);
+  ASSERT_FALSE(ArrayerHolds(kTWayDesc, w));
+
+  SetExtendWayInfo(ExtendWayInfo, Stored(other), {850, 0, 2010});
+  EXPECT_EQ(ExtendWayInfo.End.ConnectIndex, 0u);
+  EXPECT_EQ(ExtendWayInfo.End.WayA, 0u);
+  SetExtendTargetConnect(ExtendWayInfo, RoadConnect({850, 0, 2300}));
+  EXPECT_EQ(Extend(1), Set({0}));
+  EXPECT_EQ(WaysOfType(kWaytypeTCrossing).size(), 4u);
+  EXPECT_EQ(WaysOfType(kWaytypeXCrossing).size(), 5u);
 }
 
 TEST_F(WayExtensions, RefusalsEndThePick) {
