@@ -124,7 +124,11 @@ inline void ClickEverything(QWidget& form, QWindow* view) {
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
   for (QTableWidget* grid : form.findChildren<QTableWidget*>()) {
     const QPoint cell(grid->columnViewportPosition(1) + 3, grid->rowViewportPosition(1) + 3);
-    QTest::mouseMove(grid->viewport(), cell);
+    // The move goes to the widget directly: QTest would move the display's pointer, which every
+    // program on the display shares (and whose move reaches the window under it, if any, later).
+    QMouseEvent move(QEvent::MouseMove, cell, grid->viewport()->mapToGlobal(cell), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::ShiftModifier, cell);
   }
