@@ -181,6 +181,13 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, 
   return s;
 }
 
+bool HoldsControlChar(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    const QChar::Category k = c.category();
+    return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
+  });
+}
+
 void KeepOneLine(QLineEdit* edit) { FieldRules(edit); }
 
 void LimitTextControl(QLineEdit* edit, int length) {

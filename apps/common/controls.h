@@ -58,6 +58,9 @@ QLineEdit* MakeLabeledEdit(QWidget* parent, const QString& caption, const char* 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption, int x, int y, int w);
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w);
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, int value, int x, int y, int w);
+// Whether `text` holds a control character (a line break, a tab) or a line or paragraph
+// separator: a one-line field shows such a character as a blank, or not at all.
+bool HoldsControlChar(const QString& text);
 // Every one-line edit of the forms (MakeEdit's, an editable combo box's, a grid cell's editor)
 // takes no control character: a line break or a tab that a paste or a drop would bring in is
 // refused, and the note kOneLineNote shows beside the edit (a label named kFieldNoteName on the

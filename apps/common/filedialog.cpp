@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "apps/common/controls.h"
 #include "apps/common/wintext.h"
 #include "engine/base/worldstate.h"
 #include "platform/platform.h"

@@ -1,6 +1,5 @@
 #include "apps/common/wintext.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "engine/base/text.h"
@@ -42,13 +41,6 @@ qsizetype FirstNonWinChar(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i)
     if (WinByte(text[i].unicode()) < 0) return i;
   return -1;
-}
-
-bool HoldsControlChar(const QString& text) {
-  return std::any_of(text.begin(), text.end(), [](QChar c) {
-    const QChar::Category k = c.category();
-    return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
-  });
 }
 
 }  // namespace appcommon

@@ -15,8 +15,5 @@ std::string ToWinText(const QString& text);
 // The position of the first character of `text` that Windows-1252 lacks (which ToWinText would
 // turn into '?'); -1 when every character has its byte.
 qsizetype FirstNonWinChar(const QString& text);
-// Whether `text` holds a control character (a line break, a tab) or a line or paragraph
-// separator: a one-line field shows such a character as a blank, or not at all.
-bool HoldsControlChar(const QString& text);
 
 }  // namespace appcommon
