@@ -84,8 +84,6 @@ void SetItem(QComboBox* c, int32_t index) { appcommon::ShowItem(c, index); }
 // ranges, the name to its field as it is typed). The mesh rows' files are not checked here.
 bool FieldsFit(const MainForm& f) {
   appcommon::TFieldCheck check("building");
-  // A typed name needs an entry to be kept in.
-  appcommon::CheckNameHasEntry(check, f.NameTable, f.CB_Language, f.E_BuildingName);
   check.Word("Startyear", f.Startyear->currentText());
   check.Word("Endyear", f.Endyear->currentText());
   check.Text("Style", f.CB_Style->currentText(), kBuildingStyleLength);

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 
 #include <functional>
@@ -43,14 +42,15 @@ class KeyGate : public QObject {
   std::function<bool(QKeyEvent*)> allowed_;
 };
 
-// The grid's cell editors: each gets the grid's key rule and the edit mask of its cell.
-class GridCellDelegate : public QStyledItemDelegate {
+// The grid's cell editors: each keeps one line, and gets the grid's key rule and the edit mask of
+// its cell.
+class GridCellDelegate : public appcommon::OneLineCellDelegate {
  public:
   GridCellDelegate(QObject* parent, std::function<bool(QKeyEvent*)> keys, std::function<QString(int, int)> mask)
-      : QStyledItemDelegate(parent), keys_(std::move(keys)), mask_(std::move(mask)) {}
+      : OneLineCellDelegate(parent), keys_(std::move(keys)), mask_(std::move(mask)) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget* editor = OneLineCellDelegate::createEditor(parent, option, index);
     if (keys_) new KeyGate(editor, keys_);
     auto* line = qobject_cast<QLineEdit*>(editor);
     // "99": at most two digits.

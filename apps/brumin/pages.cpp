@@ -20,6 +20,7 @@
 
 #include "apps/brumin/mainform.h"
 #include "apps/common/controls.h"
+#include "apps/common/names.h"
 
 namespace brumin {
 
@@ -48,6 +49,7 @@ QComboBox* MakeTextCombo(QWidget* parent, const char* name, const QStringList& i
                          int y, int w) {
   QComboBox* c = MakeCombo(parent, name, {}, x, y, w);
   c->setEditable(true);
+  appcommon::KeepOneLine(c->lineEdit());
   c->addItems(items);
   c->setEditText(text);
   return c;
@@ -175,6 +177,7 @@ void MainForm::buildGeneralPage() {
   E_BuildingName = MakeEdit(page, "E_BuildingName", "", 200, 6, 260);
   E_BuildingName->setToolTip("Name of building in selected language (max. 40 chars)");
   LimitTextControl(E_BuildingName, kLanguageNameLength);  // what the file keeps
+  HoldNameToEntry(NameTable, CB_Language, E_BuildingName);
 
   CB_BuildingType = MakeLabeledCombo(page, "Type", "CB_BuildingType",
                                      {"House", "Industry", "Station", "Bridge", "Pillar", "Attraction", "Deco", "Depot",

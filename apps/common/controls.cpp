@@ -22,19 +22,29 @@ namespace appcommon {
 
 namespace {
 
-// Takes a text whose every character has its Windows-1252 byte, and notes whether the last text
-// it was asked about was refused for a character (the edit refuses input past its length too).
-class WinTextValidator : public QValidator {
+// The rules of a form's edit: one line, and for a text field Windows-1252 characters only and the
+// caller's own rule. It notes why the last text it was asked about was refused (the edit refuses
+// input past its length too, without a note).
+class FieldValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
-    refused_ = FirstNonWinChar(input) >= 0;
-    return refused_ ? Invalid : Acceptable;
+    refusal_ = RefusalOf(input);
+    return refusal_.isEmpty() ? Acceptable : Invalid;
   }
-  bool TakeRefusal() { return std::exchange(refused_, false); }
+  QString TakeRefusal() { return std::exchange(refusal_, QString()); }
+
+  bool WinTextOnly = false;
+  std::function<QString(const QString&)> Rule;
 
  private:
-  mutable bool refused_ = false;
+  QString RefusalOf(const QString& input) const {
+    // A line break or a tab shows as a blank in the edit, and the file would get its byte.
+    if (HoldsControlChar(input)) return kOneLineNote;
+    if (WinTextOnly && FirstNonWinChar(input) >= 0) return kWinTextNote;
+    return Rule ? Rule(input) : QString();
+  }
+  mutable QString refusal_;
 };
 
 constexpr int kNoteMilliseconds = 5000;
@@ -42,23 +52,24 @@ constexpr int kNoteMilliseconds = 5000;
 // The note under (or, without room there, over) the edit, on the edit's window so that no page or
 // combo box cuts it; one per window, hidden again by the next text the edit takes, by leaving the
 // edit, or after a few seconds. A tool tip would not do: the release of the refused key hides it.
-void ShowWinTextNote(QLineEdit* edit) {
+void ShowFieldNote(QLineEdit* edit, const QString& text) {
   QWidget* window = edit->window();
-  auto* note = window->findChild<QLabel*>(kWinTextNoteName, Qt::FindDirectChildrenOnly);
+  auto* note = window->findChild<QLabel*>(kFieldNoteName, Qt::FindDirectChildrenOnly);
   if (!note) {
-    note = new QLabel(kWinTextNote, window);
-    note->setObjectName(kWinTextNoteName);
+    note = new QLabel(window);
+    note->setObjectName(kFieldNoteName);
     note->setForegroundRole(QPalette::ToolTipText);
     note->setBackgroundRole(QPalette::ToolTipBase);
     note->setAutoFillBackground(true);
     note->setFrameShape(QFrame::Box);
     note->setMargin(2);
-    note->adjustSize();
     auto* timer = new QTimer(note);
     timer->setObjectName("NoteTimer");
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, note, &QWidget::hide);
   }
+  note->setText(text);
+  note->adjustSize();
   const QPoint below = edit->mapTo(window, QPoint(0, edit->height()));
   const QPoint above = edit->mapTo(window, QPoint(0, -note->height()));
   const bool fitsBelow = below.y() + note->height() <= window->height();
@@ -69,8 +80,23 @@ void ShowWinTextNote(QLineEdit* edit) {
   note->findChild<QTimer*>("NoteTimer")->start(kNoteMilliseconds);
 }
 
-void HideWinTextNote(QLineEdit* edit) {
-  if (auto* note = edit->window()->findChild<QLabel*>(kWinTextNoteName, Qt::FindDirectChildrenOnly)) note->hide();
+void HideFieldNote(QLineEdit* edit) {
+  if (auto* note = edit->window()->findChild<QLabel*>(kFieldNoteName, Qt::FindDirectChildrenOnly)) note->hide();
+}
+
+// The edit's rules, made and hooked to the note at the first call.
+FieldValidator* FieldRules(QLineEdit* edit) {
+  if (auto* rules = dynamic_cast<FieldValidator*>(const_cast<QValidator*>(edit->validator()))) return rules;
+  auto* rules = new FieldValidator(edit);
+  edit->setValidator(rules);
+  // The refusal alone would drop a typed character, or a whole paste, without a word: the author
+  // could not tell why nothing came. The edit says it beside itself.
+  QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, rules] {
+    if (const QString why = rules->TakeRefusal(); !why.isEmpty()) ShowFieldNote(edit, why);
+  });
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { HideFieldNote(edit); });
+  QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] { HideFieldNote(edit); });
+  return rules;
 }
 
 }  // namespace
@@ -102,6 +128,7 @@ platform::StringGrid* MakeGrid(QWidget* parent, const char* name, int cols, int 
                                const QRect& geometry) {
   auto* g = new platform::StringGrid(cols, rows, fixedCols, fixedRows, parent);
   g->setObjectName(name);
+  g->setItemDelegate(new OneLineCellDelegate(g));
   g->setGeometry(geometry);
   return g;
 }
@@ -120,6 +147,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int w) {
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
   auto* e = new QLineEdit(text, parent);
   e->setObjectName(name);
+  KeepOneLine(e);
   e->setGeometry(x, y, w, 22);
   return e;
 }
@@ -153,17 +181,29 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, 
   return s;
 }
 
+bool HoldsControlChar(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    const QChar::Category k = c.category();
+    return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
+  });
+}
+
+void KeepOneLine(QLineEdit* edit) { FieldRules(edit); }
+
 void LimitTextControl(QLineEdit* edit, int length) {
   edit->setMaxLength(length);
-  auto* validator = new WinTextValidator(edit);
-  edit->setValidator(validator);
-  // The refusal alone would drop a typed character, or a whole paste, without a word: the author
-  // could not tell why nothing came. The edit says it beside itself.
-  QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
-    if (validator->TakeRefusal()) ShowWinTextNote(edit);
-  });
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { HideWinTextNote(edit); });
-  QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] { HideWinTextNote(edit); });
+  FieldRules(edit)->WinTextOnly = true;
+}
+
+void RefuseTexts(QLineEdit* edit, std::function<QString(const QString& text)> refusal) {
+  FieldRules(edit)->Rule = std::move(refusal);
+}
+
+QWidget* OneLineCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                           const QModelIndex& index) const {
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) KeepOneLine(line);
+  return editor;
 }
 
 QWidget* MakeBoundingBoxPage(std::array<QLineEdit*, 4>& bbx, std::array<QLineEdit*, 4>& bby,

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QStyledItemDelegate>
 
 #include <array>
 #include <functional>
@@ -57,13 +58,32 @@ QLineEdit* MakeLabeledEdit(QWidget* parent, const QString& caption, const char* 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption, int x, int y, int w);
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w);
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, int value, int x, int y, int w);
+// Whether `text` holds a control character (a line break, a tab) or a line or paragraph
+// separator: a one-line field shows such a character as a blank, or not at all.
+bool HoldsControlChar(const QString& text);
+// Every one-line edit of the forms (MakeEdit's, an editable combo box's, a grid cell's editor)
+// takes no control character: a line break or a tab that a paste or a drop would bring in is
+// refused, and the note kOneLineNote shows beside the edit (a label named kFieldNoteName on the
+// edit's window). A text the program sets stays as it is, so a loaded value shows what it holds.
+void KeepOneLine(QLineEdit* edit);
+inline constexpr const char* kOneLineNote = "This field keeps one line: no line breaks or tabs.";
+inline constexpr const char* kFieldNoteName = "FieldNote";
 // An edit (also an editable combo box's) for a text field of `length` characters: it takes at
-// most that many, and only characters that Windows-1252 has; a key or a paste that would bring in
-// another is refused, and the note kWinTextNote shows beside the edit (a label named
-// kWinTextNoteName on the edit's window).
+// most that many, one line, and only characters that Windows-1252 has; a key or a paste that
+// would bring in another is refused, and the note kWinTextNote shows beside the edit.
 void LimitTextControl(QLineEdit* edit, int length);
 inline constexpr const char* kWinTextNote = "This field keeps Windows-1252 characters only.";
-inline constexpr const char* kWinTextNoteName = "WinTextNote";
+// A rule of the caller's own for what the edit takes, after those above: a text for which
+// `refusal` gives a note is refused, and that note shows beside the edit.
+void RefuseTexts(QLineEdit* edit, std::function<QString(const QString& text)> refusal);
+
+// The grids' cell editors keep one line (KeepOneLine); MakeGrid gives its grid this delegate, and
+// a grid's own delegate derives from it.
+class OneLineCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
 
 // A "Bounding box" page: a header "X", "Y", "Z" and a row per corner 1..4 with its three edits
 // "bbx" + k, "bby" + k, "bbz" + k, each "0.0" (corner k at index k - 1).

@@ -14,10 +14,13 @@ namespace {
 // A character's code as "U+0414".
 std::string CodeOf(QChar c) { return "U+" + QString("%1").arg(c.unicode(), 4, 16, QChar('0')).toUpper().toStdString(); }
 
+// The largest float, as a number field takes it.
+constexpr const char* kFloatMax = "3.4028235e38";
+
 }  // namespace
 
 void TFieldCheck::refuse(const std::string& field, const std::string& why) {
-  if (problem_.empty()) problem_ = "The " + document_ + " was not saved: " + field + " " + why;
+  if (problem_.empty()) problem_ = "The " + document_ + " was not " + refusedAs_ + ": " + field + " " + why;
 }
 
 void TFieldCheck::Characters(const std::string& field, const QString& text) {
@@ -40,10 +43,16 @@ void TFieldCheck::Number(const std::string& field, const QString& text, int64_t 
 }
 
 void TFieldCheck::floatText(const std::string& field, const QString& text, bool shownByLoad) {
+  if (shownByLoad) return;
+  const std::string typed = ToWinText(text);
+  const std::string shown = "\"" + ToWinText(text.left(40)) + "\".";
   // The control reading takes the number at the start of the text: "2,25" would be saved as 2 and
   // "abc" as 0 without a word, so only a text that is wholly a number is saved.
-  if (shownByLoad || ControlTextIsFloat(ToWinText(text))) return;
-  refuse(field, "keeps numbers written like 2.5, -0.75 or 1.5e3, not \"" + ToWinText(text.left(40)) + "\".");
+  if (!ControlTextIsFloat(typed))
+    refuse(field, "keeps numbers written like 2.5, -0.75 or 1.5e3, not " + shown);
+  // Beyond the float range the reading gives the largest float, which is not the number typed.
+  else if (!ControlTextFloatFits(typed))
+    refuse(field, std::string("keeps numbers from -") + kFloatMax + " to " + kFloatMax + ", not " + shown);
 }
 
 void TFieldCheck::Float(const std::string& field, const QLineEdit* edit) {

@@ -1,8 +1,9 @@
 // The save's check of the controls against the document fields they fill. A text longer than its
-// field, a character that Windows-1252 lacks, a number outside its field's range, or a number
-// field whose text is not wholly a number refuses the save, with a message that names the field:
-// written, the value would be cut, turned into '?', wrapped or taken from the text's leading
-// digits without a word, and the file would load back as another document than the one shown.
+// field, a character that Windows-1252 lacks, a number outside its field's range (a float's too),
+// or a number field whose text is not wholly a number refuses the save, with a message that names
+// the field: written, the value would be cut, turned into '?', wrapped, saturated or taken from
+// the text's leading digits without a word, and the file would load back as another document than
+// the one shown.
 #pragma once
 
 #include <QString>
@@ -21,8 +22,10 @@ namespace appcommon {
 
 class TFieldCheck {
  public:
-  // `document` names what is refused in the message ("vehicle", "building").
-  explicit TFieldCheck(std::string document) : document_(std::move(document)) {}
+  // `document` names what is refused in the message ("vehicle", "building"), and `refusedAs`
+  // what was not done with it ("saved"; a tool's check of its own fields: "made").
+  explicit TFieldCheck(std::string document, std::string refusedAs = "saved")
+      : document_(std::move(document)), refusedAs_(std::move(refusedAs)) {}
 
   // A text field of `length` characters.
   void Text(const std::string& field, const QString& text, int length);
@@ -35,8 +38,8 @@ class TFieldCheck {
   void Word(const std::string& field, const QString& text) { Number(field, text, 0, UINT16_MAX); }
   void Int32(const std::string& field, const QString& text) { Number(field, text, INT32_MIN, INT32_MAX); }
   // A float field (a grid cell): it still shows the value a load put there (ShowFloat, also "INF"
-  // or "NAN"), or its text, blanks around it aside, is wholly a number (ControlTextIsFloat); an
-  // empty text stands for 0.
+  // or "NAN"), or its text, blanks around it aside, is wholly a number (ControlTextIsFloat) within
+  // the float range (ControlTextFloatFits); an empty text stands for 0.
   void Float(const std::string& field, const QLineEdit* edit);
   void FloatCell(const std::string& field, const platform::StringGrid* grid, int col, int row);
   // The float cells of columns `firstCol`..`lastCol` and rows `firstRow`..`lastRow`, each named
@@ -56,7 +59,7 @@ class TFieldCheck {
   void refuse(const std::string& field, const std::string& why);
   void floatText(const std::string& field, const QString& text, bool shownByLoad);
 
-  std::string document_, problem_;
+  std::string document_, refusedAs_, problem_;
 };
 
 }  // namespace appcommon

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "apps/common/controls.h"
 #include "apps/common/wintext.h"
 #include "engine/base/worldstate.h"
 #include "platform/platform.h"
@@ -62,6 +63,9 @@ std::string RecordNameProblem(const QString& fileName, size_t capacity) {
   // A character the code page lacks would be kept as '?': the record would name another file.
   if (FromWinText(bytes) != fileName)
     return "its name \"" + shown + "\" holds characters that the file cannot keep (only those of Windows-1252)";
+  // The field would show a line break or a tab in the name as a blank.
+  if (HoldsControlChar(fileName))
+    return "its name \"" + shown + "\" holds a line break or a tab, which the field cannot show";
   if (bytes.size() > capacity)
     return "its name \"" + shown + "\" has " + std::to_string(bytes.size()) + " characters, and the file keeps " +
            std::to_string(capacity);

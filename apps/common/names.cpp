@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "apps/common/fieldcheck.h"
+#include "apps/common/controls.h"
 #include "apps/common/wintext.h"
 #include "engine/files/languages.h"
 
@@ -45,18 +45,16 @@ void FillLanguageList(const TNameTable& names, QComboBox* language, QLineEdit* n
   ShowLanguageName(names, language, name);
 }
 
-void CheckNameHasEntry(TFieldCheck& check, const TNameTable& names, const QComboBox* language, const QLineEdit* name) {
-  // A language without an entry of its own (the other languages' names take all 20) stores nothing
-  // typed for it (StoreEditedName): saved plainly, the file would lack the name the field shows and
-  // be headed by another language's name. So text in the field for such a language refuses the
-  // save. The missing entry alone does not: the field of such a language is empty after a load or
-  // a change of language, and a document loaded and left as it is saves as it was loaded.
-  if (name->text().isEmpty() || NameEntryExists(LanguageEntry(names, language))) return;
-  const std::string lang = ToWinText(language->currentText());
-  if (lang.empty())
-    check.Refuse("Name", "has no language selected to be kept under.");
-  else
-    check.Refuse("Name in " + lang, "has no entry left: the 20 name entries hold the names of other languages.");
+void HoldNameToEntry(const TNameTable& names, const QComboBox* language, QLineEdit* name) {
+  // A language without an entry of its own (the other languages' names take all 20) has nowhere to
+  // keep a name: typed plainly, it stayed in the field until the next change of language, and the
+  // file was written without it. So the field takes no text for such a language, and says why.
+  RefuseTexts(name, [&names, language](const QString& text) {
+    if (text.isEmpty() || NameEntryExists(LanguageEntry(names, language))) return QString();
+    if (language->currentText().isEmpty()) return QString("No language is selected to keep the name under.");
+    return "No name entry is left for " + language->currentText() +
+           ": the 20 entries hold the names of other languages.";
+  });
 }
 
 }  // namespace appcommon

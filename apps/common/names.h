@@ -12,8 +12,6 @@ class QLineEdit;
 
 namespace appcommon {
 
-class TFieldCheck;
-
 using TNameTable = std::array<TLanguageName, 20>;
 
 // The entry of the selected language (NameEntryIndex over the combo's text and item).
@@ -29,8 +27,8 @@ void ShowLanguageName(const TNameTable& names, const QComboBox* language, QLineE
 // selected before stays selected; a list without a selection, or whose selected language is gone,
 // takes its first item, and the name field then shows that language's name.
 void FillLanguageList(const TNameTable& names, QComboBox* language, QLineEdit* name);
-// The save's check of the name field: text in it for a language without an entry refuses the save,
-// naming the language.
-void CheckNameHasEntry(TFieldCheck& check, const TNameTable& names, const QComboBox* language, const QLineEdit* name);
+// The name field takes no text for a language without an entry to keep it in (StoreEditedName
+// would store nothing): such a key or paste is refused, with a note beside the field that says why.
+void HoldNameToEntry(const TNameTable& names, const QComboBox* language, QLineEdit* name);
 
 }  // namespace appcommon

@@ -58,6 +58,7 @@ void MainForm::buildPages() {
   E_Vehiclename = MakeEdit(general, "E_Vehiclename", "", 156, 8, 200);
   E_Vehiclename->setToolTip("Name of vehicle in selected language (max. 40 chars)");
   LimitTextControl(E_Vehiclename, kLanguageNameLength);  // what the file keeps
+  appcommon::HoldNameToEntry(LanguageNames, CB_Language, E_Vehiclename);
   CB_Vehicletype = MakeCombo(general, "CB_Vehicletype", {"Car", "Train", "Plane", "Ship"}, 8, 36, 140);
   CB_Trainhead = MakeCheck(general, "CB_Trainhead", "Trainhead", 156, 36, 80);
   CB_Semitrailer = MakeCheck(general, "CB_Semitrailer", "Semitrailer", 238, 36, 90);

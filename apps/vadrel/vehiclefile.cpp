@@ -71,8 +71,6 @@ void SetFlag(QCheckBox* c, uint8_t v) { appcommon::ShowFlag(c, v); }
 // field as they are typed). The mesh rows' files are not checked here.
 bool FieldsFit(const MainForm& f) {
   appcommon::TFieldCheck check("vehicle");
-  // A typed name needs an entry to be kept in.
-  appcommon::CheckNameHasEntry(check, f.LanguageNames, f.CB_Language, f.E_Vehiclename);
   check.Word("Start year", f.E_Startyear->text());
   check.Word("Last year", f.E_Lastyear->text());
   const std::pair<const char*, const QLineEdit*> ints[] = {
@@ -547,6 +545,14 @@ void MainForm::AutoBoundBClick() {
 }
 
 void MainForm::CreateSCClick() {
+  // Its fields are held to whole numbers and floats as the save holds the number fields: read
+  // plainly, "10,5" would lay a circle of radius 10, and "4x" one of 4 points, without a word.
+  appcommon::TFieldCheck check("light silhouette", "made");
+  check.Int32("First", firstsi->text());
+  check.Int32("Count", silco->text());
+  check.Float("Radius", SilRadius);
+  check.FloatCells("Coord", silcrcoord, 0, 2, 1, 1);
+  if (!check.Passed("Vadrel")) return;
   const float radius = FloatOf(SilRadius);
   const int32_t first = IntOf(firstsi);
   const int32_t count = IntOf(silco);

@@ -424,10 +424,19 @@ int32_t ControlTextToInt(std::string_view S) {
   return SignedValue(r.magnitude, r.negative);
 }
 
-float ControlTextToFloat(std::string_view S) {
+namespace {
+
+// The leading number of a typed text rounded to a float; an infinity beyond the float range.
+float LeadingFloat(std::string_view S) {
   const FloatScan r = ScanFloat(Short(S));
-  const float f = DecimalValue(std::string_view(r.digits).substr(0, r.validDigits), r.validExponent - r.validDecimals,
-                               r.negative);
+  return DecimalValue(std::string_view(r.digits).substr(0, r.validDigits), r.validExponent - r.validDecimals,
+                      r.negative);
+}
+
+}  // namespace
+
+float ControlTextToFloat(std::string_view S) {
+  const float f = LeadingFloat(S);
   return std::isinf(f) ? std::copysign(std::numeric_limits<float>::max(), f) : f;
 }
 
@@ -452,6 +461,8 @@ bool ControlTextIsFloat(std::string_view S) {
   const auto text = TypedNumberText(S);
   return text && (text->empty() || ScanFloat(*text).whole);
 }
+
+bool ControlTextFloatFits(std::string_view S) { return ControlTextIsFloat(S) && !std::isinf(LeadingFloat(S)); }
 
 bool ControlTextIntFits(std::string_view S, int64_t Min, int64_t Max) {
   // The reading takes the longest number at the start of the text, so "125.000" would be saved as

@@ -100,6 +100,9 @@ float ControlTextToFloat(std::string_view S);
 // only counts (it reads as 0). "2.5", " -.5 ", "1.5e3" and "7." do; "2,25", "2.5x", "1e" and
 // "abc" do not, though the reading takes their start.
 bool ControlTextIsFloat(std::string_view S);
+// Whether a typed text is wholly one number (ControlTextIsFloat) whose value lies in the float
+// range: it rounds to a finite float, where ControlTextToFloat would make "1e39" the largest one.
+bool ControlTextFloatFits(std::string_view S);
 
 // ---- Integer routines
 int32_t ClampNegative(int32_t X);  // limited to -10000..0

@@ -6,11 +6,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -124,7 +124,11 @@ inline void ClickEverything(QWidget& form, QWindow* view) {
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
   for (QTableWidget* grid : form.findChildren<QTableWidget*>()) {
     const QPoint cell(grid->columnViewportPosition(1) + 3, grid->rowViewportPosition(1) + 3);
-    QTest::mouseMove(grid->viewport(), cell);
+    // The move goes to the widget directly: QTest would move the display's pointer, which every
+    // program on the display shares (and whose move reaches the window under it, if any, later).
+    QMouseEvent move(QEvent::MouseMove, cell, grid->viewport()->mapToGlobal(cell), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::ShiftModifier, cell);
   }
@@ -158,9 +162,9 @@ inline void TypeText(QWidget* control, const QString& text) {
   }
 }
 
-// Types `text` into a grid cell as an author does: the cell's page comes to the front, the cell's
-// editor opens, the text replaces what it holds and Enter closes it.
-inline void TypeIntoCell(QTableWidget* grid, int col, int row, const QString& text) {
+// Opens a grid cell's editor as an author does: the cell's page comes to the front, and the editor
+// opens on the cell. Returns the editor (nullptr, with a failure, when none opened).
+inline QLineEdit* OpenCellEditor(QTableWidget* grid, int col, int row) {
   for (QWidget* w = grid; w; w = w->parentWidget())
     for (QTabWidget* tabs : grid->window()->findChildren<QTabWidget*>())
       if (tabs->indexOf(w) >= 0) tabs->setCurrentWidget(w);
@@ -170,54 +174,113 @@ inline void TypeIntoCell(QTableWidget* grid, int col, int row, const QString& te
   QLineEdit* editor = nullptr;
   for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
     if (e->isVisible()) editor = e;
-  ASSERT_NE(editor, nullptr) << "no editor for cell " << col << "," << row;
+  EXPECT_NE(editor, nullptr) << "no editor for cell " << col << "," << row;
+  return editor;
+}
+
+// Types `text` into a grid cell as an author does: the cell's editor opens, the text replaces what
+// it holds and Enter closes it.
+inline void TypeIntoCell(QTableWidget* grid, int col, int row, const QString& text) {
+  QLineEdit* editor = OpenCellEditor(grid, col, row);
+  if (!editor) return;
   editor->selectAll();
   QTest::keyClicks(editor, text);
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();  // the delegate commits the text and closes the editor queued
 }
 
-// A character the edit refuses, typed, and then a paste holding one (by Ctrl+V): each leaves the
-// text as it was and shows the note beside the edit, on its window; a character the edit takes
-// hides the note again.
+// The ways text comes into an edit other than by its keys, each by the edit's own path: a paste
+// (the edit inserts the clipboard's text, as insert() does) and a drop. Neither goes through the
+// display's clipboard, which every program on the display shares: a test program running beside
+// this one could take it over between the copy and the paste.
+struct TPasteWay {
+  const char* Name;
+  std::function<void(QLineEdit*, const QString&)> Put;
+};
+inline const std::vector<TPasteWay>& PasteWays() {
+  static const std::vector<TPasteWay> ways = {
+      {"pasted", [](QLineEdit* edit, const QString& text) { edit->insert(text); }},
+      {"dropped",
+       [](QLineEdit* edit, const QString& text) {
+         QMimeData data;
+         data.setText(text);
+         // Past the end of the text: dropped there, as the paste puts it at the cursor. The drag
+         // enters the edit first, or the drop is not delivered.
+         const QPoint at(edit->width() - 2, edit->height() / 2);
+         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(edit, &enter);
+         QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(edit, &move);
+         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(edit, &drop);
+       }},
+  };
+  return ways;
+}
+
+// The note beside an edit, on its window (nullptr before the first).
+inline QLabel* FieldNote(QLineEdit* edit) {
+  return edit->window()->findChild<QLabel*>(appcommon::kFieldNoteName, Qt::FindDirectChildrenOnly);
+}
+
+// Expects the note `text` shown beside the edit, under it or, where the window ends below it,
+// over it.
+inline void ExpectNote(QLineEdit* edit, const QString& text, const std::string& after) {
+  QLabel* note = FieldNote(edit);
+  ASSERT_NE(note, nullptr) << after;
+  EXPECT_TRUE(note->isVisible()) << after;
+  EXPECT_EQ(note->text(), text) << after;
+  const QRect at(edit->mapTo(edit->window(), QPoint(0, 0)), edit->size());
+  EXPECT_TRUE(note->geometry().top() == at.bottom() + 1 || note->geometry().bottom() == at.top() - 1) << after;
+}
+
+// A paste or a drop holding a line break or a tab leaves a one-line edit's text as it was and
+// shows the one-line note; one the edit takes hides the note again and is taken out after.
+inline void ExpectOneLineRefusals(QLineEdit* edit) {
+  SCOPED_TRACE(edit->objectName().toStdString());
+  edit->end(false);
+  const QString before = edit->text();
+  for (const TPasteWay& way : PasteWays()) {
+    for (const char* text : {"Haus\nam See", "Haus\r\n", "Haus\tam See", "\t"}) {
+      way.Put(edit, text);
+      EXPECT_EQ(edit->text(), before) << way.Name << " " << testing::PrintToString(std::string(text));
+      ExpectNote(edit, appcommon::kOneLineNote, way.Name);
+    }
+    way.Put(edit, "7");
+    EXPECT_EQ(edit->text(), before + "7") << way.Name;
+    ASSERT_NE(FieldNote(edit), nullptr);
+    EXPECT_FALSE(FieldNote(edit)->isVisible()) << way.Name;
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_EQ(edit->text(), before);
+  }
+}
+
+// A character the text edit refuses, typed, and then pasted and dropped within other text: each
+// leaves the text as it was and shows the note beside the edit; a character the edit takes hides
+// the note again. Line breaks and tabs are refused as in every one-line edit.
 inline void ExpectRefusalsShowTheNote(QLineEdit* edit) {
   SCOPED_TRACE(edit->objectName().toStdString());
-  QWidget* window = edit->window();
-  const auto note = [&] { return window->findChild<QLabel*>(appcommon::kWinTextNoteName); };
-  const auto expectNote = [&](const char* after) {
-    ASSERT_NE(note(), nullptr) << after;
-    EXPECT_TRUE(note()->isVisible()) << after;
-    EXPECT_EQ(note()->text(), appcommon::kWinTextNote) << after;
-    // Under the edit, or over it where the window ends below it.
-    const QRect at(edit->mapTo(window, QPoint(0, 0)), edit->size());
-    EXPECT_TRUE(note()->geometry().top() == at.bottom() + 1 || note()->geometry().bottom() == at.top() - 1)
-        << after;
-  };
   edit->setFocus();
   edit->end(false);
   const QString before = edit->text();
   TypeText(edit, QString::fromUtf8("\xd0\x96"));  // "Ж"
   EXPECT_EQ(edit->text(), before);
-  expectNote("typed");
+  ExpectNote(edit, appcommon::kWinTextNote, "typed");
   TypeText(edit, "x");
   EXPECT_EQ(edit->text(), before + "x");
-  ASSERT_NE(note(), nullptr);
-  EXPECT_FALSE(note()->isVisible());
-
-  QApplication::clipboard()->setText(QString::fromUtf8("Haus \xd0\x94\xd0\xbe\xd0\xbc"));  // "Haus Дом"
-  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(edit->text(), before + "x");
-  expectNote("pasted");
-  // What the edit takes by a paste hides it too.
-  QApplication::clipboard()->setText("y");
-  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(edit->text(), before + "xy");
-  EXPECT_FALSE(note()->isVisible());
-  // Back to the text it had, as the author would take the two letters out (a form keeps what is
+  ASSERT_NE(FieldNote(edit), nullptr);
+  EXPECT_FALSE(FieldNote(edit)->isVisible());
+  for (const TPasteWay& way : PasteWays()) {
+    way.Put(edit, QString::fromUtf8("Haus \xd0\x94\xd0\xbe\xd0\xbc"));  // "Haus Дом"
+    EXPECT_EQ(edit->text(), before + "x") << way.Name;
+    ExpectNote(edit, appcommon::kWinTextNote, way.Name);
+  }
+  // Back to the text it had, as the author would take the letter out (a form keeps what is
   // edited, not what is set).
   QTest::keyClick(edit, Qt::Key_Backspace);
-  QTest::keyClick(edit, Qt::Key_Backspace);
   EXPECT_EQ(edit->text(), before);
+  ExpectOneLineRefusals(edit);
 }
 
 // While it lives, the forms' Yes/No questions are answered with Answer and kept in Asked.

@@ -35,6 +35,7 @@
 #include "script/scriptfile.h"
 #include "script/sdatabase.h"
 #include "tests/apps/brumin/form_fixture.h"
+#include "tests/support/editor_fields.h"
 #include "tests/support/editor_files.h"
 #include "tests/support/editor_form.h"
 #include "tools/sample_building.h"
@@ -201,14 +202,18 @@ class BuildingFileForm : public BruminForm {
     e.Boxes = &Boxes;
     return e;
   }
-  // Picks the language `name` as the author does: with the mouse, in the list's popup.
-  static void PickLanguage(brumin::MainForm& f, const QString& name) {
-    QComboBox* c = f.CB_Language;
-    c->showPopup();
-    QAbstractItemView* view = c->view();
-    const QModelIndex item = view->model()->index(c->findText(name), 0);
-    ASSERT_TRUE(item.isValid()) << name.toStdString();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+  // The form as the field tests both editors share drive it.
+  static editor_fields::TFieldsForm Fields(brumin::MainForm& f) {
+    return {&f,           "Brumin",  "building",  f.CB_Language, f.E_BuildingName,
+            &f.NameTable, f.Bn_Save, f.Bn_Loadit, &Boxes(),
+            [&f](const std::string& file) { LoadItFromTheList(f, file); }};
+  }
+  static editor_fields::TSavedNames SavedNames(const std::string& path) {
+    TBuildingInfo b{};
+    ShortString<40> head{};
+    std::string error;
+    EXPECT_TRUE(ReadBuildingFile(path, b, head, error)) << error;
+    return editor_fields::SavedNamesOf(b, head.str());
   }
   void WriteRaw(const std::string& name, const std::string& stream) {
     testing_support::WriteFileBytes(Buildings(name), std::string("\x05House", 6) + std::string(35, '\0') + stream);
@@ -301,91 +306,22 @@ TEST_F(BuildingFileForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {
   });
 }
 
-// The window is shown again on every restore from the task bar, with a show event the window
-// system sends (spontaneous), and a program's own hide and show sends one too. Either keeps the
-// language picked and its name in the edit, so the next keys change that language's name alone.
 TEST_F(BuildingFileForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeysChangeThatNameAlone) {
-  TBuildingInfo before{};
-  ShortString<40> head{};
-  std::string error;
-  ASSERT_TRUE(ReadBuildingFile(Sample(), before, head, error)) << error;
   RunForm([&](brumin::MainForm& f) {
-    LoadItFromTheList(f, "samplehouse.bif");
-    ASSERT_EQ(f.CB_Language->currentText(), "Deutsch");
-    PickLanguage(f, "English");
-    ASSERT_EQ(f.CB_Language->currentText(), "English");
-    ASSERT_EQ(f.E_BuildingName->text(), "Sample house");
-    const auto names = f.NameTable;
-    for (const auto& s : editor_test::ShowsAgain()) {
-      SCOPED_TRACE(s.Name);
-      s.Show(f);
-      EXPECT_EQ(f.CB_Language->count(), 2);
-      EXPECT_EQ(f.CB_Language->currentText(), "English");
-      EXPECT_EQ(f.E_BuildingName->text(), "Sample house");
-      EXPECT_EQ(std::memcmp(&names, &f.NameTable, sizeof(names)), 0);
-    }
-    QTest::keyClick(f.E_BuildingName, Qt::Key_End);
-    QTest::keyClicks(f.E_BuildingName, " 2");
-    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
-    EXPECT_TRUE(Boxes().empty());
+    editor_fields::ExpectAShowEventKeepsThePickedLanguage(Fields(f), "samplehouse.bif", Sample(), "Sample house",
+                                                          SavedNames);
   });
-  TBuildingInfo after{};
-  ASSERT_TRUE(ReadBuildingFile(Sample(), after, head, error)) << error;
-  EXPECT_EQ(head.str(), "Sample house 2");
-  EXPECT_EQ(after.Names[0].Language.str(), "English");
-  EXPECT_EQ(after.Names[0].Name.str(), "Sample house 2");
-  after.Names[0] = before.Names[0];
-  EXPECT_EQ(std::memcmp(&after, &before, sizeof(after)), 0);  // "Deutsch"/"Beispielhaus" and every other field
 }
 
-// Every name entry of the building is held by another language: a name typed for English has no
-// entry to be kept in, and both saves refuse the building with a box naming the language instead
-// of writing it without the name. Left empty, as the load shows it, the name blocks no save.
-TEST_F(BuildingFileForm, ANameTypedForALanguageWithoutAFreeEntryRefusesTheSaveNamingTheLanguage) {
+TEST_F(BuildingFileForm, ANameForALanguageWithoutAFreeEntryIsRefusedAsItIsTypedWithANote) {
   WriteHouse("crowded.bif", [](TBuildingInfo& b) {
-    for (size_t i = 0; i < 20; ++i) b.Names[i] = {"Language" + std::to_string(i), "Name" + std::to_string(i)};
+    for (size_t i = 0; i < 19; ++i) b.Names[i] = {"Language" + std::to_string(i), "Name" + std::to_string(i)};
+    b.Names[19] = {"Deutsch", "Kiste"};
   });
-  TBuildingInfo loaded{};
-  ShortString<40> head{};
-  std::string error;
-  ASSERT_TRUE(ReadBuildingFile(Buildings("crowded.bif"), loaded, head, error)) << error;
-  std::string saved;
   RunForm([&](brumin::MainForm& f) {
-    LoadItFromTheList(f, "crowded.bif");
-    ASSERT_TRUE(Boxes().empty());
-    const std::string target = f.SaveTarget;
-    PickLanguage(f, "English");
-    ASSERT_EQ(f.CB_Language->currentText(), "English");
-    EXPECT_EQ(f.E_BuildingName->text(), "");
-    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);  // as it was loaded
-    EXPECT_TRUE(Boxes().empty());
-    TBuildingInfo back{};
-    ASSERT_TRUE(ReadBuildingFile(Buildings("crowded.bif"), back, head, error)) << error;
-    EXPECT_EQ(std::memcmp(&back, &loaded, sizeof(back)), 0);
-    saved = testing_support::ReadFileBytes(Buildings("crowded.bif"));
-
-    QTest::keyClicks(f.E_BuildingName, "Crowded house");
-    for (QPushButton* button : {f.Bn_Save, f.Bn_SaveAs}) {
-      SCOPED_TRACE(button->text().toStdString());
-      Boxes().clear();
-      editor_test::ClickWithDialogAnswer(button, Buildings("copy.bif"));
-      ASSERT_EQ(Boxes().size(), 1u);
-      EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Brumin"),
-                                           std::string("The building was not saved: Name in English has no entry left: "
-                                                       "the 20 name entries hold the names of other languages.")));
-      EXPECT_EQ(testing_support::ReadFileBytes(Buildings("crowded.bif")), saved);
-      EXPECT_FALSE(std::filesystem::exists(Buildings("copy.bif")));
-      EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0 - crowded.bif");
-      EXPECT_EQ(f.SaveTarget, target);
-    }
-    // Emptied, the name blocks the save no more.
-    Boxes().clear();
-    f.E_BuildingName->selectAll();
-    QTest::keyClick(f.E_BuildingName, Qt::Key_Backspace);
-    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
-    EXPECT_TRUE(Boxes().empty());
+    editor_fields::ExpectANameForALanguageWithoutAFreeEntryIsRefusedWithANote(Fields(f), "crowded.bif",
+                                                                              Buildings("crowded.bif"), SavedNames);
   });
-  EXPECT_EQ(testing_support::ReadFileBytes(Buildings("crowded.bif")), saved);
 }
 
 // Values the controls cannot show: items outside the combos, floats whose text reads back as
@@ -439,7 +375,7 @@ TEST_F(BuildingFileForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
 
     f.CB_BuildingType->setCurrentIndex(2);
     f.smoketp->setCurrentIndex(1);
-    f.slotl->setText("1e39");
+    f.slotl->setText("3.4028235e38");
     f.fixedsize->setChecked(false);
     f.front[2]->setChecked(false);
     f.front[2]->setChecked(true);  // checked again by the author: still the loaded byte
@@ -599,20 +535,9 @@ TEST_F(BuildingFileForm, EveryTextAndNumberFieldSavesItsLimitAndRefusesOnePast) 
   });
 }
 
-// A number typed with a stray character (a comma for the point, letters O for zeros, a unit) would
-// be saved as its leading digits: "Save file" refuses it with one box naming the field and leaves
-// the file as it was; the same field typed as a number then saves. Edits are typed into key by
-// key, cells through their editors.
-TEST_F(BuildingFileForm, ANumberTypedWithAStrayCharacterRefusesTheSaveNamingTheField) {
-  struct Case {
-    const char* control;  // an edit, an editable combo box, or a grid with the cell below
-    int col, row;
-    const char* typed;
-    const char* field;           // named by the refusal
-    const char* fixed;           // then typed instead: saved
-    const char* shownAfterLoad;  // what the field shows once that file is loaded
-  };
-  const Case cases[] = {
+// The number fields' save check (shared): a stray character, a float beyond the float range.
+TEST_F(BuildingFileForm, ANumberTypedWithAStrayCharacterOrBeyondTheFloatRangeRefusesTheSaveNamingTheField) {
+  const std::vector<editor_fields::TNumberCase> cases = {
       {"Startyear", -1, -1, "19O5", "Startyear", "1905", "1905"},
       {"Endyear", -1, -1, "2O5O", "Endyear", " 2050 ", "2050"},
       {"slotl", -1, -1, "12,5", "Slotlength", "12.5", "12.5"},
@@ -626,64 +551,29 @@ TEST_F(BuildingFileForm, ANumberTypedWithAStrayCharacterRefusesTheSaveNamingTheF
       {"SGrid_Nodes", 2, 100, "0,5", "Node 100, Y", ".5", "0.5"},
       {"SGrid_Meshes", 5, 12, "45deg", "Meshes 12, NICK", "45", "45.0"},
       {"SGrid_Ways", 2, 2, "1.5", "Way 2, Point1", "15", "15"},
+      // Beyond the float range the reading would give the largest float.
+      {"slotl", -1, -1, "1e39", "Slotlength", "12.5", "12.5"},
+      {"SGrid_Points", 1, 3, "-1e39", "Points 3, X", "-4.5", "-4.5"},
   };
-  const std::string path = Sample();
   RunForm([&](brumin::MainForm& f) {
-    using brumin_test::Find;
-    f.CB_Filenames->setCurrentIndex(0);
-    QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
+    LoadItFromTheList(f, "samplehouse.bif");
     ASSERT_TRUE(Boxes().empty());
-    auto put = [&](const Case& c, const QString& text) {
-      if (c.col >= 0) return editor_test::TypeIntoCell(Find<platform::StringGrid>(f, c.control), c.col, c.row, text);
-      QObject* o = Find<QObject>(f, c.control);
-      QLineEdit* e = qobject_cast<QComboBox*>(o) ? qobject_cast<QComboBox*>(o)->lineEdit() : qobject_cast<QLineEdit*>(o);
-      e->clear();
-      QTest::keyClicks(e, text);
-    };
-    auto shown = [&](const Case& c) {
-      if (c.col >= 0) return Find<platform::StringGrid>(f, c.control)->cell(c.col, c.row);
-      QObject* o = Find<QObject>(f, c.control);
-      if (auto* cb = qobject_cast<QComboBox*>(o)) return cb->currentText();
-      return qobject_cast<QLineEdit*>(o)->text();
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.field) + ": \"" + c.typed + "\"");
-      const std::string saved = testing_support::ReadFileBytes(path);
-      const QString caption = f.windowTitle();
-      Boxes().clear();
-      put(c, c.typed);
-      ASSERT_EQ(shown(c), c.typed);
-      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
-      ASSERT_EQ(Boxes().size(), 1u);
-      EXPECT_EQ(Boxes()[0].first, "Brumin");
-      EXPECT_EQ(Boxes()[0].second.rfind(std::string("The building was not saved: ") + c.field + " keeps ", 0), 0u)
-          << Boxes()[0].second;
-      EXPECT_NE(Boxes()[0].second.find(std::string("not \"") + c.typed + "\"."), std::string::npos)
-          << Boxes()[0].second;
-      EXPECT_EQ(testing_support::ReadFileBytes(path), saved);
-      EXPECT_EQ(f.windowTitle(), caption);
-
-      Boxes().clear();
-      put(c, c.fixed);
-      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
-      EXPECT_TRUE(Boxes().empty()) << Boxes()[0].second;
-      put(c, "7");
-      QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
-      EXPECT_EQ(shown(c).toStdString(), c.shownAfterLoad);
-    }
+    editor_fields::ExpectNumbersTheFileCannotKeepRefused(Fields(f), Sample(), cases);
     std::string error;
     ShortString<40> head;
     TBuildingInfo back{};
-    ASSERT_TRUE(ReadBuildingFile(path, back, head, error)) << error;
+    ASSERT_TRUE(ReadBuildingFile(Sample(), back, head, error)) << error;
     EXPECT_EQ(back.SmokePosition.x, 4.5f);
     EXPECT_EQ(back.SlotLength, 12.5f);
+    EXPECT_EQ(back.Points[2].x, -4.5f);
     EXPECT_EQ(back.StartYear, 1905);
     EXPECT_EQ(back.LastYear, 2050);
   });
 }
 
 // What the author sees is what is saved: the name, style and sound edits refuse characters that
-// Windows-1252 lacks, typed or pasted, and say so in a note; a text that holds one anyway (a file name a picker wrote,
+// Windows-1252 lacks, typed, pasted or dropped, and say so in a note (every one-line field refuses
+// line breaks and tabs); a text that holds one anyway (a file name a picker wrote,
 // the script) refuses the save and says where it is.
 TEST_F(BuildingFileForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) {
   std::string error;
@@ -706,6 +596,15 @@ TEST_F(BuildingFileForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrThe
     // Each refusal says so beside the edit.
     for (QLineEdit* edit : {f.E_BuildingName, f.CB_Style->lineEdit(), f.E_Sound15M})
       editor_test::ExpectRefusalsShowTheNote(edit);
+    // Every other one-line field refuses line breaks and tabs alike: a number edit, an editable
+    // combo box, the cells' editors of a plain grid and of one with key rules of its own.
+    editor_test::ExpectOneLineRefusals(f.slotl);
+    editor_test::ExpectOneLineRefusals(f.Startyear->lineEdit());
+    for (platform::StringGrid* grid : {f.SGrid_Points, f.SGrid_Nodes})
+      if (QLineEdit* cell = editor_test::OpenCellEditor(grid, 1, 1)) {
+        editor_test::ExpectOneLineRefusals(cell);
+        QTest::keyClick(cell, Qt::Key_Escape);
+      }
     ASSERT_TRUE(f.SaveBuildingInfo(path));
     TBuildingInfo back{};
     ShortString<40> head{};

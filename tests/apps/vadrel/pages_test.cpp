@@ -295,6 +295,7 @@ TEST_F(VadrelForm, FilePickersTakeOnlyNamesTheirFieldKeeps) {
           {"x" + fits, "has " + std::to_string(p.length + 1) + " characters, and the file keeps " +
                            std::to_string(p.length) + "."},
           {QString::fromUtf8("дом.msh2"), "holds characters that the file cannot keep"},
+          {"tab\t.msh2", "holds a line break or a tab, which the field cannot show"},
       };
       for (const auto& [refused, why] : refusals) {
         answer = QString::fromStdString(work_) + refused;
@@ -764,6 +765,61 @@ TEST_F(VadrelForm, CreateLaysTheSilhouetteCircle) {
     const char* expect[2][3] = {{"X", "Y", "Z"}, {"-3.00", "0.00", "0.00"}};
     for (int r = 0; r <= 1; ++r)
       for (int c = 1; c <= 3; ++c) EXPECT_EQ(f.lightcoords->cell(c, r).toStdString(), expect[r][c - 1]) << r << "," << c;
+  });
+}
+
+// The tool's fields are held as the save holds number fields: a text that is not wholly a number
+// of its kind is refused with a box naming the field, and the rows stay as they were; the field
+// typed as a number then lays the circle.
+TEST_F(VadrelForm, ASilhouetteFieldThatIsNotWhollyANumberIsRefusedAndTheRowsStay) {
+  RunForm([&](MainForm& f) {
+    f.Notebook->setCurrentIndex(7);
+    QApplication::processEvents();
+    const struct {
+      const char* control;  // an edit, or the coordinate grid with the cell below
+      int col;
+      const char* typed;
+      const char* refusal;
+      const char* fixed;
+    } cases[] = {
+        {"SilRadius", -1, "10,5", "Radius keeps numbers written like 2.5, -0.75 or 1.5e3, not \"10,5\".", "10.5"},
+        {"SilRadius", -1, "1e39", "Radius keeps numbers from -3.4028235e38 to 3.4028235e38, not \"1e39\".", "10"},
+        {"silco", -1, "4x", "Count keeps whole numbers from -2147483648 to 2147483647, not \"4x\".", "4"},
+        {"firstsi", -1, "1.5", "First keeps whole numbers from -2147483648 to 2147483647, not \"1.5\".", "2"},
+        {"silcrcoord", 1, "2,5", "Coord 1, Y keeps numbers written like 2.5, -0.75 or 1.5e3, not \"2,5\".", "-2.5"},
+    };
+    const auto rows = [&] {
+      std::vector<QString> cells;
+      for (int r = 1; r <= 51; ++r)
+        for (int c = 1; c <= 3; ++c) cells.push_back(f.lightcoords->cell(c, r));
+      return cells;
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.typed);
+      const auto put = [&](const char* text) {
+        if (c.col >= 0) return editor_test::TypeIntoCell(f.silcrcoord, c.col, 1, text);
+        QLineEdit* e = Find<QLineEdit>(f, c.control);
+        e->clear();
+        QTest::keyClicks(e, text);
+      };
+      const std::vector<QString> before = rows();
+      put(c.typed);
+      Boxes().clear();
+      QTest::mouseClick(f.CreateSC, Qt::LeftButton);
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Vadrel"),
+                                           std::string("The light silhouette was not made: ") + c.refusal));
+      EXPECT_EQ(rows(), before);
+      Boxes().clear();
+      put(c.fixed);
+      QTest::mouseClick(f.CreateSC, Qt::LeftButton);
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_NE(rows(), before);
+    }
+    // The last circle: 4 points of radius 10 from row 2 round (0, -2.5, 0).
+    EXPECT_EQ(f.lightcoords->cell(1, 2), "10.00");
+    EXPECT_EQ(f.lightcoords->cell(2, 2), "-2.50");
+    EXPECT_EQ(f.lightcoords->cell(2, 3), "7.50");
   });
 }
 

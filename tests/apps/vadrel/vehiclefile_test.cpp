@@ -28,6 +28,7 @@
 #include "engine/render/graphics.h"
 #include "platform/gl.h"
 #include "tests/apps/vadrel/form_fixture.h"
+#include "tests/support/editor_fields.h"
 #include "tests/support/editor_files.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -120,6 +121,20 @@ editor_files::TEditorFiles<MainForm> VehicleFiles(const std::string& work,
   e.Run = std::move(run);
   e.Boxes = &Boxes;
   return e;
+}
+
+// The form as the field tests both editors share drive it.
+editor_fields::TFieldsForm Fields(MainForm& f) {
+  return {&f,          "Vadrel",  "vehicle",   f.CB_Language, f.E_Vehiclename,
+          &f.LanguageNames, f.Bn_Save, f.Bn_LoadIt, &Boxes(),
+          [&f](const std::string& file) { LoadItFromTheList(f, file); }};
+}
+
+editor_fields::TSavedNames SavedNames(const std::string& path) {
+  TVehicleInfo v{};
+  ShortString<40> head{};
+  EXPECT_TRUE(LoadVehicleFile(path, v, &head)) << path;
+  return editor_fields::SavedNamesOf(v, head.str());
 }
 
 // ---- Save, then load: every control of every page comes back.
@@ -324,9 +339,9 @@ TEST_F(VadrelForm, SaveThenLoadRestoresEveryControl) {
 
 // A typed number is read the same way wherever it goes: into the 3D view, into a tool and into the
 // file. Its value is the longest valid number at the start of the text, with sign and point; the
-// save takes only a text that is wholly that number (blanks around it aside) and refuses any other
-// with a box naming the field.
-TEST_F(VadrelForm, TypedNumbersReadTheirValidStartWhenDrawnAndUsedByAToolAndAreSavedOnlyWhole) {
+// tool and the save take only a text that is wholly that number (blanks around it aside) and
+// refuse any other with a box naming the field.
+TEST_F(VadrelForm, TypedNumbersReadTheirValidStartWhenDrawnAndAreTakenByAToolAndSavedOnlyWhole) {
   const struct {
     const char* typed;
     int32_t integer;
@@ -353,9 +368,17 @@ TEST_F(VadrelForm, TypedNumbersReadTheirValidStartWhenDrawnAndUsedByAToolAndAreS
 
       EXPECT_EQ(f.viewBoundingBox().Top, c.real);
       EXPECT_EQ(f.viewSmokePosition().x, c.real);
+      Boxes().clear();
       f.CreateSCClick();
+      const bool taken = c.wholeInteger && c.wholeReal;
+      EXPECT_EQ(Boxes().size(), taken ? 0u : 1u);
+      if (!taken) {
+        const std::string field = c.wholeInteger ? "Radius keeps numbers" : "First keeps whole numbers";
+        EXPECT_EQ(Boxes()[0].second.rfind("The light silhouette was not made: " + field, 0), 0u) << Boxes()[0].second;
+      }
       for (int r = 1; r <= vadrel::kSilhouetteRows; ++r)
-        EXPECT_EQ(f.lightcoords->cell(1, r).toStdString(), r == c.integer ? vadrel::ToolNumberText(c.real) : "0.0")
+        EXPECT_EQ(f.lightcoords->cell(1, r).toStdString(),
+                  taken && r == c.integer ? vadrel::ToolNumberText(c.real) : "0.0")
             << "row " << r;
 
       // Saved: an integer field, then the float fields.
@@ -484,23 +507,12 @@ TEST_F(VadrelForm, EveryTextAndNumberFieldSavesItsLimitAndRefusesOnePast) {
   });
 }
 
-// A number typed with a stray character (a comma for the point, letters O for zeros, a unit) would
-// be saved as its leading digits: "Save file" refuses it with one box naming the field and leaves
-// the file as it was; the same field typed as a number then saves. Edits are typed into key by
-// key, cells through their editors.
-TEST_F(VadrelForm, ANumberTypedWithAStrayCharacterRefusesTheSaveNamingTheField) {
+// The number fields' save check (shared): a stray character, a float beyond the float range.
+TEST_F(VadrelForm, ANumberTypedWithAStrayCharacterOrBeyondTheFloatRangeRefusesTheSaveNamingTheField) {
   std::string error;
   ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
   const std::string path = work_ + "samplebus.vif";
-  struct Case {
-    const char* control;  // an edit, or a grid with the cell below
-    int col, row;
-    const char* typed;
-    const char* field;          // named by the refusal
-    const char* fixed;          // then typed instead: saved
-    const char* shownAfterLoad;  // what the field shows once that file is loaded
-  };
-  const Case cases[] = {
+  const std::vector<editor_fields::TNumberCase> cases = {
       {"E_Price", -1, -1, "125.000", "Price", "125000", "125000"},
       {"E_Power", -1, -1, "2OO", "Horsepower", "200", "200"},
       {"E_MaxSpeed", -1, -1, "1.600,50", "Max. speed", "1600.50", "1600.50"},
@@ -522,49 +534,19 @@ TEST_F(VadrelForm, ANumberTypedWithAStrayCharacterRefusesTheSaveNamingTheField) 
       {"SGrid_Goods", 3, 4, "7x", "Goods 5, value", "7", "7"},
       {"lightcoords", 3, 51, "0,1", "Light silhouette 51, Z", "0.1", "0.10"},
       {"lightconel", 2, 1, "25m", "Light cone 1, Stencil", "25", "25.00"},
+      // Beyond the float range the reading would give the largest float.
+      {"E_CostsPerKM", -1, -1, "1e39", "Costs/km", "4.5", "4.50"},
+      {"E_MaxSpeed", -1, -1, "-1e39", "Max. speed", "-4.5", "-4.50"},
+      {"SGrid_Meshes", 3, 5, "1e39", "Meshes 5, Y", "0.5", "0.50"},
   };
   RunForm([&](MainForm& f) {
-    f.CB_Filenames->setCurrentIndex(f.CB_Filenames->findText("Sample bus (samplebus.vif)"));
-    QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
+    LoadItFromTheList(f, "samplebus.vif");
     ASSERT_TRUE(Boxes().empty());
-    auto put = [&](const Case& c, const QString& text) {
-      if (c.col >= 0) return editor_test::TypeIntoCell(Find<platform::StringGrid>(f, c.control), c.col, c.row, text);
-      QLineEdit* e = Find<QLineEdit>(f, c.control);
-      e->clear();
-      QTest::keyClicks(e, text);
-    };
-    auto shown = [&](const Case& c) {
-      return c.col >= 0 ? Find<platform::StringGrid>(f, c.control)->cell(c.col, c.row)
-                        : Find<QLineEdit>(f, c.control)->text();
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.field) + ": \"" + c.typed + "\"");
-      const std::string saved = ReadFileBytes(path);
-      const QString caption = f.windowTitle();
-      Boxes().clear();
-      put(c, c.typed);
-      ASSERT_EQ(shown(c), c.typed);
-      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
-      ASSERT_EQ(Boxes().size(), 1u);
-      EXPECT_EQ(Boxes()[0].first, "Vadrel");
-      EXPECT_EQ(Boxes()[0].second.rfind(std::string("The vehicle was not saved: ") + c.field + " keeps ", 0), 0u)
-          << Boxes()[0].second;
-      EXPECT_NE(Boxes()[0].second.find(std::string("not \"") + c.typed + "\"."), std::string::npos)
-          << Boxes()[0].second;
-      EXPECT_EQ(ReadFileBytes(path), saved);
-      EXPECT_EQ(f.windowTitle(), caption);
-
-      Boxes().clear();
-      put(c, c.fixed);
-      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
-      EXPECT_TRUE(Boxes().empty()) << Boxes()[0].second;
-      put(c, "7");
-      QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);
-      EXPECT_EQ(shown(c).toStdString(), c.shownAfterLoad);
-    }
+    editor_fields::ExpectNumbersTheFileCannotKeepRefused(Fields(f), path, cases);
     TVehicleInfo back{};
     ASSERT_TRUE(LoadVehicleFile(path, back));
-    EXPECT_EQ(back.CostsPerKm, 2.5f);
+    EXPECT_EQ(back.CostsPerKm, 4.5f);
+    EXPECT_EQ(back.MaxSpeed, -4.5f);
     EXPECT_EQ(back.Price, 125000);
     EXPECT_EQ(back.Horsepower, 200);
     EXPECT_EQ(back.WheelSize, 9.5f);
@@ -592,7 +574,8 @@ TEST_F(VadrelForm, AToolsFigureBeyondTheFloatRangeIsSavedAsShown) {
 }
 
 // What the author sees is what is saved: the name and text edits refuse characters that
-// Windows-1252 lacks, typed or pasted, and say so in a note; a text that holds one anyway (a grid cell, a file name a
+// Windows-1252 lacks, typed, pasted or dropped, and say so in a note (every one-line field refuses
+// line breaks and tabs); a text that holds one anyway (a grid cell, a file name a
 // picker wrote, the script) refuses the save and says where it is.
 TEST_F(VadrelForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) {
   RunForm([&](MainForm& f) {
@@ -606,6 +589,12 @@ TEST_F(VadrelForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) 
     EXPECT_EQ(f.sndbraking->text(), ".wav");
     // Each refusal says so beside the edit.
     for (QLineEdit* edit : {f.E_Vehiclename, f.sndbraking, f.E_NextVehicle}) editor_test::ExpectRefusalsShowTheNote(edit);
+    // Every other one-line field refuses line breaks and tabs alike: a number edit, a cell's editor.
+    editor_test::ExpectOneLineRefusals(f.E_Price);
+    if (QLineEdit* cell = editor_test::OpenCellEditor(f.SGrid_Goods, 1, 2)) {
+      editor_test::ExpectOneLineRefusals(cell);
+      QTest::keyClick(cell, Qt::Key_Escape);
+    }
     ASSERT_TRUE(f.SaveVehicleInfo(path));
     TVehicleInfo back{};
     ASSERT_TRUE(LoadVehicleFile(path, back));
@@ -979,91 +968,31 @@ TEST_F(VadrelForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {
   });
 }
 
-// The window is shown again on every restore from the task bar, with a show event the window
-// system sends (spontaneous), and a program's own hide and show sends one too. Either keeps the
-// language picked and its name in the edit, so the next keys change that language's name alone.
 TEST_F(VadrelForm, AShowEventKeepsThePickedLanguageAndItsNameSoTheNextKeysChangeThatNameAlone) {
   std::string error;
   ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
-  const std::string original = ReadFileBytes(work_ + "samplebus.vif");
   RunForm([&](MainForm& f) {
-    LoadItFromTheList(f, "samplebus.vif");
-    ASSERT_EQ(f.CB_Language->currentText(), "Deutsch");
-    QTest::keyClick(f.CB_Language, Qt::Key_Down);  // the author picks English
-    ASSERT_EQ(f.CB_Language->currentText(), "English");
-    ASSERT_EQ(f.E_Vehiclename->text(), "Sample bus");
-    const auto names = f.LanguageNames;
-    for (const auto& s : editor_test::ShowsAgain()) {
-      SCOPED_TRACE(s.Name);
-      s.Show(f);
-      EXPECT_EQ(f.CB_Language->count(), 2);
-      EXPECT_EQ(f.CB_Language->currentText(), "English");
-      EXPECT_EQ(f.E_Vehiclename->text(), "Sample bus");
-      EXPECT_EQ(std::memcmp(&names, &f.LanguageNames, sizeof(names)), 0);
-    }
-    QTest::keyClick(f.E_Vehiclename, Qt::Key_End);
-    QTest::keyClicks(f.E_Vehiclename, " 2");
-    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
-    EXPECT_TRUE(Boxes().empty());
-    const std::string file = ReadFileBytes(work_ + "samplebus.vif");
-    EXPECT_EQ(file.substr(0, 41), std::string("\x0c" "Sample bus 2") + std::string(28, '\0'));
-    const TVehicleInfoBytes before = DecodedRecord(original), after = DecodedRecord(file);
-    EXPECT_EQ(StrAt(after, 82), "English");
-    EXPECT_EQ(StrAt(after, 82 + 41), "Sample bus 2");
-    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 82, before.begin()));  // "Deutsch"/"Beispielbus"
-    EXPECT_TRUE(std::equal(after.begin() + 2 * 82, after.end(), before.begin() + 2 * 82));
+    editor_fields::ExpectAShowEventKeepsThePickedLanguage(Fields(f), "samplebus.vif", work_ + "samplebus.vif",
+                                                          "Sample bus", SavedNames);
   });
 }
 
-// Every name entry of the vehicle is held by another language: a name typed for English has no
-// entry to be kept in, and both saves refuse the vehicle with a box naming the language instead of
-// writing it without the name. Left empty, as the load shows it, the name blocks no save.
-TEST_F(VadrelForm, ANameTypedForALanguageWithoutAFreeEntryRefusesTheSaveNamingTheLanguage) {
+TEST_F(VadrelForm, ANameForALanguageWithoutAFreeEntryIsRefusedAsItIsTypedWithANote) {
   std::string error;
   ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;  // its script and meshes
   TVehicleInfo v = sample_vehicle::SampleBus();
-  for (size_t i = 0; i < 20; ++i) v.Names[i] = {"Language" + std::to_string(i), "Name" + std::to_string(i)};
+  for (size_t i = 0; i < 19; ++i) v.Names[i] = {"Language" + std::to_string(i), "Name" + std::to_string(i)};
+  v.Names[19] = {"Deutsch", "Kiste"};
   WriteVehicle(work_ + "crowded.vif", "Name0", v);
-  const std::string original = ReadFileBytes(work_ + "crowded.vif");
   RunForm([&](MainForm& f) {
-    LoadItFromTheList(f, "crowded.vif");
-    ASSERT_TRUE(Boxes().empty());
-    QTest::keyClick(f.CB_Language, Qt::Key_Down);  // English
-    ASSERT_EQ(f.CB_Language->currentText(), "English");
-    EXPECT_EQ(f.E_Vehiclename->text(), "");
-    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);  // as it was loaded
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_TRUE(DecodedRecord(ReadFileBytes(work_ + "crowded.vif")) == DecodedRecord(original));
-    const std::string saved = ReadFileBytes(work_ + "crowded.vif");
-
-    QTest::keyClicks(f.E_Vehiclename, "Crowded bus");
-    for (QPushButton* button : {f.Bn_Save, f.Bn_SaveAs}) {
-      SCOPED_TRACE(button->text().toStdString());
-      Boxes().clear();
-      editor_test::ClickWithDialogAnswer(button, work_ + "copy.vif");
-      ASSERT_EQ(Boxes().size(), 1u);
-      EXPECT_EQ(Boxes()[0], std::make_pair(std::string("Vadrel"),
-                                           std::string("The vehicle was not saved: Name in English has no entry left: "
-                                                       "the 20 name entries hold the names of other languages.")));
-      EXPECT_EQ(ReadFileBytes(work_ + "crowded.vif"), saved);
-      EXPECT_FALSE(std::filesystem::exists(work_ + "copy.vif"));
-      EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - crowded.vif");
-      EXPECT_EQ(f.SaveFileName, work_ + "crowded.vif");
-    }
-    // Emptied, the name blocks the save no more.
-    Boxes().clear();
-    f.E_Vehiclename->selectAll();
-    QTest::keyClick(f.E_Vehiclename, Qt::Key_Backspace);
-    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(ReadFileBytes(work_ + "crowded.vif"), saved);
+    editor_fields::ExpectANameForALanguageWithoutAFreeEntryIsRefusedWithANote(Fields(f), "crowded.vif",
+                                                                              work_ + "crowded.vif", SavedNames);
   });
 }
 
 // Values the controls cannot show: items outside the combos, floats whose text reads back as
-// another float and flag bytes other than 0 and 1. Loaded and saved untouched, the file keeps every
-// byte; what the author changes is saved as changed, and a typed number beyond the float range
-// stays finite.
+// another float, flag bytes other than 0 and 1, and texts holding a tab or a line break. Loaded and
+// saved untouched, the file keeps every byte; what the author changes is saved as changed, a typed number as typed (the largest float too).
 TEST_F(VadrelForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
   std::string error;
   ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
@@ -1092,6 +1021,7 @@ TEST_F(VadrelForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
   v.Meshes[0].Used = 3;
   v.SpecialValues[3].Flag = 7;
   v.SpecialValues[6].Flag = 255;
+  v.Sounds[1] = "tab\tbreak\n.wav";  // what no edit takes, but a file may hold
   WriteVehicle(work_ + "odd.vif", "Sample bus", v);
   const std::string original = ReadFileBytes(work_ + "odd.vif");
   RunForm([&](MainForm& f) {
@@ -1109,8 +1039,8 @@ TEST_F(VadrelForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
     // The author picks items and types numbers: those are saved, the rest stays as loaded.
     f.CB_Vehicletype->setCurrentIndex(1);
     f.gearcc->setCurrentIndex(3);
-    f.E_CostsPerKM->setText("1e39");
-    f.E_MaxSpeed->setText("-1e39");
+    f.E_CostsPerKM->setText("3.4028235e38");
+    f.E_MaxSpeed->setText("-2.5");
     f.btop->setText("2.5");
     f.CB_Trainhead->setChecked(false);
     f.SGrid_SpecialVars->setCell(1, 7, "False");
@@ -1120,7 +1050,7 @@ TEST_F(VadrelForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
     EXPECT_EQ(back.VehicleType, 1);
     EXPECT_EQ(back.GearCount, 3);
     EXPECT_EQ(back.CostsPerKm, std::numeric_limits<float>::max());
-    EXPECT_EQ(back.MaxSpeed, -std::numeric_limits<float>::max());
+    EXPECT_EQ(back.MaxSpeed, -2.5f);
     EXPECT_EQ(back.BoundTop, 2.5f);
     EXPECT_EQ(back.EngineType, 7);
     EXPECT_EQ(back.SmokeType, 12);
@@ -1136,6 +1066,7 @@ TEST_F(VadrelForm, ValuesTheControlsCannotShowAreSavedBackAsLoaded) {
     EXPECT_EQ(back.LightActive[1], 2);
     EXPECT_EQ(back.Meshes[0].Used, 3);
     EXPECT_EQ(back.SpecialValues[3].Flag, 7);
+    EXPECT_EQ(back.Sounds[1].str(), "tab\tbreak\n.wav");
   });
 }
 
@@ -1499,6 +1430,7 @@ TEST_F(VehicleNames, ScriptNamesTheVehicleCannotFindAgainAreRefusedAtTheirSave) 
       {"none.mas", "its name NONE.MAS stands for no script: the vehicle would load without it."},
       {"NONE.MAS", "its name NONE.MAS stands for no script"},
       {"дом.mas", "holds characters that the file cannot keep"},
+      {"line\nbreak.mas", "holds a line break or a tab, which the field cannot show"},
   };
   const std::vector<std::string> script = {"definevar frame;", "begin", "end;"};
   RunForm([&](MainForm& f) {

@@ -459,6 +459,28 @@ TEST(LibControlText, FloatTextIsWhollyANumberOnlyWithNothingButBlanksAroundIt) {
   }
 }
 
+// A float field keeps a whole number whose value rounds to a finite float, the largest one
+// included; beyond it the reading would give the largest float of the sign, not the number typed.
+TEST(LibControlText, FloatTextFitsOnlyWithinTheFloatRange) {
+  struct Case {
+    std::string text;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"3.4028235e38", true},   {"-3.4028235e38", true},  {"340282346638528859811704183484516925440", true},
+      {"3.40282356e38", true},  {"1e-50", true},          {"-1e-400", true},
+      {"", true},               {" 2.5 ", true},
+      {"1e39", false},          {"-1e39", false},         {"3.4028236e38", false},
+      {"1e99999999999", false}, {"-1e400", false},        {"340282366920938463463374607431768211456", false},
+      {"1e39x", false},         {"2,5", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ControlTextFloatFits(c.text), c.fits) << '"' << c.text << '"';
+  for (const float x : {FLT_MAX, -FLT_MAX}) {
+    EXPECT_TRUE(ControlTextFloatFits(FloatToStrExact(2, x))) << FloatToStrExact(2, x);
+    EXPECT_TRUE(ControlTextFloatFits(FloatToStrDigits(2, x))) << FloatToStrDigits(2, x);
+  }
+}
+
 TEST(LibControlText, FloatIsTheValueOfTheLeadingNumberWithPointExponentAndSign) {
   struct Case {
     const char* text;

@@ -1,0 +1,242 @@
+// What both editors share of their fields (the name per language, the number fields' save check):
+// each behaviour's test body once, run by each program's test through a small adapter for its form.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apps/common/names.h"
+#include "platform/stringgrid.h"
+#include "tests/support/editor_form.h"
+#include "tests/support/test_support.h"
+
+namespace editor_fields {
+
+using TBoxes = std::vector<std::pair<std::string, std::string>>;
+
+// A program's form as the shared bodies drive it.
+struct TFieldsForm {
+  QWidget* Form = nullptr;
+  std::string Caption;   // of its boxes: "Vadrel"
+  std::string Document;  // as its refusals name it: "vehicle"
+  QComboBox* Language = nullptr;
+  QLineEdit* Name = nullptr;
+  const appcommon::TNameTable* Names = nullptr;  // the form's name per language
+  QAbstractButton* Save = nullptr;
+  QAbstractButton* LoadIt = nullptr;
+  TBoxes* Boxes = nullptr;  // the boxes the form showed
+  // Selects the list item of a file in the work folder and clicks "Load it".
+  std::function<void(const std::string& file)> LoadFromTheList;
+};
+
+// A saved document as these tests compare it: the file's head, the name entries, and the rest of
+// the record's bytes.
+struct TSavedNames {
+  std::string Head;
+  appcommon::TNameTable Names{};
+  std::string Rest;
+};
+using TReadBack = std::function<TSavedNames(const std::string& path)>;
+
+// The saved names of a document record (its names in front, Names[20]) and its file's head.
+template <class Info>
+TSavedNames SavedNamesOf(const Info& info, const std::string& head) {
+  TSavedNames s;
+  s.Head = head;
+  for (size_t i = 0; i < s.Names.size(); ++i) s.Names[i] = info.Names[i];
+  s.Rest.assign(reinterpret_cast<const char*>(&info) + sizeof(info.Names), sizeof(info) - sizeof(info.Names));
+  return s;
+}
+
+inline bool SameEntry(const TLanguageName& a, const TLanguageName& b) {
+  return a.Language.str() == b.Language.str() && a.Name.str() == b.Name.str();
+}
+
+// Picks the language `name` as the author does: with the mouse, in the list's popup.
+inline void PickLanguage(QComboBox* c, const QString& name) {
+  c->showPopup();
+  QAbstractItemView* view = c->view();
+  const QModelIndex item = view->model()->index(c->findText(name), 0);
+  ASSERT_TRUE(item.isValid()) << name.toStdString();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+}
+
+// Expects the document at `path` saved with the entry of `language` named `name` (and, where
+// given, the head `head`), every other entry and byte as in `before`.
+inline void ExpectSavedWithTheName(const TReadBack& read, const std::string& path, const TSavedNames& before,
+                                   const std::string& language, const std::string& name,
+                                   const std::string* head = nullptr) {
+  const TSavedNames after = read(path);
+  if (head) {
+    EXPECT_EQ(after.Head, *head);
+  }
+  bool found = false;
+  for (size_t i = 0; i < after.Names.size(); ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i));
+    if (before.Names[i].Language.str() == language) {
+      found = true;
+      EXPECT_EQ(after.Names[i].Language.str(), language);
+      EXPECT_EQ(after.Names[i].Name.str(), name);
+    } else {
+      EXPECT_TRUE(SameEntry(after.Names[i], before.Names[i]));
+    }
+  }
+  EXPECT_TRUE(found) << language;
+  EXPECT_TRUE(after.Rest == before.Rest);  // every other field keeps its bytes
+}
+
+// The window is shown again on every restore from the task bar, with a show event the window
+// system sends (spontaneous), and a program's own hide and show sends one too. Either keeps the
+// language picked and its name in the edit, so the next keys change that language's name alone.
+// `file` (at `path`) holds "Deutsch" and "English", the English name being `englishName`.
+inline void ExpectAShowEventKeepsThePickedLanguage(const TFieldsForm& f, const std::string& file,
+                                                   const std::string& path, const QString& englishName,
+                                                   const TReadBack& read) {
+  const TSavedNames before = read(path);
+  f.LoadFromTheList(file);
+  ASSERT_EQ(f.Language->currentText(), "Deutsch");
+  PickLanguage(f.Language, "English");
+  ASSERT_EQ(f.Language->currentText(), "English");
+  ASSERT_EQ(f.Name->text(), englishName);
+  const appcommon::TNameTable names = *f.Names;
+  for (const auto& s : editor_test::ShowsAgain()) {
+    SCOPED_TRACE(s.Name);
+    s.Show(*f.Form);
+    EXPECT_EQ(f.Language->count(), 2);
+    EXPECT_EQ(f.Language->currentText(), "English");
+    EXPECT_EQ(f.Name->text(), englishName);
+    EXPECT_EQ(std::memcmp(&names, f.Names, sizeof(names)), 0);
+  }
+  QTest::keyClick(f.Name, Qt::Key_End);
+  QTest::keyClicks(f.Name, " 2");
+  QTest::mouseClick(f.Save, Qt::LeftButton);
+  EXPECT_TRUE(f.Boxes->empty());
+  const std::string renamed = englishName.toStdString() + " 2";
+  ExpectSavedWithTheName(read, path, before, "English", renamed, &renamed);
+}
+
+// `file` (at `path`) has no entry free for English: 19 entries hold other languages' names and the
+// last "Deutsch"/"Kiste". A name for English has nowhere to be kept, so the name field refuses it,
+// typed, pasted or dropped, and says why beside itself: nothing typed is lost at a change of
+// language or a save. "Deutsch" keeps its name as any language with an entry.
+inline void ExpectANameForALanguageWithoutAFreeEntryIsRefusedWithANote(const TFieldsForm& f, const std::string& file,
+                                                                       const std::string& path,
+                                                                       const TReadBack& read) {
+  const TSavedNames loaded = read(path);
+  ASSERT_EQ(loaded.Names[19].Language.str(), "Deutsch");
+  f.LoadFromTheList(file);
+  ASSERT_TRUE(f.Boxes->empty());
+  PickLanguage(f.Language, "English");
+  ASSERT_EQ(f.Language->currentText(), "English");
+  EXPECT_EQ(f.Name->text(), "");
+  const QString note = "No name entry is left for English: the 20 entries hold the names of other languages.";
+  f.Name->setFocus();
+  QTest::keyClicks(f.Name, "Crowded");
+  EXPECT_EQ(f.Name->text(), "");
+  editor_test::ExpectNote(f.Name, note, "typed");
+  for (const editor_test::TPasteWay& way : editor_test::PasteWays()) {
+    way.Put(f.Name, "Crowded");
+    EXPECT_EQ(f.Name->text(), "") << way.Name;
+    editor_test::ExpectNote(f.Name, note, way.Name);
+  }
+  // Left empty, as the load shows it, the name blocks no save, and the document is saved as loaded.
+  QTest::mouseClick(f.Save, Qt::LeftButton);
+  EXPECT_TRUE(f.Boxes->empty());
+  ExpectSavedWithTheName(read, path, loaded, "Deutsch", "Kiste");
+
+  PickLanguage(f.Language, "Deutsch");
+  EXPECT_EQ(f.Name->text(), "Kiste");
+  QTest::keyClick(f.Name, Qt::Key_End);
+  QTest::keyClicks(f.Name, " 2");
+  EXPECT_EQ(f.Name->text(), "Kiste 2");
+  EXPECT_FALSE(editor_test::FieldNote(f.Name)->isVisible());
+  PickLanguage(f.Language, "English");
+  EXPECT_EQ(f.Name->text(), "");
+  QTest::mouseClick(f.Save, Qt::LeftButton);
+  EXPECT_TRUE(f.Boxes->empty());
+  ExpectSavedWithTheName(read, path, loaded, "Deutsch", "Kiste 2");
+}
+
+// A number typed into a control (an edit, an editable combo box, or a grid cell) that the save's
+// check refuses, and what is then typed instead.
+struct TNumberCase {
+  const char* Control;  // an edit, an editable combo box, or a grid with the cell below
+  int Col, Row;
+  const char* Typed;
+  const char* Field;           // named by the refusal
+  const char* Fixed;           // then typed instead: saved
+  const char* ShownAfterLoad;  // what the field shows once that file is loaded
+};
+
+// A number typed with a stray character (a comma for the point, letters O for zeros, a unit) would
+// be saved as its leading digits, and a float beyond the float range as the largest float: "Save
+// file" refuses each with one box naming the field and leaves the file at `path` as it was; the
+// same field typed as a number then saves. Edits are typed into key by key, cells through their
+// editors. The document at `path` is loaded and selected in the list.
+inline void ExpectNumbersTheFileCannotKeepRefused(const TFieldsForm& f, const std::string& path,
+                                                  const std::vector<TNumberCase>& cases) {
+  const auto find = [&](const TNumberCase& c) {
+    QObject* o = f.Form->findChild<QObject*>(c.Control);
+    EXPECT_NE(o, nullptr) << c.Control;
+    return o;
+  };
+  const auto edit = [&](const TNumberCase& c) {
+    QObject* o = find(c);
+    auto* combo = qobject_cast<QComboBox*>(o);
+    return combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(o);
+  };
+  // The grid of a cell case (a grid has no meta-object of its own to cast to).
+  const auto grid = [&](const TNumberCase& c) {
+    auto* g = f.Form->findChild<platform::StringGrid*>(c.Control);
+    EXPECT_NE(g, nullptr) << c.Control;
+    return g;
+  };
+  const auto put = [&](const TNumberCase& c, const QString& text) {
+    if (c.Col >= 0) return editor_test::TypeIntoCell(grid(c), c.Col, c.Row, text);
+    QLineEdit* e = edit(c);
+    e->clear();
+    QTest::keyClicks(e, text);
+  };
+  const auto shown = [&](const TNumberCase& c) {
+    if (c.Col >= 0) return grid(c)->cell(c.Col, c.Row);
+    return edit(c)->text();
+  };
+  const std::string lead = "The " + f.Document + " was not saved: ";
+  for (const TNumberCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Field) + ": \"" + c.Typed + "\"");
+    const std::string saved = testing_support::ReadFileBytes(path);
+    const QString caption = f.Form->windowTitle();
+    f.Boxes->clear();
+    put(c, c.Typed);
+    ASSERT_EQ(shown(c), c.Typed);
+    QTest::mouseClick(f.Save, Qt::LeftButton);
+    ASSERT_EQ(f.Boxes->size(), 1u);
+    const auto& [boxCaption, text] = f.Boxes->front();
+    EXPECT_EQ(boxCaption, f.Caption);
+    EXPECT_EQ(text.rfind(lead + c.Field + " keeps ", 0), 0u) << text;
+    EXPECT_NE(text.find(std::string("not \"") + c.Typed + "\"."), std::string::npos) << text;
+    EXPECT_EQ(testing_support::ReadFileBytes(path), saved);
+    EXPECT_EQ(f.Form->windowTitle(), caption);
+
+    f.Boxes->clear();
+    put(c, c.Fixed);
+    QTest::mouseClick(f.Save, Qt::LeftButton);
+    EXPECT_TRUE(f.Boxes->empty()) << f.Boxes->front().second;
+    put(c, "7");
+    QTest::mouseClick(f.LoadIt, Qt::LeftButton);
+    EXPECT_EQ(shown(c).toStdString(), c.ShownAfterLoad);
+  }
+}
+
+}  // namespace editor_fields
