@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 
 #include "apps/brumin/mainform.h"
+#include "apps/brumin/textures.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/buildingfile.h"
 #include "engine/files/rle.h"
@@ -37,7 +38,9 @@
 #include "tests/apps/brumin/form_fixture.h"
 #include "tests/support/editor_files.h"
 #include "tests/support/editor_form.h"
+#include "tests/support/record_names.h"
 #include "tools/sample_building.h"
+#include "tools/sample_mesh.h"
 #include "tools/sample_mesh.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -1315,6 +1318,62 @@ TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
     QTest::mouseClick(f.Bn_Open, Qt::LeftButton);
     EXPECT_NE(f.costs->value(), 777);
     EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+// Meshes and a sound picked with letters beyond ASCII are kept in the record's spelling
+// (Windows-1252) and found again: the saved building loads back the same names and meshes, and each
+// mesh finds the texture it names in that spelling, not the decoy its bytes would name on the disk.
+TEST_F(BuildingNames, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAgain) {
+  const std::vector<record_names::Spelling>& spellings = record_names::Spellings();
+  const auto bitmap = [](int side) {
+    return sample_gfx::MakeBmp(side, side, [](int, int) { return sample_gfx::Rgb{200, 100, 50}; });
+  };
+  for (const record_names::Spelling& s : spellings) {
+    sample_mesh::MeshFile m;
+    m.textures = {{s.record + ".bmp", 0}};
+    const uint8_t white[4] = {255, 255, 255, 255};
+    m.AddBox(0, 0, 0, 1, 1, 1, white, 1, 0);
+    testing_support::WriteFileBytes(Buildings(s.disk + ".msh2"), m.Bytes());
+    testing_support::WriteFileBytes(base_ + "gfx/" + s.disk + ".bmp", bitmap(8));
+    testing_support::WriteFileBytes(base_ + "gfx/" + s.record + ".bmp", bitmap(32));
+  }
+  const record_names::Spelling& sound = spellings[2];
+  RunForm([&](brumin::MainForm& f) {
+    ASSERT_TRUE(f.SaveBuildingInfo(Buildings("plain.bif")));
+    std::vector<QString> cells;
+    for (size_t i = 0; i < spellings.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      Answer({Buildings(spellings[i].disk + ".msh2")});
+      f.SGrid_MeshesMouseMove(QPoint(f.SGrid_Meshes->columnViewportPosition(1) + 5,
+                                     f.SGrid_Meshes->rowViewportPosition(row) + 5));
+      f.SGrid_MeshesDblClick();
+      cells.push_back(f.SGrid_Meshes->cell(1, row));
+      EXPECT_TRUE(cells.back().contains(QString::fromStdString(spellings[i].disk))) << cells.back().toStdString();
+    }
+    Answer({base_ + "sfx/" + sound.disk + ".wav"});
+    f.Button_LoadSound->click();
+    ASSERT_TRUE(f.SaveBuildingInfo(Buildings("named.bif")));
+    TBuildingInfo saved{};
+    ShortString<40> head;
+    std::string error;
+    ASSERT_TRUE(ReadBuildingFile(Buildings("named.bif"), saved, head, error)) << error;
+    for (size_t i = 0; i < spellings.size(); ++i)
+      EXPECT_EQ(saved.Meshes[i].FileName.str(), spellings[i].record + ".msh2") << spellings[i].what;
+    EXPECT_EQ(saved.Sound15Minutes.str(), sound.record + ".wav");
+
+    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("plain.bif")));
+    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("named.bif")));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.E_Sound15M->text(), QString::fromStdString(sound.disk + ".wav"));
+    for (size_t i = 0; i < spellings.size(); ++i) {
+      SCOPED_TRACE(spellings[i].what);
+      const int row = static_cast<int>(i) + 1;
+      EXPECT_EQ(f.SGrid_Meshes->cell(1, row), cells[i]);
+      const brumin::TMeshBlock& mesh = (*f.PreviewBlocks)[static_cast<size_t>(row)].Mesh;
+      EXPECT_EQ(mesh.VertexCount, 24);  // the box, not the stand-in
+      EXPECT_EQ(brumin::MeshTextureTable[mesh.SlotAt(1)].Width, 8);
+    }
   });
 }
 
