@@ -29,9 +29,12 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
+using record_names::kDecoySide;
+using record_names::kNamedSide;
+
 // The side of a bitmap tells which file was read: the named one, the decoy its bytes would name,
 // or the placeholder of a texture found nowhere.
-constexpr int kNamedSide = 8, kDecoySide = 32, kPlaceholderSide = 16;
+constexpr int kPlaceholderSide = 16;
 
 std::string Found(int side) {
   return side == kNamedSide ? "the named file" : side == kDecoySide ? "the decoy" : "no file";

@@ -3,8 +3,13 @@
 // of every place where such a name is joined to a folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_support.h"
+#include "tools/sample_gfx.h"
+#include "tools/sample_mesh.h"
 
 namespace record_names {
 
@@ -28,5 +33,27 @@ inline const std::vector<Spelling>& Spellings() {
 
 // A name the code page cannot spell: no record can name its file.
 inline const std::string kUnspellable = "\xD0\xB4\xD0\xBE\xD0\xBC";  // "дом"
+
+// The side of the bitmap under a name as the disk spells it, and of the decoy under its record's
+// bytes: a texture's side tells which of the two was read.
+constexpr int kNamedSide = 8, kDecoySide = 32;
+
+// For every spelling, the mesh `meshFolder` + disk + ".msh2" (a box of 24 vertices) whose texture
+// is record + ".bmp", that texture under `gfxFolder` + disk + ".bmp", and the decoy under
+// `gfxFolder` + record + ".bmp". The folders are paths on disk with their trailing '/'.
+inline void WriteMeshesNamingTheirTextures(const std::string& meshFolder, const std::string& gfxFolder) {
+  const auto bitmap = [](int side) {
+    return sample_gfx::MakeBmp(side, side, [](int, int) { return sample_gfx::Rgb{200, 100, 50}; });
+  };
+  const uint8_t white[4] = {255, 255, 255, 255};
+  for (const Spelling& s : Spellings()) {
+    sample_mesh::MeshFile m;
+    m.textures = {{s.record + ".bmp", 0}};
+    m.AddBox(0, 0, 0, 1, 1, 1, white, 1, 0);
+    testing_support::WriteFileBytes(meshFolder + s.disk + ".msh2", m.Bytes());
+    testing_support::WriteFileBytes(gfxFolder + s.disk + ".bmp", bitmap(kNamedSide));
+    testing_support::WriteFileBytes(gfxFolder + s.record + ".bmp", bitmap(kDecoySide));
+  }
+}
 
 }  // namespace record_names

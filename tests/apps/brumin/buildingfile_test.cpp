@@ -41,7 +41,6 @@
 #include "tests/support/record_names.h"
 #include "tools/sample_building.h"
 #include "tools/sample_mesh.h"
-#include "tools/sample_mesh.h"
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_apps_brumin_buildingfile_test {
@@ -1326,18 +1325,7 @@ TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
 // mesh finds the texture it names in that spelling, not the decoy its bytes would name on the disk.
 TEST_F(BuildingNames, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAgain) {
   const std::vector<record_names::Spelling>& spellings = record_names::Spellings();
-  const auto bitmap = [](int side) {
-    return sample_gfx::MakeBmp(side, side, [](int, int) { return sample_gfx::Rgb{200, 100, 50}; });
-  };
-  for (const record_names::Spelling& s : spellings) {
-    sample_mesh::MeshFile m;
-    m.textures = {{s.record + ".bmp", 0}};
-    const uint8_t white[4] = {255, 255, 255, 255};
-    m.AddBox(0, 0, 0, 1, 1, 1, white, 1, 0);
-    testing_support::WriteFileBytes(Buildings(s.disk + ".msh2"), m.Bytes());
-    testing_support::WriteFileBytes(base_ + "gfx/" + s.disk + ".bmp", bitmap(8));
-    testing_support::WriteFileBytes(base_ + "gfx/" + s.record + ".bmp", bitmap(32));
-  }
+  record_names::WriteMeshesNamingTheirTextures(Buildings(), base_ + "gfx/");
   const record_names::Spelling& sound = spellings[2];
   RunForm([&](brumin::MainForm& f) {
     ASSERT_TRUE(f.SaveBuildingInfo(Buildings("plain.bif")));
@@ -1372,7 +1360,7 @@ TEST_F(BuildingNames, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFound
       EXPECT_EQ(f.SGrid_Meshes->cell(1, row), cells[i]);
       const brumin::TMeshBlock& mesh = (*f.PreviewBlocks)[static_cast<size_t>(row)].Mesh;
       EXPECT_EQ(mesh.VertexCount, 24);  // the box, not the stand-in
-      EXPECT_EQ(brumin::MeshTextureTable[mesh.SlotAt(1)].Width, 8);
+      EXPECT_EQ(brumin::MeshTextureTable[mesh.SlotAt(1)].Width, record_names::kNamedSide);
     }
   });
 }

@@ -734,12 +734,11 @@ TEST_F(BruminTextures, UploadRepeatsAndFiltersLinearly) {
 // disk spells the same letters, never as their bytes would name a file: a decoy of that name lies
 // beside each file, with a bitmap of another side.
 TEST_F(BruminTextures, NamesBeyondAsciiAreLookedForAsTheDiskSpellsThem) {
-  constexpr int kNamed = 8, kDecoy = 32;
   const auto bitmaps = [&](const record_names::Spelling& s, const std::string& tail) {
-    WriteBmp("gfx/" + s.disk + tail, kNamed);
-    WriteBmp("gfx/" + s.record + tail, kDecoy);
+    WriteBmp("gfx/" + s.disk + tail, record_names::kNamedSide);
+    WriteBmp("gfx/" + s.record + tail, record_names::kDecoySide);
   };
-  WriteBmp("gfx/decoy.bmp", kDecoy);
+  WriteBmp("gfx/decoy.bmp", record_names::kDecoySide);
   platform::SetMessageBoxSink([](const std::string&, const std::string&) {});  // a font found nowhere
   const auto block = std::make_unique<brumin::TMeshBlock>();
   struct Join {
@@ -810,7 +809,7 @@ TEST_F(BruminTextures, NamesBeyondAsciiAreLookedForAsTheDiskSpellsThem) {
       brumin::ResetMeshTextures(base_);
       testing_support::Warnings().clear();
       const uint16_t slot = join.load({s.what, tag + s.record, tag + s.disk});
-      EXPECT_EQ(slot != 0 ? Slot(slot).Width : 0, kNamed);
+      EXPECT_EQ(slot != 0 ? Slot(slot).Width : 0, record_names::kNamedSide);
       EXPECT_EQ(Warnings(), std::vector<std::string>{});
     }
   }

@@ -476,18 +476,7 @@ TEST_F(VadrelForm, FollowingVehiclePickersTakeAVehicleOfTheWorkFolderOnly) {
 // texture it names in that spelling, not the decoy its bytes would name on the disk.
 TEST_F(VadrelForm, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAgain) {
   const std::vector<record_names::Spelling>& spellings = record_names::Spellings();
-  const auto bitmap = [](int side) {
-    return sample_gfx::MakeBmp(side, side, [](int, int) { return sample_gfx::Rgb{200, 100, 50}; });
-  };
-  for (const record_names::Spelling& s : spellings) {
-    sample_mesh::MeshFile m;
-    m.textures = {{s.record + ".bmp", 0}};
-    const uint8_t white[4] = {255, 255, 255, 255};
-    m.AddBox(0, 0, 0, 1, 1, 1, white, 1, 0);
-    WriteFileBytes(work_ + s.disk + ".msh2", m.Bytes());
-    WriteFileBytes(base_ + "gfx/" + s.disk + ".bmp", bitmap(8));
-    WriteFileBytes(base_ + "gfx/" + s.record + ".bmp", bitmap(32));
-  }
+  record_names::WriteMeshesNamingTheirTextures(work_, base_ + "gfx/");
   std::vector<SeenDialog> seen;
   std::string answer;
   AnswerDialogs(seen, [&answer] { return QString::fromStdString(answer); });
@@ -548,7 +537,7 @@ TEST_F(VadrelForm, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAga
       EXPECT_EQ(f.SGrid_Meshes->cell(1, row), cells[i]);
       const TMesh2& mesh = (*f.PreviewMeshes)[static_cast<size_t>(row)];
       EXPECT_EQ(mesh.VertexCount, 24);  // the box, not the stand-in
-      EXPECT_EQ(TextureTable[mesh.Polygons[0].Texture].Width, 8);
+      EXPECT_EQ(TextureTable[mesh.Polygons[0].Texture].Width, record_names::kNamedSide);
     }
   });
 }
