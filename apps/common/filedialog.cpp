@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include <filesystem>
-#include <optional>
 #include <utility>
 
 #include "apps/common/wintext.h"
@@ -55,14 +54,16 @@ bool InFolder(const std::string& file, const std::string& folder) {
   return CanonicalFolder(std::filesystem::path(file).parent_path().string()) == CanonicalFolder(folder);
 }
 
-std::string RecordNameProblem(const std::string& fileName, size_t capacity) {
-  // The box names the file as the disk spells it. A character the code page lacks would be kept
-  // as '?': the record would name another file.
-  const std::optional<std::string> bytes = platform::WinTextOfDiskName(fileName);
-  if (!bytes)
-    return "its name \"" + fileName + "\" holds characters that the file cannot keep (only those of Windows-1252)";
-  if (bytes->size() > capacity)
-    return "its name \"" + fileName + "\" has " + std::to_string(bytes->size()) + " characters, and the file keeps " +
+std::string RecordNameProblem(const QString& fileName, size_t capacity) {
+  const std::string bytes = ToWinText(fileName);
+  // The box names the file as the disk spells it, not as the record would ('?' for a character
+  // the code page lacks).
+  const std::string shown = DiskNameOf(fileName);
+  // A character the code page lacks would be kept as '?': the record would name another file.
+  if (FromWinText(bytes) != fileName)
+    return "its name \"" + shown + "\" holds characters that the file cannot keep (only those of Windows-1252)";
+  if (bytes.size() > capacity)
+    return "its name \"" + shown + "\" has " + std::to_string(bytes.size()) + " characters, and the file keeps " +
            std::to_string(capacity);
   return {};
 }
@@ -71,7 +72,7 @@ std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& 
   if (rules.WorkFolder && !InFolder(path, rules.WorkFolder()))
     return act + " in the work folder " + rules.WorkFolder() + ". The " + rules.Document +
            " names it without a folder and finds it there";
-  return RecordNameProblem(std::filesystem::path(path).filename().string(), rules.Capacity);
+  return RecordNameProblem(QFileInfo(FromDiskName(path)).fileName(), rules.Capacity);
 }
 
 bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const QString& chosen) {

@@ -42,10 +42,9 @@ TRecordFileRules DocumentFileRules(const std::string& program, const std::string
 
 // True when the file `file` lies directly in `folder` (both paths on disk).
 bool InFolder(const std::string& file, const std::string& folder);
-// Why a file's name (as the disk spells it) cannot be kept in a record field of `capacity`
-// characters: holding a character that Windows-1252 lacks, or longer than that. Empty when the
-// record keeps it whole, as platform::WinTextOfDiskName spells it.
-std::string RecordNameProblem(const std::string& fileName, size_t capacity);
+// Why a file's name cannot be kept in a record field of `capacity` characters: longer than that,
+// or holding a character that Windows-1252 lacks. Empty when it fits as it is.
+std::string RecordNameProblem(const QString& fileName, size_t capacity);
 // Why a file chosen at `path` (on disk) cannot be named by the document as the rules say: its
 // folder, then its name. `act` says what the author is to do ("save it", "choose it").
 std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& path, const std::string& act);
