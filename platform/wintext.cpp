@@ -60,7 +60,13 @@ QString FromDiskName(std::string_view bytes) {
 
 std::string DiskNameOf(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
-std::string DiskNameOfWinText(std::string_view text) { return DiskNameOf(FromWinText(text)); }
+std::string DiskNameOfWinText(std::string_view text) {
+  // A name in ASCII is spelt alike both ways: most names are, and a frame list or a mesh asks for
+  // many, each joined to up to three folders.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; }))
+    return std::string(text);
+  return DiskNameOf(FromWinText(text));
+}
 
 std::optional<std::string> WinTextOfDiskName(std::string_view name) {
   const QString text = FromDiskName(name);

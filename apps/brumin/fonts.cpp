@@ -4,6 +4,7 @@
 #include "apps/brumin/textures.h"
 #include "engine/base/diagnostics.h"
 #include "engine/base/maths.h"
+#include "engine/base/text.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/repository.h"
 #include "engine/render/graphics.h"
@@ -23,7 +24,7 @@ std::string ShortText(const std::string& text) { return text.size() > 255 ? text
 
 void LoadFont(TFont3D& font, const std::string& name) {
   font.Name = name;
-  const std::string path = Base_DIR.str() + kUIFolder + name + ".fnt";
+  const std::string path = Base_DIR.str() + kUIFolder + DiskNameOfWinText(name) + ".fnt";
   if (!xFileExists(path)) {
     const std::string text = xNotFoundText({path}, "Fontfile \"" + name + ".fnt\" missing!");
     platform::MessageBox("Brumin", platform::DiskText(text));

@@ -42,6 +42,10 @@ std::string Short(const std::string& s) { return s.size() > 255 ? s.substr(0, 25
 
 std::string Base() { return Base_DIR.str(); }
 
+// The file in a data folder of a name as meshes, frame lists and ".ANI" files give it (Windows-1252),
+// spelt as the disk spells names.
+std::string DataFile(const char* folder, const std::string& name) { return Base() + folder + DiskNameOfWinText(name); }
+
 // The scans below run for every name a frame list or a mesh asks for, over every slot in use. They
 // compare bytes in place: without a copy of a name, without memcmp (which a fuzzing build hands to
 // the fuzzer's comparison tracing at every call) and without the coverage such a build adds to
@@ -405,7 +409,7 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
   std::string cut;
   const std::string& name = requested.size() > 255 ? (cut = requested.substr(0, 255)) : requested;
   if (ContainsUpper(name, ".ANI")) {
-    const std::string path = Base() + kGfxFolder + name;
+    const std::string path = DataFile(kGfxFolder, name);
     std::string target;
     if (!FindAniTarget(path, target)) {
       MeshUnitWarning(xNotFoundText({path}, name + " not found!"));
@@ -445,10 +449,11 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
   // than the looks.
   static thread_local std::string path;
   constexpr const char* kFolders[] = {kGfxFolder, kGfxHiFolder, kUIFolder};
+  const std::string file = DiskNameOfWinText(name);
   const auto pathIn = [&](const char* folder) -> const std::string& {
     path.assign(Base_DIR.data, Base_DIR.size());
     path += folder;
-    path += name;
+    path += file;
     return path;
   };
   for (const char* folder : kFolders) {
@@ -535,11 +540,11 @@ uint16_t LoadMeshTexture(const std::string& requested, bool alpha) {
   const std::string list = UpperShort(name);
   if (const uint16_t slot = SlotWithListName(list)) return slot;
 
-  std::string path = Base() + kGfxFolder + name;
-  if (!xFileExists(path)) path = Base() + kGfxHiFolder + name;
+  std::string path = DataFile(kGfxFolder, name);
+  if (!xFileExists(path)) path = DataFile(kGfxHiFolder, name);
   TextLines file(path);
   if (!xFileExists(path) || !file.opened()) {
-    MeshUnitWarning(xNotFoundText({Base() + kGfxFolder + name, path}, name + " not found!"));
+    MeshUnitWarning(xNotFoundText({DataFile(kGfxFolder, name), path}, name + " not found!"));
     return 0;
   }
   // The list is read a line at a time and no further than the frames the table can hold: the

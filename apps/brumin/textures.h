@@ -1,6 +1,7 @@
 // The building program's own texture table: bitmaps shared by their exact file name, animation
 // rings of frame lists, the binds of its immediate-mode drawing and the error log "logfile.txt"
-// of textures that were not found. Paths are Base_DIR + a data folder + the name.
+// of textures that were not found. Paths are Base_DIR + a data folder + the name, which comes as
+// the records keep texts (Windows-1252) and is looked for as the disk spells it.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "apps/common/fieldcheck.h"
@@ -199,8 +200,8 @@ bool TScriptPage::saveTo(const std::string& path, const std::string& outcome, bo
   // Set only now, not before the write: a write that failed would leave a script that was never
   // written counted as saved, and a document save would then name a file that is not there.
   *state_.Saved = true;
+  takeFileName(path);
   const QFileInfo info(FromDiskName(path));
-  *state_.FileName = ToWinText(info.fileName()).substr(0, 255);
   saveFolder_ = info.absolutePath();
   saveName_ = info.fileName();
   return true;
@@ -218,12 +219,22 @@ bool TScriptPage::LoadFrom(const std::string& path) {
   // A flag left set by the text this load replaced would refuse every save of the script just
   // loaded, a good one: it goes with that text.
   ScriptErrorFlag = false;
+  *state_.Saved = true;
+  takeFileName(path);
   const QFileInfo info(FromDiskName(path));
-  *state_.FileName = ToWinText(info.fileName()).substr(0, 255);
   loadFolder_ = info.absolutePath();
   loadName_ = info.fileName();
-  *state_.Saved = true;
   return true;
+}
+
+void TScriptPage::takeFileName(const std::string& path) {
+  // A name the code page cannot spell is not kept: as '?' it would name another file. The text
+  // then counts as unsaved, and the document's save asks for a name it can keep first.
+  const std::optional<std::string> name = platform::WinTextOfDiskName(std::filesystem::path(path).filename().string());
+  if (name)
+    *state_.FileName = name->substr(0, 255);
+  else
+    *state_.Saved = false;
 }
 
 }  // namespace appcommon

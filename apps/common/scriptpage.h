@@ -89,6 +89,8 @@ class TScriptPage {
   bool saveTo(const std::string& path, const std::string& outcome, bool forDocument);
   // Where the script must lie and what of its name the document keeps.
   TRecordFileRules fileRules() const;
+  // The name of the file at `path` (on disk) into the state's FileName, as the record keeps it.
+  void takeFileName(const std::string& path);
 
   QWidget* parent_;
   QPlainTextEdit* editor_;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/diagnostics.h"
+#include "engine/base/text.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/repository.h"
 #include "engine/render/texturefiles.h"
@@ -26,19 +27,20 @@ namespace {
 // The page's picture into the window's slot. A missing picture is shown as the stand-in texture,
 // as every missing texture is.
 void LoadPicture(TNewspaperWindow& w, const std::string& picture) {
-  std::string folder = kNewspaperFolder, name = picture;
-  if (!xFileExists(folder + name)) {
-    SYS_Warning("WARNING: Newspaper: " + xNotFoundText({folder + name}, "picture " + folder + name + " not found"));
+  // The news file names the picture (Windows-1252); its file is looked for as the disk spells it.
+  std::string folder = kNewspaperFolder, name = picture, file = DiskNameOfWinText(picture);
+  if (!xFileExists(folder + file)) {
+    SYS_Warning("WARNING: Newspaper: " + xNotFoundText({folder + file}, "picture " + folder + name + " not found"));
     folder = kGfxFolder;
-    name = kNoTextureName;
+    name = file = kNoTextureName;
   }
   Gra_FreeTexture(w.PictureSlot);
-  if (!Gra_LoadTexture(w.PictureSlot, folder, name, 0, true, 0) && folder != kGfxFolder) {
+  if (!Gra_LoadTexture(w.PictureSlot, folder, file, 0, true, 0) && folder != kGfxFolder) {
     // A picture the upload does not take (a side under 4 pixels) is shown as the stand-in too.
     SYS_Warning("WARNING: Newspaper: picture " + folder + name + " has a side under 4 pixels");
     folder = kGfxFolder;
-    name = kNoTextureName;
-    Gra_LoadTexture(w.PictureSlot, folder, name, 0, true, 0);
+    name = file = kNoTextureName;
+    Gra_LoadTexture(w.PictureSlot, folder, file, 0, true, 0);
   }
   // The slot is the newspaper's: named so that no load by name takes it or finds it.
   TextureTable[w.PictureSlot].Name = "NEWSPAPER PAGE";

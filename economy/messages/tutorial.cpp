@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/text.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/languages.h"
 #include "engine/files/repository.h"
@@ -67,7 +68,8 @@ const TTutorialStep TutorialSteps[kTutorialSteps] = {
 };
 
 std::string TutorialTextFile(const std::string& stepName, const std::string& languageName) {
-  return std::string(kTutorialFolder) + stepName + "-" + languageName + ".txt";
+  // The language's name is Windows-1252, as the records keep it: the file is named as the disk spells it.
+  return std::string(kTutorialFolder) + DiskNameOfWinText(stepName + "-" + languageName + ".txt");
 }
 
 void LoadTutorialText(std::string& text, const std::string& stepName) {

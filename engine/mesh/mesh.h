@@ -76,7 +76,8 @@ static_assert(sizeof(TMesh2) == 27368);
 #pragma pack(pop)
 
 // Fills the mesh from the file Dir + Name (read through the repository layer) by the rules below
-// (kMesh2Rules).
+// (kMesh2Rules). Name is spelt as the disk spells names (a record's through DiskNameOfWinText); the
+// textures the file names are handed on as the file keeps them (Windows-1252).
 void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name);
 // Why LoadMesh2 would stop the program on the file Dir + Name itself (no stand-in is looked for),
 // in words that follow the file's path: kMeshFileMissing (or that it is not a regular file), an

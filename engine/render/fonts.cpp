@@ -7,6 +7,7 @@
 
 #include "engine/base/diagnostics.h"
 #include "engine/base/maths.h"
+#include "engine/base/text.h"
 #include "engine/files/repository.h"
 #include "engine/render/texturefiles.h"
 #include "platform/platform.h"
@@ -125,7 +126,7 @@ void LoadFont(TFont3D& font, const std::string& name) {
   const platform::LookupScope lookups;
   SYS_DebugOut("Loading font " + name + "...");
   font.Name = name;
-  ReadFontFile(std::string(kUIFolder) + name + ".fnt", font.Glyphs);
+  ReadFontFile(std::string(kUIFolder) + DiskNameOfWinText(name) + ".fnt", font.Glyphs);
   font.Alpha = name.find("alpha") != std::string::npos ? 1 : 0;
   font.TextureSlot = LoadTexture(name + ".bmp", font.Alpha ? 3 : 1, -1, false);
   font.XScale = static_cast<float>(TextureTable[font.TextureSlot].Width);

@@ -36,7 +36,8 @@ extern TVector TextCursor;
 extern uint8_t TextColour[4];  // 255, 255, 255, 255
 
 // Reads the glyph table and loads the picture as a user-interface texture (state 3 for a font
-// whose name contains "alpha", else the colour-keyed state 1; nearest filtering). A missing
+// whose name contains "alpha", else the colour-keyed state 1; nearest filtering). The name is a
+// text of the program's (Windows-1252); its files are looked for as the disk spells it. A missing
 // ".fnt" file is fatal (repository layer); a short one is completed with empty glyphs and warned,
 // and an advance or height that is not finite or lies beyond the integer range is warned and
 // taken as 0.

@@ -245,9 +245,10 @@ void Gra_DrawVertexArray(const TInterleavedVertex* vertices, int32_t count);
 
 // Textures. Gra_LoadTexture reads directory + fileName into the slot (shrunk by whole halvings,
 // converted by state, uploaded under the next GL name); it leaves the slot's name and frames to
-// its caller. Gra_SetTexture binds a slot (an animated one binds its first frame) and skips the
-// slot already bound; 0, or a slot outside the table, draws untextured. Gra_FreeTexture deletes
-// a loaded picture and empties the slot's name.
+// its caller; fileName is spelt as the disk spells names (DiskNameOfWinText of a record's name).
+// Gra_SetTexture binds a slot (an animated one binds its first frame) and skips the slot already
+// bound; 0, or a slot outside the table, draws untextured. Gra_FreeTexture deletes a loaded
+// picture and empties the slot's name.
 // Gra_LoadTexture gives false, and leaves the slot as it was, for a file that is not there (with a
 // warning) and for a bitmap with a side under 4 pixels, which no shrink makes loadable (its caller
 // says what it draws instead).

@@ -123,11 +123,12 @@ uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index,
 
 void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, bool smooth) {
   const platform::LookupScope lookups;
+  const std::string file = DiskNameOfWinText(name);
   std::string folder;
   uint8_t shrink = 0;
   if (slot <= kUITextureSlots) {
-    if (xFileExists(kUIFolder + name)) folder = kUIFolder;
-  } else if (xFileExists(kGfxHiFolder + name)) {
+    if (xFileExists(kUIFolder + file)) folder = kUIFolder;
+  } else if (xFileExists(kGfxHiFolder + file)) {
     folder = kGfxHiFolder;
     switch (GameOptions[kTextureDetailOption]) {
       case 1: shrink = 2; break;
@@ -135,15 +136,15 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
       default: shrink = 0; break;
     }
   }
-  if (folder.empty() && xFileExists(kGfxFolder + name)) folder = kGfxFolder;
-  if (folder.empty() && xFileExists(kBuildingsFolder + name)) folder = kBuildingsFolder;
+  if (folder.empty() && xFileExists(kGfxFolder + file)) folder = kGfxFolder;
+  if (folder.empty() && xFileExists(kBuildingsFolder + file)) folder = kBuildingsFolder;
 
   if (!folder.empty()) {
     if (LoadTextureFile(slot, smooth, folder, name, state, shrink)) return;
     // A bitmap with a side under 4, which the upload does not take: drawn as the stand-in, like a
     // missing file.
     LoadStandIn(slot, name, state, smooth);
-    SYS_Warning(SideUnderFourWarning("Filehandling.LoadTexture", folder + name));
+    SYS_Warning(SideUnderFourWarning("Filehandling.LoadTexture", folder + file));
     return;
   }
   // The state comes from a mesh file. Stopping the program over it would end the author's session
@@ -152,7 +153,7 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
   LoadStandIn(slot, name, state, smooth);
   const char* const first = slot <= kUITextureSlots ? kUIFolder : kGfxHiFolder;
   SYS_Warning("Filehandling.LoadTexture: - " +
-              xNotFoundText({first + name, kGfxFolder + name, kBuildingsFolder + name}, name + " not found!"));
+              xNotFoundText({first + file, kGfxFolder + file, kBuildingsFolder + file}, name + " not found!"));
 }
 
 std::string SideUnderFourWarning(const std::string& where, const std::string& path) {
@@ -166,8 +167,9 @@ void SetSlotFiller(SlotFiller filler) { g_fillSlot = filler ? filler : LoadTextu
 bool LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, const std::string& fileName,
                      uint8_t state, uint8_t shrink) {
   if (slot > kTextureSlots) return true;
+  const std::string file = DiskNameOfWinText(fileName);
   if (fileName.find(".BMP") != std::string::npos) {
-    if (!Gra_LoadTexture(slot, folder, fileName, state, smooth, shrink)) return false;
+    if (!Gra_LoadTexture(slot, folder, file, state, smooth, shrink)) return false;
     TextureTable[slot].FrameCount = 0;
     TextureTable[slot].FirstFrame = 0;
     TextureTable[slot].Name = fileName;
@@ -179,7 +181,7 @@ bool LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, cons
   const platform::LookupScope lookups;
   TextureTable[slot].Name = fileName;
   TextureTable[slot].State = state;
-  const std::string path = folder + fileName;
+  const std::string path = folder + file;
   std::vector<uint16_t> frames;
   TRepositoryFile f;
   xAssign(f, path);

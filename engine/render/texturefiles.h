@@ -17,10 +17,13 @@ constexpr int kTextureDetailOption = 13;
 // Loads a texture by name and returns its slot. index -1 asks for a user-interface slot, 0 for
 // any free game slot, a positive number (below 2,500) for exactly that slot. A name already
 // loaded is returned without loading again (index 0 and -1). Smooth selects linear filtering.
+// The name is a text as the records keep it (Windows-1252: a mesh's, a frame list's, a font's),
+// and so is the slot's name; only the files are looked for by its spelling on disk.
 uint16_t LoadTexture(const std::string& name, uint8_t state, int32_t index, bool smooth);
 
 // Loads one found file into the slot: a name containing ".BMP" is a bitmap, any other name a
 // frame list whose lines (";" starts a comment) name the frames, each a game texture of its own.
+// fileName as LoadTexture takes names; it is joined to the folder as the disk spells it.
 // A list keeps its first 255 frames and those that still fit in the frame table; one that finds
 // no room left there is not animated and shows its first frame (or the placeholder). Each cut is
 // warned about. False only for a bitmap the upload does not take (a side under 4 pixels): the

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/diagnostics.h"
+#include "engine/base/text.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/repository.h"
 #include "platform/platform.h"
@@ -216,7 +217,7 @@ std::string MakeWaveFile(uint16_t channels, uint32_t rate, uint16_t bits, const 
 
 void TQzsSample::LoadFromFile(const std::string& name) {
   if (!SoundSystem.Enabled) return;
-  const std::string fileName = "sfx\\" + name;
+  const std::string fileName = "sfx\\" + DiskNameOfWinText(name);
   const std::string where = "TQZSSample.LoadFromFile(" + name + "): ";
   Name = name;
   Reload = 0;

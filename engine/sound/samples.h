@@ -40,7 +40,8 @@ struct TQzsSample {
   uint32_t Duration;        // milliseconds
   uint16_t BlockAlign;      // bytes of one frame
 
-  // Loads sfx\ + name into the sample's buffer (nothing while the device is closed). A missing,
+  // Loads sfx\ + name into the sample's buffer (nothing while the device is closed); the name as a
+  // vehicle's record keeps it (Windows-1252), looked for as the disk spells it. A missing,
   // unreadable or unusable file warns and leaves the sample unloaded.
   void LoadFromFile(const std::string& name);
 };

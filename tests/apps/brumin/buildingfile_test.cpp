@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 
 #include "apps/brumin/mainform.h"
+#include "apps/brumin/textures.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/buildingfile.h"
 #include "engine/files/rle.h"
@@ -38,6 +39,7 @@
 #include "tests/support/editor_fields.h"
 #include "tests/support/editor_files.h"
 #include "tests/support/editor_form.h"
+#include "tests/support/record_names.h"
 #include "tools/sample_building.h"
 #include "tools/sample_mesh.h"
 
@@ -1214,6 +1216,51 @@ TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
     QTest::mouseClick(f.Bn_Open, Qt::LeftButton);
     EXPECT_NE(f.costs->value(), 777);
     EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+// Meshes and a sound picked with letters beyond ASCII are kept in the record's spelling
+// (Windows-1252) and found again: the saved building loads back the same names and meshes, and each
+// mesh finds the texture it names in that spelling, not the decoy its bytes would name on the disk.
+TEST_F(BuildingNames, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAgain) {
+  const std::vector<record_names::Spelling>& spellings = record_names::Spellings();
+  record_names::WriteMeshesNamingTheirTextures(Buildings(), base_ + "gfx/");
+  const record_names::Spelling& sound = spellings[2];
+  RunForm([&](brumin::MainForm& f) {
+    ASSERT_TRUE(f.SaveBuildingInfo(Buildings("plain.bif")));
+    std::vector<QString> cells;
+    for (size_t i = 0; i < spellings.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      Answer({Buildings(spellings[i].disk + ".msh2")});
+      f.SGrid_MeshesMouseMove(QPoint(f.SGrid_Meshes->columnViewportPosition(1) + 5,
+                                     f.SGrid_Meshes->rowViewportPosition(row) + 5));
+      f.SGrid_MeshesDblClick();
+      cells.push_back(f.SGrid_Meshes->cell(1, row));
+      EXPECT_TRUE(cells.back().contains(QString::fromStdString(spellings[i].disk))) << cells.back().toStdString();
+    }
+    Answer({base_ + "sfx/" + sound.disk + ".wav"});
+    f.Button_LoadSound->click();
+    ASSERT_TRUE(f.SaveBuildingInfo(Buildings("named.bif")));
+    TBuildingInfo saved{};
+    ShortString<40> head;
+    std::string error;
+    ASSERT_TRUE(ReadBuildingFile(Buildings("named.bif"), saved, head, error)) << error;
+    for (size_t i = 0; i < spellings.size(); ++i)
+      EXPECT_EQ(saved.Meshes[i].FileName.str(), spellings[i].record + ".msh2") << spellings[i].what;
+    EXPECT_EQ(saved.Sound15Minutes.str(), sound.record + ".wav");
+
+    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("plain.bif")));
+    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("named.bif")));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.E_Sound15M->text(), QString::fromStdString(sound.disk + ".wav"));
+    for (size_t i = 0; i < spellings.size(); ++i) {
+      SCOPED_TRACE(spellings[i].what);
+      const int row = static_cast<int>(i) + 1;
+      EXPECT_EQ(f.SGrid_Meshes->cell(1, row), cells[i]);
+      const brumin::TMeshBlock& mesh = (*f.PreviewBlocks)[static_cast<size_t>(row)].Mesh;
+      EXPECT_EQ(mesh.VertexCount, 24);  // the box, not the stand-in
+      EXPECT_EQ(brumin::MeshTextureTable[mesh.SlotAt(1)].Width, record_names::kNamedSide);
+    }
   });
 }
 

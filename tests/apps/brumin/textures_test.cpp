@@ -9,15 +9,21 @@
 #include <filesystem>
 #include <iterator>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "apps/brumin/fonts.h"
+#include "apps/brumin/meshes.h"
 #include "apps/brumin/textures.h"
 #include "engine/files/bmp.h"
 #include "tests/apps/brumin/brumin_fixture.h"
+#include "tests/support/record_names.h"
+#include "tools/sample_mesh.h"
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_apps_brumin_textures_test {
@@ -722,6 +728,92 @@ TEST_F(BruminTextures, UploadRepeatsAndFiltersLinearly) {
       {"glTexParameterf", {float(glk::TEXTURE_MIN_FILTER), float(glk::LINEAR)}}};
   EXPECT_EQ(CallsOf("glTexParameterf"), params);
   EXPECT_EQ(CallsOf("glBindTexture"), (std::vector<GlCall>{{"glBindTexture", {3}}}));
+}
+
+// Names that meshes, frame lists, ".ANI" files and fonts give (Windows-1252) are looked for as the
+// disk spells the same letters, never as their bytes would name a file: a decoy of that name lies
+// beside each file, with a bitmap of another side.
+TEST_F(BruminTextures, NamesBeyondAsciiAreLookedForAsTheDiskSpellsThem) {
+  const auto bitmaps = [&](const record_names::Spelling& s, const std::string& tail) {
+    WriteBmp("gfx/" + s.disk + tail, record_names::kNamedSide);
+    WriteBmp("gfx/" + s.record + tail, record_names::kDecoySide);
+  };
+  WriteBmp("gfx/decoy.bmp", record_names::kDecoySide);
+  platform::SetMessageBoxSink([](const std::string&, const std::string&) {});  // a font found nowhere
+  const auto block = std::make_unique<brumin::TMeshBlock>();
+  struct Join {
+    const char* what;
+    // Writes the files under the name and loads what names it; gives the slot of the bitmap read.
+    std::function<uint16_t(const record_names::Spelling&)> load;
+  };
+  const Join joins[] = {
+      {"a bitmap by name",
+       [&](const record_names::Spelling& s) {
+         bitmaps(s, ".bmp");
+         return LoadTextureByName(s.record + ".bmp", false);
+       }},
+      {"a frame list and its frame",
+       [&](const record_names::Spelling& s) {
+         Write("gfx/" + s.disk + ".lst", s.record + "-1.bmp\r\n");
+         Write("gfx/" + s.record + ".lst", "decoy.bmp\r\n");
+         bitmaps(s, "-1.bmp");
+         return LoadMeshTexture(s.record + ".lst", false);
+       }},
+      {"an .ANI file and its texture",
+       [&](const record_names::Spelling& s) {
+         Write("gfx/" + s.disk + ".ani", "QZ ANI\r\n1\r\n" + s.record + "-2.bmp\r\n");
+         Write("gfx/" + s.record + ".ani", "QZ ANI\r\n1\r\ndecoy.bmp\r\n");
+         bitmaps(s, "-2.bmp");
+         return LoadTextureByName(s.record + ".ani", false);
+       }},
+      {"a texture of a mesh of the older layout",
+       [&](const record_names::Spelling& s) {
+         bitmaps(s, ".bmp");
+         sample_mesh::LayoutMesh m;
+         m.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+         m.quads = {{{0, 1, 1, 0}, {0, 0, 1, 1}, {1, 2, 3, 4}, 1}};
+         m.textures = {{0, s.record + ".bmp"}};
+         Write("buildings/" + s.disk + ".lay", m.Bytes());
+         LoadMeshFile(*block, s.record + ".lay");
+         return block->SlotAt(1);
+       }},
+      {"a texture of an msh2 mesh",
+       [&](const record_names::Spelling& s) {
+         bitmaps(s, ".bmp");
+         sample_mesh::MeshFile m;
+         m.textures = {{s.record + ".bmp", 0}};
+         const uint8_t white[4] = {255, 255, 255, 255};
+         m.AddBox(0, 0, 0, 1, 1, 1, white, 1, 0);
+         Write("buildings/" + s.disk + ".msh2", m.Bytes());
+         LoadMeshFile(*block, s.record + ".msh2");
+         return block->SlotAt(1);
+       }},
+      {"a font's glyphs and picture",
+       [&](const record_names::Spelling& s) {
+         Write("ui/" + s.disk + ".fnt", std::string(7168, '\0'));
+         bitmaps(s, ".bmp");
+         brumin::TFont3D font{};
+         try {
+           brumin::LoadFont(font, s.record);
+         } catch (const testing_support::FatalError&) {
+           return uint16_t{0};  // no glyph table
+         }
+         return font.Slot;
+       }},
+  };
+  char tag = 'A';  // each join names files of its own
+  for (const Join& join : joins) {
+    ++tag;
+    for (const record_names::Spelling& s : record_names::Spellings()) {
+      SCOPED_TRACE(std::string(join.what) + ", " + s.what);
+      brumin::ResetMeshTextures(base_);
+      testing_support::Warnings().clear();
+      const uint16_t slot = join.load({s.what, tag + s.record, tag + s.disk});
+      EXPECT_EQ(slot != 0 ? Slot(slot).Width : 0, record_names::kNamedSide);
+      EXPECT_EQ(Warnings(), std::vector<std::string>{});
+    }
+  }
+  platform::SetMessageBoxSink(nullptr);
 }
 
 }  // namespace

@@ -17,14 +17,17 @@
 #include "engine/base/worldstate.h"
 #include "engine/files/vehiclefile.h"
 #include "engine/mesh/mesh.h"
+#include "engine/render/graphics.h"
 #include "script/gamecommands.h"
 #include "tests/apps/vadrel/form_fixture.h"
+#include "tests/support/record_names.h"
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_apps_vadrel_pages_test {
 
 namespace {
 
+using testing_support::WriteFileBytes;
 using vadrel::MainForm;
 using vadrel_test::Boxes;
 using vadrel_test::Find;
@@ -466,6 +469,77 @@ TEST_F(VadrelForm, FollowingVehiclePickersTakeAVehicleOfTheWorkFolderOnly) {
     const size_t asked = seen.size();
     QTest::mouseClick(f.Bn_LoadNextVehicle2, Qt::LeftButton);  // disabled
     EXPECT_EQ(seen.size(), asked);
+  });
+}
+
+// Files picked with letters beyond ASCII are kept in the record's spelling (Windows-1252) and
+// found again: the saved vehicle loads back the same names and meshes, and each mesh finds the
+// texture it names in that spelling, not the decoy its bytes would name on the disk.
+TEST_F(VadrelForm, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAgain) {
+  const std::vector<record_names::Spelling>& spellings = record_names::Spellings();
+  record_names::WriteMeshesNamingTheirTextures(work_, base_ + "gfx/");
+  std::vector<SeenDialog> seen;
+  std::string answer;
+  AnswerDialogs(seen, [&answer] { return QString::fromStdString(answer); });
+  RunForm([&](MainForm& f) {
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + "plain.vif"));
+    f.Notebook->setCurrentIndex(4);
+    QApplication::processEvents();
+    std::vector<QString> cells;
+    for (size_t i = 0; i < spellings.size(); ++i) {
+      answer = work_ + spellings[i].disk + ".msh2";
+      DoubleClickCell(f.SGrid_Meshes, 1, static_cast<int>(i) + 1);
+      cells.push_back(f.SGrid_Meshes->cell(1, static_cast<int>(i) + 1));
+      EXPECT_TRUE(cells.back().contains(QString::fromStdString(spellings[i].disk))) << cells.back().toStdString();
+    }
+    // The pickers of the other pages, each with a spelling of its own, and the record field it fills.
+    struct Picker {
+      const char* what;
+      std::string path;
+      std::function<void()> pick;
+      std::function<QString()> shown;
+      std::function<std::string(const TVehicleInfo&)> saved;
+      std::string name;  // as the disk spells it
+    };
+    const Picker pickers[] = {
+        {"sound", base_ + "sfx/" + spellings[2].disk + ".wav", [&] { f.SoundPickers[0]->click(); },
+         [&] { return f.sndenginestart->text(); }, [](const TVehicleInfo& v) { return v.Sounds[0].str(); },
+         spellings[2].disk + ".wav"},
+        {"following vehicle", work_ + spellings[1].disk + ".vif", [&] { f.Bn_LoadNextVehicle->click(); },
+         [&] { return f.E_NextVehicle->text(); }, [](const TVehicleInfo& v) { return v.NextVehicle1.str(); },
+         spellings[1].disk + ".vif"},
+        {"goods mesh", work_ + spellings[3].disk + ".msh2", [&] { DoubleClickCell(f.SGrid_Goods, 2, 3); },
+         [&] { return f.SGrid_Goods->cell(2, 3); }, [](const TVehicleInfo& v) { return v.GoodsMeshes[3].str(); },
+         spellings[3].disk + ".msh2"},
+    };
+    f.Notebook->setCurrentIndex(0);
+    QApplication::processEvents();
+    for (const Picker& p : pickers) {
+      answer = p.path;
+      p.pick();
+      EXPECT_EQ(p.shown(), QString::fromStdString(p.name)) << p.what;
+    }
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + "named.vif"));
+    TVehicleInfo saved{};
+    ASSERT_TRUE(LoadVehicleFile(work_ + "named.vif", saved));
+    for (size_t i = 0; i < spellings.size(); ++i)
+      EXPECT_EQ(saved.Meshes[i].FileName.str(), spellings[i].record + ".msh2") << spellings[i].what;
+    const std::string records[] = {spellings[2].record + ".wav", spellings[1].record + ".vif",
+                                   spellings[3].record + ".msh2"};
+    for (size_t k = 0; k < std::size(pickers); ++k) EXPECT_EQ(pickers[k].saved(saved), records[k]) << pickers[k].what;
+
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "plain.vif"));
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "named.vif"));
+    EXPECT_TRUE(Boxes().empty());
+    for (const Picker& p : pickers) EXPECT_EQ(p.shown(), QString::fromStdString(p.name)) << p.what;
+    for (size_t i = 0; i < spellings.size(); ++i) {
+      SCOPED_TRACE(spellings[i].what);
+      const int row = static_cast<int>(i) + 1;
+      EXPECT_EQ(f.SGrid_Meshes->cell(1, row), cells[i]);
+      const TMesh2& mesh = (*f.PreviewMeshes)[static_cast<size_t>(row)];
+      EXPECT_EQ(mesh.VertexCount, 24);  // the box, not the stand-in
+      EXPECT_EQ(TextureTable[mesh.Polygons[0].Texture].Width, record_names::kNamedSide);
+    }
   });
 }
 

@@ -30,6 +30,7 @@
 #include "tests/apps/vadrel/form_fixture.h"
 #include "tests/support/editor_fields.h"
 #include "tests/support/editor_files.h"
+#include "tests/support/record_names.h"
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_apps_vadrel_vehiclefile_test {
@@ -1460,6 +1461,46 @@ TEST_F(VehicleNames, ScriptNamesTheVehicleCannotFindAgainAreRefusedAtTheirSave) 
       EXPECT_EQ(Boxes()[0].second.rfind("The script was not saved: ", 0), 0u) << Boxes()[0].second;
       EXPECT_NE(Boxes()[0].second.find(c.refusal), std::string::npos) << Boxes()[0].second;
     }
+  });
+}
+
+// A script loaded through the dialog is named in the record's spelling; one whose name the code page
+// cannot spell leaves the name the vehicle had and counts as unsaved, so the vehicle's save asks
+// for a name it can keep first.
+TEST_F(VehicleNames, AScriptLoadedBeyondAsciiIsNamedInTheRecordsSpellingOrLeftUnsaved) {
+  const std::vector<std::string> script = {"definevar frame;", "begin", "end;"};
+  RunForm([&](MainForm& f) {
+    f.SetScriptLines(script);
+    Answer({work_ + "source.mas"});
+    QTest::mouseClick(f.Bn_SaveScript, Qt::LeftButton);
+    ASSERT_TRUE(f.ScriptSaved);
+    struct Case {
+      std::string file;       // as the disk spells it
+      std::string recorded;   // the script's name afterwards
+      bool saved;
+    };
+    const Case cases[] = {
+        {"skript-\xE2\x82\xAC.mas", "skript-\x80.mas", true},
+        {record_names::kUnspellable + ".mas", "before.mas", false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.file);
+      std::filesystem::copy_file(work_ + "source.mas", work_ + c.file);
+      f.ScriptFileName = "before.mas";
+      f.SetScriptLines({});
+      f.ScriptSaved = true;
+      Answer({work_ + c.file});
+      QTest::mouseClick(f.Bn_LoadScript, Qt::LeftButton);
+      EXPECT_EQ(f.ScriptLines(), script);
+      EXPECT_EQ(f.ScriptFileName, c.recorded);
+      EXPECT_EQ(f.ScriptSaved, c.saved);
+    }
+    seen_.clear();
+    Answer({});  // the script's save is cancelled: the vehicle is not saved either
+    Boxes().clear();
+    EXPECT_FALSE(f.SaveVehicleInfo(work_ + "unsaved.vif"));
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(work_ + "unsaved.vif"));
   });
 }
 

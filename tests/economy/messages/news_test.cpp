@@ -13,6 +13,7 @@
 #include "engine/world/records.h"
 #include "platform/platform.h"
 #include "tests/economy/economy_fixture.h"
+#include "tests/support/record_names.h"
 #include "tools/sample_gfx.h"
 #include "tools/sample_news.h"
 
@@ -362,6 +363,22 @@ TEST_F(News, DateNewsWithItsPictureAndAMissingPicture) {
   EXPECT_EQ(Page(), "TINY|gfx\\NOTEXTURE.BMP");
   EXPECT_EQ(TextureTable[NewspaperWindow.PictureSlot].Width, 8);
   EXPECT_EQ(Warnings(), (std::vector<std::string>{"WARNING: Newspaper: picture newspaper\\TINY.BMP has a side under 4 pixels"}));
+}
+
+// The news file names a picture as the records keep texts (Windows-1252): it is found under the
+// name the disk spells with the same letters, not under the name's bytes.
+TEST_F(News, APictureNamedBeyondAsciiIsFoundAsTheDiskSpellsIt) {
+  for (const record_names::Spelling& s : record_names::Spellings()) {
+    SCOPED_TRACE(s.what);
+    testing_support::WriteFileBytes("NewsPaper/" + s.disk + ".BMP", Picture(32));
+    testing_support::WriteFileBytes("NewsPaper/" + s.record + ".BMP", Picture(16));
+    Warnings().clear();
+    ASSERT_TRUE(ShowNewspaper("NAMED", s.record + ".BMP"));
+    EXPECT_EQ(Page(), "NAMED|newspaper\\" + s.record + ".BMP");
+    EXPECT_EQ(TextureTable[NewspaperWindow.PictureSlot].Width, 32);
+    EXPECT_TRUE(Warnings().empty());
+    CloseNewspaperWindow();
+  }
 }
 
 TEST_F(News, GagsComeFromTheInjectedClock) {

@@ -13,6 +13,7 @@
 #include "engine/gui/mousemode.h"
 #include "engine/gui/windows.h"
 #include "tests/economy/economy_fixture.h"
+#include "tests/support/record_names.h"
 #include "tools/sample_tutorial.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -387,6 +388,23 @@ TEST_F(Tutorial, TheTextIsReadWholeFromDiskOrFromTheArchive) {
   LoadTutorialText(text, "t3-4a");
   xCloseArchive();
   EXPECT_EQ(text, entry);
+}
+
+// A language's name is Windows-1252, as the records keep it ("Fran\xE7ais"): its texts are found
+// under the name the disk spells with the same letters, not under the name's bytes.
+TEST_F(Tutorial, ALanguageNamedBeyondAsciiFindsItsTextsAsTheDiskSpellsThem) {
+  TLanguage language;
+  language.Index = 3;
+  CurrentLanguage = &language;
+  for (const record_names::Spelling& s : record_names::Spellings()) {
+    SCOPED_TRACE(s.what);
+    language.Name = s.record;
+    testing_support::WriteFileBytes("Tutorial/t1-1welc-" + s.disk + ".txt", "Named\r\n");
+    testing_support::WriteFileBytes("Tutorial/t1-1welc-" + s.record + ".txt", "Decoy\r\n");
+    std::string text;
+    LoadTutorialText(text, "t1-1welc");
+    EXPECT_EQ(text, "Named\r\n");
+  }
 }
 
 // A text written on this system ends its lines with LF alone: it reads as its CR LF original, up to
