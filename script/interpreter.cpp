@@ -42,7 +42,6 @@ int32_t VarLinkCount = 0;
 int32_t ProcLinkCount = 0;
 TScriptRoutine HostRoutineTable[kScriptPoolSize];
 uint64_t StepLimit = kScriptStepBudget;
-int64_t ExtraSteps = 0;
 bool DecodedRuns = true;
 
 void Fault(const std::string& Message) {

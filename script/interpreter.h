@@ -41,13 +41,18 @@ constexpr int32_t kScriptMaxCallDepth = 100000;
 //   gives it more operands than operations); a float remainder kScriptRemainderPassSteps more per
 //   pass of its subtraction (SubtractWhileAbove's Passes, at least one), each pass taking as long
 //   as several operations;
-// - CALLEXT: kScriptHostCallSteps in all, for what the costliest host routines do (a text of 255
-//   digits read as a float, a point on a way's curve).
+// - CALLEXT: kScriptHostCallSteps, for what the costliest host routines do with numbers (a point
+//   on a way's curve);
+// - wherever a text is read as a number (SME, IF, IFNT, INC and DEC of a text, a text set into a
+//   host number, a host routine's arguments, strtoint and strtofloat): the steps the script value
+//   charges for the reading's work, a step per kTextWorkPerStep characters and more for a float
+//   text that needs the long exact conversion (engine/base/scriptvalue.h).
 // Every other instruction does little enough to count as one step: a text holds 255 characters,
 // a RET frees no more slots and procedures than the SETs and PROCs of its call took, and the slot
 // pool frees any slot without moving the others. Counting instructions alone, a loop of one CALC
 // of 200 text joins ran for two minutes before it stopped, one of 120 float remainders would have
-// run for hours, and one of a SET and an UNSET of 255 names for minutes. An instruction's steps
+// run for hours, one of a SET and an UNSET of 255 names for minutes, and one of SMEs of texts of
+// 241 digits half a minute. An instruction's steps
 // beyond its first are counted after it has run: the instruction after the one whose steps
 // overran the budget is the one refused.
 constexpr uint64_t kScriptStepBudget = 50000000;

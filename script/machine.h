@@ -41,11 +41,11 @@ extern TScriptRoutine HostRoutineTable[kScriptPoolSize];
 extern int32_t OpenCalls;   // CALLs not returned yet (procedures.cpp)
 extern uint64_t StepLimit;  // steps a run may take (kScriptStepBudget)
 // Steps the instruction just run is charged beyond its own one that only running it tells: the
-// passes of its CALC's float remainders, its SET's search for free slots (FindFreeSlot) and, where
-// an instruction runs on the byte-reading path, all its other steps beyond the first (CalcSteps,
-// NameSteps, kScriptHostCallSteps). Whoever runs the instruction takes them and sets this back
-// to 0.
-extern int64_t ExtraSteps;
+// passes of its CALC's float remainders, its SET's search for free slots (FindFreeSlot), the texts
+// it read as numbers (the script values charge them) and, where an instruction runs on the
+// byte-reading path, all its other steps beyond the first (CalcSteps, NameSteps,
+// kScriptHostCallSteps). Whoever runs the instruction takes them and sets this back to 0.
+inline int64_t& ExtraSteps = ScriptChargedSteps;
 
 // The steps of a SET or UNSET of Names names.
 constexpr int64_t NameSteps(int64_t Names) { return Names > 1 ? Names : 1; }

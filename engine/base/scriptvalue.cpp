@@ -10,7 +10,23 @@ std::string CutShort(const std::string& s) { return s.size() > 255 ? s.substr(0,
 std::string_view CutShortView(std::string_view s) { return s.substr(0, 255); }
 
 const TScriptTextReaders* g_readers = &kEngineScriptTextReaders;
+
+// A text read as a number through the readers in force, charged its work.
+int32_t ReadInt(std::string_view s) {
+  uint32_t work = 0;
+  const int32_t v = g_readers->ToInt(s, work);
+  ChargeTextWork(work);
+  return v;
+}
+float ReadFloat(std::string_view s) {
+  uint32_t work = 0;
+  const float v = g_readers->ToFloat(s, work);
+  ChargeTextWork(work);
+  return v;
+}
 }  // namespace
+
+int64_t ScriptChargedSteps = 0;
 
 const TScriptTextReaders kEngineScriptTextReaders = {StrToIntVal, StrToFloatVal};
 
@@ -24,7 +40,7 @@ int32_t TQzVariant::GetInteger() const {
     case kVarInteger:
     case kVarRecord: return IntValue;
     case kVarFloat: return RoundToInt(FloatValue);
-    case kVarString: return g_readers->ToInt(CutShortView(StrValue));
+    case kVarString: return ReadInt(CutShortView(StrValue));
     default: return 0;
   }
 }
@@ -39,7 +55,7 @@ float TQzVariant::GetFloat() const {
     case kVarInteger:
     case kVarRecord: return static_cast<float>(IntValue);
     case kVarFloat: return FloatValue;
-    case kVarString: return g_readers->ToFloat(CutShortView(StrValue));
+    case kVarString: return ReadFloat(CutShortView(StrValue));
     default: return 0.0f;
   }
 }
@@ -101,7 +117,7 @@ int32_t TQzVariantP::GetInteger() const {
   if (HostPtr == nullptr) return 0;
   if (int32_t* i = HostInt()) return *i;
   if (float* f = HostFloat()) return RoundToInt(*f);
-  if (ShortString<255>* t = HostText()) return g_readers->ToInt(t->str());
+  if (ShortString<255>* t = HostText()) return ReadInt(t->str());
   return 0;
 }
 
@@ -119,7 +135,7 @@ float TQzVariantP::GetFloat() const {
   if (HostPtr == nullptr) return 0.0f;
   if (int32_t* i = HostInt()) return static_cast<float>(*i);
   if (float* f = HostFloat()) return *f;
-  if (ShortString<255>* t = HostText()) return g_readers->ToFloat(t->str());
+  if (ShortString<255>* t = HostText()) return ReadFloat(t->str());
   return 0.0f;
 }
 
@@ -144,9 +160,9 @@ std::string TQzVariantP::GetString() const {
 void TQzVariantP::SetString(const std::string& S) {
   if (HostPtr == nullptr) return;
   if (int32_t* i = HostInt())
-    *i = g_readers->ToInt(S);
+    *i = ReadInt(S);
   else if (float* f = HostFloat())
-    *f = g_readers->ToFloat(S);
+    *f = ReadFloat(S);
   else if (ShortString<255>* t = HostText())
     t->assign(S);
 }
