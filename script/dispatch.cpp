@@ -44,10 +44,12 @@ VM_HOT TCalcRun CalcThenStore(const TFastIns& I) {
 VM_HOT bool MoveBetweenSlots(const TFastIns& I) {
   TSVariable& src = BoundSlot(I.A, I.Offset + 3);
   TSVariable& dst = BoundSlot(I.B, I.Offset + 5);
-  if (IsPlainSlot(src) && IsPlainSlot(dst) && (src.Own.Kind == kVarInteger || src.Own.Kind == kVarFloat)) {
-    // A number between the slots' own values, as their setters copy it.
+  if (IsPlainSlot(src) && IsPlainSlot(dst) && src.Own.Kind <= kVarString) {
+    // A number or a text between the slots' own values, as their setters copy it (a text into the
+    // value's own buffer).
     if (src.Own.Kind == kVarInteger) dst.Own.IntValue = src.Own.IntValue;
-    else dst.Own.FloatValue = src.Own.FloatValue;
+    else if (src.Own.Kind == kVarFloat) dst.Own.FloatValue = src.Own.FloatValue;
+    else if (&src != &dst) dst.Own.StrValue.assign(src.Own.StrValue, 0, 255);
     dst.Own.Kind = src.Own.Kind;
     return true;
   }

@@ -6,7 +6,6 @@
 #include "engine/base/text.h"
 
 namespace {
-std::string CutShort(const std::string& s) { return s.size() > 255 ? s.substr(0, 255) : s; }
 std::string_view CutShortView(std::string_view s) { return s.substr(0, 255); }
 
 const TScriptTextReaders* g_readers = &kEngineScriptTextReaders;
@@ -82,7 +81,7 @@ std::string TQzVariant::GetString() const {
 }
 
 void TQzVariant::SetString(const std::string& S) {
-  StrValue = CutShort(S);
+  StrValue.assign(S, 0, 255);  // in the value's own buffer
   Kind = kVarString;
 }
 

@@ -805,7 +805,8 @@ void TakeFloat() { g_takenFloat = PopFloat(); }
 // float remainder kScriptRemainderPassSteps more per pass of its subtraction, an image's CALC that
 // loads more operands than its operations read those beyond the first; SET and UNSET one per name
 // (at least one), in a procedure's closing UNSET and RET too, and a SET one more per 32 slots in
-// use its search for a free slot passes; CALLEXT kScriptHostCallSteps; a text read as a number,
+// use its search for a free slot passes, and a CALC a step per kScriptCalcTextCharsPerStep
+// characters of each text it loads, joins or compares; CALLEXT kScriptHostCallSteps; a text read as a number,
 // wherever it is read (SME, IF, INC, a MOVD into a host number, a host routine's argument,
 // strtoint and strtofloat), a step per kTextWorkPerStep characters and, for a float that takes the
 // long conversion, per kTextWorkPerStep of its work. The CALC 7 after them runs only when the
@@ -871,7 +872,7 @@ TEST_F(Interpreter, EachInstructionIsChargedItsWork) {
   struct Row {
     std::vector<uint8_t> image;
     uint64_t charge;     // of everything before the CALC 7
-    const char* before;  // the result while the CALC 7 is refused
+    std::string before;  // the result while the CALC 7 is refused
   };
   const uint64_t remainder = kScriptRemainderPassSteps;
   const Row rows[] = {
@@ -898,9 +899,13 @@ TEST_F(Interpreter, EachInstructionIsChargedItsWork) {
       // (PROC P; RET before them: the IF's CALL P takes two steps)
       {Assemble(withTexts({"PROC P", "RET", "MOVR A", "IF", "CALL P", "CALC 7"})), 9 + digitSteps, digits.c_str()},
       {Assemble(withTexts({"PROC P", "RET", "MOVR A", "IFNT", "CALL P", "CALC 7"})), 7 + digitSteps, digits.c_str()},
-      {Assemble(withTexts({"PROC P", "RET", "CALC A", "BUFFC", "IF", "CALL P", "CALC 7"})), 10 + digitSteps,
-       digits.c_str()},
+      {Assemble(withTexts({"PROC P", "RET", "CALC A", "BUFFC", "IF", "CALL P", "CALC 7"})),
+       10 + digits.size() / kScriptCalcTextCharsPerStep + digitSteps, digits.c_str()},
       {Assemble(withTexts({"CALC 5", "INC A", "CALC 7"})), 6 + digitSteps, "5"},
+      // a CALC's texts: the two it loads, the join's 255 characters, the pair compared
+      {Assemble(withTexts({"CALC A+B", "CALC 7"})), 5 + 2 * (241 / kScriptCalcTextCharsPerStep) + 255 / kScriptCalcTextCharsPerStep,
+       (digits + digits).substr(0, 255)},
+      {Assemble(withTexts({"CALC A=B", "CALC 7"})), 5 + 3 * (241 / kScriptCalcTextCharsPerStep), "1"},
       {Assemble(withTexts({"MOVD A HOST", "BUFFC", "MOVR HOST", "CALC 7"})), 7 + digitSteps, "1"},
       {Assemble(withTexts({"@STRTOINT", "PUSHV A", "CALLEXT STRTOINT", "POP", "CALC 7"})),
        6 + kScriptHostCallSteps + digitSteps, "1"},
@@ -1010,7 +1015,7 @@ TEST_F(Interpreter, EndlessLoopsOfCostlyInstructionsStopWithinTheirCharge) {
       // 200 texts of 250 characters joined (each join cut to 255 characters)
       {compiled({"definevar laps;", "var s:string;", "begin", "  s:='" + std::string(250, 'x') + "';",
                  "  while 1=1 do begin s:=" + repeated("s", 200) + "; laps:=laps+1; end;", "end;"}),
-       199},
+       199 + 200 * (250 / kScriptCalcTextCharsPerStep) + 199 * (255 / kScriptCalcTextCharsPerStep)},
       // 120 float remainders, each subtracting through dozens of passes
       {compiled({"definevar laps;", "var f,g,h:float;", "begin", "  f:=170141183460469231731687303715884105728.0;",
                  "  g:=123456789012345678901.0;",
@@ -1208,6 +1213,12 @@ TEST_F(Interpreter, DecodedRunsMatchTheByteCodeAtEveryStepLimit) {
        "MOV T '" + std::string(62, '0') + "5'", "MOVD T LAP", "BUFFC", "CALC 9", "PUSH", "MOVD T LAP", "BUFFC", "POP",
        "BUFFC", "IF", "CALL P", "MOVD T LAP", "LABEL L", "INC K", "MOVD T LAP", "BUFFC", "SME K LAP", "IF", "JUMP L",
        "PUSHV T", "CALLEXT STRTOINT", "POP", "PUSHVA '" + std::string(30, '1') + "e-40'", "CALLEXT STRTOFLOAT", "POP"},
+      // CALCs of texts, charged for their loads, joins and comparisons as they run, in every run
+      // that starts with a CALC: each stops after its CALC
+      {"PROC Q", "POP", "RET", "SET S,T STRING", "MOV S '" + std::string(40, 'x') + "'", "CALC S+S", "MOVR +T",
+       "BUFFC", "CALC T+S", "MOVR +T", "CALC S+T", "PUSH", "BUFFC", "POP", "CALC T+S", "BUFFC", "PUSH", "CALL Q",
+       "CALC S+S", "PUSH", "BUFFC", "CALL Q", "SET U STRING", "CALC S+T", "UNSET U", "BUFFC", "CALC T+S", "BUFFC",
+       "PUSH", "POP", "BUFFC", "CALC T=S", "BUFFC", "MOVR T"},
       // errors inside runs: a number into a text, a variable gone, division by zero, a pop of the
       // empty stack after SET, a RET without a CALL after UNSET, a full stack
       {"SET T STRING", "SET I INTEGER", "CALC 1+2", "MOVR +I", "CALC I*2", "MOVR +T", "BUFFC", "MOVR I"},

@@ -362,6 +362,23 @@ TEST_F(BruminCommands, CMBezierWalksTheStoredWaysCurveFromEitherEnd) {
   EXPECT_EQ(CoordSlots[1].x, 0.0f);
 }
 
+// A point on a way's curve takes as long as a few host calls: CMBezier is charged the curve's
+// steps besides its call's, so that a loop of them stops at the step limit after no more laps than
+// the limit holds at both charges (at a tenth of the budget).
+TEST_F(BruminCommands, CMBezierIsChargedTheCurveItBuilds) {
+  StraightWay();
+  constexpr uint64_t kLimit = kScriptStepBudget / 10;
+  interpreter_test::SetStepLimit(kLimit);
+  result = 0;
+  Run({"begin", "ReadNode(1,1);", "ReadNode(3,2);", "while 1=1 do begin CMBezier(1,2,30.0,1); result:=result+1; end;",
+       "end;"});
+  interpreter_test::SetStepLimit(kScriptStepBudget);
+  EXPECT_EQ(LastError(), "I-022 : ERROR : Step limit reached");
+  EXPECT_NEAR(CoordSlots[1].x, 30.0f, 1e-3);
+  EXPECT_GT(result, 0);
+  EXPECT_LE(uint64_t(result), kLimit / uint64_t(kScriptHostCallSteps + kScriptCurvePointSteps));
+}
+
 TEST_F(BruminCommands, OrientObjPitchesThePartTheOtherWayRoundFromTheGame) {
   CoordSlots[1] = {10, 10, 0};
   CoordSlots[2] = {0, 0, 0};
