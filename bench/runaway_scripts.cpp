@@ -242,34 +242,14 @@ void AnimatedPart() {
   for (int k = 1; k <= 8; ++k) TextureFrames[k] = 1;  // every frame the texture itself again
 }
 
-// A straight road from x = 0 to x = 100 in the building store: nodes 1 and 3 at its ends, its
-// geometry and the two end records of its curve (as the building program's command tests make it).
+// A straight road from x = 0 to x = 100 in the building store, as the building program's command
+// tests make it: nodes 1 and 3 at its ends, its geometry and the two end records of its curve.
 void StraightWay() {
-  using namespace brumin;
-  using store_testing::Cleared;
-  using store_testing::Node;
-  using store_testing::Write;
-  BuildingStore = TRecordStore();
-  TStoreWayEnd start = Cleared<TStoreWayEnd>(), end = Cleared<TStoreWayEnd>();
-  start.Left = {0, 0, -5};
-  start.Right = {0, 0, 5};
-  end.Left = {100, 0, -5};
-  end.Right = {100, 0, 5};
-  TStoreWayGeometry g = Cleared<TStoreWayGeometry>();
-  g.Ends[0] = 4;
-  g.Ends[1] = 5;
-  TStoreWay w = Cleared<TStoreWay>();
-  w.Geometry = 6;
-  w.NodeCount = 3;
-  w.Nodes[0] = 1;
-  w.Nodes[2] = 3;
-  Write(BuildingStore, Node({0, 0, 0}, 0, 0, 2, 0, 7));
-  Write(BuildingStore, Node({50, 0, 0}, 1, 0, 3, 0, 7));
-  Write(BuildingStore, Node({100, 0, 0}, 2, 0, 0, 0, 7));
-  Write(BuildingStore, start);
-  Write(BuildingStore, end);
-  Write(BuildingStore, g);
-  Write(BuildingStore, w);
+  brumin::BuildingStore = brumin::TRecordStore();
+  if (!store_testing::WriteStraightWay(brumin::BuildingStore)) {
+    std::fprintf(stderr, "the building store took the way's records elsewhere\n");
+    std::exit(1);
+  }
 }
 
 Host g_host = Host::Shared;
@@ -411,8 +391,8 @@ const std::map<std::string, std::vector<std::string>>& CostliestNumbers(Host hos
       {"TAN", {"3.4E38"}},  {"TANR", {"3.4E38"}},        {"SQR", {"3.4E38"}},  {"SQRT", {"3.4E38"}},
       {"INTTOSTR", {"-2147483648"}}, {"FLOATTOSTR", {"-3.4E38"}},
   };
-  // Node slots 1 and 2 hold two neighbouring nodes of a curve (the prologue reads them), point
-  // slots 3 and 4 are free; a cursor walk of 500 runs over every link it may take.
+  // Node slots 1 and 2 hold the two ends of a way (the prologue reads them), point slots 3 and 4
+  // are free; a cursor walk of 500 runs over every link it may take.
   static const std::map<std::string, std::vector<std::string>> world = {
       {"GETCOORDPOS", {"1", "2", "5.0", "3"}},
       {"CMBEZIER", {"1", "2", "5.0", "3"}},
@@ -447,7 +427,7 @@ std::vector<Script> RoutineScripts(Host host, const char* prefix, int32_t from) 
   if (host == Host::Game) prologue.insert(prologue.end(), {"PUSHVA 1", "PUSHVA 6", "CALLEXT READNODE", "PUSHVA 2",
                                                            "PUSHVA 8", "CALLEXT READNODE"});
   if (host == Host::Building) prologue.insert(prologue.end(), {"PUSHVA 1", "PUSHVA 1", "CALLEXT READNODE", "PUSHVA 2",
-                                                               "PUSHVA 2", "CALLEXT READNODE"});
+                                                               "PUSHVA 3", "CALLEXT READNODE"});
   for (int32_t k = from; k < ExtProcCount(); ++k) {
     const TSExtProcedure& p = *ExtProc(k);
     if (p.Name == "SHOWMESS") continue;
