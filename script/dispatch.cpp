@@ -49,7 +49,7 @@ VM_HOT bool MoveBetweenSlots(const TFastIns& I) {
     // value's own buffer).
     if (src.Own.Kind == kVarInteger) dst.Own.IntValue = src.Own.IntValue;
     else if (src.Own.Kind == kVarFloat) dst.Own.FloatValue = src.Own.FloatValue;
-    else if (&src != &dst) dst.Own.StrValue.assign(src.Own.StrValue, 0, 255);
+    else if (&src != &dst) AssignShortText(dst.Own.StrValue, src.Own.StrValue);
     dst.Own.Kind = src.Own.Kind;
     return true;
   }

@@ -130,7 +130,7 @@ VM_HOT void CopyPlainToPlain(const TQzVariant& Src, TQzVariant& Dst) {
       break;
     case kVarString:
       // The text as GetString gives it (its first 255 characters), into Dst's own buffer.
-      Dst.StrValue.assign(Src.StrValue, 0, 255);
+      if (&Src != &Dst) AssignShortText(Dst.StrValue, Src.StrValue);
       Dst.Kind = kVarString;
       break;
     default: break;

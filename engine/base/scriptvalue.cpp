@@ -1,6 +1,8 @@
 #include "engine/base/scriptvalue.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "engine/base/maths.h"
 #include "engine/base/text.h"
@@ -31,6 +33,16 @@ const TScriptTextReaders kEngineScriptTextReaders = {StrToIntVal, StrToFloatVal}
 
 void SetScriptTextReaders(const TScriptTextReaders& Readers) { g_readers = &Readers; }
 const TScriptTextReaders& ScriptTextReaders() { return *g_readers; }
+
+void AssignShortText(std::string& Dst, std::string_view Src) {
+  size_t n = std::min<size_t>(Src.size(), 255);
+  Dst.resize(n);
+  // The length, opaque to the compiler, takes the C library's copy: for a length it knows to be
+  // short the compiler writes a copy in place that moves a text of 255 characters in half again
+  // the time, the most of a text's move.
+  __asm__("" : "+r"(n));
+  std::memmove(Dst.data(), Src.data(), n);
+}
 
 // ---- TQzVariant
 
@@ -81,7 +93,7 @@ std::string TQzVariant::GetString() const {
 }
 
 void TQzVariant::SetString(const std::string& S) {
-  StrValue.assign(S, 0, 255);  // in the value's own buffer
+  AssignShortText(StrValue, S);
   Kind = kVarString;
 }
 

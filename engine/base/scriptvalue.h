@@ -93,6 +93,10 @@ class TQzVariantP : public TQzVariant {
   ShortString<255>* HostText() const;
 };
 
+// Dst := the first 255 characters of Src (another text, or Dst's own), in Dst's own buffer: a
+// script value's text as its setters and copies write it.
+void AssignShortText(std::string& Dst, std::string_view Src);
+
 // Copies Src into Dst through the operations of Src's kind. A plain Dst takes Src's kind; a
 // bound Dst keeps its own and converts. An unknown kind copies nothing.
 void AssignVariant(const TQzVariant& Src, TQzVariant& Dst);
