@@ -44,6 +44,11 @@ TScriptRoutine HostRoutineTable[kScriptPoolSize];
 uint64_t StepLimit = kScriptStepBudget;
 bool DecodedRuns = true;
 
+void CopyPlainText(const TQzVariant& Src, TQzVariant& Dst) {
+  if (&Src != &Dst) AssignShortText(Dst.StrValue, Src.StrValue);
+  Dst.Kind = kVarString;
+}
+
 void Fault(const std::string& Message) {
   ScriptError(Message);
   throw RunFault{};

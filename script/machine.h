@@ -111,6 +111,10 @@ inline void PlainSetInteger(TQzVariant& V, int32_t X) {
   V.Kind = kVarInteger;
 }
 
+// CopyPlainToPlain of a text: the text as GetString gives it (its first 255 characters), into
+// Dst's own buffer. Out of the line of the hot paths, which it would crowd.
+[[gnu::noinline]] void CopyPlainText(const TQzVariant& Src, TQzVariant& Dst);
+
 // CopyToPlain from a plain source.
 VM_HOT void CopyPlainToPlain(const TQzVariant& Src, TQzVariant& Dst) {
   if (Src.Kind == kVarInteger) [[likely]] {
@@ -128,11 +132,7 @@ VM_HOT void CopyPlainToPlain(const TQzVariant& Src, TQzVariant& Dst) {
       Dst.FloatValue = Src.FloatValue;
       Dst.Kind = kVarFloat;
       break;
-    case kVarString:
-      // The text as GetString gives it (its first 255 characters), into Dst's own buffer.
-      if (&Src != &Dst) AssignShortText(Dst.StrValue, Src.StrValue);
-      Dst.Kind = kVarString;
-      break;
+    case kVarString: CopyPlainText(Src, Dst); break;
     default: break;
   }
 }
