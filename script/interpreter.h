@@ -51,11 +51,11 @@ constexpr int32_t kScriptMaxCallDepth = 100000;
 //   charges for the reading's work, a step per kTextWorkPerStep characters and more for a float
 //   text that needs the long exact conversion (engine/base/scriptvalue.h).
 // Every other instruction does little enough to count as one step: a text holds 255 characters,
-// which a move copies into the value's own buffer, a RET frees no more slots and procedures than the SETs and PROCs of its call took, and the slot
-// pool frees any slot without moving the others. Counting instructions alone, a loop of one CALC
-// of 200 text joins ran for two minutes before it stopped, one of 120 float remainders would have
-// run for hours, one of a SET and an UNSET of 255 names for minutes, and one of SMEs of texts of
-// 241 digits half a minute. An instruction's steps
+// which a move copies into the value's own buffer, a RET frees no more slots and procedures than
+// the SETs and PROCs of its call took, and the slot pool frees any slot without moving the others.
+// Counting instructions alone, a loop of one CALC of 200 text joins ran for two minutes before it
+// stopped, one of 120 float remainders would have run for hours, one of a SET and an UNSET of 255
+// names for minutes, and one of SMEs of texts of 241 digits half a minute. An instruction's steps
 // beyond its first are counted after it has run: the instruction after the one whose steps
 // overran the budget is the one refused.
 constexpr uint64_t kScriptStepBudget = 50000000;
