@@ -46,22 +46,36 @@ void ListMisuse(const std::string& /*Message*/, int32_t Data) {
 }  // namespace
 
 int32_t ScriptStrToInt(std::string_view S) {
+  uint32_t work = 0;
+  return ScriptStrToInt(S, work);
+}
+
+int32_t ScriptStrToInt(std::string_view S, uint32_t& Work) {
   std::string text = Cut(S);
+  // The copy and its three rewritings pass the text before the reading does.
+  Work += 4 * static_cast<uint32_t>(text.size());
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   std::replace(text.begin(), text.end(), '_', '-');
   text.erase(0, text.find_first_not_of('0'));
   if (text.empty() || !IsSignedDigits(text)) return 0;
-  return StrToIntVal(text);
+  return StrToIntVal(text, Work);
 }
 
 float ScriptStrToFloat(std::string_view S) {
+  uint32_t work = 0;
+  return ScriptStrToFloat(S, work);
+}
+
+float ScriptStrToFloat(std::string_view S, uint32_t& Work) {
   std::string text = Cut(S);
+  // The copy and its two rewritings pass the text before the reading does.
+  Work += 3 * static_cast<uint32_t>(text.size());
   std::replace(text.begin(), text.end(), ',', '.');
   std::replace(text.begin(), text.end(), '_', '-');
   if (text.empty()) return 0.0f;
   const bool degrees = text.back() == kDegreeSign;
   if (degrees) text.pop_back();
-  const float value = StrToFloatVal(text);
+  const float value = StrToFloatVal(text, Work);
   if (!degrees) return value;
   return static_cast<float>(kPi * static_cast<long double>(value) / static_cast<long double>(kHalfTurnDegrees));
 }

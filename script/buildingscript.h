@@ -18,6 +18,10 @@ int32_t ScriptStrToInt(std::string_view S);
 // minus sign, and a last degree sign (byte 0xB0) turns degrees into radians; the value itself is
 // read by StrToFloatVal. Only the first 255 characters count.
 float ScriptStrToFloat(std::string_view S);
+// The same readings adding their work to Work, as StrToIntVal does: the passes of the copy and its
+// rewriting, and the reading's own.
+int32_t ScriptStrToInt(std::string_view S, uint32_t& Work);
+float ScriptStrToFloat(std::string_view S, uint32_t& Work);
 
 // The caption of the box of a report: its title, or for a kind without one (H, the first compiler
 // stage, and any other letter) "Quillon-Compiler-Error (H-" + code + ")" with that letter.

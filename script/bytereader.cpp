@@ -27,8 +27,8 @@ TQzVariant PushedConstant(uint8_t TypeCode) {
 }
 
 // CALC: the CALC as read once while decoded runs are on, else read from the code as it runs;
-// its steps beyond the first (one per operation, those of its float remainders' passes) to
-// ExtraSteps.
+// its steps beyond the first (one per operation, those of its float remainders' passes and of its
+// texts) to ExtraSteps.
 void ExecuteCalc() {
   if (DecodedRuns) {
     if (const TDecodedCalc* c = DecodedCalcAt(ProgramCounter)) {
@@ -61,6 +61,7 @@ void ExecuteCalc() {
           break;
         default: w.IntValue = static_cast<int32_t>(ReadU32()); break;  // an integer, as set above
       }
+      ChargeLoadedOperand(w);
       if (ScriptErrorFlag) throw CalcAbort{};
     }
     if (n == 0) {

@@ -45,7 +45,7 @@ inline void SetPlainFloat(TQzVariant& D, float X) {
   D.Kind = kVarFloat;
 }
 // D := the first 255 characters of A's text and B's (D may be either of them): written in place,
-// without the longer text between, whose making took most of a join's time.
+// without the longer text between, whose making took most of a join's time; charged its length.
 void JoinTexts(const TQzVariant& A, const TQzVariant& B, TQzVariant& D) {
   const size_t a = std::min<size_t>(A.StrValue.size(), 255);
   const size_t b = std::min<size_t>(B.StrValue.size(), 255 - a);
@@ -58,6 +58,7 @@ void JoinTexts(const TQzVariant& A, const TQzVariant& B, TQzVariant& D) {
     D.StrValue.append(B.StrValue, 0, b);  // B's first b characters are still there when B is D
   }
   D.Kind = kVarString;
+  ChargeCalcText(a + b);
 }
 // B.GetFloat() == 0, read directly for numbers.
 inline bool IsZero(const TQzVariant& B) {
@@ -164,8 +165,10 @@ bool CalcOperate(uint8_t Op, const TQzVariant& A, const TQzVariant& B, TQzVarian
       if (ka == kVarRecord) return CalcFail(kRecordNoCalcType);
       bool equal;
       if (numbers) equal = NumberOf(A) == NumberOf(B);
-      else if (ka == kVarString && kb == kVarString) equal = A.StrValue == B.StrValue;
-      else return CalcFail("I-003 : ERROR : " + KindPair(A, Op == 7 ? "=" : "<>", B));
+      else if (ka == kVarString && kb == kVarString) {
+        equal = A.StrValue == B.StrValue;
+        ChargeCalcText(std::min(A.StrValue.size(), B.StrValue.size()));
+      } else return CalcFail("I-003 : ERROR : " + KindPair(A, Op == 7 ? "=" : "<>", B));
       SetPlainInteger(D, (Op == 7) == equal ? 1 : 0);
       return true;
     }
@@ -551,6 +554,7 @@ void RunCalcGenerally(const TDecodedCalc& C) {
           w.Kind = o.Constant.Kind;
           break;
       }
+      ChargeLoadedOperand(w);
       if (ScriptErrorFlag) {
         ProgramCounter = o.After;
         throw CalcAbort{};

@@ -122,6 +122,12 @@ extern TQzVariant WorkingValues[256];  // of the CALC being executed
 constexpr int64_t CalcSteps(int64_t Operations, int64_t Operands) {
   return std::max<int64_t>({Operations, Operands - 1, 1});
 }
+// The steps of a CALC's texts, charged as it runs (ExtraSteps; kScriptCalcTextCharsPerStep).
+inline void ChargeCalcText(size_t Characters) { ExtraSteps += int64_t(Characters) / kScriptCalcTextCharsPerStep; }
+// A working value just loaded as an operand: its text's charge.
+inline void ChargeLoadedOperand(const TQzVariant& W) {
+  if (W.Kind == kVarString) ChargeCalcText(W.StrValue.size());
+}
 
 // Forgets every CALC read from the code of the image linked before.
 void ResetCalcs();

@@ -39,33 +39,58 @@ VM_HOT TCalcRun CalcThenStore(const TFastIns& I) {
   return StoreAfterCalc(I) ? TCalcRun::On : TCalcRun::Failed;
 }
 
-// MOVD of a decoded instruction.
-VM_HOT void MoveBetweenSlots(const TFastIns& I) {
+// MOVD of a decoded instruction: false where it went through AssignVariant, which charges a text
+// set into a host number (ExtraSteps).
+VM_HOT bool MoveBetweenSlots(const TFastIns& I) {
   TSVariable& src = BoundSlot(I.A, I.Offset + 3);
   TSVariable& dst = BoundSlot(I.B, I.Offset + 5);
-  if (IsPlainSlot(src) && IsPlainSlot(dst) && (src.Own.Kind == kVarInteger || src.Own.Kind == kVarFloat)) {
-    // A number between the slots' own values, as their setters copy it.
+  if (IsPlainSlot(src) && IsPlainSlot(dst) && src.Own.Kind <= kVarString) {
+    // A number or a text between the slots' own values, as their setters copy it (a text into the
+    // value's own buffer).
     if (src.Own.Kind == kVarInteger) dst.Own.IntValue = src.Own.IntValue;
-    else dst.Own.FloatValue = src.Own.FloatValue;
+    else if (src.Own.Kind == kVarFloat) dst.Own.FloatValue = src.Own.FloatValue;
+    else if (&src != &dst) AssignShortText(dst.Own.StrValue, src.Own.StrValue);
     dst.Own.Kind = src.Own.Kind;
-    return;
+    return true;
   }
   AssignVariant(*src.Value, *dst.Value);
+  return false;
+}
+
+// The integer a test or a comparison reads: a text read as a number charges its work to Budget.
+VM_HOT int32_t ChargedInteger(const TQzVariant& V, int64_t& Budget) {
+  if (V.Kind == kVarInteger || V.Kind == kVarRecord) [[likely]] return V.IntValue;
+  const int32_t x = V.TQzVariant::GetInteger();
+  Budget -= TakeExtraSteps();
+  return x;
+}
+
+// SlotInteger of both slots, the SME's: false where either is not an integer of its own, when a
+// text read as a number has charged its work (ExtraSteps).
+VM_HOT bool OwnIntegers(const TSVariable& A, const TSVariable& B, int32_t& X, int32_t& Y) {
+  if (IsPlainSlot(A) && IsPlainSlot(B) && A.Own.Kind == kVarInteger && B.Own.Kind == kVarInteger) [[likely]] {
+    X = A.Own.IntValue;
+    Y = B.Own.IntValue;
+    return true;
+  }
+  X = SlotInteger(A);
+  Y = SlotInteger(B);
+  return false;
 }
 
 // The CALC of a run with a BUFFC after it: its result goes to the accumulator alone. False when
 // the run stops after it.
 VM_HOT bool CalcBeforeBuffc(const TDecodedCalc& C) { return RunPlainCalc<false>(C) || GeneralCalcInRun(C); }
 
-// The CALC of a run with a BUFFC and a test after it: the accumulator's integer into R. False when
-// the run stops after it.
-VM_HOT bool CalcTested(const TDecodedCalc& C, int32_t& R) {
+// The CALC of a run with a BUFFC and a test after it: the accumulator's integer into R (the test's
+// reading of a text charged to Budget). False when the run stops after the CALC.
+VM_HOT bool CalcTested(const TDecodedCalc& C, int32_t& R, int64_t& Budget) {
   if (ComparePair(C, R)) [[likely]] {
     PlainSetInteger(Accumulator, R);
     return true;
   }
   if (!CalcBeforeBuffc(C)) return false;
-  R = PlainInteger(Accumulator);
+  R = ChargedInteger(Accumulator, Budget);
   return true;
 }
 
@@ -375,22 +400,22 @@ Store:
   if (!StoreIntoSlotAt(Accumulator, BoundSlot(ip->A, ip->Offset + 4), ip->Next)) return;
   FAST_NEXT();
 Movd:
-  MoveBetweenSlots(*ip);
+  if (!MoveBetweenSlots(*ip)) [[unlikely]] budget -= TakeExtraSteps();
   FAST_NEXT();
 CallExt:
   ProgramCounter = ip->Offset + 1;
   ip->Routine();
   ProgramCounter = ip->Next;
   if (QuitFlag || ScriptErrorFlag) return;
-  budget -= kScriptHostCallSteps - 1;
+  budget -= kScriptHostCallSteps - 1 + TakeExtraSteps();  // and what its readings of texts charged
   FAST_NEXT();
 If:
-  if (PlainInteger(Accumulator) == 0) {
+  if (ChargedInteger(Accumulator, budget) == 0) {
     FAST_GO(ip->Target, TargetIns, TargetCost);
   }
   FAST_NEXT();
 Ifnt:
-  if (PlainInteger(Accumulator) == 1) {
+  if (ChargedInteger(Accumulator, budget) == 1) {
     FAST_GO(ip->Target, TargetIns, TargetCost);
   }
   FAST_NEXT();
@@ -424,13 +449,15 @@ Dec: {
   const int32_t r = static_cast<int32_t>(inc ? x + amount : x - amount);
   if (IsPlainSlot(v)) PlainSetInteger(v.Own, r);
   else v.Value->SetInteger(r);
+  budget -= TakeExtraSteps();  // a text read as a number
   FAST_NEXT();
 }
 Sme: {
   const TSVariable& a = BoundSlot(ip->A, ip->Offset + 3);
   const TSVariable& b = BoundSlot(ip->B, ip->Offset + 5);
-  const int32_t x = SlotInteger(a);
-  PlainSetInteger(Accumulator, x <= SlotInteger(b) ? 1 : 0);
+  int32_t x, y;
+  if (!OwnIntegers(a, b, x, y)) [[unlikely]] budget -= TakeExtraSteps();
+  PlainSetInteger(Accumulator, x <= y ? 1 : 0);
   FAST_NEXT();
 }
 PushPointer: {
@@ -450,9 +477,16 @@ Loop: {
   v.Own.IntValue = static_cast<int32_t>(ip->Type != 0 ? x + amount : x - amount);
   const TSVariable& a = BoundSlot(ip->B, ip->Offset + 10);
   const TSVariable& b = BoundSlot(ip->C, ip->Offset + 12);
-  const int32_t left = SlotInteger(a);
-  const bool holds = left <= SlotInteger(b);
+  int32_t left, right;
+  const bool own = OwnIntegers(a, b, left, right);
+  const bool holds = left <= right;
   PlainSetInteger(Accumulator, holds ? 1 : 0);
+  if (!own && ExtraSteps != 0) [[unlikely]] {
+    // The SME read a text as a number: the IF after it goes alone, while the budget holds it.
+    budget -= 1 + TakeExtraSteps();
+    ip = FastInstruction(ip->Offset + 12);
+    FAST_DISPATCH();
+  }
   if (!holds) {
     budget -= RunExtraSteps(kFCountLoop) - 1;  // the IF skips the JUMP
     FAST_GO(ip->Exit, ExitIns, ExitCost);
@@ -581,7 +615,7 @@ PopBuffc:
 CalcBuffcTest: {
   FAST_CALC_RUN(kFCalcBuffcTest);
   int32_t r;
-  if (!CalcTested(*ip->Calc, r)) goto CalcStopped;
+  if (!CalcTested(*ip->Calc, r, budget)) goto CalcStopped;
   TempCount = 0;
   FAST_CALC_TAKEN(kFCalcBuffcTest);
   FAST_TEST(r);
@@ -589,7 +623,7 @@ CalcBuffcTest: {
 CalcPushBuffcTest: {
   FAST_CALC_RUN(kFCalcPushBuffcTest);
   int32_t r;
-  if (!CalcTested(*ip->Calc, r)) goto CalcStopped;
+  if (!CalcTested(*ip->Calc, r, budget)) goto CalcStopped;
   if (!PushResult(ip->Calc->End + 1)) return;
   TempCount = 0;
   FAST_CALC_TAKEN(kFCalcPushBuffcTest);
@@ -599,7 +633,7 @@ CalcPushBuffcTestPop: {
   static_assert(RunExtraSteps(kFCalcPushBuffcTestPop) == RunExtraSteps(kFCalcPushBuffcTest));
   FAST_CALC_RUN(kFCalcPushBuffcTestPop);
   int32_t r;
-  if (!CalcTested(*ip->Calc, r)) goto CalcStopped;
+  if (!CalcTested(*ip->Calc, r, budget)) goto CalcStopped;
   // Where it skips to the PopBuffcTest (once that has been reached): the integer pushed would be
   // popped at once, so it stays in the accumulator, and that test follows, while the budget holds
   // the steps on the way.
@@ -632,7 +666,7 @@ PopBuffcTest:
   if (!PopToAccumulator()) return;
   TempCount = 0;
   FAST_TAKEN(kFPopBuffcTest);
-  FAST_TEST(PlainInteger(Accumulator));
+  FAST_TEST(ChargedInteger(Accumulator, budget));
 // The runs ending in CALL, and their forms that also take the SetPopV of an integer that starts
 // the procedure called (made at run time, see below), each else its CALC alone.
 CalcBuffcPushCall:
@@ -744,13 +778,13 @@ StoreBuffcRet: {
 }
 MovdBuffc:
   FAST_RUN(kFMovdBuffc);
-  MoveBetweenSlots(*ip);
+  if (!MoveBetweenSlots(*ip) && ExtraSteps != 0) [[unlikely]] goto MovdCharged;
   TempCount = 0;
   FAST_TAKEN(kFMovdBuffc);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 MovdBuffcPopTest: {
   FAST_RUN(kFMovdBuffcPopTest);
-  MoveBetweenSlots(*ip);
+  if (!MoveBetweenSlots(*ip) && ExtraSteps != 0) [[unlikely]] goto MovdCharged;
   TempCount = 0;
   // The PopBuffcTest it lands on (once reached) with an integer to pop, when the budget holds
   // the steps on the way.
@@ -766,6 +800,12 @@ MovdBuffcPopTest: {
   FAST_TAKEN(kFMovdBuffcPopTest);
   FAST_GO(ip->Exit, ExitIns, ExitCost);
 }
+MovdCharged:
+  // The MOVD of a run set a text into a host number: the BUFFC after it goes alone, while the
+  // budget holds it.
+  budget -= TakeExtraSteps();
+  ip = FastInstruction(ip->Next);
+  FAST_DISPATCH();
 CalcUnset: {
   FAST_RUN_STEPS();
   const TDecodedCalc& c = *ip->Calc;

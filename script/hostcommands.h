@@ -105,8 +105,10 @@ struct TScriptWorldCommands {
     const int32_t a = PopInt(), b = PopInt();
     const float dist = PopFloat();
     const int32_t coord = PopInt();
-    if (CurveCommandsOn != 0 && Slot(a) && Slot(b) && Coord(coord))
+    if (CurveCommandsOn != 0 && Slot(a) && Slot(b) && Coord(coord)) {
       V.CurvePoint(a, b, CurveSegments, dist, V.Coords[coord]);
+      ChargeScriptSteps(kScriptCurvePointSteps);  // a way's curve built, as long as a few calls take
+    }
   }
 
   static void CopyCoord() {

@@ -38,7 +38,10 @@ struct TLoopPlan;
 //          per name beyond its first (NameSteps: a run's are in its Steps, a single
 //          instruction's counted by its handler from A), and a SET its search for free slots as
 //          it runs (ExtraSteps: where a run's SET finds any, the instructions after it go one by
-//          one); a CALLEXT counts kScriptHostCallSteps;
+//          one); a CALLEXT counts kScriptHostCallSteps; a text read as a number charges its
+//          reading (ExtraSteps) where it is read: where a run's MOVD or SME reads one, the
+//          instructions after it go one by one, and a test that closes a run is charged before
+//          the run goes on;
 //   Alone  what runs in its place when the step budget cannot hold the whole run: its first
 //          instruction alone (the run's own code for a single instruction; for a row that
 //          extends another row's run, that row);

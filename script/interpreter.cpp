@@ -42,8 +42,12 @@ int32_t VarLinkCount = 0;
 int32_t ProcLinkCount = 0;
 TScriptRoutine HostRoutineTable[kScriptPoolSize];
 uint64_t StepLimit = kScriptStepBudget;
-int64_t ExtraSteps = 0;
 bool DecodedRuns = true;
+
+void CopyPlainText(const TQzVariant& Src, TQzVariant& Dst) {
+  if (&Src != &Dst) AssignShortText(Dst.StrValue, Src.StrValue);
+  Dst.Kind = kVarString;
+}
 
 void Fault(const std::string& Message) {
   ScriptError(Message);

@@ -40,19 +40,29 @@ constexpr int32_t kScriptMaxCallDepth = 100000;
 // - CALC: one per operation (at least one, and one per operand beyond the first where an image
 //   gives it more operands than operations); a float remainder kScriptRemainderPassSteps more per
 //   pass of its subtraction (SubtractWhileAbove's Passes, at least one), each pass taking as long
-//   as several operations;
-// - CALLEXT: kScriptHostCallSteps in all, for what the costliest host routines do (a text of 255
-//   digits read as a float, a point on a way's curve).
+//   as several operations; and a step per kScriptCalcTextCharsPerStep characters of each text it
+//   loads as an operand, of each join's result and of each pair of texts it compares (a CALC may
+//   load 255 texts of 255 characters);
+// - CALLEXT: kScriptHostCallSteps, for what host routines do with their numbers (a cursor's walk
+//   over the links it may take, a texture swap over a mesh's polygons), and what a routine that
+//   does more charges itself (ChargeScriptSteps: a point on a way's curve, kScriptCurvePointSteps);
+// - wherever a text is read as a number (SME, IF, IFNT, INC and DEC of a text, a text set into a
+//   host number, a host routine's arguments, strtoint and strtofloat): the steps the script value
+//   charges for the reading's work, a step per kTextWorkPerStep characters and more for a float
+//   text that needs the long exact conversion (engine/base/scriptvalue.h).
 // Every other instruction does little enough to count as one step: a text holds 255 characters,
-// a RET frees no more slots and procedures than the SETs and PROCs of its call took, and the slot
-// pool frees any slot without moving the others. Counting instructions alone, a loop of one CALC
-// of 200 text joins ran for two minutes before it stopped, one of 120 float remainders would have
-// run for hours, and one of a SET and an UNSET of 255 names for minutes. An instruction's steps
+// which a move copies into the value's own buffer, a RET frees no more slots and procedures than
+// the SETs and PROCs of its call took, and the slot pool frees any slot without moving the others.
+// Counting instructions alone, a loop of one CALC of 200 text joins ran for two minutes before it
+// stopped, one of 120 float remainders would have run for hours, one of a SET and an UNSET of 255
+// names for minutes, and one of SMEs of texts of 241 digits half a minute. An instruction's steps
 // beyond its first are counted after it has run: the instruction after the one whose steps
 // overran the budget is the one refused.
 constexpr uint64_t kScriptStepBudget = 50000000;
 constexpr int64_t kScriptRemainderPassSteps = 4;
 constexpr int64_t kScriptHostCallSteps = 32;
+constexpr int64_t kScriptCurvePointSteps = 32;
+constexpr int64_t kScriptCalcTextCharsPerStep = 32;
 
 // One variable slot. Value is the slot's own value (Own) or, while a host variable stands in
 // for it during a run, that host variable.
@@ -128,7 +138,10 @@ std::string CheckScriptImage(const uint8_t* Image, size_t Length);
 const TQzVariant& ValueStackEntry(int32_t N);
 
 // ---- Calling protocol of host routines: pops take the arguments first to last through the
-// accumulator; while ScriptErrorFlag is set they return 0, 0.0 or "" and leave the stack.
+// accumulator; while ScriptErrorFlag is set they return 0, 0.0 or "" and leave the stack. A
+// routine whose work goes beyond what kScriptHostCallSteps stands for charges the rest to the
+// run's step budget (ChargeScriptSteps), as its call's own steps.
+inline void ChargeScriptSteps(int64_t Steps) { ScriptChargedSteps += Steps; }
 int32_t PopInt();
 float PopFloat();
 std::string PopString();

@@ -41,11 +41,11 @@ extern TScriptRoutine HostRoutineTable[kScriptPoolSize];
 extern int32_t OpenCalls;   // CALLs not returned yet (procedures.cpp)
 extern uint64_t StepLimit;  // steps a run may take (kScriptStepBudget)
 // Steps the instruction just run is charged beyond its own one that only running it tells: the
-// passes of its CALC's float remainders, its SET's search for free slots (FindFreeSlot) and, where
-// an instruction runs on the byte-reading path, all its other steps beyond the first (CalcSteps,
-// NameSteps, kScriptHostCallSteps). Whoever runs the instruction takes them and sets this back
-// to 0.
-extern int64_t ExtraSteps;
+// passes of its CALC's float remainders, its SET's search for free slots (FindFreeSlot), the texts
+// it read as numbers (the script values charge them) and, where an instruction runs on the
+// byte-reading path, all its other steps beyond the first (CalcSteps, NameSteps,
+// kScriptHostCallSteps). Whoever runs the instruction takes them and sets this back to 0.
+inline int64_t& ExtraSteps = ScriptChargedSteps;
 
 // The steps of a SET or UNSET of Names names.
 constexpr int64_t NameSteps(int64_t Names) { return Names > 1 ? Names : 1; }
@@ -111,6 +111,10 @@ inline void PlainSetInteger(TQzVariant& V, int32_t X) {
   V.Kind = kVarInteger;
 }
 
+// CopyPlainToPlain of a text: the text as GetString gives it (its first 255 characters), into
+// Dst's own buffer. Out of the line of the hot paths, which it would crowd.
+[[gnu::noinline]] void CopyPlainText(const TQzVariant& Src, TQzVariant& Dst);
+
 // CopyToPlain from a plain source.
 VM_HOT void CopyPlainToPlain(const TQzVariant& Src, TQzVariant& Dst) {
   if (Src.Kind == kVarInteger) [[likely]] {
@@ -128,11 +132,7 @@ VM_HOT void CopyPlainToPlain(const TQzVariant& Src, TQzVariant& Dst) {
       Dst.FloatValue = Src.FloatValue;
       Dst.Kind = kVarFloat;
       break;
-    case kVarString:
-      // The text as GetString gives it (its first 255 characters), into Dst's own buffer.
-      Dst.StrValue.assign(Src.StrValue, 0, 255);
-      Dst.Kind = kVarString;
-      break;
+    case kVarString: CopyPlainText(Src, Dst); break;
     default: break;
   }
 }

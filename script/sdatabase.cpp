@@ -23,8 +23,18 @@ void BuiltinSinR() { PushFloat(static_cast<float>(std::sin(static_cast<long doub
 void BuiltinTan() { PushFloat(ScriptProfile().TanDegrees(PopFloat())); }
 void BuiltinTanR() { PushFloat(static_cast<float>(Tan(PopFloat()))); }
 void BuiltinIntToStr() { PushString(IntToStrShort(PopInt())); }
-void BuiltinStrToInt() { PushInt(StrToIntVal(PopString())); }
-void BuiltinStrToFloat() { PushFloat(StrToFloatVal(PopString())); }
+// strtoint and strtofloat read with the base library's readers, charged as a script value's
+// reading is.
+void BuiltinStrToInt() {
+  uint32_t work = 0;
+  PushInt(StrToIntVal(PopString(), work));
+  ChargeTextWork(work);
+}
+void BuiltinStrToFloat() {
+  uint32_t work = 0;
+  PushFloat(StrToFloatVal(PopString(), work));
+  ChargeTextWork(work);
+}
 void BuiltinFloatToStr() { PushString(ScriptProfile().FloatToStr(PopFloat())); }
 void BuiltinSqr() {
   const long double x = PopFloat();

@@ -56,7 +56,8 @@ int32_t FindFreeSlot(int32_t From, int32_t At) {
 // A float in an error text: 3 decimals and the closing bracket.
 std::string FloatText(float F) { return FloatToStrDigits(3, F) + ")"; }
 
-// MOVR into a variable and POPV: by the source's kind and the variable's current kind.
+// MOVR into a variable and POPV: by the source's kind and the variable's current kind. The source
+// is one of the interpreter's plain values.
 void StoreValue(const TQzVariant& Src, TQzVariant& Var) {
   const uint8_t vk = Var.Kind;
   switch (Src.Kind) {
@@ -78,10 +79,13 @@ void StoreValue(const TQzVariant& Src, TQzVariant& Var) {
       break;
     }
     case kVarString: {
+      if (vk == kVarString) {
+        Var.SetString(Src.StrValue);  // straight from the plain source, without a copy between
+        break;
+      }
       const std::string s = Src.GetString();
       if (vk == kVarInteger) ScriptError("I-011 : ERROR : Can't set an integer to a string-value! (" + s + ")");
       else if (vk == kVarFloat) ScriptError("I-011 : ERROR : Can't set a float to a string-value! (" + s + ")");
-      else if (vk == kVarString) Var.SetString(s);
       else if (vk == kVarRecord) ScriptError("I-011 : ERROR : Can't set a record to a string-value! (" + s + ")");
       break;
     }

@@ -274,7 +274,8 @@ inline TSVariable& BoundSlot(uint16_t N, int32_t After) {
 
 // A float in an error text: 3 decimals and the closing bracket.
 std::string FloatText(float F);
-// MOVR into a variable and POPV: by the source's kind and the variable's current kind.
+// MOVR into a variable and POPV: by the source's kind and the variable's current kind. Src is one of
+// the interpreter's plain values (the accumulator, the stack's).
 void StoreValue(const TQzVariant& Src, TQzVariant& Var);
 // MOV: the constant C of the type code into a variable, by the variable's current kind.
 void MoveConstant(TQzVariant& Var, uint8_t TypeCode, const TQzVariant& C);

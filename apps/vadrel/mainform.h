@@ -21,6 +21,8 @@
 #include "platform/glpanel.h"
 #include "platform/stringgrid.h"
 
+struct TScriptErrorReport;
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -186,8 +188,8 @@ class MainForm : public QWidget {
   void Bn_CompileScriptClick();
   // Compiles the editor's source into CodeStream; false (CodeStream empty) on an error.
   bool CompileScriptSource();
-  // Shows LastScriptError under its title (a plain text when none was reported), with `outcome` on
-  // a line of its own when not empty.
+  // Shows LastScriptError under its title (ScriptErrorTitle; a plain text when none was reported),
+  // with `outcome` on a line of its own when not empty.
   void ShowScriptError(const std::string& outcome);
   // "Load" and "Save" with their dialogs.
   void Bn_LoadScriptClick();
@@ -296,5 +298,9 @@ using appcommon::SetFileDialogRunner;
 // The registered "showmess" routine shows its argument in a modal box, which offers to stop the
 // script: the run then ends there.
 void ScriptShowMess(const std::string& text);
+
+// The title under which a script error shows: its own, or for the errors of the compiler's first
+// stage, which have none, its letter and code.
+std::string ScriptErrorTitle(const TScriptErrorReport& e);
 
 }  // namespace vadrel

@@ -52,8 +52,12 @@ void MainForm::Bn_LoadScriptClick() { scriptPage_->LoadClick(); }
 bool MainForm::SaveScriptTo(const std::string& path) { return scriptPage_->SaveTo(path); }
 bool MainForm::LoadScriptFrom(const std::string& path) { return scriptPage_->LoadFrom(path); }
 
-void MainForm::ShowScriptError(const std::string& outcome) {
+std::string ScriptErrorTitle(const TScriptErrorReport& e) {
   // The error's own title; the first stage's errors have none, so their code stands in for it.
+  return !e.Title.empty() ? e.Title : "Quillon-Compiler-Error (" + e.Message.substr(0, 1) + "-" + e.Code + ")";
+}
+
+void MainForm::ShowScriptError(const std::string& outcome) {
   const TScriptErrorReport& e = LastScriptError;
   if (e.Message.empty()) {
     // The flag was set without a report: there is no code or text to show.
@@ -61,9 +65,7 @@ void MainForm::ShowScriptError(const std::string& outcome) {
     platform::MessageBox("Vadrel", outcome.empty() ? text : text + "\n" + outcome);
     return;
   }
-  const std::string letter = e.Message.substr(0, 1);
-  const std::string title = !e.Title.empty() ? e.Title : "Quillon-Compiler-Error (" + letter + "-" + e.Code + ")";
-  platform::MessageBox(title, outcome.empty() ? e.Text : e.Text + "\n" + outcome);
+  platform::MessageBox(ScriptErrorTitle(e), outcome.empty() ? e.Text : e.Text + "\n" + outcome);
 }
 
 }  // namespace vadrel

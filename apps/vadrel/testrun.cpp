@@ -62,14 +62,21 @@ void MainForm::Bn_ExecuteScriptClick() {
   for (int k = 1; k <= 5; ++k) MeshPartTransforms[k] = TPlacement{};
   if (CodeStream.empty()) return;
   CopyPartMeshes();
+  LastScriptError = TScriptErrorReport();  // what the run reports, if anything
   const uint32_t start = platform::Ticks();
   std::string result;
   RunScript(reinterpret_cast<const uint8_t*>(CodeStream.data()), CodeStream.size(), true, result);
   Label27->setText(QString::number(static_cast<uint32_t>(platform::Ticks() - start)));
   // Shown for every result but "99", the box would call clean runs errors: a clean run's result is
   // whatever its accumulator last held ("0", a "showmess" text). Only the error flag or a refusal reports.
-  if (ScriptErrorFlag || result == "running already" || result == "NO DATA")
-    platform::MessageBox("", "Script Error at " + result);
+  if (ScriptErrorFlag || result == "running already" || result == "NO DATA") {
+    // The run's error follows as a compile error shows it, its title and its text: the result alone
+    // (an accumulator of 255 "x") says nothing of which error ended the run.
+    std::string text = "Script Error at " + result;
+    if (ScriptErrorFlag && !LastScriptError.Message.empty())
+      text += "\n" + ScriptErrorTitle(LastScriptError) + "\n" + LastScriptError.Text;
+    platform::MessageBox("", text);
+  }
   ScriptStackBase = 0;
 }
 

@@ -1,21 +1,48 @@
 #include "engine/base/scriptvalue.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "engine/base/maths.h"
 #include "engine/base/text.h"
 
 namespace {
-std::string CutShort(const std::string& s) { return s.size() > 255 ? s.substr(0, 255) : s; }
 std::string_view CutShortView(std::string_view s) { return s.substr(0, 255); }
 
 const TScriptTextReaders* g_readers = &kEngineScriptTextReaders;
+
+// A text read as a number through the readers in force, charged its work.
+int32_t ReadInt(std::string_view s) {
+  uint32_t work = 0;
+  const int32_t v = g_readers->ToInt(s, work);
+  ChargeTextWork(work);
+  return v;
+}
+float ReadFloat(std::string_view s) {
+  uint32_t work = 0;
+  const float v = g_readers->ToFloat(s, work);
+  ChargeTextWork(work);
+  return v;
+}
 }  // namespace
+
+int64_t ScriptChargedSteps = 0;
 
 const TScriptTextReaders kEngineScriptTextReaders = {StrToIntVal, StrToFloatVal};
 
 void SetScriptTextReaders(const TScriptTextReaders& Readers) { g_readers = &Readers; }
 const TScriptTextReaders& ScriptTextReaders() { return *g_readers; }
+
+void AssignShortText(std::string& Dst, std::string_view Src) {
+  size_t n = std::min<size_t>(Src.size(), 255);
+  Dst.resize(n);
+  // The length, opaque to the compiler, takes the C library's copy: for a length it knows to be
+  // short the compiler writes a copy in place that moves a text of 255 characters in half again
+  // the time, the most of a text's move.
+  __asm__("" : "+r"(n));
+  std::memmove(Dst.data(), Src.data(), n);
+}
 
 // ---- TQzVariant
 
@@ -24,7 +51,7 @@ int32_t TQzVariant::GetInteger() const {
     case kVarInteger:
     case kVarRecord: return IntValue;
     case kVarFloat: return RoundToInt(FloatValue);
-    case kVarString: return g_readers->ToInt(CutShortView(StrValue));
+    case kVarString: return ReadInt(CutShortView(StrValue));
     default: return 0;
   }
 }
@@ -39,7 +66,7 @@ float TQzVariant::GetFloat() const {
     case kVarInteger:
     case kVarRecord: return static_cast<float>(IntValue);
     case kVarFloat: return FloatValue;
-    case kVarString: return g_readers->ToFloat(CutShortView(StrValue));
+    case kVarString: return ReadFloat(CutShortView(StrValue));
     default: return 0.0f;
   }
 }
@@ -66,7 +93,7 @@ std::string TQzVariant::GetString() const {
 }
 
 void TQzVariant::SetString(const std::string& S) {
-  StrValue = CutShort(S);
+  AssignShortText(StrValue, S);
   Kind = kVarString;
 }
 
@@ -101,7 +128,7 @@ int32_t TQzVariantP::GetInteger() const {
   if (HostPtr == nullptr) return 0;
   if (int32_t* i = HostInt()) return *i;
   if (float* f = HostFloat()) return RoundToInt(*f);
-  if (ShortString<255>* t = HostText()) return g_readers->ToInt(t->str());
+  if (ShortString<255>* t = HostText()) return ReadInt(t->str());
   return 0;
 }
 
@@ -119,7 +146,7 @@ float TQzVariantP::GetFloat() const {
   if (HostPtr == nullptr) return 0.0f;
   if (int32_t* i = HostInt()) return static_cast<float>(*i);
   if (float* f = HostFloat()) return *f;
-  if (ShortString<255>* t = HostText()) return g_readers->ToFloat(t->str());
+  if (ShortString<255>* t = HostText()) return ReadFloat(t->str());
   return 0.0f;
 }
 
@@ -144,9 +171,9 @@ std::string TQzVariantP::GetString() const {
 void TQzVariantP::SetString(const std::string& S) {
   if (HostPtr == nullptr) return;
   if (int32_t* i = HostInt())
-    *i = g_readers->ToInt(S);
+    *i = ReadInt(S);
   else if (float* f = HostFloat())
-    *f = g_readers->ToFloat(S);
+    *f = ReadFloat(S);
   else if (ShortString<255>* t = HostText())
     t->assign(S);
 }

@@ -17,11 +17,21 @@ constexpr uint8_t kVarString = 2;
 constexpr uint8_t kVarRecord = 3;
 
 // How a script value reads a number text: its text as an integer (GetInteger, GetRecord, and a
-// text set into an integer or record host variable) and as a float. Neither reports an error.
+// text set into an integer or record host variable) and as a float. Neither reports an error;
+// each adds the work it did to Work, as StrToIntVal does (engine/base/text.h).
 struct TScriptTextReaders {
-  int32_t (*ToInt)(std::string_view S);
-  float (*ToFloat)(std::string_view S);
+  int32_t (*ToInt)(std::string_view S, uint32_t& Work);
+  float (*ToFloat)(std::string_view S, uint32_t& Work);
 };
+// Steps of the script interpreter's budget (script/interpreter.h) charged since the interpreter
+// last took them, which it counts to the instruction that ran and sets back to 0. A script value
+// that reads a text as a number charges a step for every kTextWorkPerStep of the reading's work
+// (a text of 255 digits takes about 64); the interpreter charges its own instructions' work here
+// too.
+constexpr uint32_t kTextWorkPerStep = 4;
+extern int64_t ScriptChargedSteps;
+// Charges a reading of a text as a number that did Work (a host routine's own reading).
+inline void ChargeTextWork(uint32_t Work) { ScriptChargedSteps += Work / kTextWorkPerStep; }
 // StrToIntVal and StrToFloatVal (engine/base/text.h): the readers in force until others are set.
 extern const TScriptTextReaders kEngineScriptTextReaders;
 // The readers every script value uses from now on (a program's script profile sets them).
@@ -82,6 +92,10 @@ class TQzVariantP : public TQzVariant {
   float* HostFloat() const;
   ShortString<255>* HostText() const;
 };
+
+// Dst := the first 255 characters of Src (another text, or Dst's own), in Dst's own buffer: a
+// script value's text as its setters and copies write it.
+void AssignShortText(std::string& Dst, std::string_view Src);
 
 // Copies Src into Dst through the operations of Src's kind. A plain Dst takes Src's kind; a
 // bound Dst keeps its own and converts. An unknown kind copies nothing.

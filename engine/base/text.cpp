@@ -219,30 +219,70 @@ FloatScan ScanFloat(std::string_view s) {
   return r;
 }
 
-// digits * 10^exponent in extended precision, rounded to a float.
-float DecimalValue(std::string_view digits, int32_t exponent, bool negative) {
-  if (digits.empty()) return 0.0f;
-  // "<digits>e<exponent>" is read as one number. The digits of a short string and an exponent fit
-  // a buffer on the stack; longer digits (never from a short string) go into a string.
-  char exponentText[16];
-  const auto exponentEnd = std::to_chars(exponentText, exponentText + sizeof(exponentText), exponent).ptr;
-  const size_t exponentLength = static_cast<size_t>(exponentEnd - exponentText);
-  char buffer[kShortMax + 1 + sizeof(exponentText)];
-  std::string longText;
-  char* text = buffer;
-  const size_t length = digits.size() + 1 + exponentLength;
-  if (length > sizeof(buffer)) {
-    longText.resize(length);
-    text = longText.data();
+// Powers of ten as a long double holds them exactly: 10^k = 2^k * 5^k, and 5^27 < 2^64.
+constexpr int32_t kExactPowers = 27;
+constexpr auto kPowersOfTen = [] {
+  std::array<long double, kExactPowers + 1> p{};
+  long double x = 1;
+  for (long double& q : p) {
+    q = x;
+    x *= 10;
   }
+  return p;
+}();
+
+// The long exact conversion of <digits>e<exponent>: its time grows with the digits and the
+// exponent.
+long double LongConversion(std::string_view digits, int64_t exponent) {
+  // "<digits>e<exponent>" is read as one number; the digits of a short string and an exponent fit
+  // the buffer.
+  char text[kShortMax + 1 + 24];
+  digits = Short(digits);
   std::memcpy(text, digits.data(), digits.size());
   text[digits.size()] = 'e';
-  std::memcpy(text + digits.size() + 1, exponentText, exponentLength);
+  const char* end = std::to_chars(text + digits.size() + 1, text + sizeof(text), exponent).ptr;
   long double v = 0;
-  const auto res = std::from_chars(text, text + length, v);
-  if (res.ec == std::errc::result_out_of_range) {
-    // The mantissa alone fits, so only the exponent can be out of range.
-    v = exponent > 0 ? std::numeric_limits<long double>::infinity() : 0.0L;
+  const auto res = std::from_chars(text, end, v);
+  // The mantissa alone fits, so only the exponent can be out of range.
+  if (res.ec == std::errc::result_out_of_range) v = exponent > 0 ? std::numeric_limits<long double>::infinity() : 0.0L;
+  return v;
+}
+
+// digits * 10^exponent in extended precision, rounded to a float: the value read exactly rounded
+// to a long double, then to a float. Where that value comes without the long conversion it is
+// found at once, and is the same:
+// - a value below 10^-46 gives a zero, as its long double lies below half the least float
+//   (2^-150, about 7e-46); a value of 10^39 or more gives an infinity, as its long double lies
+//   above the largest float by more than half its spacing;
+// - at most 19 significant digits (a whole number below 2^64, exact in a long double) times a
+//   power of ten a long double holds exactly: one multiplication or division, which rounds the
+//   exact value once (the power of ten above 10^27 that a value below 10^39 may need is taken
+//   into the whole number, still below 10^12 then).
+// Only what is left, a value within the floats' range of more digits or a smaller power of ten,
+// takes the long conversion; LongDigits then gives its significant digits (else 0).
+float DecimalValue(std::string_view digits, int32_t exponent, bool negative, uint32_t& LongDigits) {
+  LongDigits = 0;
+  if (digits.empty()) return 0.0f;
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) return negative ? -0.0f : 0.0f;
+  const size_t last = digits.find_last_not_of('0');
+  const std::string_view significant = digits.substr(first, last + 1 - first);
+  int64_t scale = int64_t(exponent) + int64_t(digits.size() - 1 - last);  // value = significant * 10^scale
+  const int64_t magnitude = scale + int64_t(significant.size()) - 1;      // 10^magnitude <= value
+  long double v;
+  if (magnitude < -46) {
+    v = 0;
+  } else if (magnitude > 38) {
+    v = std::numeric_limits<long double>::infinity();
+  } else if (significant.size() <= 19 && scale >= -kExactPowers) {
+    uint64_t whole = 0;
+    for (const char c : significant) whole = whole * 10 + uint64_t(c - '0');
+    for (; scale > kExactPowers; --scale) whole *= 10;
+    const long double w = static_cast<long double>(whole);
+    v = scale >= 0 ? w * kPowersOfTen[size_t(scale)] : w / kPowersOfTen[size_t(-scale)];
+  } else {
+    LongDigits = static_cast<uint32_t>(significant.size());
+    v = LongConversion(significant, scale);
   }
   const float f = static_cast<float>(v);
   return negative ? -f : f;
@@ -407,15 +447,32 @@ std::string FloatToStrExact(int32_t MinDigits, float X) {
 }
 
 int32_t StrToIntVal(std::string_view S) {
-  const IntScan r = ScanInt(Short(S), false);
+  uint32_t work = 0;
+  return StrToIntVal(S, work);
+}
+
+int32_t StrToIntVal(std::string_view S, uint32_t& Work) {
+  const std::string_view text = Short(S);
+  Work += static_cast<uint32_t>(text.size());
+  const IntScan r = ScanInt(text, false);
   if (r.whole) return SignedValue(r.magnitude, r.negative);
   return static_cast<int32_t>(r.magnitude);
 }
 
 float StrToFloatVal(std::string_view S) {
-  const FloatScan r = ScanFloat(Short(S));
-  if (r.whole) return DecimalValue(r.digits, r.validExponent - r.validDecimals, r.negative);
-  return DecimalValue(r.digits, 0, false);
+  uint32_t work = 0;
+  return StrToFloatVal(S, work);
+}
+
+float StrToFloatVal(std::string_view S, uint32_t& Work) {
+  const std::string_view text = Short(S);
+  const FloatScan r = ScanFloat(text);
+  uint32_t longDigits = 0;
+  const float f = r.whole ? DecimalValue(r.digits, r.validExponent - r.validDecimals, r.negative, longDigits)
+                          : DecimalValue(r.digits, 0, false, longDigits);
+  Work += static_cast<uint32_t>(text.size());
+  if (longDigits > 0) Work += kLongConversionWork + kLongDigitWork * longDigits;
+  return f;
 }
 
 int32_t ControlTextToInt(std::string_view S) {
@@ -429,8 +486,9 @@ namespace {
 // The leading number of a typed text rounded to a float; an infinity beyond the float range.
 float LeadingFloat(std::string_view S) {
   const FloatScan r = ScanFloat(Short(S));
+  uint32_t longDigits = 0;
   return DecimalValue(std::string_view(r.digits).substr(0, r.validDigits), r.validExponent - r.validDecimals,
-                      r.negative);
+                      r.negative, longDigits);
 }
 
 }  // namespace

@@ -82,6 +82,16 @@ int32_t StrToIntVal(std::string_view S);
 // rounded to a float; at the first character that does not fit, the digits read so far taken as
 // one whole number, without point, exponent or sign: "2.5x" gives 25. "" gives 0.
 float StrToFloatVal(std::string_view S);
+// The same readings adding their work to Work, for a caller that charges it (the script
+// interpreter counts its steps by it): in characters' worth, each about the time a reading takes
+// to pass a character. A reading passes the text's characters (at most 255). A float whose value
+// the reading cannot find at once (more than 19 significant digits, or a power of ten below
+// 10^-27, within the floats' range) takes the long exact conversion besides: kLongConversionWork
+// more, and kLongDigitWork per significant digit. Every other value comes in a bounded time.
+constexpr uint32_t kLongConversionWork = 256;
+constexpr uint32_t kLongDigitWork = 2;
+int32_t StrToIntVal(std::string_view S, uint32_t& Work);
+float StrToFloatVal(std::string_view S, uint32_t& Work);
 
 // ---- Numbers typed into the windows' controls: the longest valid number at the start of the
 // text, with its sign, point and exponent; the rest is ignored. Never an error; no number gives 0.

@@ -125,6 +125,36 @@ TEST(BuildingNumberReaders, ScriptStrToFloatReadsCommaPointUnderscoreAndDegrees)
   for (const Row& r : rows) EXPECT_EQ(ScriptStrToFloat(r.text), r.value) << "\"" << r.text << "\"";
 }
 
+// A text read as a number through the profile's readers is charged their work: the copy and its
+// rewriting pass the text (four times for an integer, three for a float) before the base
+// library's reading, and both count. SME of two texts of 241 digits (the zeros rewritten away
+// before the integer is read), and a float text of 238 digits read by a host routine; the CALC 7
+// after them runs only when the step limit holds their charge.
+TEST_F(BuildingScript, TextsReadAsNumbersAreChargedTheirCopyAndRewritingToo) {
+  const std::string digits = std::string(240, '0') + "1";
+  const std::string hard = "0," + std::string(238, '1');  // read with a point for the comma
+  const uint64_t smeSteps = 2 * ((4 * digits.size() + 1) / kTextWorkPerStep);
+  const uint64_t floatSteps =
+      (3 * hard.size() + hard.size() + kLongConversionWork + kLongDigitWork * 238) / kTextWorkPerStep;
+  const struct {
+    std::vector<std::string> lines;
+    uint64_t charge;  // of everything before the CALC 7
+    std::string before;
+  } rows[] = {
+      {{"SET A,B STRING", "MOV A '" + digits + "'", "MOVD A B", "SME A B", "CALC 7"}, 5 + smeSteps, "1"},
+      {{"@KEEPF", "PUSHVA '" + hard + "'", "CALLEXT KEEPF", "CALC 7"}, 1 + kScriptHostCallSteps + floatSteps, hard},
+  };
+  for (const auto& row : rows) {
+    const std::vector<uint8_t> image = Assemble(row.lines);
+    for (const uint64_t limit : {row.charge, row.charge + 1}) {
+      interpreter_test::SetStepLimit(limit);
+      Boxes().clear();
+      ScriptErrorFlag = false;
+      EXPECT_EQ(RunScript(image), limit > row.charge ? "7" : row.before) << row.charge << " at limit " << limit;
+    }
+  }
+}
+
 // Text values read as numbers through the profile's readers; the shared profile keeps the base
 // library's readers.
 // The shared profile's strict number words, each read from a view into a longer text: only the

@@ -797,15 +797,35 @@ TEST_F(Interpreter, ImageThatJumpsToItselfEndsAtTheStepBudget) {
   EXPECT_TRUE(Reports().empty());
 }
 
+// A host routine that takes a float, as a part's placement does.
+float g_takenFloat = 0;
+void TakeFloat() { g_takenFloat = PopFloat(); }
+
 // Each instruction is charged the steps of its work: a CALC one per operation (at least one), a
 // float remainder kScriptRemainderPassSteps more per pass of its subtraction, an image's CALC that
 // loads more operands than its operations read those beyond the first; SET and UNSET one per name
 // (at least one), in a procedure's closing UNSET and RET too, and a SET one more per 32 slots in
-// use its search for a free slot passes; CALLEXT kScriptHostCallSteps. The CALC 7 after them runs
-// only when the step limit holds their charge and its own step. Both ways of running an image
-// count alike.
+// use its search for a free slot passes, and a CALC a step per kScriptCalcTextCharsPerStep
+// characters of each text it loads, joins or compares; CALLEXT kScriptHostCallSteps; a text read as a number,
+// wherever it is read (SME, IF, INC, a MOVD into a host number, a host routine's argument,
+// strtoint and strtofloat), a step per kTextWorkPerStep characters and, for a float that takes the
+// long conversion, per kTextWorkPerStep of its work. The CALC 7 after them runs only when the
+// step limit holds their charge and its own step. Both ways of running an image count alike.
 TEST_F(Interpreter, EachInstructionIsChargedItsWork) {
   AddExtProc("count", Count, "", 0, 0);
+  AddExtProc("takefloat", TakeFloat, "", 1, 0);
+  int32_t host = 0;
+  AddExtVar("host", 0, &host);
+  // Two texts of 241 digits, and a float text of 230 digits whose value needs the long conversion.
+  const std::string digits = std::string(240, '0') + "1";
+  const std::string hard = std::string(230, '1') + "e-250";
+  const uint64_t digitSteps = digits.size() / kTextWorkPerStep;
+  const uint64_t hardSteps = (hard.size() + kLongConversionWork + kLongDigitWork * 230) / kTextWorkPerStep;
+  // ^HOST; SET A,B STRING; MOV A digits; MOVD A B: 4 steps
+  const auto withTexts = [&digits](std::vector<std::string> lines) {
+    lines.insert(lines.begin(), {"^HOST", "SET A,B STRING", "MOV A '" + digits + "'", "MOVD A B"});
+    return lines;
+  };
   const auto sum = [](int operations) {
     std::string s = "CALC 1";
     for (int k = 0; k < operations; ++k) s += "+1";
@@ -852,7 +872,7 @@ TEST_F(Interpreter, EachInstructionIsChargedItsWork) {
   struct Row {
     std::vector<uint8_t> image;
     uint64_t charge;     // of everything before the CALC 7
-    const char* before;  // the result while the CALC 7 is refused
+    std::string before;  // the result while the CALC 7 is refused
   };
   const uint64_t remainder = kScriptRemainderPassSteps;
   const Row rows[] = {
@@ -875,6 +895,24 @@ TEST_F(Interpreter, EachInstructionIsChargedItsWork) {
       {Assemble({"PROC P", "SET " + names(6) + " INTEGER", "UNSET " + names(6), "RET", "CALC 5", "CALL P", "CALC 7"}),
        16, "5"},
       {Assemble({"@COUNT", "CALC 5", "CALLEXT COUNT", "CALC 7"}), 1 + uint64_t(kScriptHostCallSteps), "5"},
+      {Assemble(withTexts({"SME A B", "CALC 7"})), 5 + 2 * digitSteps, "1"},
+      // (PROC P; RET before them: the IF's CALL P takes two steps)
+      {Assemble(withTexts({"PROC P", "RET", "MOVR A", "IF", "CALL P", "CALC 7"})), 9 + digitSteps, digits.c_str()},
+      {Assemble(withTexts({"PROC P", "RET", "MOVR A", "IFNT", "CALL P", "CALC 7"})), 7 + digitSteps, digits.c_str()},
+      {Assemble(withTexts({"PROC P", "RET", "CALC A", "BUFFC", "IF", "CALL P", "CALC 7"})),
+       10 + digits.size() / kScriptCalcTextCharsPerStep + digitSteps, digits.c_str()},
+      {Assemble(withTexts({"CALC 5", "INC A", "CALC 7"})), 6 + digitSteps, "5"},
+      // a CALC's texts: the two it loads, the join's 255 characters, the pair compared
+      {Assemble(withTexts({"CALC A+B", "CALC 7"})), 5 + 2 * (241 / kScriptCalcTextCharsPerStep) + 255 / kScriptCalcTextCharsPerStep,
+       (digits + digits).substr(0, 255)},
+      {Assemble(withTexts({"CALC A=B", "CALC 7"})), 5 + 3 * (241 / kScriptCalcTextCharsPerStep), "1"},
+      {Assemble(withTexts({"MOVD A HOST", "BUFFC", "MOVR HOST", "CALC 7"})), 7 + digitSteps, "1"},
+      {Assemble(withTexts({"@STRTOINT", "PUSHV A", "CALLEXT STRTOINT", "POP", "CALC 7"})),
+       6 + kScriptHostCallSteps + digitSteps, "1"},
+      {Assemble({"@STRTOFLOAT", "PUSHVA '" + hard + "'", "CALLEXT STRTOFLOAT", "POP", "CALC 7"}),
+       2 + kScriptHostCallSteps + hardSteps, "0.000"},
+      {Assemble({"@TAKEFLOAT", "PUSHVA '" + hard + "'", "CALLEXT TAKEFLOAT", "CALC 7"}),
+       1 + kScriptHostCallSteps + hardSteps, hard.c_str()},
   };
   for (const Row& row : rows) {
     for (const bool decoded : {false, true}) {
@@ -892,8 +930,16 @@ TEST_F(Interpreter, EachInstructionIsChargedItsWork) {
   }
 }
 
+// A host routine that takes a part and three floats, as a part's placement does.
+void TakePartAndThreeFloats() {
+  PopInt();
+  for (int k = 0; k < 3; ++k) g_takenFloat = PopFloat();
+}
+
 // The loops that froze an editor for minutes or hours, costly instructions run for ever: one CALC
-// of many text joins or float remainders, a SET and an UNSET of many names, a host routine called.
+// of many text joins or float remainders, a SET and an UNSET of many names, a host routine called,
+// texts of 241 digits compared by SME or set into a host integer, float texts of 235 characters
+// read by strtofloat or by a routine's arguments (far below the floats' range, and within it).
 // They stop at the step limit with its error, having taken no more laps than the limit holds at
 // their charge (counted by a host variable each lap raises; counting instructions, each took
 // more than ten times as many). At a tenth of the budget, which keeps the test short where the
@@ -903,7 +949,10 @@ TEST_F(Interpreter, EndlessLoopsOfCostlyInstructionsStopWithinTheirCharge) {
   interpreter_test::SetStepLimit(kLimit);
   static int32_t laps = 0;
   AddExtVar("laps", 0, &laps);
+  int32_t frame = 0;
+  AddExtVar("frame", 0, &frame);
   AddExtProc("count", Count, "", 0, 0);
+  AddExtProc("setrotation", TakePartAndThreeFloats, "", 4, 0);
   uint32_t passes = 0;
   long double rest = 0;
   ASSERT_TRUE(SubtractWhileAbove<long double>(170141183460469231731687303715884105728.0f,
@@ -932,15 +981,41 @@ TEST_F(Interpreter, EndlessLoopsOfCostlyInstructionsStopWithinTheirCharge) {
   }
   names255.U8(27).U16(256).U32(1);  // INC LAPS
   names255.U8(3).U32(lap);          // JUMP back
+  const std::string digits = "'" + std::string(240, '0') + "1'";
+  const uint64_t digitSteps = 241 / kTextWorkPerStep;
+  const std::string tiny = "'" + std::string(230, '1') + "e-4900'";
+  const std::string hard = "'" + std::string(230, '1') + "e-250'";
+  const uint64_t tinySteps = 236 / kTextWorkPerStep;
+  const uint64_t hardSteps = (235 + kLongConversionWork + kLongDigitWork * 230) / kTextWorkPerStep;
+  const auto lapOf = [](const std::string& statement, int times) {
+    std::string s = "  while 1=1 do begin";
+    for (int k = 0; k < times; ++k) s += " " + statement;
+    return s + " laps:=laps+1; end;";
+  };
   struct Row {
     std::vector<uint8_t> image;
     uint64_t charge;  // of the lap's costly instructions
   };
   const Row rows[] = {
+      {compiled({"definevar laps;", "var a,b:string;", "begin", "  a:=" + digits + "; b:=a;",
+                 lapOf("asm 'SME A B';'SME A B';'SME A B';'SME A B';'SME A B'; end;", 2), "end;"}),
+       10 * 2 * digitSteps},
+      {compiled({"definevar laps,frame;", "var s:string;", "begin", "  s:=" + digits + ";", lapOf("frame:=s;", 10),
+                 "end;"}),
+       10 * digitSteps},
+      {compiled({"definevar laps;", "defineproc strtofloat;", "var s:string; f:float;", "begin", "  s:=" + tiny + ";",
+                 lapOf("f:=strtofloat(s);", 1), "end;"}),
+       kScriptHostCallSteps + tinySteps},
+      {compiled({"definevar laps;", "defineproc strtofloat;", "var s:string; f:float;", "begin", "  s:=" + hard + ";",
+                 lapOf("f:=strtofloat(s);", 1), "end;"}),
+       kScriptHostCallSteps + hardSteps},
+      {compiled({"definevar laps;", "defineproc setrotation;", "var s:string;", "begin", "  s:=" + hard + ";",
+                 lapOf("setrotation(1,s,s,s);", 4), "end;"}),
+       4 * (kScriptHostCallSteps + 3 * hardSteps)},
       // 200 texts of 250 characters joined (each join cut to 255 characters)
       {compiled({"definevar laps;", "var s:string;", "begin", "  s:='" + std::string(250, 'x') + "';",
                  "  while 1=1 do begin s:=" + repeated("s", 200) + "; laps:=laps+1; end;", "end;"}),
-       199},
+       199 + 200 * (250 / kScriptCalcTextCharsPerStep) + 199 * (255 / kScriptCalcTextCharsPerStep)},
       // 120 float remainders, each subtracting through dozens of passes
       {compiled({"definevar laps;", "var f,g,h:float;", "begin", "  f:=170141183460469231731687303715884105728.0;",
                  "  g:=123456789012345678901.0;",
@@ -1126,6 +1201,24 @@ TEST_F(Interpreter, DecodedRunsMatchTheByteCodeAtEveryStepLimit) {
        "PROC Q", "SET D,E,F,G FLOAT", "UNSET D,E,F,G", "RET", "SET I INTEGER", "LABEL L", "CALC I", "PUSH",
        "BUFFC", "CALL P", "PUSH", "CALLEXT SHOWMESS", "CALL Q", "SET J,K INTEGER", "UNSET J,K", "INC I",
        "CALC I<3", "BUFFC", "IF", "JUMP L"},
+      // texts read as numbers, each charged as it is read: by SME alone and in a counting loop, by
+      // tests after a MOVR, a CALC and a POP (alone and closing runs), by INC, by MOVDs into a host
+      // integer (alone and in runs), and by host routines
+      {"PROC P", "RET", "SET T,U,V STRING", "SET I INTEGER", "MOV T '" + std::string(63, '0') + "3'",
+       "MOV U '" + std::string(60, '0') + "1'", "SME T U", "LABEL L", "INC I", "SME I T", "IF", "JUMP L", "MOVR U",
+       "IF", "CALL P", "MOVR U", "IFNT", "CALL P", "CALC T", "BUFFC", "IF", "CALL P", "CALC U", "PUSH", "BUFFC", "IF",
+       "CALL P", "POP", "BUFFC", "IFNT", "CALL P", "CALC T", "PUSH", "BUFFC", "IFNT", "CALL P", "POP", "BUFFC", "IF",
+       "CALL P", "MOV V '" + std::string(50, '0') + "7'", "INC V 2", "MOVR V"},
+      {"^LAP", "@STRTOFLOAT", "@STRTOINT", "PROC P", "RET", "SET T STRING", "SET K INTEGER",
+       "MOV T '" + std::string(62, '0') + "5'", "MOVD T LAP", "BUFFC", "CALC 9", "PUSH", "MOVD T LAP", "BUFFC", "POP",
+       "BUFFC", "IF", "CALL P", "MOVD T LAP", "LABEL L", "INC K", "MOVD T LAP", "BUFFC", "SME K LAP", "IF", "JUMP L",
+       "PUSHV T", "CALLEXT STRTOINT", "POP", "PUSHVA '" + std::string(30, '1') + "e-40'", "CALLEXT STRTOFLOAT", "POP"},
+      // CALCs of texts, charged for their loads, joins and comparisons as they run, in every run
+      // that starts with a CALC: each stops after its CALC
+      {"PROC Q", "POP", "RET", "SET S,T STRING", "MOV S '" + std::string(40, 'x') + "'", "CALC S+S", "MOVR +T",
+       "BUFFC", "CALC T+S", "MOVR +T", "CALC S+T", "PUSH", "BUFFC", "POP", "CALC T+S", "BUFFC", "PUSH", "CALL Q",
+       "CALC S+S", "PUSH", "BUFFC", "CALL Q", "SET U STRING", "CALC S+T", "UNSET U", "BUFFC", "CALC T+S", "BUFFC",
+       "PUSH", "POP", "BUFFC", "CALC T=S", "BUFFC", "MOVR T"},
       // errors inside runs: a number into a text, a variable gone, division by zero, a pop of the
       // empty stack after SET, a RET without a CALL after UNSET, a full stack
       {"SET T STRING", "SET I INTEGER", "CALC 1+2", "MOVR +I", "CALC I*2", "MOVR +T", "BUFFC", "MOVR I"},

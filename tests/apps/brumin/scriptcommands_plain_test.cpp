@@ -162,30 +162,8 @@ class BruminCommands : public ::testing::Test {
     return r.empty() ? std::string() : r.back().Message;
   }
 
-  // A straight road from x = 0 to x = 100 on z = 0, ten wide: nodes 1 (first) and 3 (third) at its
-  // ends, its geometry and the two end records of its curve.
-  static void StraightWay() {
-    TStoreWayEnd start = Cleared<TStoreWayEnd>(), end = Cleared<TStoreWayEnd>();
-    start.Left = {0, 0, -5};
-    start.Right = {0, 0, 5};
-    end.Left = {100, 0, -5};
-    end.Right = {100, 0, 5};
-    TStoreWayGeometry g = Cleared<TStoreWayGeometry>();
-    g.Ends[0] = 4;
-    g.Ends[1] = 5;
-    TStoreWay w = Cleared<TStoreWay>();
-    w.Geometry = 6;
-    w.NodeCount = 3;
-    w.Nodes[0] = 1;
-    w.Nodes[2] = 3;
-    ASSERT_EQ(Write(BuildingStore, Node({0, 0, 0}, 0, 0, 3, 0, 7)), 1u);
-    ASSERT_EQ(Write(BuildingStore, Node({50, 0, 0})), 2u);
-    ASSERT_EQ(Write(BuildingStore, Node({100, 0, 0}, 1, 0, 0, 0, 7)), 3u);
-    ASSERT_EQ(Write(BuildingStore, start), 4u);
-    ASSERT_EQ(Write(BuildingStore, end), 5u);
-    ASSERT_EQ(Write(BuildingStore, g), 6u);
-    ASSERT_EQ(Write(BuildingStore, w), 7u);
-  }
+  // A straight road from x = 0 to x = 100 on z = 0, ten wide (store_testing::WriteStraightWay).
+  static void StraightWay() { ASSERT_TRUE(store_testing::WriteStraightWay(BuildingStore)); }
 };
 
 TEST_F(BruminCommands, EveryCommandOfBothProgramsTakesAndLeavesWhatItsTableSays) {
@@ -360,6 +338,23 @@ TEST_F(BruminCommands, CMBezierWalksTheStoredWaysCurveFromEitherEnd) {
   ASSERT_TRUE(BuildingStore.StoreRewriteWay(w));
   Run({"begin", "CMBezier(1,2,30.0,1);", "end;"});
   EXPECT_EQ(CoordSlots[1].x, 0.0f);
+}
+
+// A point on a way's curve takes as long as a few host calls: CMBezier is charged the curve's
+// steps besides its call's, so that a loop of them stops at the step limit after no more laps than
+// the limit holds at both charges (at a tenth of the budget).
+TEST_F(BruminCommands, CMBezierIsChargedTheCurveItBuilds) {
+  StraightWay();
+  constexpr uint64_t kLimit = kScriptStepBudget / 10;
+  interpreter_test::SetStepLimit(kLimit);
+  result = 0;
+  Run({"begin", "ReadNode(1,1);", "ReadNode(3,2);", "while 1=1 do begin CMBezier(1,2,30.0,1); result:=result+1; end;",
+       "end;"});
+  interpreter_test::SetStepLimit(kScriptStepBudget);
+  EXPECT_EQ(LastError(), "I-022 : ERROR : Step limit reached");
+  EXPECT_NEAR(CoordSlots[1].x, 30.0f, 1e-3);
+  EXPECT_GT(result, 0);
+  EXPECT_LE(uint64_t(result), kLimit / uint64_t(kScriptHostCallSteps + kScriptCurvePointSteps));
 }
 
 TEST_F(BruminCommands, OrientObjPitchesThePartTheOtherWayRoundFromTheGame) {

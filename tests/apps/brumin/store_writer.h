@@ -44,4 +44,27 @@ inline TNodeRecord Node(TVector position, uint32_t prev1 = 0, uint32_t prev2 = 0
   return r;
 }
 
+// A straight road from x = 0 to x = 100 on z = 0, ten wide, into the empty store: nodes 1 (first)
+// and 3 (third) at its ends (node 2 the one between, linked to neither), the end records of its
+// curve (4 and 5), its geometry (6) and the way (7). False when a record took another index.
+inline bool WriteStraightWay(brumin::TRecordStore& s) {
+  using namespace brumin;
+  TStoreWayEnd start = Cleared<TStoreWayEnd>(), end = Cleared<TStoreWayEnd>();
+  start.Left = {0, 0, -5};
+  start.Right = {0, 0, 5};
+  end.Left = {100, 0, -5};
+  end.Right = {100, 0, 5};
+  TStoreWayGeometry g = Cleared<TStoreWayGeometry>();
+  g.Ends[0] = 4;
+  g.Ends[1] = 5;
+  TStoreWay w = Cleared<TStoreWay>();
+  w.Geometry = 6;
+  w.NodeCount = 3;
+  w.Nodes[0] = 1;
+  w.Nodes[2] = 3;
+  return Write(s, Node({0, 0, 0}, 0, 0, 3, 0, 7)) == 1 && Write(s, Node({50, 0, 0})) == 2 &&
+         Write(s, Node({100, 0, 0}, 1, 0, 0, 0, 7)) == 3 && Write(s, start) == 4 && Write(s, end) == 5 &&
+         Write(s, g) == 6 && Write(s, w) == 7;
+}
+
 }  // namespace store_testing

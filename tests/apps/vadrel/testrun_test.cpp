@@ -163,6 +163,40 @@ TEST_F(TestRun, ExecuteScriptRunsTheCompiledScriptAndReportsOnlyFailures) {
   });
 }
 
+// A run that ends in an error shows the result with the error's title and text, as a compile
+// error shows them: a loop that never ends (its accumulator a text of 240 "x"), a division by
+// zero. A refused image says only its result, though an error was shown before it.
+TEST_F(TestRun, ExecuteScriptNamesTheErrorThatEndedTheRun) {
+  RunForm([&](vadrel::MainForm& f) {
+    const struct {
+      std::vector<std::string> source;
+      std::string box;  // after "Script Error at "
+    } rows[] = {
+        {{"var s:string;", "begin", "  s:='" + std::string(240, 'x') + "';", "  asm 'LABEL L';'MOVR S';'JUMP L'; end;",
+          "end;"},
+         std::string(240, 'x') + "\nQuillon-Interpreter-Error (I-022) at position 260\nStep limit reached"},
+        {{"var i:integer;", "begin", "  i:=0;", "  i:=5/i;", "end;"},
+         "0\nQuillon-Interpreter-Error (I-007) at position 38\nDivision by Zero!"},
+    };
+    for (const auto& row : rows) {
+      Boxes().clear();
+      f.SetScriptLines(row.source);
+      f.Bn_CompileScript->click();
+      ASSERT_FALSE(f.CodeStream.empty());
+      f.ScriptSaved = true;
+      f.Bn_ExecuteScript->click();
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].first, "");
+      EXPECT_EQ(Boxes()[0].second, "Script Error at " + row.box);
+    }
+    Boxes().clear();
+    f.CodeStream = std::string(4, '\0');
+    f.Bn_ExecuteScript->click();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second, "Script Error at NO DATA");
+  });
+}
+
 // Parentheses, brackets and a constant's name inside a text reach the box as typed, and so do the
 // script's letters beyond ASCII (Windows-1252), also where their bytes happen to form UTF-8.
 TEST_F(TestRun, ExecuteScriptShowsTextsAsTyped) {

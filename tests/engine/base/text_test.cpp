@@ -379,6 +379,134 @@ TEST(LibTextNumber, StrToFloatValStopsAtABadCharacterWithTheDigitsAsOneNumber) {
   EXPECT_TRUE(std::signbit(StrToFloatVal("-0")));
 }
 
+// ---- The reading of a float text, against the long exact conversion it replaces where it can
+
+// <digits>e<exponent> read exactly and rounded to a long double, then to a float: what every
+// float text was read as before the quick ways were taken.
+float ExtendedThenFloat(const std::string& digits, int64_t exponent, bool negative) {
+  const std::string text = digits + "e" + std::to_string(exponent);
+  long double v = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc::result_out_of_range)
+    v = exponent > 0 ? std::numeric_limits<long double>::infinity() : 0.0L;
+  const float f = static_cast<float>(v);
+  return negative ? -f : f;
+}
+
+// The decimal digits of a whole number given in base 10^9, most significant first.
+std::string DecimalDigits(const std::vector<uint32_t>& limbs) {
+  std::string s = std::to_string(limbs.back());
+  for (size_t k = limbs.size() - 1; k-- > 0;) {
+    const std::string part = std::to_string(limbs[k]);
+    s += std::string(9 - part.size(), '0') + part;
+  }
+  return s;
+}
+
+// M * 2^E written exactly as <digits>e<exponent>: M times 2^E or 5^-E, in base 10^9.
+std::pair<std::string, int64_t> ExactDecimal(unsigned __int128 M, int32_t E) {
+  std::vector<uint32_t> limbs;
+  for (; M > 0; M /= 1000000000u) limbs.push_back(static_cast<uint32_t>(M % 1000000000u));
+  const uint32_t factor = E >= 0 ? 2 : 5;
+  for (int32_t k = 0; k < (E >= 0 ? E : -E); ++k) {
+    uint64_t carry = 0;
+    for (uint32_t& l : limbs) {
+      const uint64_t x = uint64_t(l) * factor + carry;
+      l = static_cast<uint32_t>(x % 1000000000u);
+      carry = x / 1000000000u;
+    }
+    if (carry > 0) limbs.push_back(static_cast<uint32_t>(carry));
+  }
+  return {DecimalDigits(limbs), E >= 0 ? 0 : E};
+}
+
+// A float text is read as its value rounded exactly to a long double and then to a float, the same
+// whether the reading takes the long exact conversion or finds the value at once (a zero or an
+// infinity far outside the floats' range, or a whole number of at most 19 digits times a power of
+// ten a long double holds exactly). Over random texts and the hard ones: the edges of those ways
+// (19 and 20 digits, powers 10^27 and 10^28 and their negatives, the ends of the floats' range),
+// the midpoints between neighbouring floats, normal and denormal, and the values just beside them
+// that round to a midpoint as a long double (where the two roundings part from one rounding to a
+// float), written exactly and cut to 17 to 25 digits; each with zeros around its digits, a point
+// inside them and either sign. Every reading is charged the long conversion's work exactly where
+// it takes it.
+TEST(LibTextNumber, FloatTextReadsAsItsValueRoundedToALongDoubleThenToAFloat) {
+  std::vector<std::pair<std::string, int64_t>> values;  // digits and exponent
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const auto randomDigits = [&next](size_t n) {
+    std::string d;
+    for (size_t k = 0; k < n; ++k) d += static_cast<char>('0' + next() % 10);
+    if (d[0] == '0') d[0] = '1';
+    return d;
+  };
+  for (int k = 0; k < 20000; ++k) {
+    const size_t n = k % 4 == 0 ? 1 + next() % 240 : 1 + next() % 24;
+    const int64_t magnitude = k % 16 == 0 ? int64_t(next() % 20000) - 10000 : int64_t(next() % 110) - 60;
+    values.emplace_back(randomDigits(n), magnitude - int64_t(n) + 1);
+  }
+  for (const size_t n : {18, 19, 20, 21})
+    for (int64_t scale = -30; scale <= 40; ++scale) values.emplace_back(randomDigits(n), scale);
+  for (const char* edge : {"1", "9999999999", "7006492321624085354618647916449580656401309709382578858785341419448955413429303",
+                           "3402823466385288598117041834845169254400", "34028235677973366163753939545", "1"})
+    for (int64_t scale = -90; scale <= 40; ++scale) values.emplace_back(edge, scale);
+  // Midpoints of floats and the long doubles beside them, by their bits: a float of significand F
+  // (24 bits) and binary exponent E has the neighbour (F + 1) * 2^E; their midpoint is
+  // (2F + 1) * 2^(E-1), and (2F + 1) * 2^40 -+ 1 times 2^(E-41) lie within a long double's
+  // rounding of it.
+  for (int k = 0; k < 600; ++k) {
+    const unsigned __int128 f = (k % 5 == 0) ? 1 + next() % (1u << 23) : (1u << 23) + next() % (1u << 23);
+    const int32_t e = k % 5 == 0 ? -149 : int32_t(next() % 250) - 149 - 23;
+    const unsigned __int128 mid = 2 * f + 1;
+    const std::pair<unsigned __int128, int32_t> forms[] = {
+        {mid, e - 1}, {(mid << 40) - 1, e - 41}, {(mid << 40) + 1, e - 41}, {(mid << 39) - 1, e - 40}};
+    for (const auto& [m, x] : forms) {
+      const auto [digits, exponent] = ExactDecimal(m, x);
+      values.emplace_back(digits, exponent);
+      for (const size_t cut : {17, 18, 19, 20, 25})
+        if (cut < digits.size()) values.emplace_back(digits.substr(0, cut), exponent + int64_t(digits.size() - cut));
+    }
+  }
+  size_t longReadings = 0;
+  for (size_t k = 0; k < values.size(); ++k) {
+    const auto& [digits, exponent] = values[k];
+    const bool negative = k % 3 == 1;
+    // Zeros before and after the digits, or a point inside them, change the text but not the value.
+    std::string mantissa = digits;
+    int64_t written = exponent;
+    if (k % 7 == 2) mantissa = "000" + mantissa + "00", written -= 2;
+    if (k % 5 == 3 && mantissa.size() > 1) {
+      const size_t point = 1 + k % (mantissa.size() - 1);
+      written += int64_t(mantissa.size() - point);
+      mantissa.insert(point, ".");
+    }
+    const std::string text = (negative ? "-" : "") + mantissa + "e" + std::to_string(written);
+    if (text.size() > 255) continue;
+    const float expected = ExtendedThenFloat(digits, exponent, negative);
+    uint32_t work = 0;
+    const float read = StrToFloatVal(text, work);
+    ASSERT_EQ(std::memcmp(&read, &expected, 4), 0) << text << ": " << read << " where " << expected;
+    EXPECT_EQ(ControlTextToFloat(text), std::isinf(expected) ? std::copysign(FLT_MAX, expected) : expected) << text;
+    // The long conversion's work, where it is taken: within the floats' range, more than 19
+    // significant digits or a power below 10^-27.
+    const size_t first = digits.find_first_not_of('0');
+    const size_t last = digits.find_last_not_of('0');
+    const int64_t n = int64_t(last - first + 1);
+    const int64_t scale = exponent + int64_t(digits.size() - 1 - last);
+    const bool inRange = scale + n - 1 >= -46 && scale + n - 1 <= 38;
+    const bool isLong = inRange && (n > 19 || scale < -27);
+    longReadings += isLong;
+    EXPECT_EQ(work, text.size() + (isLong ? kLongConversionWork + kLongDigitWork * uint32_t(n) : 0)) << text;
+  }
+  // Both ways were taken many times.
+  EXPECT_GT(longReadings, values.size() / 10);
+  EXPECT_LT(longReadings, values.size() * 9 / 10);
+}
+
 TEST(LibControlText, IntegerIsTheSignedValueOfTheLeadingNumber) {
   struct Case {
     const char* text;
