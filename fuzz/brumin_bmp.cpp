@@ -7,6 +7,7 @@
 
 #include "apps/brumin/textures.h"
 #include "engine/base/worldstate.h"
+#include "engine/files/bmp.h"
 #include "engine/render/graphics.h"
 #include "fuzz/file_host.h"
 
@@ -45,14 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_files::WriteInput("gfx/FUZZ.BMP", data, size);
   g_uploads = 0;
   int loaded = 0;
-  // A bitmap with a side under 4 draws the placeholder, whose pixels are not the input's.
-  const auto side = [&](size_t at) {
-    if (at + 4 > size) return 0;
-    const uint32_t u = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
-                       static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
-    return static_cast<int32_t>(u);
+  // A bitmap outside the texture format (its sides powers of two up to the reader's bound, 24 bits
+  // a pixel) or with a side under 4 draws the placeholder, whose pixels are not the input's; a
+  // header cut short reads as zeros there.
+  const auto field = [&](size_t at, size_t bytes) {
+    uint32_t u = 0;
+    for (size_t i = 0; i < bytes; ++i) u |= static_cast<uint32_t>(at + i < size ? data[at + i] : 0) << (8 * i);
+    return u;
   };
-  const bool placeholder = side(18) < 4 || side(22) < 4;
+  const auto sideInFormat = [](int32_t side) {
+    return side >= 4 && side <= kBmpMaxSide && (side & (side - 1)) == 0;
+  };
+  const bool placeholder = !sideInFormat(static_cast<int32_t>(field(18, 4))) ||
+                           !sideInFormat(static_cast<int32_t>(field(22, 4))) || field(28, 2) != 24;
   for (bool alpha : {false, true}) {
     const uint16_t slot = brumin::LoadTextureByName(alpha ? "fuzz.bmp" : "FUZZ.BMP", alpha);
     Check(brumin::MeshTextureCount == (alpha ? 2 : 1), "each name takes a slot");
