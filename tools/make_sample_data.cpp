@@ -196,9 +196,11 @@ bool AddMissingSampleData(const fs::path& root, int& added, int& kept, std::stri
 int main(int argc, char** argv) {
   const bool corpus = argc == 4 && std::string(argv[2]) == "--fuzz-corpus";
   const bool onlyMissing = argc == 3 && std::string(argv[2]) == "--only-missing";
-  // A folder argument that starts with '-' is an option mistyped (or --help), not a folder to fill.
-  const bool optionAsFolder = (argc >= 2 && argv[1][0] == '-') || (corpus && argv[3][0] == '-');
-  if ((argc != 2 && !corpus && !onlyMissing) || optionAsFolder) {
+  // A folder argument that starts with '-' is an option mistyped (or --help), not a folder to fill;
+  // an empty one (an unset variable in a script) names no folder, not the current one.
+  const auto notAFolder = [](const char* arg) { return arg[0] == '-' || arg[0] == '\0'; };
+  const bool badFolder = (argc >= 2 && notAFolder(argv[1])) || (corpus && notAFolder(argv[3]));
+  if ((argc != 2 && !corpus && !onlyMissing) || badFolder) {
     std::fprintf(stderr, "usage: make_sample_data <folder> [--only-missing | --fuzz-corpus <corpus folder>]\n");
     return 2;
   }

@@ -37,15 +37,24 @@ std::string EveryByte() {
 }
 
 // Every byte has its character, which gives the byte back; the code page's own 0x80..0x9F are its
-// signs (the euro sign, quotes), not control characters; a character it lacks becomes '?'.
+// signs (the euro sign, quotes), not control characters, but for the five bytes it leaves free,
+// which stand for the control characters of their number; a character it lacks becomes '?'.
 TEST(WinText, EveryByteHasItsCharacterAndSurvivesARoundTrip) {
+  // Windows-1252 from 0x80 to 0x9F.
+  const char16_t high[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
+      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
+  };
   const std::string all = EveryByte();
   const QString chars = FromWinText(all);
   ASSERT_EQ(chars.size(), 256);
   for (int b = 0; b < 256; ++b) {
     SCOPED_TRACE(b);
-    const char16_t expected = b >= 0x80 && b < 0xA0 ? platform::WinCharOf(static_cast<uint8_t>(b)) : char16_t(b);
+    const char16_t expected = b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b);
     EXPECT_EQ(chars[b].unicode(), expected);
+    EXPECT_EQ(platform::WinCharOf(static_cast<uint8_t>(b)), expected);
   }
   EXPECT_EQ(ToWinText(chars), all);
   EXPECT_EQ(FromWinText("\x80 \x84 \x93 \xE4 \xB0"), U("\xe2\x82\xac \xe2\x80\x9e \xe2\x80\x9c \xc3\xa4 \xc2\xb0"));

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -13,7 +12,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "apps/common/names.h"
@@ -22,8 +20,6 @@
 #include "tests/support/test_support.h"
 
 namespace editor_fields {
-
-using TBoxes = std::vector<std::pair<std::string, std::string>>;
 
 // A program's form as the shared bodies drive it.
 struct TFieldsForm {
@@ -35,7 +31,7 @@ struct TFieldsForm {
   const appcommon::TNameTable* Names = nullptr;  // the form's name per language
   QAbstractButton* Save = nullptr;
   QAbstractButton* LoadIt = nullptr;
-  TBoxes* Boxes = nullptr;  // the boxes the form showed
+  editor_test::TBoxes* Boxes = nullptr;  // the boxes the form showed
   // Selects the list item of a file in the work folder and clicks "Load it".
   std::function<void(const std::string& file)> LoadFromTheList;
 };
@@ -61,15 +57,6 @@ TSavedNames SavedNamesOf(const Info& info, const std::string& head) {
 
 inline bool SameEntry(const TLanguageName& a, const TLanguageName& b) {
   return a.Language.str() == b.Language.str() && a.Name.str() == b.Name.str();
-}
-
-// Picks the language `name` as the author does: with the mouse, in the list's popup.
-inline void PickLanguage(QComboBox* c, const QString& name) {
-  c->showPopup();
-  QAbstractItemView* view = c->view();
-  const QModelIndex item = view->model()->index(c->findText(name), 0);
-  ASSERT_TRUE(item.isValid()) << name.toStdString();
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
 }
 
 // Expects the document at `path` saved with the entry of `language` named `name` (and, where
@@ -106,7 +93,7 @@ inline void ExpectAShowEventKeepsThePickedLanguage(const TFieldsForm& f, const s
   const TSavedNames before = read(path);
   f.LoadFromTheList(file);
   ASSERT_EQ(f.Language->currentText(), "Deutsch");
-  PickLanguage(f.Language, "English");
+  editor_test::PickWithTheMouse(f.Language, "English");
   ASSERT_EQ(f.Language->currentText(), "English");
   ASSERT_EQ(f.Name->text(), englishName);
   const appcommon::TNameTable names = *f.Names;
@@ -137,7 +124,7 @@ inline void ExpectANameForALanguageWithoutAFreeEntryIsRefusedWithANote(const TFi
   ASSERT_EQ(loaded.Names[19].Language.str(), "Deutsch");
   f.LoadFromTheList(file);
   ASSERT_TRUE(f.Boxes->empty());
-  PickLanguage(f.Language, "English");
+  editor_test::PickWithTheMouse(f.Language, "English");
   ASSERT_EQ(f.Language->currentText(), "English");
   EXPECT_EQ(f.Name->text(), "");
   const QString note = "No name entry is left for English: the 20 entries hold the names of other languages.";
@@ -155,13 +142,13 @@ inline void ExpectANameForALanguageWithoutAFreeEntryIsRefusedWithANote(const TFi
   EXPECT_TRUE(f.Boxes->empty());
   ExpectSavedWithTheName(read, path, loaded, "Deutsch", "Kiste");
 
-  PickLanguage(f.Language, "Deutsch");
+  editor_test::PickWithTheMouse(f.Language, "Deutsch");
   EXPECT_EQ(f.Name->text(), "Kiste");
   QTest::keyClick(f.Name, Qt::Key_End);
   QTest::keyClicks(f.Name, " 2");
   EXPECT_EQ(f.Name->text(), "Kiste 2");
   EXPECT_FALSE(editor_test::FieldNote(f.Name)->isVisible());
-  PickLanguage(f.Language, "English");
+  editor_test::PickWithTheMouse(f.Language, "English");
   EXPECT_EQ(f.Name->text(), "");
   QTest::mouseClick(f.Save, Qt::LeftButton);
   EXPECT_TRUE(f.Boxes->empty());

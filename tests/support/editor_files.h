@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,7 +20,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "apps/common/filedialog.h"
@@ -31,8 +29,6 @@
 #include "tests/support/test_support.h"
 
 namespace editor_files {
-
-using TBoxes = std::vector<std::pair<std::string, std::string>>;  // caption, text: as the author reads them
 
 // A document file as the cases write it: the sample document of the editor with the head given
 // and, where set, the script it names, its names and a whole number the window shows in a field.
@@ -71,7 +67,7 @@ struct TEditorFiles {
   std::function<std::vector<std::string>(Form&)> Shown;
   // Starts the window, runs the body once from its main loop and closes it.
   std::function<void(const std::function<void(Form&)>&)> Run;
-  TBoxes& (*Boxes)();
+  editor_test::TBoxes& (*Boxes)();
 };
 
 inline QString U(const std::string& utf8) {
@@ -234,17 +230,6 @@ void ExpectARefusedOpenKeepsTheCaptionAndTheSaveTarget(const TEditorFiles<Form>&
     EXPECT_EQ(ReadFileBytes(e.Work + file), spoilt[file]) << file;
 }
 
-// Picks the item `name` of a list as an author does, with the mouse in the list's popup (the
-// building editor's language list takes no keys).
-inline void PickWithTheMouse(QComboBox* list, const QString& name) {
-  list->showPopup();
-  QAbstractItemView* view = list->view();
-  const QModelIndex item = view->model()->index(list->findText(name), 0);
-  ASSERT_TRUE(item.isValid()) << name.toStdString();
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
-  ASSERT_EQ(list->currentText(), name);
-}
-
 // A language file named with a letter beyond ASCII ("Français.lgd", UTF-8 on the disk) names its
 // language as the records keep texts (Windows-1252): the list shows it as the disk spells it, the
 // entry a document keeps under "Fran\xE7ais" shows and takes the name typed, and the file saves
@@ -269,7 +254,7 @@ void ExpectALanguageNamedBeyondAsciiFindsItsEntries(const TEditorFiles<Form>& e,
     EXPECT_EQ(listed, QStringList({"Deutsch", "English", U("Fran\xC3\xA7" "ais"), U("\xE2\x82\xACuro")}));
     LoadItFromTheList(f.*e.Items, f.*e.LoadIt, "autobus" + e.Extension);
     EXPECT_TRUE(e.Boxes().empty());
-    PickWithTheMouse(language, U("Fran\xC3\xA7" "ais"));
+    editor_test::PickWithTheMouse(language, U("Fran\xC3\xA7" "ais"));
     QLineEdit* name = f.*e.Name;
     EXPECT_EQ(name->text(), U("Autobus \xC3\xA9t\xC3\xA9"));
     name->setFocus();

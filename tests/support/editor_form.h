@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <ostream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "apps/common/controls.h"
@@ -34,6 +37,9 @@
 #include "tests/support/test_support.h"
 
 namespace editor_test {
+
+// The boxes a form showed: caption and text of each, as the author reads them.
+using TBoxes = std::vector<std::pair<std::string, std::string>>;
 
 // A start-up that stopped leaves its window visible without frames, and closing the window is the
 // end of the program (the application quits when its last window closes).
@@ -98,6 +104,17 @@ inline void ClickWithDialogAnswer(QAbstractButton* button, const std::string& fi
   });
   button->click();
   appcommon::SetFileDialogRunner(nullptr);
+}
+
+// Picks the item `name` of a list as an author does, with the mouse in the list's popup (the
+// building editor's language list takes no keys).
+inline void PickWithTheMouse(QComboBox* list, const QString& name) {
+  list->showPopup();
+  QAbstractItemView* view = list->view();
+  const QModelIndex item = view->model()->index(list->findText(name), 0);
+  ASSERT_TRUE(item.isValid()) << name.toStdString();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+  ASSERT_EQ(list->currentText(), name);
 }
 
 // Every entry under `folder` with its size and the time of its last change, in a fixed order: two

@@ -5,7 +5,7 @@
 # house, the bus, a mesh) and a dangling link in a file's place stay as they are through two more
 # starts (brumin's and vadrel's), while a removed file and a removed folder come back. A file in
 # the place of a folder stops the step with a message and stays. A run without the option writes
-# everything afresh. An option where the folder belongs gets the usage line.
+# everything afresh. An option or an empty argument where a folder belongs gets the usage line.
 set -eu
 generator="$1"
 fails=0
@@ -63,19 +63,24 @@ esac
 [ "$(cat "$tmp/blocked/gfx_hi")" = "not a folder" ] || fail "the file in the folder's place changed"
 [ -z "$(find "$tmp/blocked" -name '.make_sample_data*')" ] || fail "the failed step left its work folder"
 
-# An option where the folder belongs gets the usage and writes nothing.
-for args in "--help" "-h" "--only-missing" "$tmp/corpus-base --fuzz-corpus --help"; do
+# An option where a folder belongs, or an empty folder (an unset variable in a script), gets the
+# usage and writes nothing: the current folder, where the folders named here would be, stays
+# empty. Each row is the arguments as the shell quotes them.
+mkdir "$tmp/here"
+for args in "--help" "-h" "--only-missing" "base --fuzz-corpus --help" \
+            "''" "'' --only-missing" "'' --fuzz-corpus corpus" "base --fuzz-corpus ''"; do
   status=0
-  # shellcheck disable=SC2086
-  err=$(cd "$tmp" && "$generator" $args 2>&1 >/dev/null) || status=$?
+  err=$(cd "$tmp/here" && eval "set -- $args" && "$generator" "$@" 2>&1 >/dev/null) || status=$?
   [ "$status" -eq 2 ] || fail "make_sample_data $args gave status $status"
   case "$err" in
     *usage:*) ;;
     *) fail "make_sample_data $args does not say its usage: $err" ;;
   esac
+  if [ -n "$(ls -A "$tmp/here")" ]; then
+    fail "make_sample_data $args wrote: $(ls -A "$tmp/here" | tr "\n" " ")"
+    rm -rf "$tmp/here" && mkdir "$tmp/here"
+  fi
 done
-[ ! -e "$tmp/--help" ] && [ ! -e "$tmp/-h" ] && [ ! -e "$tmp/--only-missing" ] && [ ! -e "$tmp/corpus-base" ] ||
-  fail "an option where the folder belongs was taken for a folder"
 
 # Without the option every file is written afresh: the way to the generator's own sample again.
 "$generator" "$tmp/sample" >/dev/null 2>&1

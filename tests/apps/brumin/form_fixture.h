@@ -20,8 +20,8 @@
 
 namespace brumin_test {
 
-inline std::vector<std::pair<std::string, std::string>>& Boxes() {
-  static std::vector<std::pair<std::string, std::string>> boxes;
+inline editor_test::TBoxes& Boxes() {
+  static editor_test::TBoxes boxes;
   return boxes;
 }
 

@@ -486,9 +486,10 @@ TEST_F(BruminMeshes, Msh2LoadKeepsNothingOfTheLoadBeforeIt) {
   }
 }
 
-// A missing "*.msh2" file reads "NoMesh.msh2" from the same folder, and one of no known version
-// keeps no polygon: each with the loader's warnings and a text for the author that says what the
-// row shows. Without a stand-in it can read, the row shows no mesh. An empty name names no mesh.
+// A missing "*.msh2" file (the extension in any case) reads "NoMesh.msh2" from the same folder, and
+// one of no known version keeps no polygon: each with the loader's warnings and a text for the
+// author that says what the row shows. Without a stand-in it can read, the row shows no mesh. An
+// empty name names no mesh.
 TEST_F(BruminMeshes, Msh2ThatDoesNotLoadAsItIsGivesTheAuthorsText) {
   MeshFile odd;
   odd.magic = "QZ 3D Mesh 9.9";
@@ -512,6 +513,8 @@ TEST_F(BruminMeshes, Msh2ThatDoesNotLoadAsItIsGivesTheAuthorsText) {
        {goneWarning, "ERROR: buildings/NoMesh.msh2 NOT EXISTS!!"}},
       {"gone.msh2", kOdd, gone + standIn + version + ": its row shows no mesh.", 1, 0,
        {goneWarning, "Unknown mesh-Version: NoMesh.msh2"}},
+      {"gone.MSH2", kWhole, "The mesh file buildings/gone.MSH2 was not found: NoMesh.msh2 is shown in its place.", 5, 4,
+       {"ERROR: buildings/gone.MSH2 NOT EXISTS!!"}},
       {"odd.msh2", kWhole, "The mesh file buildings/odd.msh2 " + version + ": its row shows no polygon.", 1, 0,
        {"Unknown mesh-Version: odd.msh2"}},
       {"", kWhole, "", 0, 0, {}},
