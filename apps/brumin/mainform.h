@@ -90,6 +90,8 @@ class MainForm : public QWidget {
   // ---- Handlers of the pages.
   // Rebuilds the preview (nodes, way strip, meshes) from the pages; runs at every page change.
   void NotebookChange();
+  // Shows in a box the rows' mesh problems the last rebuilds found that the author was not told yet.
+  void TellMeshProblems();
   bool SGrid_WaysSelectCell(int col, int row) const;
   // True when a typed character may go into the ways grid.
   static bool SGrid_WaysKeyPress(QChar key);
@@ -252,6 +254,10 @@ class MainForm : public QWidget {
   appcommon::TRecordFileRules recordFileRules(size_t capacity, bool inWorkFolder) const;
 
   std::unique_ptr<appcommon::TScriptPage> scriptPage_;
+  // Per Near row (1..10), the problem of its mesh file the author was last told ("" for none), and
+  // the problems found since that no box has shown yet.
+  std::array<std::string, 11> toldMeshProblems_;
+  std::string untoldMeshProblems_;
   bool terminated_ = false;
   int failedStep_ = 0;
   unsigned long frames_ = 0;
