@@ -206,7 +206,6 @@ void MainForm::NotebookChange() {
   BuildPreviewNodes(rows, way, PreviewNodes, WayPreview);
 
   // The Near rows' meshes; a block whose row is off keeps its mesh but is not drawn.
-  PreviewMeshProblems.clear();
   for (int k = 1; k <= 10; ++k) {
     TPreviewBlock& block = (*PreviewBlocks)[static_cast<size_t>(k)];
     std::string& told = toldMeshProblems_[static_cast<size_t>(k)];
@@ -216,7 +215,6 @@ void MainForm::NotebookChange() {
       continue;
     }
     const std::string problem = LoadMeshFile(block.Mesh, MeshFileToLoad(CellText(SGrid_Meshes, 1, k)));
-    if (!problem.empty()) PreviewMeshProblems += (PreviewMeshProblems.empty() ? "" : "\n") + problem;
     if (!problem.empty() && problem != told)
       untoldMeshProblems_ += (untoldMeshProblems_.empty() ? "" : "\n") + problem;
     told = problem;
