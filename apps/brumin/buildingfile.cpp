@@ -309,12 +309,13 @@ bool MainForm::LoadBuildingInfo(const std::string& FileName) {
   }
   setWindowTitle(platform::FromShownText(BuildingCaption(FileName)));
   RecordToControls(load.Info);
-  scriptPage_->SetLines(ScriptSourceLines(load.Script.Source));
-  CodeStream.assign(load.Script.Code.begin(), load.Script.Code.end());
-  ScriptErrorFlag = false;  // the new image runs, whatever the last one did
-  // The preview is rebuilt as on a page change.
+  // The new image runs, whatever the last one did.
+  scriptPage_->Replace(ScriptSourceLines(load.Script.Source),
+                       std::string(load.Script.Code.begin(), load.Script.Code.end()), !ScriptFileName.empty(),
+                       load.ScriptProblem.empty() ? DiskNameOfWinText(ScriptFileName) : std::string());
+  // The preview is rebuilt as on a page change, and every mesh problem of the new building is told.
+  toldMeshProblems_.fill(std::string());
   NotebookChange();
-  ScriptSaved = !ScriptFileName.empty();
   CB_LanguageChange();
   if (!load.ScriptProblem.empty()) {
     const std::string text = EmptyScriptText(load.ScriptProblem, "building");
@@ -323,8 +324,7 @@ bool MainForm::LoadBuildingInfo(const std::string& FileName) {
   }
   // A mesh file that is missing or cut leaves only its row without a mesh; stopping the load
   // there would cost the author the rest of the building, which is whole.
-  // The mesh loader's texts name the files as the disk spells them.
-  if (!PreviewMeshProblems.empty()) platform::MessageBox("Brumin", platform::DiskText(PreviewMeshProblems));
+  TellMeshProblems();
   return true;
 }
 

@@ -21,6 +21,7 @@
 #include "apps/common/filedialog.h"
 #include "apps/common/wintext.h"
 #include "engine/base/text.h"
+#include "platform/platform.h"
 
 namespace brumin {
 
@@ -88,7 +89,10 @@ QString OneDecimal(float v) { return appcommon::FromWinText(FloatToStrDigits(1, 
 }  // namespace
 
 void MainForm::connectPages() {
-  connect(Notebook, &QTabWidget::currentChanged, this, [this](int) { NotebookChange(); });
+  connect(Notebook, &QTabWidget::currentChanged, this, [this](int) {
+    NotebookChange();
+    TellMeshProblems();
+  });
 
   // The name per language; the language is chosen with the mouse only.
   new KeyGate(CB_Language, [](QKeyEvent*) { return false; });
@@ -149,6 +153,8 @@ void MainForm::SGrid_MeshesDblClick() {
   path = appcommon::DiskNameOf(chosen);
   SGrid_Meshes->setCell(1, row, "'" + QFileInfo(chosen).fileName() + "'");
   MeshRowBoxes[static_cast<size_t>(row)]->setChecked(true);
+  // A file picked again is told again at the next page change, as a load would tell it.
+  if (row <= 10) toldMeshProblems_[static_cast<size_t>(row)].clear();
 }
 
 // ---- Sound page
@@ -200,17 +206,30 @@ void MainForm::NotebookChange() {
   BuildPreviewNodes(rows, way, PreviewNodes, WayPreview);
 
   // The Near rows' meshes; a block whose row is off keeps its mesh but is not drawn.
-  PreviewMeshProblems.clear();
   for (int k = 1; k <= 10; ++k) {
     TPreviewBlock& block = (*PreviewBlocks)[static_cast<size_t>(k)];
+    std::string& told = toldMeshProblems_[static_cast<size_t>(k)];
     block.Loaded = MeshRowBoxes[static_cast<size_t>(k)]->isChecked();
-    if (!block.Loaded) continue;
+    if (!block.Loaded) {
+      told.clear();
+      continue;
+    }
     const std::string problem = LoadMeshFile(block.Mesh, MeshFileToLoad(CellText(SGrid_Meshes, 1, k)));
-    if (!problem.empty()) PreviewMeshProblems += (PreviewMeshProblems.empty() ? "" : "\n") + problem;
+    if (!problem.empty() && problem != told)
+      untoldMeshProblems_ += (untoldMeshProblems_.empty() ? "" : "\n") + problem;
+    told = problem;
     block.RowPlacement = {CellFloat(SGrid_Meshes, 2, k), CellFloat(SGrid_Meshes, 3, k), CellFloat(SGrid_Meshes, 4, k),
                           CellFloat(SGrid_Meshes, 5, k), CellFloat(SGrid_Meshes, 6, k), CellFloat(SGrid_Meshes, 7, k)};
     block.ScriptPlacement = {};
   }
+}
+
+void MainForm::TellMeshProblems() {
+  // A mesh picked or checked by hand is told as a load tells it, in the same box; a page change
+  // that finds a row as it was last told says nothing again.
+  // The mesh loader's texts name the files as the disk spells them.
+  if (!untoldMeshProblems_.empty()) platform::MessageBox("Brumin", platform::DiskText(untoldMeshProblems_));
+  untoldMeshProblems_.clear();
 }
 
 }  // namespace brumin

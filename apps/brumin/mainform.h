@@ -90,6 +90,8 @@ class MainForm : public QWidget {
   // ---- Handlers of the pages.
   // Rebuilds the preview (nodes, way strip, meshes) from the pages; runs at every page change.
   void NotebookChange();
+  // Shows in a box the rows' mesh problems the last rebuilds found that the author was not told yet.
+  void TellMeshProblems();
   bool SGrid_WaysSelectCell(int col, int row) const;
   // True when a typed character may go into the ways grid.
   static bool SGrid_WaysKeyPress(QChar key);
@@ -183,8 +185,6 @@ class MainForm : public QWidget {
   std::array<TLanguageName, 20> NameTable{};  // the building's name per language, 0..19
   // Preview blocks 1..10 (element 0 unused), kept off the stack: the mesh blocks are large.
   std::unique_ptr<TPreviewBlocks> PreviewBlocks = std::make_unique<TPreviewBlocks>();
-  // What the last rebuild of the preview could not read of the rows' mesh files, a line each.
-  std::string PreviewMeshProblems;
   // The preview the view draws, rebuilt at every page change.
   TPreviewNodes PreviewNodes;
   TWayPreview WayPreview;  // WayEdgePoints and WayPreviewVisible
@@ -252,6 +252,11 @@ class MainForm : public QWidget {
   appcommon::TRecordFileRules recordFileRules(size_t capacity, bool inWorkFolder) const;
 
   std::unique_ptr<appcommon::TScriptPage> scriptPage_;
+  // Per Near row (1..10), the problem of its mesh file the author was last told ("" for none), and
+  // what the rebuilds since could not read of the rows' mesh files and no box has shown yet, a
+  // line each.
+  std::array<std::string, 11> toldMeshProblems_;
+  std::string untoldMeshProblems_;
   bool terminated_ = false;
   int failedStep_ = 0;
   unsigned long frames_ = 0;

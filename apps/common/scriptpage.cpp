@@ -214,17 +214,25 @@ bool TScriptPage::LoadFrom(const std::string& path) {
     platform::MessageBox(rules_.Caption, platform::DiskText(error));
     return false;
   }
-  SetLines(ScriptSourceLines(data.Source));
-  state_.Code->assign(data.Code.begin(), data.Code.end());
-  // A flag left set by the text this load replaced would refuse every save of the script just
-  // loaded, a good one: it goes with that text.
-  ScriptErrorFlag = false;
-  *state_.Saved = true;
+  Replace(ScriptSourceLines(data.Source), std::string(data.Code.begin(), data.Code.end()), true,
+          std::filesystem::path(path).filename().string());
   takeFileName(path);
-  const QFileInfo info(FromDiskName(path));
-  loadFolder_ = info.absolutePath();
-  loadName_ = info.fileName();
+  loadFolder_ = QFileInfo(FromDiskName(path)).absolutePath();
   return true;
+}
+
+void TScriptPage::Replace(const std::vector<std::string>& lines, const std::string& code, bool saved,
+                          const std::string& diskName) {
+  SetLines(lines);
+  *state_.Code = code;
+  *state_.Saved = saved;
+  // What the last compile or run left goes with the text it came from: its error would refuse
+  // every save of the new text, its listing would read as the new text's, and a dialog offering
+  // the old file would save the new text over another document's script.
+  ScriptErrorFlag = false;
+  LastScriptError = TScriptErrorReport();
+  if (rules_.ShowListing) rules_.ShowListing({});
+  loadName_ = saveName_ = FromDiskName(diskName);
 }
 
 void TScriptPage::takeFileName(const std::string& path) {

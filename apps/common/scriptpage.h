@@ -76,10 +76,14 @@ class TScriptPage {
   // Compiles as the rules say and writes the file beside the path, renamed over it; a failed
   // compile or write writes nothing and keeps Saved. True when the file was written.
   bool SaveTo(const std::string& path);
-  // Reads the file and checks it (the image as the rules say); a good one replaces the editor's
-  // text and the image (no compile) and clears an earlier script error; a bad one is reported and
-  // changes nothing.
+  // Reads the file and checks it (the image as the rules say); a good one replaces the script
+  // (Replace, no compile); a bad one is reported and changes nothing.
   bool LoadFrom(const std::string& path);
+  // Every replacement of the script goes here (a document's load, the page's load): the editor's
+  // lines, the image and Saved, and what belonged to the text replaced is reset with it. The
+  // dialogs offer `diskName` (the new script's file as the disk spells it; "" for none).
+  void Replace(const std::vector<std::string>& lines, const std::string& code, bool saved,
+               const std::string& diskName);
 
  private:
   bool runDialog(bool save, QString& chosen);

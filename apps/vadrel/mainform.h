@@ -179,9 +179,8 @@ class MainForm : public QWidget {
   void ClearRowPreviewMesh(int row);
   // The vehicle's script file: the script page reads and writes it here.
   bool SaveVehicleScript();
+  // The script the vehicle names replaces the page's (empty when it cannot be read), saved.
   void LoadVehicleScript(const std::string& scriptFile);
-  // The script file at `path` into the editor and CodeStream; false with the reason otherwise.
-  bool ReadVehicleScriptFile(const std::string& path, std::string& error);
 
   // ---- The script page (scriptpage.cpp).
   // "Compile": the source into Memox and CodeStream; ScriptErrorFlag tells the outcome.

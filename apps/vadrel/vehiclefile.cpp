@@ -369,7 +369,6 @@ bool MainForm::LoadVehicleInfo(const std::string& FileName) {
   RecordToControls(v);
   LoadVehicleScript(v.ScriptFile.str());
   if (ScriptFileName.empty()) ScriptFileName = kNoScriptName;
-  ScriptSaved = true;
   for (int r = 1; r <= 5; ++r) {
     QCheckBox* box = MeshRowBoxes[static_cast<size_t>(r)];
     // A row left as it was would keep the last vehicle's mesh, which AutoBound and the test run
@@ -442,13 +441,18 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
   // author is told which file it was, not only the log. Stopping the load there instead would
   // stop every vehicle saved without a script, which names "NONE.MAS", before its meshes.
   if (!scriptFile.empty()) {
-    const std::string path = AbsoluteDiskPath(Work_DIR.str() + DiskNameOfWinText(scriptFile));
+    const std::string diskName = DiskNameOfWinText(scriptFile);
+    const std::string path = AbsoluteDiskPath(Work_DIR.str() + diskName);
     std::string problem;
+    TScriptFileData data;
     if (IsNoScriptName(scriptFile)) {
       SYS_Warning("The vehicle has no script file (" + scriptFile + "): its script is empty");
     } else if (!platform::IsRegularFile(path)) {
       problem = MissingScriptProblem(path);
-    } else if (ReadVehicleScriptFile(path, problem)) {
+    } else if (ReadScriptFile(path, data, problem)) {
+      // Its source into the editor and its compiled image into CodeStream.
+      scriptPage_->Replace(ScriptSourceLines(data.Source), std::string(data.Code.begin(), data.Code.end()), true,
+                           diskName);
       return;
     }
     if (!problem.empty()) {
@@ -457,17 +461,7 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
       platform::MessageBox("Vadrel", platform::DiskText(text));
     }
   }
-  srcmemo->clear();
-  CodeStream.clear();
-}
-
-bool MainForm::ReadVehicleScriptFile(const std::string& path, std::string& error) {
-  // The vehicle's *.mas file: its source into the editor and its compiled image into CodeStream.
-  TScriptFileData data;
-  if (!ReadScriptFile(path, data, error)) return false;
-  SetScriptLines(ScriptSourceLines(data.Source));
-  CodeStream.assign(data.Code.begin(), data.Code.end());
-  return true;
+  scriptPage_->Replace({}, std::string(), true, std::string());
 }
 
 bool MainForm::SaveVehicleScript() {

@@ -872,6 +872,86 @@ TEST_F(BuildingFileForm, ABuildingWhoseMeshFilesAreMissingOrShortLoadsAndSaysSoI
   platform::SetDebuggerSink(nullptr);
 }
 
+// A mesh the author takes by hand, a damaged file picked by double-click or a row naming a missing
+// file checked, is told at the next page change as a load tells it, in the same box. A further
+// page change does not tell it again; picking the file again, or checking the row again, does.
+TEST_F(BuildingFileForm, AMeshThatDoesNotLoadTakenByHandIsToldAsTheLoadTellsIt) {
+  testing_support::WriteFileBytes(Buildings("garbage.msh2"), std::string(300, '\x5a'));
+  const struct {
+    const char* what;
+    std::string file;
+    bool picked;  // by double-click; else the row's box is checked
+  } cases[] = {
+      {"a damaged file picked by double-click", "garbage.msh2", true},
+      {"a missing file checked by hand", "gone.msh2", false},
+  };
+  // Per file, a building naming it in row 3: used ("1...") and not used ("0...").
+  for (const auto& c : cases) {
+    for (const uint8_t used : {0, 1}) {
+      TBuildingInfo b = sample_building::SampleHouseInfo();
+      b.Meshes[2].FileName = c.file;
+      b.Meshes[2].Used = used;
+      std::string error;
+      ASSERT_TRUE(SaveBuildingFile(Buildings(std::to_string(used) + c.file + ".bif"), "Sample house", b, error))
+          << error;
+    }
+  }
+  RunForm([&](brumin::MainForm& f) {
+    const int row = 3;
+    QCheckBox* box = f.MeshRowBoxes[row];
+    const int meshes = f.Notebook->count() - 1;
+    const auto turnTo = [&](int page) {
+      f.Notebook->setCurrentIndex(page);
+      QApplication::processEvents();
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      Boxes().clear();
+      ASSERT_TRUE(f.LoadBuildingInfo(Buildings("1" + c.file + ".bif")));
+      ASSERT_EQ(Boxes().size(), 1u);
+      const auto loadTells = Boxes();
+      EXPECT_NE(loadTells[0].second.find("The mesh file " + Buildings(c.file)), std::string::npos)
+          << loadTells[0].second;
+
+      ASSERT_TRUE(f.LoadBuildingInfo(Buildings("0" + c.file + ".bif")));
+      ASSERT_FALSE(box->isChecked());
+      turnTo(0);
+      turnTo(meshes);
+      const auto byHand = [&] {
+        if (c.picked) {
+          brumin::SetFileDialogRunner([&](QFileDialog&, QString& chosen) {
+            chosen = QString::fromStdString(Buildings(c.file));
+            return true;
+          });
+          f.SGrid_MeshesMouseMove(QPoint(f.SGrid_Meshes->columnViewportPosition(1) + 5,
+                                         f.SGrid_Meshes->rowViewportPosition(row) + 5));
+          f.SGrid_MeshesDblClick();
+          brumin::SetFileDialogRunner(nullptr);
+        } else {
+          QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        }
+        ASSERT_TRUE(box->isChecked());
+      };
+      Boxes().clear();
+      byHand();
+      EXPECT_TRUE(Boxes().empty());  // told once the preview takes the mesh
+      turnTo(0);
+      EXPECT_EQ(Boxes(), loadTells);
+      turnTo(meshes);
+      EXPECT_EQ(Boxes(), loadTells);
+      if (!c.picked) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        turnTo(0);
+        turnTo(meshes);
+      }
+      Boxes().clear();
+      byHand();
+      turnTo(0);
+      EXPECT_EQ(Boxes(), loadTells);
+    }
+  });
+}
+
 TEST_F(BuildingFileForm, ARefusedFileDoesNotBecomeTheSaveTarget) {
   WriteHouse("v2049.bif", [](TBuildingInfo& b) { b.Version = 2049; });
   const std::string newer = testing_support::ReadFileBytes(Buildings("v2049.bif"));

@@ -767,6 +767,15 @@ TEST_F(VadrelForm, ARowThatNamesNoMeshHoldsNoneAndAMeshThatDoesNotLoadIsToldInAB
     EXPECT_EQ(DebugLog().find("NONE NOT EXISTS"), std::string::npos);
     EXPECT_EQ(DebugLog().find("/NOT EXISTS"), std::string::npos);  // an empty name looked for
 
+    // A damaged file picked by double-click alike.
+    std::vector<SeenDialog> seen;
+    AnswerDialogs(seen, [&] { return QString::fromStdString(work_ + "garbage.msh2"); });
+    box->setChecked(false);
+    Boxes().clear();
+    DoubleClickCell(f.SGrid_Meshes, 1, 1);
+    check("double-click", kStandIn);
+    EXPECT_EQ(Boxes(), (std::vector<std::pair<std::string, std::string>>{{"Vadrel", garbage + shownInPlace}}));
+
     // A loaded vehicle's used rows alike: one box, for the missing file only.
     TVehicleInfo v{};
     v.Version = 2560;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "script/interpreter.h"
 #include "script/sdatabase.h"
 #include "tests/apps/vadrel/form_fixture.h"
+#include "tests/support/editor_files.h"
 #include "tests/support/test_support.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -278,6 +280,77 @@ TEST_F(ScriptPage, LoadingAScriptClearsTheErrorOfTheTextItReplaced) {
     f.Bn_SaveScript->click();  // no compile: the loaded text is saved
     EXPECT_EQ(ReadFileBytes(files_ + "again.mas"), U32(12) + "begin end;\r\n" + U32(0));
     EXPECT_TRUE(Boxes().empty());
+  });
+}
+
+// The error of a compile or of a run goes with the text it came from. After a vehicle load, by
+// "Open file" or from the list, with the vehicle's script or without one, "Save" writes the
+// vehicle's script without a word; the old text's listing is gone, and the save dialog offers the
+// vehicle's own script file, not the file of the text the load replaced.
+TEST_F(ScriptPage, AVehicleLoadTakesTheErrorOfTheScriptItReplacedWithIt) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  TVehicleInfo bare = sample_vehicle::SampleBus();
+  bare.ScriptFile = std::string("NONE.MAS");
+  ASSERT_TRUE(SaveVehicleFile(work_ + "bare.vif", ShortString<40>("Bare"), bare, &error)) << error;
+  const std::string busScript = ReadFileBytes(work_ + "samplebus.mas");
+  RunForm([&](vadrel::MainForm& f) {
+    // A script that runs into the step limit, in a file of its own.
+    f.SetScriptLines({"var s:string;", "begin", "  s:='x';", "  asm 'LABEL L';'MOVR S';'JUMP L'; end;", "end;"});
+    ASSERT_TRUE(f.SaveScriptTo(files_ + "endless.mas"));
+    const struct {
+      const char* what;
+      std::function<void()> leaveError;
+    } errors[] = {
+        {"a run",
+         [&] {
+           Answer({Q(files_ + "endless.mas")});
+           f.Bn_LoadScript->click();
+           f.Bn_CompileScript->click();
+           f.Bn_ExecuteScript->click();
+         }},
+        {"a compile",
+         [&] {
+           f.SetScriptLines({"begin nobody; end;"});
+           f.Bn_CompileScript->click();
+         }},
+    };
+    const struct {
+      const char* what;
+      std::function<void()> load;
+      std::string script;  // the file the vehicle's script is saved to
+      std::string preset;  // what the save dialog offers
+      std::string saved;   // the file's bytes after the save
+    } loads[] = {
+        {"Open file with a script",
+         [&] {
+           Answer({Q(work_ + "samplebus.vif")});
+           f.Bn_Load->click();
+         },
+         work_ + "samplebus.mas", work_ + "samplebus.mas", busScript},
+        {"Load it without a script", [&] { editor_files::LoadItFromTheList(f.CB_Filenames, f.Bn_LoadIt, "bare.vif"); },
+         work_ + "bare.mas", work_.substr(0, work_.size() - 1), U32(0) + U32(0)},
+    };
+    for (const auto& e : errors) {
+      for (const auto& l : loads) {
+        SCOPED_TRACE(std::string(e.what) + ", then " + l.what);
+        e.leaveError();
+        ASSERT_TRUE(ScriptErrorFlag);
+        ASSERT_EQ(Boxes().size(), 1u);  // the error's own box
+        Boxes().clear();
+        l.load();
+        EXPECT_FALSE(ScriptErrorFlag);
+        EXPECT_TRUE(LastScriptError.Message.empty());
+        EXPECT_TRUE(f.Memox->toPlainText().isEmpty());
+        Answer({Q(l.script)});
+        f.Bn_SaveScript->click();
+        ASSERT_EQ(seen_.size(), 1u);
+        EXPECT_EQ(seen_[0].preset, l.preset);
+        EXPECT_EQ(ReadFileBytes(l.script), l.saved);
+        EXPECT_TRUE(f.ScriptSaved);
+        EXPECT_TRUE(Boxes().empty());
+      }
+    }
   });
 }
 
