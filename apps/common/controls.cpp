@@ -10,7 +10,6 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -53,20 +52,18 @@ class FieldValidator : public QValidator {
     if (const QString note = RefusalOfAdded(before_, input); !note.isEmpty()) return note;
     return Rule ? Rule(input) : QString();
   }
-  // A line break or a tab shows as a blank in the edit, and the file would get its byte; a
-  // character Windows-1252 lacks would be saved as '?'. A character the change takes out and
-  // brings back elsewhere (a text moved by a drag) is no more than the text held.
+  // What the change brings in: the new text between the longest start and end it shares with the
+  // text before. A line break or a tab in it would show as a blank in the edit and the file would
+  // get its byte; a character Windows-1252 lacks would be saved as '?'.
   static QString RefusalOfAdded(const QString& before, const QString& after) {
     const qsizetype shorter = std::min(before.size(), after.size());
     qsizetype head = 0, tail = 0;
     while (head < shorter && before[head] == after[head]) ++head;
     while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
-    const auto refused = [](QChar c) { return IsControlChar(c) || platform::WinByteOf(c.unicode()) < 0; };
-    std::map<char16_t, qsizetype> takenOut;
-    for (const QChar c : QStringView(before).sliced(head, before.size() - head - tail))
-      if (refused(c)) ++takenOut[c.unicode()];
-    for (const QChar c : QStringView(after).sliced(head, after.size() - head - tail))
-      if (refused(c) && takenOut[c.unicode()]-- <= 0) return IsControlChar(c) ? kOneLineNote : kWinTextNote;
+    for (const QChar c : QStringView(after).sliced(head, after.size() - head - tail)) {
+      if (IsControlChar(c)) return kOneLineNote;
+      if (platform::WinByteOf(c.unicode()) < 0) return kWinTextNote;
+    }
     return QString();
   }
   QLineEdit* edit_;
