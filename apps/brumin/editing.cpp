@@ -10,10 +10,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include "apps/brumin/mainform.h"
@@ -54,9 +54,14 @@ class GridCellDelegate : public appcommon::OneLineCellDelegate {
     QWidget* editor = OneLineCellDelegate::createEditor(parent, option, index);
     if (keys_) new KeyGate(editor, keys_);
     auto* line = qobject_cast<QLineEdit*>(editor);
-    // "99": at most two digits.
+    // "99": at most two digits, as a rule beside the one-line rules (a validator of its own would
+    // replace them, and stop judging at all after a loaded "255").
     if (line && mask_ && mask_(index.column(), index.row()) == "99")
-      line->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,2}"), line));
+      appcommon::RefuseTexts(line, [](const QString& text) {
+        const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+        const bool fits = text.size() <= 2 && std::all_of(text.begin(), text.end(), digit);
+        return fits ? QString() : QString(MainForm::kTwoDigitsNote);
+      });
     return editor;
   }
 

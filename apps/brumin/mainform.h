@@ -98,6 +98,8 @@ class MainForm : public QWidget {
   bool SGrid_NodesSelectCell(int col, int row) const;
   // The edit mask of a nodes grid cell; empty for a free cell.
   QString SGrid_NodesGetEditMask(int col, int row) const;
+  // The note beside a cell of the mask "99" whose change would leave more than two digits.
+  static constexpr const char* kTwoDigitsNote = "This cell keeps numbers of at most two digits.";
   bool SGrid_MeshesSelectCell(int col, int row) const;
   void SGrid_MeshesMouseMove(const QPoint& pos);
   void SGrid_MeshesDblClick();

@@ -22,28 +22,52 @@ namespace appcommon {
 
 namespace {
 
-// The rules of a form's edit: one line, and for a text field Windows-1252 characters only and the
-// caller's own rule. It notes why the last text it was asked about was refused (the edit refuses
-// input past its length too, without a note).
+bool IsControlChar(QChar c) {
+  const QChar::Category k = c.category();
+  return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
+}
+
+// The rules of a form's edit: one line, Windows-1252 characters only, and the caller's own rule. It
+// notes why the last text it was asked about was refused (the edit refuses input past its length
+// too, without a note).
 class FieldValidator : public QValidator {
  public:
-  using QValidator::QValidator;
+  explicit FieldValidator(QLineEdit* edit) : QValidator(edit), edit_(edit), before_(edit->text()) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+  }
   State validate(QString& input, int&) const override {
-    refusal_ = RefusalOf(input);
+    // A text the program sets (a load, a picked item, a cell's value) clears the edit's undo
+    // history and stays as it is; the author's change is on that history when it is judged.
+    refusal_ = edit_->isUndoAvailable() ? RefusalOf(input) : QString();
     return refusal_.isEmpty() ? Acceptable : Invalid;
   }
   QString TakeRefusal() { return std::exchange(refusal_, QString()); }
 
-  bool WinTextOnly = false;
   std::function<QString(const QString&)> Rule;
 
  private:
   QString RefusalOf(const QString& input) const {
-    // A line break or a tab shows as a blank in the edit, and the file would get its byte.
-    if (HoldsControlChar(input)) return kOneLineNote;
-    if (WinTextOnly && FirstNonWinChar(input) >= 0) return kWinTextNote;
+    // Only what the change brings in is judged, never what a load put there: judged whole, a loaded
+    // tab or unassigned byte made every text invalid, and the edit then took any change unchecked.
+    if (const QString note = RefusalOfAdded(before_, input); !note.isEmpty()) return note;
     return Rule ? Rule(input) : QString();
   }
+  // What the change brings in: the new text between the longest start and end it shares with the
+  // text before. A line break or a tab in it would show as a blank in the edit and the file would
+  // get its byte; a character Windows-1252 lacks would be saved as '?'.
+  static QString RefusalOfAdded(const QString& before, const QString& after) {
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0, tail = 0;
+    while (head < shorter && before[head] == after[head]) ++head;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+    for (const QChar c : QStringView(after).sliced(head, after.size() - head - tail)) {
+      if (IsControlChar(c)) return kOneLineNote;
+      if (platform::WinByteOf(c.unicode()) < 0) return kWinTextNote;
+    }
+    return QString();
+  }
+  QLineEdit* edit_;
+  QString before_;  // the text before the change being judged
   mutable QString refusal_;
 };
 
@@ -181,18 +205,13 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, 
   return s;
 }
 
-bool HoldsControlChar(const QString& text) {
-  return std::any_of(text.begin(), text.end(), [](QChar c) {
-    const QChar::Category k = c.category();
-    return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
-  });
-}
+bool HoldsControlChar(const QString& text) { return std::any_of(text.begin(), text.end(), IsControlChar); }
 
 void KeepOneLine(QLineEdit* edit) { FieldRules(edit); }
 
 void LimitTextControl(QLineEdit* edit, int length) {
   edit->setMaxLength(length);
-  FieldRules(edit)->WinTextOnly = true;
+  FieldRules(edit);
 }
 
 void RefuseTexts(QLineEdit* edit, std::function<QString(const QString& text)> refusal) {

@@ -62,19 +62,21 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, 
 // separator: a one-line field shows such a character as a blank, or not at all.
 bool HoldsControlChar(const QString& text);
 // Every one-line edit of the forms (MakeEdit's, an editable combo box's, a grid cell's editor)
-// takes no control character: a line break or a tab that a paste or a drop would bring in is
-// refused, and the note kOneLineNote shows beside the edit (a label named kFieldNoteName on the
-// edit's window). A text the program sets stays as it is, so a loaded value shows what it holds.
+// takes what the author adds (typed, pasted, dropped) only if it brings in no control character (a
+// line break, a tab) and no character Windows-1252 lacks: such a change is refused, and the note
+// kOneLineNote or kWinTextNote shows beside the edit (a label named kFieldNoteName on the edit's
+// window). A text the program sets stays as it is, so a loaded value shows what it holds, and a
+// change beside a loaded tab or unassigned byte is judged alone.
 void KeepOneLine(QLineEdit* edit);
 inline constexpr const char* kOneLineNote = "This field keeps one line: no line breaks or tabs.";
-inline constexpr const char* kFieldNoteName = "FieldNote";
-// An edit (also an editable combo box's) for a text field of `length` characters: it takes at
-// most that many, one line, and only characters that Windows-1252 has; a key or a paste that
-// would bring in another is refused, and the note kWinTextNote shows beside the edit.
-void LimitTextControl(QLineEdit* edit, int length);
 inline constexpr const char* kWinTextNote = "This field keeps Windows-1252 characters only.";
+inline constexpr const char* kFieldNoteName = "FieldNote";
+// A one-line edit (also an editable combo box's) for a text field of `length` characters: it takes
+// at most that many.
+void LimitTextControl(QLineEdit* edit, int length);
 // A rule of the caller's own for what the edit takes, after those above: a text for which
-// `refusal` gives a note is refused, and that note shows beside the edit.
+// `refusal` gives a note is refused, and that note shows beside the edit. The rule judges the
+// whole text an author's change leaves.
 void RefuseTexts(QLineEdit* edit, std::function<QString(const QString& text)> refusal);
 
 // The grids' cell editors keep one line (KeepOneLine); MakeGrid gives its grid this delegate, and

@@ -16,6 +16,7 @@
 
 #include "apps/common/names.h"
 #include "platform/stringgrid.h"
+#include "platform/wintext.h"
 #include "tests/support/editor_form.h"
 #include "tests/support/test_support.h"
 
@@ -153,6 +154,52 @@ inline void ExpectANameForALanguageWithoutAFreeEntryIsRefusedWithANote(const TFi
   QTest::mouseClick(f.Save, Qt::LeftButton);
   EXPECT_TRUE(f.Boxes->empty());
   ExpectSavedWithTheName(read, path, loaded, "Deutsch", "Kiste 2");
+}
+
+// A text field of a loaded document whose text holds characters no one-line field takes from the
+// author: a tab, a line break, a byte Windows-1252 leaves unassigned (what names typed under
+// another code page hold).
+struct TLoadedTextCase {
+  const char* Field;
+  std::string Loaded;                 // the field's bytes in the file (Windows-1252)
+  std::function<QLineEdit*()> Edit;   // the field's edit as the author reaches it (a cell's editor opened)
+  std::function<std::string(const std::string& path)> Saved;  // the field's bytes in the file at `path`
+};
+
+// The document `file` (at `path`) holds each case's loaded text. Saved untouched, it keeps every
+// byte. In each field, clicked into, only what the author adds is judged: a letter is taken; a line
+// break, a tab or a character Windows-1252 lacks, typed, pasted or dropped, is refused with its
+// note (judged whole, the loaded character made every change invalid, and the edit then took any
+// change unchecked). A letter typed at the end is saved after the loaded characters, kept.
+inline void ExpectOnlyWhatTheAuthorAddsIsJudged(const TFieldsForm& f, const std::string& file,
+                                                const std::string& path, const std::vector<TLoadedTextCase>& cases) {
+  const std::string original = testing_support::ReadFileBytes(path);
+  f.LoadFromTheList(file);
+  ASSERT_TRUE(f.Boxes->empty());
+  QTest::mouseClick(f.Save, Qt::LeftButton);
+  EXPECT_TRUE(f.Boxes->empty());
+  EXPECT_TRUE(testing_support::ReadFileBytes(path) == original);
+  for (const TLoadedTextCase& c : cases) {
+    SCOPED_TRACE(c.Field);
+    QLineEdit* edit = c.Edit();
+    ASSERT_NE(edit, nullptr);
+    const QString loaded = platform::FromWinText(c.Loaded);
+    ASSERT_EQ(edit->text(), loaded);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+    editor_test::ExpectRefusalsShowTheNote(edit);
+    ASSERT_EQ(edit->text(), loaded);
+    edit->end(false);
+    editor_test::TypeText(edit, "X");
+    EXPECT_EQ(edit->text(), loaded + "X");
+    // A cell's editor hands its text to the cell at Enter.
+    if (qobject_cast<QAbstractItemView*>(edit->parentWidget()->parentWidget())) {
+      QTest::keyClick(edit, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    }
+  }
+  QTest::mouseClick(f.Save, Qt::LeftButton);
+  EXPECT_TRUE(f.Boxes->empty()) << f.Boxes->front().second;
+  for (const TLoadedTextCase& c : cases) EXPECT_EQ(c.Saved(path), c.Loaded + "X") << c.Field;
 }
 
 // A number typed into a control (an edit, an editable combo box, or a grid cell) that the save's

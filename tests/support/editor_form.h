@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,10 +207,11 @@ inline void TypeIntoCell(QTableWidget* grid, int col, int row, const QString& te
   QCoreApplication::processEvents();  // the delegate commits the text and closes the editor queued
 }
 
-// The ways text comes into an edit other than by its keys, each by the edit's own path: a paste
-// (the edit inserts the clipboard's text, as insert() does) and a drop. Neither goes through the
-// display's clipboard, which every program on the display shares: a test program running beside
-// this one could take it over between the copy and the paste.
+// The ways text comes into an edit other than by its plain keys, each by the edit's own path: a
+// paste (the edit inserts the clipboard's text, as insert() does), a drop, and an input method's
+// commit (how a keyboard of composed letters types; it may carry any character, a tab too). None
+// goes through the display's clipboard, which every program on the display shares: a test program
+// running beside this one could take it over between the copy and the paste.
 struct TPasteWay {
   const char* Name;
   std::function<void(QLineEdit*, const QString&)> Put;
@@ -230,6 +232,12 @@ inline const std::vector<TPasteWay>& PasteWays() {
          QApplication::sendEvent(edit, &move);
          QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
          QApplication::sendEvent(edit, &drop);
+       }},
+      {"committed by an input method",
+       [](QLineEdit* edit, const QString& text) {
+         QInputMethodEvent commit;
+         commit.setCommitString(text);
+         QApplication::sendEvent(edit, &commit);
        }},
   };
   return ways;
@@ -294,7 +302,8 @@ inline void ExpectRefusalsShowTheNote(QLineEdit* edit) {
     ExpectNote(edit, appcommon::kWinTextNote, way.Name);
   }
   // Back to the text it had, as the author would take the letter out (a form keeps what is
-  // edited, not what is set).
+  // edited, not what is set). A drop put the cursor where it pointed.
+  edit->end(false);
   QTest::keyClick(edit, Qt::Key_Backspace);
   EXPECT_EQ(edit->text(), before);
   ExpectOneLineRefusals(edit);

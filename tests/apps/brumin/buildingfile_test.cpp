@@ -638,6 +638,71 @@ TEST_F(BuildingFileForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrThe
   });
 }
 
+// Names typed under another code page hold bytes Windows-1252 leaves unassigned; a tool's file may
+// hold tabs and line breaks. Each loaded text stays, and only what the author adds is judged.
+TEST_F(BuildingFileForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWhatTheAuthorAddsIsJudged) {
+  TBuildingInfo house = sample_building::SampleHouseInfo();
+  house.Names[0].Name = "Haus\tAlt";  // English
+  house.Names[1].Name = "Haus\x81";   // Deutsch
+  house.Style = "cl\tassic\r\n";
+  house.Sound15Minutes = "bell\x8d.wav";
+  house.Nodes[1].Next1 = 255;
+  const std::string path = Buildings("loaded.bif");
+  std::string written;
+  ASSERT_TRUE(SaveBuildingFile(path, "Haus\tAlt", house, written)) << written;
+  const auto read = [](const std::string& at) {
+    TBuildingInfo b{};
+    ShortString<40> head{};
+    std::string error;
+    EXPECT_TRUE(ReadBuildingFile(at, b, head, error)) << error;
+    return b;
+  };
+  RunForm([&](brumin::MainForm& f) {
+    const auto name = [&f](const char* language) {
+      return [&f, language] {
+        editor_fields::PickLanguage(f.CB_Language, language);
+        return f.E_BuildingName;
+      };
+    };
+    const auto savedName = [&read](size_t entry) {
+      return [&read, entry](const std::string& at) { return read(at).Names[entry].Name.str(); };
+    };
+    editor_fields::ExpectOnlyWhatTheAuthorAddsIsJudged(
+        Fields(f), "loaded.bif", path,
+        {
+            {"Name, Deutsch", "Haus\x81", name("Deutsch"), savedName(1)},
+            {"Name, English", "Haus\tAlt", name("English"), savedName(0)},
+            {"Style", "cl\tassic\r\n", [&f] { return f.CB_Style->lineEdit(); },
+             [&read](const std::string& at) { return read(at).Style.str(); }},
+            {"Sound", "bell\x8d.wav", [&f] { return f.E_Sound15M; },
+             [&read](const std::string& at) { return read(at).Sound15Minutes.str(); }},
+        });
+
+    // A node's link cell takes two digits at most, by a rule beside the one-line rules: a loaded
+    // 255 leaves both judging the next change.
+    QLineEdit* link = editor_test::OpenCellEditor(f.SGrid_Nodes, 4, 2);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->text(), "255");
+    link->end(false);
+    editor_test::TypeText(link, "7");
+    EXPECT_EQ(link->text(), "255");
+    editor_test::ExpectNote(link, brumin::MainForm::kTwoDigitsNote, "typed");
+    for (const editor_test::TPasteWay& way : editor_test::PasteWays()) {
+      way.Put(link, "\t");
+      EXPECT_EQ(link->text(), "255") << way.Name;
+      editor_test::ExpectNote(link, appcommon::kOneLineNote, way.Name);
+    }
+    QTest::keyClick(link, Qt::Key_Backspace);
+    EXPECT_EQ(link->text(), "25");
+    editor_test::TypeText(link, "x");
+    EXPECT_EQ(link->text(), "25");
+    QTest::keyClick(link, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+    EXPECT_EQ(read(path).Nodes[1].Next1, 25);
+  });
+}
+
 TEST_F(BuildingFileForm, StoresCheckedWaysFirstUnusedMeshRowsAsNoneAndEmptyChoicesAsAllOnes) {
   RunForm([&](brumin::MainForm& f) {
     f.ScriptFileName = "samplehouse.mas";

@@ -639,6 +639,59 @@ TEST_F(VadrelForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) 
   });
 }
 
+// Names typed under another code page hold bytes Windows-1252 leaves unassigned; a tool's file may
+// hold tabs and line breaks. Each loaded text stays, and only what the author adds is judged.
+TEST_F(VadrelForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWhatTheAuthorAddsIsJudged) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;  // its script and meshes
+  TVehicleInfo v = sample_vehicle::SampleBus();
+  ASSERT_EQ(v.Names[0].Language.str(), "Deutsch");
+  ASSERT_EQ(v.Names[1].Language.str(), "English");
+  v.Names[0].Name = "Bus\x81";
+  v.Names[1].Name = "Bus\tAlt";
+  v.Sounds[4] = "brake\x8d.wav";
+  v.NextVehicle1 = "next\r\nbus.vif";
+  v.GoodsNames[2] = "Kohle\x8d";
+  v.GoodsMeshes[2] = "coal\t.msh2";
+  WriteVehicle(work_ + "loaded.vif", "Bus\tAlt", v);
+  const std::string path = work_ + "loaded.vif";
+  const auto read = [](const std::string& at) {
+    TVehicleInfo back{};
+    EXPECT_TRUE(LoadVehicleFile(at, back));
+    return back;
+  };
+  RunForm([&](MainForm& f) {
+    const auto name = [&f](const char* language) {
+      return [&f, language] {
+        editor_fields::PickLanguage(f.CB_Language, language);
+        return f.E_Vehiclename;
+      };
+    };
+    const auto cell = [&f](int col) {
+      return [&f, col] { return editor_test::OpenCellEditor(f.SGrid_Goods, col, 2); };
+    };
+    const auto saved = [&read](std::string (*field)(const TVehicleInfo&)) {
+      return [&read, field](const std::string& at) { return field(read(at)); };
+    };
+    editor_fields::ExpectOnlyWhatTheAuthorAddsIsJudged(
+        Fields(f), "loaded.vif", path,
+        {
+            {"Name, Deutsch", "Bus\x81", name("Deutsch"),
+             saved([](const TVehicleInfo& s) { return s.Names[0].Name.str(); })},
+            {"Name, English", "Bus\tAlt", name("English"),
+             saved([](const TVehicleInfo& s) { return s.Names[1].Name.str(); })},
+            {"Braking", "brake\x8d.wav", [&f] { return f.sndbraking; },
+             saved([](const TVehicleInfo& s) { return s.Sounds[4].str(); })},
+            {"Next vehicle", "next\r\nbus.vif", [&f] { return f.E_NextVehicle; },
+             saved([](const TVehicleInfo& s) { return s.NextVehicle1.str(); })},
+            {"Goods 3, name", "Kohle\x8d", cell(1),
+             saved([](const TVehicleInfo& s) { return s.GoodsNames[2].str(); })},
+            {"Goods 3, mesh", "coal\t.msh2", cell(2),
+             saved([](const TVehicleInfo& s) { return s.GoodsMeshes[2].str(); })},
+        });
+  });
+}
+
 TEST_F(VadrelForm, FreshWindowSavesTheStartValuesAndZeroGaps) {
   RunForm([&](MainForm& f) {
     ASSERT_TRUE(f.SaveVehicleInfo(work_ + "fresh.vif"));
