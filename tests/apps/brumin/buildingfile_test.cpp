@@ -660,7 +660,7 @@ TEST_F(BuildingFileForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWha
   RunForm([&](brumin::MainForm& f) {
     const auto name = [&f](const char* language) {
       return [&f, language] {
-        editor_fields::PickLanguage(f.CB_Language, language);
+        editor_test::PickWithTheMouse(f.CB_Language, language);
         return f.E_BuildingName;
       };
     };

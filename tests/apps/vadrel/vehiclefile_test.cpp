@@ -663,7 +663,7 @@ TEST_F(VadrelForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWhatTheAu
   RunForm([&](MainForm& f) {
     const auto name = [&f](const char* language) {
       return [&f, language] {
-        editor_fields::PickLanguage(f.CB_Language, language);
+        editor_test::PickWithTheMouse(f.CB_Language, language);
         return f.E_Vehiclename;
       };
     };
