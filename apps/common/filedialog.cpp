@@ -43,6 +43,14 @@ std::string WithoutTrailingSlash(std::string path) {
 // A path a dialog can show: its text gives its bytes back.
 bool Showable(const std::string& path) { return DiskNameOf(FromDiskName(path)) == path; }
 
+// A folder holding an entry whose name the dialog cannot show (it leaves such names out).
+bool HoldsUnshowable(const std::string& folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (!Showable(it->path().filename().string())) return true;
+  return false;
+}
+
 // The text a dialog gives for a path: absolute, without "." and "..", no trailing '/'.
 QString DialogText(const QString& path) { return QDir::cleanPath(path); }
 
@@ -130,7 +138,7 @@ bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::
                                           platform::DiskText(dir + "/") + ".");
     }
   }
-  bool unshown = !standIn.isEmpty();
+  bool unshown = !standIn.isEmpty() || (!dir.empty() && HoldsUnshowable(dir));
   if (!file.empty()) {
     const std::string name = std::filesystem::path(file).filename().string();
     dialog.selectFile(FromDiskName(name));

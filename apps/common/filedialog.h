@@ -39,7 +39,7 @@ struct TChosenFile {
 // the chosen file on disk. A folder the dialog cannot show (a part of its path is not UTF-8) opens
 // as its nearest folder that it can show, and a name chosen there alone is taken in `folder`: the
 // author is told once, under `caption`. An open dialog for an existing file that cannot show its
-// folder or its preset file takes any name, and the program looks for the file itself.
+// folder, a file of it or its preset file takes any name, and the program looks for the file itself.
 bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::string& folder,
                     const std::string& file, TChosenFile& chosen);
 

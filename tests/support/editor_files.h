@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -56,6 +58,7 @@ struct TEditorFiles {
   QPushButton* Form::*LoadIt;
   QPushButton* Form::*Open;
   QPushButton* Form::*Save;
+  QPushButton* Form::*SaveAs;
   QComboBox* Form::*Language;
   QLineEdit* Form::*Name;
   std::string Form::*SaveTarget;
@@ -158,6 +161,73 @@ void ExpectNamesFromTheDiskShowAsTheDiskSpellsThem(const TEditorFiles<Form>& e) 
       LoadItFromTheList(f.*e.Items, f.*e.LoadIt, file);
       ASSERT_EQ(e.Boxes().size(), 1u);
       EXPECT_NE(U(e.Boxes()[0].second).indexOf(platform::FromDiskName(e.Work) + shown), -1) << e.Boxes()[0].second;
+    }
+  });
+}
+
+// Answers every file dialog as an author does with the keyboard: Return on the name the dialog
+// presets, or `typed` typed into its empty name field first. A dialog for an existing file takes
+// only a file that its own text names (as the dialog checks before it closes). Each preset is kept
+// in `presets`.
+inline void AnswerDialogsByKeyboard(const QString& typed, std::vector<QString>& presets) {
+  appcommon::SetFileDialogRunner([&typed, &presets](QFileDialog& dlg, QString& chosen) {
+    auto* edit = dlg.findChild<QLineEdit*>("fileNameEdit");
+    EXPECT_NE(edit, nullptr);
+    if (!edit) return false;
+    presets.push_back(edit->text());
+    if (edit->text().isEmpty()) edit->setText(typed);
+    chosen = dlg.selectedFiles().value(0);
+    return dlg.fileMode() != QFileDialog::ExistingFile || QFileInfo(chosen).exists();
+  });
+}
+
+// A file the list shows, chosen back in the dialogs as they show it, is that file: "Save file as"
+// (Return on its preset name, or the list's name typed) asks before it replaces it, where the
+// dialog could not ask, and writes it and no new file; "Save file" then writes it again, and "Open
+// file" loads it. For names in UTF-8, in Windows-1252 bytes and in both.
+template <class Form>
+void ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(const TEditorFiles<Form>& e) {
+  const std::string names[] = {"bad-\xE4", "mixed-\xC3\xA4\xE4\x80", "zug-\xC3\xA4"};
+  for (const std::string& name : names) e.Write(e.Work + name + e.Extension, {"Head", std::nullopt, std::nullopt, 100});
+  e.Run([&](Form& f) {
+    int value = 200;
+    for (const std::string& name : names) {
+      const std::string file = name + e.Extension, path = e.Work + file;
+      SCOPED_TRACE(file);
+      const QString shown = platform::FromDiskName(file);
+      const bool utf8 = platform::DiskNameOf(shown) == file;
+      const std::vector<std::string> entries = testing_support::FolderEntries(e.Work);
+      e.Boxes().clear();
+      LoadItFromTheList(f.*e.Items, f.*e.LoadIt, file);
+      ASSERT_EQ(e.Boxes().size(), 0u) << e.Boxes()[0].second;
+      e.SetValue(f, ++value);
+      std::vector<QString> presets;
+      AnswerDialogsByKeyboard(shown, presets);
+      {
+        editor_test::AnsweredQuestions yes(true);
+        QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
+        // The dialog asks itself for a file its text names.
+        const std::vector<std::string> asked =
+            utf8 ? std::vector<std::string>{}
+                 : std::vector<std::string>{shown.toStdString() + " already exists.\nDo you want to replace it?"};
+        EXPECT_EQ(yes.Asked, asked);
+      }
+      ASSERT_EQ(presets.size(), 1u);
+      EXPECT_TRUE(presets[0].isEmpty() || presets[0] == shown) << presets[0].toStdString();
+      EXPECT_EQ(e.Read(path).Value, value);
+      EXPECT_EQ(testing_support::FolderEntries(e.Work), entries);
+      EXPECT_EQ(f.*e.SaveTarget, path);
+      EXPECT_EQ(f.windowTitle(), U(e.Caption) + " - " + shown);
+      e.SetValue(f, ++value);
+      QTest::mouseClick(f.*e.Save, Qt::LeftButton);
+      EXPECT_EQ(e.Read(path).Value, value);
+      e.SetValue(f, 1);
+      QTest::mouseClick(f.*e.Open, Qt::LeftButton);
+      EXPECT_EQ(e.Value(f), value);
+      EXPECT_EQ(f.*e.SaveTarget, path);
+      EXPECT_EQ(testing_support::FolderEntries(e.Work), entries);
+      EXPECT_TRUE(e.Boxes().empty());
+      appcommon::SetFileDialogRunner(nullptr);
     }
   });
 }

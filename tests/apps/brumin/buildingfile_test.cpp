@@ -171,6 +171,7 @@ class BuildingFileForm : public BruminForm {
     e.LoadIt = &MainForm::Bn_Loadit;
     e.Open = &MainForm::Bn_Open;
     e.Save = &MainForm::Bn_Save;
+    e.SaveAs = &MainForm::Bn_SaveAs;
     e.Language = &MainForm::CB_Language;
     e.Name = &MainForm::E_BuildingName;
     e.SaveTarget = &MainForm::SaveTarget;
@@ -1266,6 +1267,10 @@ TEST_F(BuildingNames, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFound
 
 TEST_F(BuildingNames, NamesFromTheDiskShowAsTheDiskSpellsThem) {
   editor_files::ExpectNamesFromTheDiskShowAsTheDiskSpellsThem(Files());
+}
+
+TEST_F(BuildingNames, ANameChosenBackAsItShowsIsTheFileItShowsFor) {
+  editor_files::ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(Files());
 }
 
 TEST_F(BuildingNames, ALanguageNamedBeyondAsciiFindsItsEntries) {
