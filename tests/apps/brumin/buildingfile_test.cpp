@@ -172,6 +172,9 @@ class BuildingFileForm : public BruminForm {
     e.Open = &MainForm::Bn_Open;
     e.Save = &MainForm::Bn_Save;
     e.SaveAs = &MainForm::Bn_SaveAs;
+    e.ScriptText = &MainForm::srcmemo;
+    e.LoadScript = &MainForm::LoadSB;
+    e.SaveScript = &MainForm::SaveSB;
     e.Language = &MainForm::CB_Language;
     e.Name = &MainForm::E_BuildingName;
     e.SaveTarget = &MainForm::SaveTarget;
@@ -1271,6 +1274,10 @@ TEST_F(BuildingNames, NamesFromTheDiskShowAsTheDiskSpellsThem) {
 
 TEST_F(BuildingNames, ANameChosenBackAsItShowsIsTheFileItShowsFor) {
   editor_files::ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(Files());
+}
+
+TEST_F(BuildingNames, AScriptChosenBackAsItShowsIsTheFileItShowsFor) {
+  editor_files::ExpectAScriptChosenBackAsItShowsIsTheFileItShowsFor(Files());
 }
 
 TEST_F(BuildingNames, ALanguageNamedBeyondAsciiFindsItsEntries) {
