@@ -1280,6 +1280,42 @@ TEST_F(BuildingNames, AScriptChosenBackAsItShowsIsTheFileItShowsFor) {
   editor_files::ExpectAScriptChosenBackAsItShowsIsTheFileItShowsFor(Files());
 }
 
+// A base folder whose path is not UTF-8: the dialogs cannot show the work folder, which the author
+// is told once; an edited script and the building, saved under a name typed alone, go into the work
+// folder, and the building finds its script there.
+TEST_F(BuildingNames, AWorkFolderTheDialogsCannotShowTakesANameTypedAlone) {
+  const std::string moved = base_.substr(0, base_.size() - 1) + "-s5-\xE4/";
+  std::filesystem::rename(base_, moved);
+  base_ = moved;
+  testing_support::WriteFileBytes(base_ + "brumin.ini", base_.substr(0, base_.size() - 1) + "\r\n");
+  ASSERT_EQ(chdir(base_.c_str()), 0);
+  const std::string work = Buildings();
+  const std::string shownWork = platform::FromDiskName(work).toStdString();
+  RunForm([&](brumin::MainForm& f) {
+    LoadItFromTheList(f, "samplehouse.bif");
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0].second;
+    const QString edited = f.srcmemo->toPlainText() + "\n";
+    f.srcmemo->setPlainText(edited);
+    editor_files::TKeyboardAnswer answer{"haus.mas", true, {}};
+    editor_files::AnswerDialogsByKeyboard(answer);
+    f.SaveSB->click();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].second.find("cannot show the folder " + shownWork), std::string::npos) << Boxes()[0].second;
+    ASSERT_TRUE(std::filesystem::exists(work + "haus.mas"));
+    EXPECT_TRUE(f.ScriptSaved);
+    EXPECT_EQ(f.ScriptFileName, "haus.mas");
+    answer.Typed = "haus.bif";
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(Boxes().size(), 1u);  // said once
+    EXPECT_EQ(f.SaveTarget, work + "haus.bif");
+    f.srcmemo->setPlainText("begin end;");
+    ASSERT_TRUE(f.LoadBuildingInfo(work + "haus.bif"));
+    EXPECT_EQ(f.srcmemo->toPlainText(), edited);
+    EXPECT_EQ(Boxes().size(), 1u);
+    brumin::SetFileDialogRunner(nullptr);
+  });
+}
+
 TEST_F(BuildingNames, ALanguageNamedBeyondAsciiFindsItsEntries) {
   editor_files::ExpectALanguageNamedBeyondAsciiFindsItsEntries(Files(), base_);
 }
