@@ -1,10 +1,9 @@
 #include "apps/common/filedialog.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-
-#include <QDir>
 
 #include <filesystem>
 #include <optional>
@@ -224,9 +223,10 @@ bool ChooseMeshFile(QWidget* parent, const std::string& lastFile, const TRecordF
   dlg.setNameFilters({"Mesh-files (*.msh *.msh2)", "All files (*)"});
   dlg.setDefaultSuffix("msh");
   dlg.setFileMode(QFileDialog::ExistingFile);
-  const std::string folder = lastFile.empty() ? std::string() : std::filesystem::path(lastFile).parent_path().string();
+  std::string folder = std::filesystem::path(lastFile).parent_path().string();
+  if (folder.empty() && !lastFile.empty()) folder = ".";
   TChosenFile file;
-  if (!ChooseDiskFile(dlg, rules.Caption, folder.empty() && !lastFile.empty() ? "." : folder, lastFile, file) ||
+  if (!ChooseDiskFile(dlg, rules.Caption, folder, lastFile, file) ||
       !TakePickedFile(rules, what, file.Path, recordName))
     return false;
   chosen = file.Path;
