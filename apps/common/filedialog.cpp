@@ -224,7 +224,7 @@ bool ChooseMeshFile(QWidget* parent, const std::string& lastFile, const TRecordF
   dlg.setDefaultSuffix("msh");
   dlg.setFileMode(QFileDialog::ExistingFile);
   std::string folder = std::filesystem::path(lastFile).parent_path().string();
-  if (folder.empty() && !lastFile.empty()) folder = ".";
+  if (folder.empty()) folder = ".";
   TChosenFile file;
   if (!ChooseDiskFile(dlg, rules.Caption, folder, lastFile, file) ||
       !TakePickedFile(rules, what, file.Path, recordName))

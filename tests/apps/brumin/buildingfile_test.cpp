@@ -1304,6 +1304,11 @@ TEST_F(BuildingNames, AWorkFolderTheDialogsCannotShowTakesANameTypedAlone) {
     ASSERT_TRUE(std::filesystem::exists(work + "haus.mas"));
     EXPECT_TRUE(f.ScriptSaved);
     EXPECT_EQ(f.ScriptFileName, "haus.mas");
+    answer.Typed = "samplevane.msh2";
+    f.SGrid_MeshesMouseMove(QPoint(f.SGrid_Meshes->columnViewportPosition(1) + 5,
+                                   f.SGrid_Meshes->rowViewportPosition(3) + 5));
+    f.SGrid_MeshesDblClick();
+    EXPECT_EQ(f.SGrid_Meshes->cell(1, 3), "'samplevane.msh2'");
     answer.Typed = "haus.bif";
     QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
     EXPECT_EQ(Boxes().size(), 1u);  // said once
