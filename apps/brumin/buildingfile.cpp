@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -36,8 +35,6 @@ namespace brumin {
 
 namespace {
 
-using appcommon::DiskNameOf;
-using appcommon::FromDiskName;
 using appcommon::FromWinText;
 using appcommon::ToWinText;
 
@@ -360,16 +357,16 @@ void MainForm::Bn_LoaditClick() {
 
 void MainForm::Bn_OpenClick() {
   // Building files live in the work folder: the dialogs open there every time.
-  QFileDialog dlg(this, "Load building-info", FromDiskName(platform::DiskPath(Work_DIR.str())));
+  QFileDialog dlg(this, "Load building-info");
   dlg.setObjectName("DLG_LoadBIF");
   dlg.setNameFilter("Building-info-file (*.bif)");
   dlg.setDefaultSuffix("bif");
   dlg.setFileMode(QFileDialog::ExistingFile);
-  QString chosen;
-  if (!RunFileDialog(dlg, chosen)) return;
+  appcommon::TChosenFile chosen;
+  if (!appcommon::ChooseDiskFile(dlg, "Brumin", platform::DiskPath(Work_DIR.str()), {}, chosen)) return;
   // The document's own name as the disk spells it: made Windows-1252, a name with other letters
   // would name another file, or none.
-  const std::string name = DiskNameOf(chosen);
+  const std::string name = chosen.Path;
   if (!LoadBuildingInfo(name)) return;
   SaveTarget = name;
   Bn_Save->setEnabled(true);
@@ -381,15 +378,15 @@ void MainForm::Bn_SaveClick() {
 }
 
 void MainForm::Bn_SaveAsClick() {
-  QFileDialog dlg(this, "Save building-info", FromDiskName(platform::DiskPath(Work_DIR.str())));
+  QFileDialog dlg(this, "Save building-info");
   dlg.setObjectName("DLG_SaveBIF");
   dlg.setNameFilter("Building-info-file (*.bif)");
   dlg.setDefaultSuffix("bif");
   dlg.setAcceptMode(QFileDialog::AcceptSave);
-  QString chosen;
+  appcommon::TChosenFile chosen;
   // A cancelled dialog keeps the save target, and so does a save that wrote nothing. The name is
   // kept as the disk spells it: made Windows-1252, "дом.bif" and "кот.bif" would both be "???.bif".
-  if (!RunFileDialog(dlg, chosen)) return;
+  if (!appcommon::ChooseDiskFile(dlg, "Brumin", platform::DiskPath(Work_DIR.str()), {}, chosen)) return;
   std::string target;
   if (!appcommon::ConfirmSaveTarget("Brumin", chosen, target)) return;
   if (!SaveBuildingInfo(target)) return;

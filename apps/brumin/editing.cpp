@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -150,13 +149,11 @@ void MainForm::SGrid_MeshesDblClick() {
   SGrid_Meshes->cellAt(QPoint(MeshGridMouseX, MeshGridMouseY), col, row);
   if (col != 1 || row < 1 || row > 30) return;
   std::string& path = row <= 10 ? MeshPathNear : row <= 20 ? MeshPathMid : MeshPathFar;
-  QString chosen;
-  if (!appcommon::ChooseMeshFile(this, appcommon::FromDiskName(path),
-                                 recordFileRules(decltype(TInfoMeshRow::FileName)::capacity(), true),
-                                 "mesh of row " + std::to_string(row), chosen))
+  QString name;
+  if (!appcommon::ChooseMeshFile(this, path, recordFileRules(decltype(TInfoMeshRow::FileName)::capacity(), true),
+                                 "mesh of row " + std::to_string(row), path, name))
     return;
-  path = appcommon::DiskNameOf(chosen);
-  SGrid_Meshes->setCell(1, row, "'" + QFileInfo(chosen).fileName() + "'");
+  SGrid_Meshes->setCell(1, row, "'" + name + "'");
   MeshRowBoxes[static_cast<size_t>(row)]->setChecked(true);
   // A file picked again is told again at the next page change, as a load would tell it.
   if (row <= 10) toldMeshProblems_[static_cast<size_t>(row)].clear();
@@ -165,17 +162,18 @@ void MainForm::SGrid_MeshesDblClick() {
 // ---- Sound page
 
 void MainForm::Button_LoadSoundClick() {
-  QFileDialog dlg(this, QString(), "sfx");
+  QFileDialog dlg(this, QString());
   dlg.setObjectName("DLG_LoadWAV");
   dlg.setNameFilter("PCM-Wavefiles (*.wav)");
   dlg.setDefaultSuffix("wav");
   dlg.setFileMode(QFileDialog::ExistingFile);
-  QString chosen;
-  if (!RunFileDialog(dlg, chosen)) return;
+  appcommon::TChosenFile chosen;
+  if (!appcommon::ChooseDiskFile(dlg, "Brumin", "sfx", {}, chosen)) return;
+  QString name;
   if (!appcommon::TakePickedFile(recordFileRules(decltype(TBuildingInfo::Sound15Minutes)::capacity(), false), "sound",
-                                 chosen))
+                                 chosen.Path, name))
     return;
-  E_Sound15M->setText(QFileInfo(chosen).fileName());
+  E_Sound15M->setText(name);
 }
 
 // ---- Bounding box page

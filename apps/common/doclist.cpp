@@ -27,9 +27,8 @@ void FillDocumentList(QListWidget* files, QComboBox* items, const std::vector<In
 std::string SelectedDocumentFile(const QComboBox* items) {
   const int item = items->currentIndex();
   if (item < 0) return {};
-  const QVariant data = items->itemData(item);
-  return data.isValid() ? data.toByteArray().toStdString()
-                        : FileNameOfListItem(DiskNameOf(items->itemText(item)));
+  // Only the kept bytes: the item's text of a name that is not UTF-8 spells another file.
+  return items->itemData(item).toByteArray().toStdString();
 }
 
 }  // namespace appcommon

@@ -15,7 +15,7 @@ namespace appcommon {
 // Fills both lists with the entries, nothing selected in the choice; each item keeps its file
 // name, so any name loads, also one with "(" in it.
 void FillDocumentList(QListWidget* files, QComboBox* items, const std::vector<InfoListEntry>& entries);
-// The file name of the selected item (its kept name, else read from its text); "" with none selected.
+// The file name of the selected item, as the disk spells it; "" with none selected.
 std::string SelectedDocumentFile(const QComboBox* items);
 
 }  // namespace appcommon

@@ -1,10 +1,13 @@
 #include "apps/common/filedialog.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "apps/common/controls.h"
@@ -30,6 +33,47 @@ std::string CanonicalFolder(const std::string& folder) {
   return s;
 }
 
+// A path without its trailing '/' (the root keeps its own).
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// A path a dialog can show: its text gives its bytes back.
+bool Showable(const std::string& path) { return DiskNameOf(FromDiskName(path)) == path; }
+
+// A folder holding an entry whose name the dialog cannot show (it leaves such names out).
+bool HoldsUnshowable(const std::string& folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (!Showable(it->path().filename().string())) return true;
+  return false;
+}
+
+// The text a dialog gives for a path: absolute, without "." and "..", no trailing '/'.
+QString DialogText(const QString& path) { return QDir::cleanPath(path); }
+
+// The entry of `folder` (on disk) that the part `shown` of a dialog's text stands for (see
+// DiskPathOfShown).
+std::optional<std::string> DiskEntryOfShown(const std::string& folder, const QString& shown, std::string& problem) {
+  const std::string spelt = DiskNameOf(shown);
+  std::error_code ec;
+  if (!shown.contains(QChar(0xFFFD)) || std::filesystem::exists(std::filesystem::path(folder) / spelt, ec))
+    return spelt;
+  std::string found;
+  int alike = 0;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (FromDiskName(name) == shown && alike++ == 0) found = std::move(name);
+  }
+  // None: the text names a new entry, and there is no byte on the disk that it could hide.
+  if (alike == 0) return spelt;
+  if (alike == 1) return found;
+  problem = "the name " + spelt + " in the folder " + folder + " stands for " + std::to_string(alike) +
+            " files whose names are not UTF-8";
+  return std::nullopt;
+}
+
 }  // namespace
 
 void SetFileDialogRunner(FileDialogRunner runner) { DialogRunner() = std::move(runner); }
@@ -39,6 +83,84 @@ bool RunFileDialog(QFileDialog& dialog, QString& chosen) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   chosen = dialog.selectedFiles().first();
+  return true;
+}
+
+bool DiskPathOfShown(const QString& shown, const std::vector<std::string>& known, std::string& path,
+                     std::string& problem) {
+  const QString text = DialogText(shown);
+  // The longest known path that the text is, or lies in.
+  QString rest = text;
+  path.clear();
+  size_t best = 0;
+  for (const std::string& k : known) {
+    const std::string disk = WithoutTrailingSlash(k);
+    const QString kText = DialogText(FromDiskName(disk));
+    if (disk.empty() || static_cast<size_t>(kText.size()) < best) continue;
+    if (text == kText || (text.startsWith(kText) && (kText.endsWith('/') || text[kText.size()] == '/'))) {
+      best = static_cast<size_t>(kText.size());
+      path = disk;
+      rest = text.mid(kText.size());
+    }
+  }
+  if (path.empty() && text.startsWith('/')) path = "/";
+  for (const QString& shownPart : rest.split('/', Qt::SkipEmptyParts)) {
+    const std::optional<std::string> part = DiskEntryOfShown(path.empty() ? "." : path, shownPart, problem);
+    if (!part) return false;
+    path += (path.empty() || path.back() == '/' ? "" : "/") + *part;
+  }
+  return true;
+}
+
+bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::string& folder,
+                    const std::string& file, TChosenFile& chosen) {
+  std::vector<std::string> known;
+  QString standIn;  // the folder the dialog shows for `folder`, when it cannot show that one
+  std::error_code ec;
+  const std::string dir =
+      folder.empty() ? std::string()
+                     : WithoutTrailingSlash(std::filesystem::absolute(folder, ec).lexically_normal().string());
+  if (!dir.empty()) {
+    known.push_back(dir);
+    std::string near = dir;
+    while (!Showable(near)) near = WithoutTrailingSlash(std::filesystem::path(near).parent_path().string());
+    dialog.setDirectory(FromDiskName(near));
+    if (near != dir) {
+      standIn = DialogText(FromDiskName(near));
+      // Said once for each folder: the dialog reads every folder's names as UTF-8, and a byte that
+      // forms no character leaves the folder out of its lists.
+      static std::set<std::string> told;
+      if (told.insert(dir).second)
+        platform::MessageBox(caption, "The file dialog cannot show the folder " + platform::DiskText(dir + "/") +
+                                          ": its name is not UTF-8. It opens in " + platform::DiskText(near) +
+                                          " instead, and a file name chosen there alone is taken in " +
+                                          platform::DiskText(dir + "/") + ".");
+    }
+  }
+  bool unshown = !standIn.isEmpty() || (!dir.empty() && HoldsUnshowable(dir));
+  if (!file.empty()) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    dialog.selectFile(FromDiskName(name));
+    if (!dir.empty()) known.push_back(dir + "/" + name);
+    unshown = unshown || !Showable(name);
+  }
+  // The dialog would refuse a file it cannot show as not there: the program looks for it itself.
+  const bool mustExist = unshown && dialog.acceptMode() == QFileDialog::AcceptOpen &&
+                         dialog.fileMode() == QFileDialog::ExistingFile;
+  if (mustExist) dialog.setFileMode(QFileDialog::AnyFile);
+  if (!RunFileDialog(dialog, chosen.Shown) || chosen.Shown.isEmpty()) return false;
+  QString shown = chosen.Shown;
+  if (!standIn.isEmpty() && DialogText(QFileInfo(shown).path()) == standIn)
+    shown = FromDiskName(dir) + "/" + QFileInfo(shown).fileName();
+  std::string problem;
+  if (!DiskPathOfShown(shown, known, chosen.Path, problem)) {
+    platform::MessageBox(caption, "The file was not taken: " + platform::DiskText(problem) + ".");
+    return false;
+  }
+  if (mustExist && !std::filesystem::exists(chosen.Path, ec)) {
+    platform::MessageBox(caption, platform::DiskText(chosen.Path) + " was not found.");
+    return false;
+  }
   return true;
 }
 
@@ -52,22 +174,26 @@ TRecordFileRules DocumentFileRules(const std::string& program, const std::string
 }
 
 bool InFolder(const std::string& file, const std::string& folder) {
-  return CanonicalFolder(std::filesystem::path(file).parent_path().string()) == CanonicalFolder(folder);
+  // The folder is the same one on the disk, not one whose name reads alike: a name that is not
+  // UTF-8 reads alike for many.
+  const std::string parent = std::filesystem::path(file).parent_path().string();
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(parent.empty() ? "." : parent, folder, ec);
+  if (!ec) return same;
+  return CanonicalFolder(parent) == CanonicalFolder(folder);
 }
 
-std::string RecordNameProblem(const QString& fileName, size_t capacity) {
-  const std::string bytes = ToWinText(fileName);
-  // The box names the file as the disk spells it, not as the record would ('?' for a character
-  // the code page lacks).
-  const std::string shown = DiskNameOf(fileName);
+std::string RecordNameProblem(const std::string& diskName, size_t capacity) {
+  // The box names the file as the disk spells it, not as the record would.
+  const std::optional<std::string> kept = platform::WinTextOfDiskName(diskName);
   // A character the code page lacks would be kept as '?': the record would name another file.
-  if (FromWinText(bytes) != fileName)
-    return "its name \"" + shown + "\" holds characters that the file cannot keep (only those of Windows-1252)";
+  if (!kept)
+    return "its name \"" + diskName + "\" holds characters that the file cannot keep (only those of Windows-1252)";
   // The field would show a line break or a tab in the name as a blank.
-  if (HoldsControlChar(fileName))
-    return "its name \"" + shown + "\" holds a line break or a tab, which the field cannot show";
-  if (bytes.size() > capacity)
-    return "its name \"" + shown + "\" has " + std::to_string(bytes.size()) + " characters, and the file keeps " +
+  if (HoldsControlChar(FromWinText(*kept)))
+    return "its name \"" + diskName + "\" holds a line break or a tab, which the field cannot show";
+  if (kept->size() > capacity)
+    return "its name \"" + diskName + "\" has " + std::to_string(kept->size()) + " characters, and the file keeps " +
            std::to_string(capacity);
   return {};
 }
@@ -76,35 +202,48 @@ std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& 
   if (rules.WorkFolder && !InFolder(path, rules.WorkFolder()))
     return act + " in the work folder " + rules.WorkFolder() + ". The " + rules.Document +
            " names it without a folder and finds it there";
-  return RecordNameProblem(QFileInfo(FromDiskName(path)).fileName(), rules.Capacity);
+  return RecordNameProblem(std::filesystem::path(path).filename().string(), rules.Capacity);
 }
 
-bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const QString& chosen) {
-  const std::string problem = RecordFileProblem(rules, DiskNameOf(chosen), "choose it");
-  if (problem.empty()) return true;
+bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const std::string& chosen,
+                    QString& recordName) {
+  const std::string problem = RecordFileProblem(rules, chosen, "choose it");
+  if (problem.empty()) {
+    recordName = FromWinText(*platform::WinTextOfDiskName(std::filesystem::path(chosen).filename().string()));
+    return true;
+  }
   platform::MessageBox(rules.Caption, "The " + what + " was not taken: " + platform::DiskText(problem) + ".");
   return false;
 }
 
-bool ChooseMeshFile(QWidget* parent, const QString& lastFile, const TRecordFileRules& rules, const std::string& what,
-                    QString& chosen) {
-  const QFileInfo last(lastFile);
-  QFileDialog dlg(parent, "Select mesh-file to open", lastFile.isEmpty() ? QString() : last.absolutePath());
+bool ChooseMeshFile(QWidget* parent, const std::string& lastFile, const TRecordFileRules& rules,
+                    const std::string& what, std::string& chosen, QString& recordName) {
+  QFileDialog dlg(parent, "Select mesh-file to open");
   dlg.setObjectName("DLG_LoadMesh");
   dlg.setNameFilters({"Mesh-files (*.msh *.msh2)", "All files (*)"});
   dlg.setDefaultSuffix("msh");
   dlg.setFileMode(QFileDialog::ExistingFile);
-  if (!lastFile.isEmpty()) dlg.selectFile(last.fileName());
-  return RunFileDialog(dlg, chosen) && TakePickedFile(rules, what, chosen);
+  std::string folder = std::filesystem::path(lastFile).parent_path().string();
+  if (folder.empty()) folder = ".";
+  TChosenFile file;
+  if (!ChooseDiskFile(dlg, rules.Caption, folder, lastFile, file) ||
+      !TakePickedFile(rules, what, file.Path, recordName))
+    return false;
+  chosen = file.Path;
+  return true;
 }
 
-bool ConfirmSaveTarget(const std::string& caption, const QString& chosen, std::string& target) {
-  const std::string exact = DiskNameOf(chosen);
-  target = platform::DiskPath(exact);
-  const std::string name = std::filesystem::path(exact).filename().string();
+bool ConfirmSaveTarget(const std::string& caption, const TChosenFile& chosen, std::string& target) {
+  target = platform::DiskPath(chosen.Path);
+  const std::string name = std::filesystem::path(chosen.Path).filename().string();
   const std::string found = std::filesystem::path(target).filename().string();
-  if (found == name) return true;
-  // DiskPath took an existing file whose name differs from the chosen one in letter case only.
+  std::error_code ec;
+  // The dialog asked for the file its text spells; the text of a name that is not UTF-8 spells
+  // another one, so the dialog could not ask for this one.
+  const bool dialogAsked = DiskNameOf(chosen.Shown) == chosen.Path;
+  if (found == name && (dialogAsked || !std::filesystem::exists(target, ec))) return true;
+  // DiskPath took an existing file whose name differs from the chosen one in letter case only, or
+  // the dialog did not ask.
   return platform::AskYesNo(caption, platform::DiskText(found) + " already exists.\nDo you want to replace it?");
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QFileDialog;
 class QWidget;
@@ -17,6 +18,30 @@ namespace appcommon {
 using FileDialogRunner = std::function<bool(QFileDialog& dialog, QString& chosen)>;
 void SetFileDialogRunner(FileDialogRunner runner);
 bool RunFileDialog(QFileDialog& dialog, QString& chosen);
+
+// ---- The dialogs' texts and the disk's names
+
+// The path on disk that a dialog's text stands for. A name that is not UTF-8 shows with U+FFFD,
+// which does not give its bytes back: a part of `shown` holding one is the entry of its folder
+// that shows as it, or the path of `known` (on disk: the folder and the file the dialog was shown)
+// whose text it is; spelt as it reads, it would name a new file beside that one. False, with why,
+// when more than one entry shows as that part.
+bool DiskPathOfShown(const QString& shown, const std::vector<std::string>& known, std::string& path,
+                     std::string& problem);
+
+// A file chosen in a dialog: the path on disk, and the dialog's text of it.
+struct TChosenFile {
+  std::string Path;
+  QString Shown;
+};
+
+// Runs `dialog` opened on `folder` with `file` preset (both on disk; either may be empty) and gives
+// the chosen file on disk. A folder the dialog cannot show (a part of its path is not UTF-8) opens
+// as its nearest folder that it can show, and a name chosen there alone is taken in `folder`: the
+// author is told once, under `caption`. An open dialog for an existing file that cannot show its
+// folder, a file of it or its preset file takes any name, and the program looks for the file itself.
+bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::string& folder,
+                    const std::string& file, TChosenFile& chosen);
 
 // ---- The files a document names in its record
 
@@ -42,29 +67,33 @@ TRecordFileRules DocumentFileRules(const std::string& program, const std::string
 
 // True when the file `file` lies directly in `folder` (both paths on disk).
 bool InFolder(const std::string& file, const std::string& folder);
-// Why a file's name cannot be kept in a record field of `capacity` characters: longer than that,
-// holding a character that Windows-1252 lacks, or a control character (a line break, a tab).
-// Empty when it fits as it is.
-std::string RecordNameProblem(const QString& fileName, size_t capacity);
+// Why a file's name (as the disk spells it) cannot be kept in a record field of `capacity`
+// characters: longer than that, holding a character that Windows-1252 lacks, or a control
+// character (a line break, a tab). Empty when it fits as it is.
+std::string RecordNameProblem(const std::string& diskName, size_t capacity);
 // Why a file chosen at `path` (on disk) cannot be named by the document as the rules say: its
 // folder, then its name. `act` says what the author is to do ("save it", "choose it").
 std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& path, const std::string& act);
-// A picker's check of the chosen file: true when the document can name it; otherwise a box under
-// the rules' caption says "The <what> was not taken: " and why, and false.
-bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const QString& chosen);
+// A picker's check of the chosen file (on disk): true with the name the document keeps of it
+// (Windows-1252, as the field shows it) when the document can name it; otherwise a box under the
+// rules' caption says "The <what> was not taken: " and why, and false.
+bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const std::string& chosen,
+                    QString& recordName);
 
 // The mesh file dialog "DLG_LoadMesh" of both editors' mesh grids: it starts in the folder of the
-// last chosen file with that file selected (in the current folder when there is none); true with
-// the chosen file, when TakePickedFile takes it as mesh `what`.
-bool ChooseMeshFile(QWidget* parent, const QString& lastFile, const TRecordFileRules& rules, const std::string& what,
-                    QString& chosen);
+// last chosen file (on disk) with that file selected (in the current folder when there is none);
+// true with the chosen file on disk and its record name, when TakePickedFile takes it as mesh `what`.
+bool ChooseMeshFile(QWidget* parent, const std::string& lastFile, const TRecordFileRules& rules,
+                    const std::string& what, std::string& chosen, QString& recordName);
 
 // ---- A document's own file
 
-// The file a "Save file as" writes for the name the dialog gave (a path on disk, never converted).
-// The system finds its files without regard to letter case, so a save to "SampleBus.vif" would
-// replace "samplebus.vif": the author is asked first, as the dialog asks for the exact name. True
-// with the path to write (the existing file's after a Yes); false when the author says No.
-bool ConfirmSaveTarget(const std::string& caption, const QString& chosen, std::string& target);
+// The file a "Save file as" writes for the file the dialog gave. The system finds its files without
+// regard to letter case, so a save to "SampleBus.vif" would replace "samplebus.vif": the author is
+// asked first, as the dialog asks for the exact name; and so for an existing file that the
+// dialog's text did not spell itself (a name that is not UTF-8), whose question the dialog could
+// not ask. True with the path to write (the existing file's after a Yes); false when the author
+// says No.
+bool ConfirmSaveTarget(const std::string& caption, const TChosenFile& chosen, std::string& target);
 
 }  // namespace appcommon

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -93,12 +92,11 @@ void TScriptPage::CompileClick() {
   if (!Compile() && rules_.ReportCompileError) rules_.ReportCompileError("");
 }
 
-bool TScriptPage::runDialog(bool save, QString& chosen) {
+bool TScriptPage::runDialog(bool save, TChosenFile& chosen) {
   // A document finds its script in the work folder: the dialogs start there every time.
-  const QString folder = rules_.WorkFolder ? FromDiskName(rules_.WorkFolder())
-                                           : (save ? saveFolder_ : loadFolder_);
-  const QString& name = save ? saveName_ : loadName_;
-  QFileDialog dlg(parent_, save ? "Save mesh-animation-script" : "Load mesh-animation-script", folder);
+  const std::string folder = rules_.WorkFolder ? rules_.WorkFolder() : (save ? saveFolder_ : loadFolder_);
+  const std::string& name = save ? saveName_ : loadName_;
+  QFileDialog dlg(parent_, save ? "Save mesh-animation-script" : "Load mesh-animation-script");
   dlg.setObjectName(save ? rules_.SaveDialogName : rules_.LoadDialogName);
   dlg.setNameFilters({"Mesh-Animation-Script (*.mas)"});
   // The filter's own suffix: a name without one saved with any other would never be listed by the
@@ -106,8 +104,7 @@ bool TScriptPage::runDialog(bool save, QString& chosen) {
   dlg.setDefaultSuffix("mas");
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (!name.isEmpty() && !(save && rules_.SaveStartsUnnamed)) dlg.selectFile(name);
-  return RunFileDialog(dlg, chosen) && !chosen.isEmpty();
+  return ChooseDiskFile(dlg, rules_.Caption, folder, save && rules_.SaveStartsUnnamed ? std::string() : name, chosen);
 }
 
 void TScriptPage::SaveClick() { saveThroughDialog(kScriptNotSaved, false); }
@@ -117,19 +114,21 @@ bool TScriptPage::SaveBeforeDocument() {
 }
 
 bool TScriptPage::saveThroughDialog(const std::string& outcome, bool forDocument) {
-  QString chosen;
+  TChosenFile chosen;
   if (!runDialog(true, chosen)) {
     // A document save that ends here has written nothing: said, or it would look like one that worked.
     if (forDocument) platform::MessageBox(rules_.Caption, outcome + ": the script's file was not chosen.");
     return false;
   }
-  const std::string path = DiskNameOf(chosen);
+  const std::string& path = chosen.Path;
   // The document records only the script's name, in a field of its own length, and looks for it
   // in the work folder: a script saved anywhere else, or under a name the field cannot keep, would
   // be lost from it, and one named as no script would be no script at the next load. Such a save is
   // refused and the text stays unsaved.
   std::string problem = RecordFileProblem(fileRules(), path, "save it");
-  if (problem.empty() && UpperShort(ToWinText(QFileInfo(chosen).fileName())) == kNoScriptFileName)
+  if (problem.empty() &&
+      UpperShort(platform::WinTextOfDiskName(std::filesystem::path(path).filename().string()).value_or("")) ==
+          kNoScriptFileName)
     problem = std::string("its name ") + kNoScriptFileName + " stands for no script: the " + rules_.Document +
               " would load without it";
   if (!problem.empty()) {
@@ -153,9 +152,9 @@ bool TScriptPage::saveThroughDialog(const std::string& outcome, bool forDocument
 void TScriptPage::LoadClick() {
   // An unsaved text is offered for saving first; the load goes on either way.
   if (!*state_.Saved) SaveClick();
-  QString chosen;
+  TChosenFile chosen;
   if (!runDialog(false, chosen)) return;
-  const std::string path = DiskNameOf(chosen);
+  const std::string& path = chosen.Path;
   if (!LoadFrom(path)) return;
   // A script from outside the work folder, or under a name the document cannot keep, is not where
   // the document will look for it: it counts as unsaved, so saving the document first asks to save
@@ -201,9 +200,7 @@ bool TScriptPage::saveTo(const std::string& path, const std::string& outcome, bo
   // written counted as saved, and a document save would then name a file that is not there.
   *state_.Saved = true;
   takeFileName(path);
-  const QFileInfo info(FromDiskName(path));
-  saveFolder_ = info.absolutePath();
-  saveName_ = info.fileName();
+  rememberFile(path, saveFolder_, saveName_);
   return true;
 }
 
@@ -217,7 +214,7 @@ bool TScriptPage::LoadFrom(const std::string& path) {
   Replace(ScriptSourceLines(data.Source), std::string(data.Code.begin(), data.Code.end()), true,
           std::filesystem::path(path).filename().string());
   takeFileName(path);
-  loadFolder_ = QFileInfo(FromDiskName(path)).absolutePath();
+  rememberFile(path, loadFolder_, loadName_);
   return true;
 }
 
@@ -232,7 +229,14 @@ void TScriptPage::Replace(const std::vector<std::string>& lines, const std::stri
   ScriptErrorFlag = false;
   LastScriptError = TScriptErrorReport();
   if (rules_.ShowListing) rules_.ShowListing({});
-  loadName_ = saveName_ = FromDiskName(diskName);
+  loadName_ = saveName_ = diskName;
+}
+
+void TScriptPage::rememberFile(const std::string& path, std::string& folder, std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  folder = absolute.parent_path().string();
+  name = absolute.filename().string();
 }
 
 void TScriptPage::takeFileName(const std::string& path) {

@@ -86,7 +86,7 @@ class TScriptPage {
                const std::string& diskName);
 
  private:
-  bool runDialog(bool save, QString& chosen);
+  bool runDialog(bool save, TChosenFile& chosen);
   // "Save" and SaveBeforeDocument: `outcome` is what the boxes of a save that wrote nothing start
   // with; a cancelled dialog says it only for a document.
   bool saveThroughDialog(const std::string& outcome, bool forDocument);
@@ -95,12 +95,14 @@ class TScriptPage {
   TRecordFileRules fileRules() const;
   // The name of the file at `path` (on disk) into the state's FileName, as the record keeps it.
   void takeFileName(const std::string& path);
+  // The folder and the name of the file at `path`, on disk, for the dialog's next start.
+  static void rememberFile(const std::string& path, std::string& folder, std::string& name);
 
   QWidget* parent_;
   QPlainTextEdit* editor_;
   TScriptPageState state_;
   TScriptPageRules rules_;
-  QString loadFolder_, loadName_, saveFolder_, saveName_;
+  std::string loadFolder_, loadName_, saveFolder_, saveName_;  // on disk
 };
 
 }  // namespace appcommon

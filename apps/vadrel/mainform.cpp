@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -138,13 +137,12 @@ void MainForm::SGrid_MeshesDblClick() {
   int col = -1, row = -1;
   SGrid_Meshes->cellAt(QPoint(meshGridMouseX_, meshGridMouseY_), col, row);
   if (col != 1 || row < 1 || row > 5) return;
-  QString chosen;
-  if (!appcommon::ChooseMeshFile(this, FromDiskName(LastMeshFile),
+  QString name;
+  if (!appcommon::ChooseMeshFile(this, LastMeshFile,
                                  recordFileRules(decltype(TVehicleMeshRow::FileName)::capacity(), true),
-                                 "mesh of row " + std::to_string(row), chosen))
+                                 "mesh of row " + std::to_string(row), LastMeshFile, name))
     return;
-  LastMeshFile = DiskNameOf(chosen);
-  SGrid_Meshes->setCell(1, row, "'" + QFileInfo(chosen).fileName() + "'");
+  SGrid_Meshes->setCell(1, row, "'" + name + "'");
   MeshRowBoxes[row]->setChecked(true);
   LoadRowPreviewMesh(row);
 }

@@ -230,7 +230,7 @@ class MainForm : public QWidget {
   void Bn_LoadNextVehicleClick();
   void Bn_LoadNextVehicle2Click();
   // The vehicle file dialog (DLG_LoadVIF); false when the author cancels.
-  bool PickVehicleFile(QString& chosen);
+  bool PickVehicleFile(std::string& chosen);
   // What the vehicle keeps of a file it names: `capacity` characters of its name; a mesh or the
   // script lies in the work folder as well (inWorkFolder).
   appcommon::TRecordFileRules recordFileRules(size_t capacity, bool inWorkFolder) const;

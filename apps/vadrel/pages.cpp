@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -344,13 +343,14 @@ void MainForm::SGrid_GoodsDblClick() {
   dlg.setNameFilters({"Mesh-files (*.msh *.msh2)", "All files (*)"});
   dlg.setDefaultSuffix("msh");
   dlg.setFileMode(QFileDialog::ExistingFile);
-  QString chosen;
-  if (!RunFileDialog(dlg, chosen)) return;
+  appcommon::TChosenFile chosen;
+  if (!appcommon::ChooseDiskFile(dlg, "Vadrel", {}, {}, chosen)) return;
   using GoodsMeshField = std::remove_extent_t<decltype(TVehicleInfo::GoodsMeshes)>;
+  QString name;
   if (!appcommon::TakePickedFile(recordFileRules(GoodsMeshField::capacity(), false),
-                                 "goods mesh of row " + std::to_string(row + 1), chosen))
+                                 "goods mesh of row " + std::to_string(row + 1), chosen.Path, name))
     return;
-  SGrid_Goods->setCell(2, row, QFileInfo(chosen).fileName());
+  SGrid_Goods->setCell(2, row, name);
 }
 
 // ---- File pickers
@@ -362,25 +362,29 @@ void MainForm::SpeedButton6Click(QPushButton* sender) {
     if (SoundPickers[i] == sender) target = edits[i];
   if (!target) return;
   const std::string folder = platform::DiskPath(Base_DIR.str() + "sfx\\");
-  QFileDialog dlg(this, "Choose sound", FromDiskName(folder));
+  QFileDialog dlg(this, "Choose sound");
   dlg.setObjectName("openwavdlg");
   dlg.setDefaultSuffix("wav");
   dlg.setFileMode(QFileDialog::ExistingFile);
-  QString chosen;
-  if (!RunFileDialog(dlg, chosen)) return;
+  appcommon::TChosenFile chosen;
+  if (!appcommon::ChooseDiskFile(dlg, "Vadrel", folder, {}, chosen)) return;
   using SoundField = std::remove_extent_t<decltype(TVehicleInfo::Sounds)>;
-  if (!appcommon::TakePickedFile(recordFileRules(SoundField::capacity(), false), "sound", chosen))
+  QString name;
+  if (!appcommon::TakePickedFile(recordFileRules(SoundField::capacity(), false), "sound", chosen.Path, name))
     return;
-  target->setText(QFileInfo(chosen).fileName());
+  target->setText(name);
 }
 
-bool MainForm::PickVehicleFile(QString& chosen) {
+bool MainForm::PickVehicleFile(std::string& chosen) {
   // Vehicle files live in the work folder: the dialog opens there every time.
-  QFileDialog dlg(this, "Load vehicle-info", FromDiskName(platform::DiskPath(Work_DIR.str())));
+  QFileDialog dlg(this, "Load vehicle-info");
   dlg.setObjectName("DLG_LoadVIF");
   dlg.setNameFilter("Vehicle-info-file (*.vif)");
   dlg.setFileMode(QFileDialog::ExistingFile);
-  return RunFileDialog(dlg, chosen);
+  appcommon::TChosenFile file;
+  if (!appcommon::ChooseDiskFile(dlg, "Vadrel", platform::DiskPath(Work_DIR.str()), {}, file)) return false;
+  chosen = file.Path;
+  return true;
 }
 
 appcommon::TRecordFileRules MainForm::recordFileRules(size_t capacity, bool inWorkFolder) const {
@@ -391,19 +395,21 @@ appcommon::TRecordFileRules MainForm::recordFileRules(size_t capacity, bool inWo
 // vehicle list and its dialogs find them: a file picked in any other folder would name another
 // vehicle there, or none. It is refused as the script and mesh pickers refuse theirs.
 void MainForm::Bn_LoadNextVehicleClick() {
-  QString chosen;
+  std::string chosen;
+  QString name;
   if (PickVehicleFile(chosen) &&
       appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle1)::capacity(), true),
-                                "following vehicle", chosen))
-    E_NextVehicle->setText(QFileInfo(chosen).fileName());
+                                "following vehicle", chosen, name))
+    E_NextVehicle->setText(name);
 }
 
 void MainForm::Bn_LoadNextVehicle2Click() {
-  QString chosen;
+  std::string chosen;
+  QString name;
   if (PickVehicleFile(chosen) &&
       appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle2)::capacity(), true),
-                                "following vehicle", chosen))
-    E_NextVehicle2->setText(QFileInfo(chosen).fileName());
+                                "following vehicle", chosen, name))
+    E_NextVehicle2->setText(name);
 }
 
 // ---- Sound page and script page

@@ -487,8 +487,8 @@ void MainForm::Bn_LoadItClick() {
 }
 
 void MainForm::Bn_LoadClick() {
-  QString chosen;
-  if (PickVehicleFile(chosen)) LoadVehicleInfo(DiskNameOf(chosen));
+  std::string chosen;
+  if (PickVehicleFile(chosen)) LoadVehicleInfo(chosen);
 }
 
 void MainForm::Bn_SaveClick() {
@@ -501,19 +501,21 @@ void MainForm::Bn_SaveAsClick() {
   // no folder), with the last file's name preset. A dialog that kept its last folder, or opened in
   // the current one (the base folder after a load), would save vehicles where the vehicle list,
   // which shows the work folder only, never finds them.
-  QFileDialog dlg(this, "Save vehicle-info", FromDiskName(platform::DiskPath(Work_DIR.str())));
+  // The last file's name is preset by its bytes: the dialog's text of a name that is not UTF-8,
+  // chosen back as it shows, is that file, not a new one spelt as it reads.
+  QFileDialog dlg(this, "Save vehicle-info");
   dlg.setObjectName("DLG_SaveVIF");
   dlg.setNameFilter("Vehicle-info-file (*.vif)");
   dlg.setDefaultSuffix("vif");
   dlg.setAcceptMode(QFileDialog::AcceptSave);
-  if (!SaveFileName.empty() && SaveFileName != kInMemorySaveName)
-    dlg.selectFile(QFileInfo(FromDiskName(SaveFileName)).fileName());
-  QString chosen;
-  if (!RunFileDialog(dlg, chosen)) return;
+  const bool named = !SaveFileName.empty() && SaveFileName != kInMemorySaveName;
+  appcommon::TChosenFile chosen;
+  if (!appcommon::ChooseDiskFile(dlg, "Vadrel", platform::DiskPath(Work_DIR.str()), named ? SaveFileName : "", chosen))
+    return;
   // "***" (the dialog may have added the extension) is the save that keeps the record in memory.
   // It writes no file, so it leaves the target of "Save file" as it was: aimed at "***", "Save
   // file" would write nothing and say nothing.
-  const QString name = QFileInfo(chosen).fileName();
+  const QString name = QFileInfo(chosen.Shown).fileName();
   const bool inMemory = name == kInMemorySaveName || name.compare(QString(kInMemorySaveName) + ".vif", Qt::CaseInsensitive) == 0;
   if (inMemory) {
     SaveVehicleInfo(kInMemorySaveName);

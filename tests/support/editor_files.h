@@ -7,8 +7,11 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -52,6 +55,10 @@ struct TEditorFiles {
   QPushButton* Form::*LoadIt;
   QPushButton* Form::*Open;
   QPushButton* Form::*Save;
+  QPushButton* Form::*SaveAs;
+  QPlainTextEdit* Form::*ScriptText;  // the script page's editor, and its buttons
+  QPushButton* Form::*LoadScript;
+  QPushButton* Form::*SaveScript;
   QComboBox* Form::*Language;
   QLineEdit* Form::*Name;
   std::string Form::*SaveTarget;
@@ -155,6 +162,113 @@ void ExpectNamesFromTheDiskShowAsTheDiskSpellsThem(const TEditorFiles<Form>& e) 
       ASSERT_EQ(e.Boxes().size(), 1u);
       EXPECT_NE(U(e.Boxes()[0].second).indexOf(platform::FromDiskName(e.Work) + shown), -1) << e.Boxes()[0].second;
     }
+  });
+}
+
+// How the author answers the file dialogs with the keyboard: Return on the name a dialog presets,
+// or `Typed` typed into its name field first (always with `Replace`, else only into an empty one).
+// Each dialog's preset is kept in `Presets`.
+struct TKeyboardAnswer {
+  QString Typed;
+  bool Replace = false;
+  std::vector<QString> Presets;
+};
+// Answers every file dialog by `answer` (which must outlive the answers) in the dialog's own name
+// field. A dialog for an existing file takes only a file its own text names, as it checks before
+// it closes.
+inline void AnswerDialogsByKeyboard(TKeyboardAnswer& answer) {
+  appcommon::SetFileDialogRunner([&answer](QFileDialog& dlg, QString& chosen) {
+    auto* edit = dlg.findChild<QLineEdit*>("fileNameEdit");
+    EXPECT_NE(edit, nullptr);
+    if (!edit) return false;
+    answer.Presets.push_back(edit->text());
+    if (edit->text().isEmpty() || answer.Replace) edit->setText(answer.Typed);
+    chosen = dlg.selectedFiles().value(0);
+    return dlg.fileMode() != QFileDialog::ExistingFile || QFileInfo(chosen).exists();
+  });
+}
+
+// A file the list shows, chosen back in the dialogs as they show it, is that file: "Save file as"
+// (Return on its preset name, or the list's name typed) asks before it replaces it, where the
+// dialog could not ask, and writes it and no new file; "Save file" then writes it again, and "Open
+// file" loads it. For names in UTF-8, in Windows-1252 bytes and in both.
+template <class Form>
+void ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(const TEditorFiles<Form>& e) {
+  const std::string names[] = {"bad-\xE4", "mixed-\xC3\xA4\xE4\x80", "zug-\xC3\xA4"};
+  for (const std::string& name : names) e.Write(e.Work + name + e.Extension, {"Head", std::nullopt, std::nullopt, 100});
+  e.Run([&](Form& f) {
+    int value = 200;
+    for (const std::string& name : names) {
+      const std::string file = name + e.Extension, path = e.Work + file;
+      SCOPED_TRACE(file);
+      const QString shown = platform::FromDiskName(file);
+      const bool utf8 = platform::DiskNameOf(shown) == file;
+      const std::vector<std::string> entries = testing_support::FolderEntries(e.Work);
+      e.Boxes().clear();
+      LoadItFromTheList(f.*e.Items, f.*e.LoadIt, file);
+      ASSERT_EQ(e.Boxes().size(), 0u) << e.Boxes()[0].second;
+      e.SetValue(f, ++value);
+      TKeyboardAnswer answer{shown, false, {}};
+      AnswerDialogsByKeyboard(answer);
+      {
+        editor_test::AnsweredQuestions yes(true);
+        QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
+        // The dialog asks itself for a file its text names.
+        const std::vector<std::string> asked =
+            utf8 ? std::vector<std::string>{}
+                 : std::vector<std::string>{shown.toStdString() + " already exists.\nDo you want to replace it?"};
+        EXPECT_EQ(yes.Asked, asked);
+      }
+      ASSERT_EQ(answer.Presets.size(), 1u);
+      EXPECT_TRUE(answer.Presets[0].isEmpty() || answer.Presets[0] == shown) << answer.Presets[0].toStdString();
+      EXPECT_EQ(e.Read(path).Value, value);
+      EXPECT_EQ(testing_support::FolderEntries(e.Work), entries);
+      EXPECT_EQ(f.*e.SaveTarget, path);
+      EXPECT_EQ(f.windowTitle(), U(e.Caption) + " - " + shown);
+      e.SetValue(f, ++value);
+      QTest::mouseClick(f.*e.Save, Qt::LeftButton);
+      EXPECT_EQ(e.Read(path).Value, value);
+      e.SetValue(f, 1);
+      QTest::mouseClick(f.*e.Open, Qt::LeftButton);
+      EXPECT_EQ(e.Value(f), value);
+      EXPECT_EQ(f.*e.SaveTarget, path);
+      EXPECT_EQ(testing_support::FolderEntries(e.Work), entries);
+      EXPECT_TRUE(e.Boxes().empty());
+      appcommon::SetFileDialogRunner(nullptr);
+    }
+  });
+}
+
+// A script file chosen back in the script page's load dialog as the dialog shows it (the name typed,
+// then Return on the name it presets) is that file, for names in UTF-8, in Windows-1252 bytes and in
+// both: its text comes into the editor, with no box.
+template <class Form>
+void ExpectAScriptChosenBackAsItShowsIsTheFileItShowsFor(const TEditorFiles<Form>& e) {
+  const std::string names[] = {"skript-\xE4.mas", "mixed-\xC3\xA4\xE4\x80.mas", "skript-\xC3\xA4.mas"};
+  e.Run([&](Form& f) {
+    TKeyboardAnswer answer{"plain.mas", false, {}};
+    AnswerDialogsByKeyboard(answer);
+    (f.*e.ScriptText)->setPlainText("begin\nend;");
+    (f.*e.SaveScript)->click();  // the buttons of a page behind others
+    ASSERT_TRUE(std::filesystem::exists(e.Work + "plain.mas")) << (e.Boxes().empty() ? "" : e.Boxes()[0].second);
+    for (const std::string& name : names) std::filesystem::copy_file(e.Work + "plain.mas", e.Work + name);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const QString shown = platform::FromDiskName(name);
+      e.Boxes().clear();
+      answer = {shown, true, {}};
+      for (int load = 0; load < 2; ++load) {
+        answer.Replace = load == 0;  // then Return on the name the dialog presets
+        (f.*e.ScriptText)->setPlainText("begin end;");
+        f.ScriptSaved = true;  // no offer to save the text first
+        (f.*e.LoadScript)->click();
+        EXPECT_EQ((f.*e.ScriptText)->toPlainText(), "begin\nend;");
+      }
+      EXPECT_EQ(answer.Presets.size(), 2u);
+      EXPECT_EQ(answer.Presets.back(), shown);
+      EXPECT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+    }
+    appcommon::SetFileDialogRunner(nullptr);
   });
 }
 

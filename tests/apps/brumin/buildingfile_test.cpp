@@ -171,6 +171,10 @@ class BuildingFileForm : public BruminForm {
     e.LoadIt = &MainForm::Bn_Loadit;
     e.Open = &MainForm::Bn_Open;
     e.Save = &MainForm::Bn_Save;
+    e.SaveAs = &MainForm::Bn_SaveAs;
+    e.ScriptText = &MainForm::srcmemo;
+    e.LoadScript = &MainForm::LoadSB;
+    e.SaveScript = &MainForm::SaveSB;
     e.Language = &MainForm::CB_Language;
     e.Name = &MainForm::E_BuildingName;
     e.SaveTarget = &MainForm::SaveTarget;
@@ -1411,6 +1415,55 @@ TEST_F(BuildingNames, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFound
 
 TEST_F(BuildingNames, NamesFromTheDiskShowAsTheDiskSpellsThem) {
   editor_files::ExpectNamesFromTheDiskShowAsTheDiskSpellsThem(Files());
+}
+
+TEST_F(BuildingNames, ANameChosenBackAsItShowsIsTheFileItShowsFor) {
+  editor_files::ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(Files());
+}
+
+TEST_F(BuildingNames, AScriptChosenBackAsItShowsIsTheFileItShowsFor) {
+  editor_files::ExpectAScriptChosenBackAsItShowsIsTheFileItShowsFor(Files());
+}
+
+// A base folder whose path is not UTF-8: the dialogs cannot show the work folder, which the author
+// is told once; an edited script and the building, saved under a name typed alone, go into the work
+// folder, and the building finds its script there.
+TEST_F(BuildingNames, AWorkFolderTheDialogsCannotShowTakesANameTypedAlone) {
+  const std::string moved = base_.substr(0, base_.size() - 1) + "-s5-\xE4/";
+  std::filesystem::rename(base_, moved);
+  base_ = moved;
+  testing_support::WriteFileBytes(base_ + "brumin.ini", base_.substr(0, base_.size() - 1) + "\r\n");
+  ASSERT_EQ(chdir(base_.c_str()), 0);
+  const std::string work = Buildings();
+  const std::string shownWork = platform::FromDiskName(work).toStdString();
+  RunForm([&](brumin::MainForm& f) {
+    LoadItFromTheList(f, "samplehouse.bif");
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0].second;
+    const QString edited = f.srcmemo->toPlainText() + "\n";
+    f.srcmemo->setPlainText(edited);
+    editor_files::TKeyboardAnswer answer{"haus.mas", true, {}};
+    editor_files::AnswerDialogsByKeyboard(answer);
+    f.SaveSB->click();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].second.find("cannot show the folder " + shownWork), std::string::npos) << Boxes()[0].second;
+    ASSERT_TRUE(std::filesystem::exists(work + "haus.mas"));
+    EXPECT_TRUE(f.ScriptSaved);
+    EXPECT_EQ(f.ScriptFileName, "haus.mas");
+    answer.Typed = "samplevane.msh2";
+    f.SGrid_MeshesMouseMove(QPoint(f.SGrid_Meshes->columnViewportPosition(1) + 5,
+                                   f.SGrid_Meshes->rowViewportPosition(3) + 5));
+    f.SGrid_MeshesDblClick();
+    EXPECT_EQ(f.SGrid_Meshes->cell(1, 3), "'samplevane.msh2'");
+    answer.Typed = "haus.bif";
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_EQ(Boxes().size(), 1u);  // said once
+    EXPECT_EQ(f.SaveTarget, work + "haus.bif");
+    f.srcmemo->setPlainText("begin end;");
+    ASSERT_TRUE(f.LoadBuildingInfo(work + "haus.bif"));
+    EXPECT_EQ(f.srcmemo->toPlainText(), edited);
+    EXPECT_EQ(Boxes().size(), 1u);
+    brumin::SetFileDialogRunner(nullptr);
+  });
 }
 
 TEST_F(BuildingNames, ALanguageNamedBeyondAsciiFindsItsEntries) {

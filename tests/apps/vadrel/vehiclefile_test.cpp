@@ -91,6 +91,10 @@ editor_files::TEditorFiles<MainForm> VehicleFiles(const std::string& work,
   e.LoadIt = &MainForm::Bn_LoadIt;
   e.Open = &MainForm::Bn_Load;
   e.Save = &MainForm::Bn_Save;
+  e.SaveAs = &MainForm::Bn_SaveAs;
+  e.ScriptText = &MainForm::srcmemo;
+  e.LoadScript = &MainForm::Bn_LoadScript;
+  e.SaveScript = &MainForm::Bn_SaveScript;
   e.Language = &MainForm::CB_Language;
   e.Name = &MainForm::E_Vehiclename;
   e.SaveTarget = &MainForm::SaveFileName;
@@ -1463,6 +1467,16 @@ TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
 
 TEST_F(VehicleNames, NamesFromTheDiskShowAsTheDiskSpellsThem) {
   editor_files::ExpectNamesFromTheDiskShowAsTheDiskSpellsThem(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+}
+
+TEST_F(VehicleNames, ANameChosenBackAsItShowsIsTheFileItShowsFor) {
+  editor_files::ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+}
+
+TEST_F(VehicleNames, AScriptChosenBackAsItShowsIsTheFileItShowsFor) {
+  editor_files::ExpectAScriptChosenBackAsItShowsIsTheFileItShowsFor(
       VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
 }
 
