@@ -406,9 +406,8 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {
   // only the log would say why. When the stand-in cannot be used either, the row shows nothing.
   // A file that cannot be read (the file layer's input/output error) is reported in the same way
   // and its row shows nothing.
-  // The record's name (Windows-1252) is spelt as the disk spells names before it is joined to the
-  // folder.
-  const std::string name = DiskNameOfWinText(recordName);
+  // The record's name (Windows-1252) as the work folder holds it, to be joined to the folder.
+  const std::string name = xRecordFileName(Work_DIR.str(), recordName);
   try {
     std::memset(&mesh, 0, sizeof(mesh));
     const std::string dir = Work_DIR.str();
@@ -442,7 +441,7 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
   // author is told which file it was, not only the log. Stopping the load there instead would
   // stop every vehicle saved without a script, which names "NONE.MAS", before its meshes.
   if (!scriptFile.empty()) {
-    const std::string path = AbsoluteDiskPath(Work_DIR.str() + DiskNameOfWinText(scriptFile));
+    const std::string path = AbsoluteDiskPath(Work_DIR.str() + xRecordFileName(Work_DIR.str(), scriptFile));
     std::string problem;
     if (IsNoScriptName(scriptFile)) {
       SYS_Warning("The vehicle has no script file (" + scriptFile + "): its script is empty");
