@@ -1181,7 +1181,8 @@ class BuildingNames : public BuildingFileForm {
 const char* const kTypedScript = "definevar frame;\nBegin\nEnd;";
 
 // A script and a mesh whose names hold letters beyond ASCII are looked for under the names the
-// disk gave them; documents named in other scripts are files of their own.
+// disk gave them, and under the record's bytes where a copy from a Windows-1252 system keeps those;
+// documents named in other scripts are files of their own.
 TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
   std::filesystem::copy_file(Buildings("samplehouse.msh2"), Buildings("würfel.msh2"));
   RunForm([&](brumin::MainForm& f) {
@@ -1201,6 +1202,15 @@ TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
     EXPECT_EQ((*f.PreviewBlocks)[1].Mesh.VertexCount, houseVertices);  // the house mesh, found
+    std::filesystem::rename(Buildings("zug-ä.mas"), Buildings("zug-\xE4.mas"));
+    std::filesystem::rename(Buildings("würfel.msh2"), Buildings("w\xFCrfel.msh2"));
+    f.srcmemo->setPlainText("Begin End;");
+    f.ScriptSaved = true;
+    (*f.PreviewBlocks)[1].Mesh.VertexCount = 0;
+    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("zug.bif")));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
+    EXPECT_EQ((*f.PreviewBlocks)[1].Mesh.VertexCount, houseVertices);
 
     // Two documents whose names the code page cannot spell.
     Answer({Buildings("дом.bif")});

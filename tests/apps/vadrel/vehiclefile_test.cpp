@@ -1375,7 +1375,8 @@ class VehicleNames : public VadrelForm {
 };
 
 // A script and a mesh whose names hold letters beyond ASCII are looked for under the names the
-// disk gave them; documents named in other scripts are files of their own.
+// disk gave them, and under the record's bytes where a copy from a Windows-1252 system keeps those;
+// documents named in other scripts are files of their own.
 TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
   std::filesystem::copy_file(work_ + "cube.msh2", work_ + "würfel.msh2");
   const std::vector<std::string> script = {"definevar frame;", "begin", "end;"};
@@ -1393,6 +1394,14 @@ TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(f.ScriptLines(), script);
     EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 24);  // the cube, not the stand-in
+    std::filesystem::rename(work_ + "zug-ä.mas", work_ + "zug-\xE4.mas");
+    std::filesystem::rename(work_ + "würfel.msh2", work_ + "w\xFCrfel.msh2");
+    f.SetScriptLines({"begin end;"});
+    f.ScriptSaved = true;
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "zug.vif"));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.ScriptLines(), script);
+    EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 24);
     EXPECT_EQ(DebugLog().find("NOT EXISTS"), std::string::npos);
 
     // Two documents whose names the code page cannot spell.
