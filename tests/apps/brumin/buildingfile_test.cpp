@@ -1195,22 +1195,22 @@ TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
     QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
     EXPECT_EQ(f.ScriptFileName, "zug-\xE4.mas");  // the record's spelling
     ASSERT_TRUE(std::filesystem::exists(Buildings("zug-ä.mas")));
-    f.srcmemo->setPlainText("Begin End;");
-    f.ScriptSaved = true;
-    (*f.PreviewBlocks)[1].Mesh.VertexCount = 0;
-    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("zug.bif")));
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
-    EXPECT_EQ((*f.PreviewBlocks)[1].Mesh.VertexCount, houseVertices);  // the house mesh, found
-    std::filesystem::rename(Buildings("zug-ä.mas"), Buildings("zug-\xE4.mas"));
-    std::filesystem::rename(Buildings("würfel.msh2"), Buildings("w\xFCrfel.msh2"));
-    f.srcmemo->setPlainText("Begin End;");
-    f.ScriptSaved = true;
-    (*f.PreviewBlocks)[1].Mesh.VertexCount = 0;
-    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("zug.bif")));
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
-    EXPECT_EQ((*f.PreviewBlocks)[1].Mesh.VertexCount, houseVertices);
+    // The script and the mesh as saved, then renamed to the record's bytes.
+    using TFileNames = std::pair<std::string, std::string>;
+    TFileNames held = {"zug-ä.mas", "würfel.msh2"};
+    for (const TFileNames& names : {held, TFileNames{"zug-\xE4.mas", "w\xFCrfel.msh2"}}) {
+      SCOPED_TRACE(names.first);
+      std::filesystem::rename(Buildings(held.first), Buildings(names.first));
+      std::filesystem::rename(Buildings(held.second), Buildings(names.second));
+      held = names;
+      f.srcmemo->setPlainText("Begin End;");
+      f.ScriptSaved = true;
+      (*f.PreviewBlocks)[1].Mesh.VertexCount = 0;
+      ASSERT_TRUE(f.LoadBuildingInfo(Buildings("zug.bif")));
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
+      EXPECT_EQ((*f.PreviewBlocks)[1].Mesh.VertexCount, houseVertices);  // the house mesh, found
+    }
 
     // Two documents whose names the code page cannot spell.
     Answer({Buildings("дом.bif")});

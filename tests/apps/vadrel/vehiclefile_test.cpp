@@ -1388,20 +1388,22 @@ TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
     ASSERT_TRUE(f.SaveVehicleInfo(work_ + "zug.vif"));
     EXPECT_EQ(f.ScriptFileName, "zug-\xE4.mas");  // the record's spelling
     ASSERT_TRUE(std::filesystem::exists(work_ + "zug-ä.mas"));
-    f.SetScriptLines({"begin end;"});
-    f.ScriptSaved = true;
-    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "zug.vif"));
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(f.ScriptLines(), script);
-    EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 24);  // the cube, not the stand-in
-    std::filesystem::rename(work_ + "zug-ä.mas", work_ + "zug-\xE4.mas");
-    std::filesystem::rename(work_ + "würfel.msh2", work_ + "w\xFCrfel.msh2");
-    f.SetScriptLines({"begin end;"});
-    f.ScriptSaved = true;
-    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "zug.vif"));
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(f.ScriptLines(), script);
-    EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 24);
+    // The script and the mesh as saved, then renamed to the record's bytes.
+    using TFileNames = std::pair<std::string, std::string>;
+    TFileNames held = {"zug-ä.mas", "würfel.msh2"};
+    for (const TFileNames& names : {held, TFileNames{"zug-\xE4.mas", "w\xFCrfel.msh2"}}) {
+      SCOPED_TRACE(names.first);
+      std::filesystem::rename(work_ + held.first, work_ + names.first);
+      std::filesystem::rename(work_ + held.second, work_ + names.second);
+      held = names;
+      f.SetScriptLines({"begin end;"});
+      f.ScriptSaved = true;
+      (*f.PreviewMeshes)[1].VertexCount = 0;
+      ASSERT_TRUE(f.LoadVehicleInfo(work_ + "zug.vif"));
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(f.ScriptLines(), script);
+      EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 24);  // the cube, not the stand-in
+    }
     EXPECT_EQ(DebugLog().find("NOT EXISTS"), std::string::npos);
 
     // Two documents whose names the code page cannot spell.
