@@ -44,8 +44,11 @@ int WinByteOf(char32_t c);
 // folder on disk. Joined as it is, "zug-\xE4.mas" would name another file than the "zug-ä.mas" the
 // author saved.
 std::string DiskNameOfWinText(std::string_view text);
-// A name from the disk as a record keeps texts (Windows-1252); nullopt when the code page lacks one
-// of its characters (a byte that forms no UTF-8 character included).
+// True when the bytes form UTF-8 whole: the disk's spelling of a name the file dialogs read as it is.
+bool IsUtf8Name(std::string_view bytes);
+// A name from the disk as a record keeps texts (Windows-1252): a UTF-8 name by its characters,
+// nullopt when the code page lacks one of them; a name that is no UTF-8 (a copy from a
+// Windows-1252 system keeps such a name) by its bytes as they stand.
 std::optional<std::string> WinTextOfDiskName(std::string_view name);
 
 // A text for the author to read in a box: parts of the program's own texts and parts spelt as the

@@ -68,7 +68,12 @@ std::string DiskNameOfWinText(std::string_view text) {
   return DiskNameOf(FromWinText(text));
 }
 
+bool IsUtf8Name(std::string_view bytes) { return DiskNameOf(FromDiskName(bytes)) == bytes; }
+
 std::optional<std::string> WinTextOfDiskName(std::string_view name) {
+  // A name that is no UTF-8 came from a Windows-1252 system as it stands: its bytes are the
+  // record's text, and the loaders' lookup (xRecordFileName) finds the file by them again.
+  if (!IsUtf8Name(name)) return std::string(name);
   const QString text = FromDiskName(name);
   if (FirstNonWinChar(text) >= 0) return std::nullopt;
   return ToWinText(text);

@@ -1,6 +1,6 @@
 #include "apps/brumin/buildingscript.h"
 
-#include "engine/base/text.h"
+#include "engine/files/repository.h"
 #include "platform/platform.h"
 #include "script/scriptfile.h"
 
@@ -9,7 +9,7 @@ namespace brumin {
 // The folder of the building file would be the plain place, but the script page saves a script
 // only into the work folder: a building saved elsewhere would never find its script again.
 std::string BuildingScriptPath(const std::string& folder, const std::string& scriptName) {
-  return platform::DiskPath(folder + DiskNameOfWinText(scriptName));
+  return platform::DiskPath(folder + xRecordFileName(folder, scriptName));
 }
 
 bool ReadBuildingScript(const std::string& folder, const std::string& scriptName, TScriptFileData& out,

@@ -24,7 +24,8 @@ std::string ShortText(const std::string& text) { return text.size() > 255 ? text
 
 void LoadFont(TFont3D& font, const std::string& name) {
   font.Name = name;
-  const std::string path = Base_DIR.str() + kUIFolder + DiskNameOfWinText(name) + ".fnt";
+  const std::string folder = Base_DIR.str() + kUIFolder;
+  const std::string path = folder + xRecordFileName(folder, name + ".fnt");
   if (!xFileExists(path)) {
     const std::string text = xNotFoundText({path}, "Fontfile \"" + name + ".fnt\" missing!");
     platform::MessageBox("Brumin", platform::DiskText(text));

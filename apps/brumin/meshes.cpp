@@ -505,8 +505,9 @@ void Mesh2ToBlock(const TMesh2& mesh, TMeshBlock& block) {
 }
 
 std::string LoadMeshFile(TMeshBlock& block, const std::string& requested) {
-  // The record's name (Windows-1252) spelt as the disk spells names, to be joined to the folder.
-  const std::string name = DiskNameOfWinText(requested.size() > 255 ? requested.substr(0, 255) : requested);
+  // The record's name (Windows-1252) as the work folder holds it, to be joined to the folder.
+  const std::string name =
+      xRecordFileName(Work_DIR.str(), requested.size() > 255 ? requested.substr(0, 255) : requested);
   std::memset(&block, 0, sizeof(block));
   if (name.empty()) return std::string();  // names no mesh
   // The textures the mesh names are looked for in the same few folders: those are listed once

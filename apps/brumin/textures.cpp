@@ -43,8 +43,11 @@ std::string Short(const std::string& s) { return s.size() > 255 ? s.substr(0, 25
 std::string Base() { return Base_DIR.str(); }
 
 // The file in a data folder of a name as meshes, frame lists and ".ANI" files give it (Windows-1252),
-// spelt as the disk spells names.
-std::string DataFile(const char* folder, const std::string& name) { return Base() + folder + DiskNameOfWinText(name); }
+// as the folder holds it.
+std::string DataFile(const char* folder, const std::string& name) {
+  const std::string dir = Base() + folder;
+  return dir + xRecordFileName(dir, name);
+}
 
 // The scans below run for every name a frame list or a mesh asks for, over every slot in use. They
 // compare bytes in place: without a copy of a name, without memcmp (which a fuzzing build hands to
@@ -449,11 +452,10 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
   // than the looks.
   static thread_local std::string path;
   constexpr const char* kFolders[] = {kGfxFolder, kGfxHiFolder, kUIFolder};
-  const std::string file = DiskNameOfWinText(name);
   const auto pathIn = [&](const char* folder) -> const std::string& {
     path.assign(Base_DIR.data, Base_DIR.size());
     path += folder;
-    path += file;
+    path += xRecordFileName(path, name);
     return path;
   };
   for (const char* folder : kFolders) {

@@ -19,7 +19,7 @@ void StoreEditedName(TNameTable& names, QComboBox* language, const QLineEdit* na
   if (!NameEntryExists(i)) return;  // no entry to store the name in
   TLanguageName& entry = names[static_cast<size_t>(i)];
   entry.Name = ToWinText(name->text());
-  entry.Language = ToWinText(language->currentText());
+  entry.Language = LanguageNameKey(ToWinText(language->currentText()));
 }
 
 void ShowLanguageName(const TNameTable& names, const QComboBox* language, QLineEdit* name) {

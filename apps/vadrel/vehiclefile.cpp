@@ -405,9 +405,8 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {
   // only the log would say why. When the stand-in cannot be used either, the row shows nothing.
   // A file that cannot be read (the file layer's input/output error) is reported in the same way
   // and its row shows nothing.
-  // The record's name (Windows-1252) is spelt as the disk spells names before it is joined to the
-  // folder.
-  const std::string name = DiskNameOfWinText(recordName);
+  // The record's name (Windows-1252) as the work folder holds it, to be joined to the folder.
+  const std::string name = xRecordFileName(Work_DIR.str(), recordName);
   try {
     std::memset(&mesh, 0, sizeof(mesh));
     const std::string dir = Work_DIR.str();
@@ -441,7 +440,7 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
   // author is told which file it was, not only the log. Stopping the load there instead would
   // stop every vehicle saved without a script, which names "NONE.MAS", before its meshes.
   if (!scriptFile.empty()) {
-    const std::string diskName = DiskNameOfWinText(scriptFile);
+    const std::string diskName = xRecordFileName(Work_DIR.str(), scriptFile);
     const std::string path = AbsoluteDiskPath(Work_DIR.str() + diskName);
     std::string problem;
     TScriptFileData data;

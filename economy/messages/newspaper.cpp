@@ -28,7 +28,7 @@ namespace {
 // as every missing texture is.
 void LoadPicture(TNewspaperWindow& w, const std::string& picture) {
   // The news file names the picture (Windows-1252); its file is looked for as the disk spells it.
-  std::string folder = kNewspaperFolder, name = picture, file = DiskNameOfWinText(picture);
+  std::string folder = kNewspaperFolder, name = picture, file = xRecordFileName(folder, picture);
   if (!xFileExists(folder + file)) {
     SYS_Warning("WARNING: Newspaper: " + xNotFoundText({folder + file}, "picture " + folder + name + " not found"));
     folder = kGfxFolder;

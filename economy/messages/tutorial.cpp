@@ -68,8 +68,9 @@ const TTutorialStep TutorialSteps[kTutorialSteps] = {
 };
 
 std::string TutorialTextFile(const std::string& stepName, const std::string& languageName) {
-  // The language's name is Windows-1252, as the records keep it: the file is named as the disk spells it.
-  return std::string(kTutorialFolder) + DiskNameOfWinText(stepName + "-" + languageName + ".txt");
+  // The language's name is Windows-1252, as the records keep it: the file is looked for as the disk
+  // spells it.
+  return kTutorialFolder + xRecordFileName(kTutorialFolder, stepName + "-" + languageName + ".txt");
 }
 
 void LoadTutorialText(std::string& text, const std::string& stepName) {

@@ -315,12 +315,18 @@ std::string InfoVersionRefusalText(const TInfoVersionRule& rule, uint32_t versio
          " Your version is v" + rule.ProgramVersion + "!";
 }
 
+std::string LanguageNameKey(const std::string& language) {
+  return language.substr(0, decltype(TLanguageName::Language)::capacity());
+}
+
 int32_t NameEntryIndex(const std::array<TLanguageName, 20>& names, const std::string& comboText, int32_t comboIndex) {
   // Looking only at the entries of the loaded languages, and else at the combo's item, would show
   // and overwrite another language's name whenever the language files differ from the author's.
   if (comboText.empty()) return -1;
+  // The key the entry was written under: compared whole, a longer name took a new entry at every key.
+  const std::string key = LanguageNameKey(comboText);
   for (int32_t i = 0; i < 20; ++i)
-    if (names[static_cast<size_t>(i)].Language.str() == comboText) return i;
+    if (names[static_cast<size_t>(i)].Language.str() == key) return i;
   const auto unused = [&](int32_t i) {
     if (!NameEntryExists(i)) return false;
     const TLanguageName& entry = names[static_cast<size_t>(i)];

@@ -231,10 +231,15 @@ std::string InfoListItemText(const InfoListEntry& entry);
 // "Bus (big) (bus1.vif)" gives "bus1.vif".
 std::string FileNameOfListItem(const std::string& text);
 
+// A language's key in the name entries: its name as an entry's Language keeps it, cut to the
+// field's 40 characters. Entries are written and looked for under this key alone: a language whose
+// name is longer finds the entry it wrote, and every key stands for one entry.
+std::string LanguageNameKey(const std::string& language);
 // The name entry of the selected language: the first of the 20 entries whose Language equals the
-// language combo's text, wherever it lies; a language without an entry takes an unused one (empty
-// Language and Name): the one at the combo's item index when that is unused, else the first. -1
-// when no language is selected (an empty text) or every entry holds another language's name.
+// key of the language combo's text (LanguageNameKey), wherever it lies; a language without an
+// entry takes an unused one (empty Language and Name): the one at the combo's item index when that
+// is unused, else the first. -1 when no language is selected (an empty text) or every entry holds
+// another language's name.
 int32_t NameEntryIndex(const std::array<TLanguageName, 20>& names, const std::string& comboText, int32_t comboIndex);
 constexpr bool NameEntryExists(int32_t index) { return index >= 0 && index < 20; }
 

@@ -283,6 +283,8 @@ std::vector<std::string> LanguageFiles(const std::string& dir) {
 std::optional<std::string> LanguageNameOfFile(const std::string& file) {
   // Kept as the disk's bytes, "Français.lgd" gave the language "Fran\xC3\xA7ais", under which no
   // record finds its entry "Fran\xE7ais" and which the lists showed as "FranÃ§ais".
+  // A name that is no UTF-8 ("Fran\xE7ais.lgd", as a copy from a Windows-1252 system keeps it) is
+  // its bytes.
   std::optional<std::string> name = platform::WinTextOfDiskName(file);
   if (!name) return std::nullopt;
   const size_t dot = name->find('.');

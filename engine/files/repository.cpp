@@ -84,6 +84,14 @@ bool xFileExists(const std::string& name) {
   return false;
 }
 
+std::string xRecordFileName(const std::string& folder, std::string_view name) {
+  std::string disk = DiskNameOfWinText(name);  // a name in ASCII is spelt alike both ways
+  if (disk == name || platform::IsUtf8Name(name) || xFileExists(folder + disk)) return disk;
+  // A copy from a Windows-1252 system keeps the record's bytes as the file's name.
+  std::string bytes(name);
+  return xFileExists(folder + bytes) ? bytes : disk;
+}
+
 bool xNotRegularFile(const std::string& name) {
   return !name.empty() && platform::IsOtherThanRegularFile(platform::DiskPath(DropLeadingBackslash(name)));
 }

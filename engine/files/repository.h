@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/types.h"
@@ -77,6 +78,13 @@ extern const uint8_t kArchiveScrambleTable[64];
 
 // On disk only a regular file exists; a folder of the name does not (the archive is asked next).
 bool xFileExists(const std::string& name);
+// The name under which `folder` (as xFileExists takes it, with its trailing separator) holds the
+// file a record names, to be joined to the folder. `name` is Windows-1252, as records keep texts: it
+// is looked for as the disk spells it (UTF-8), and where no file is there, by its bytes as they
+// stand, the name a copy from a Windows-1252 system keeps (WinTextOfDiskName reads such a name back
+// as the same bytes). Bytes that form UTF-8 read as another name on the disk and are never looked
+// for. The disk's spelling when neither is there.
+std::string xRecordFileName(const std::string& folder, std::string_view name);
 // True when the name, on disk, names something other than a regular file (a folder, a device, a
 // pipe, a socket, or a link to one): xFileExists finds nothing there, but something is.
 bool xNotRegularFile(const std::string& name);

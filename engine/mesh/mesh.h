@@ -76,7 +76,7 @@ static_assert(sizeof(TMesh2) == 27368);
 #pragma pack(pop)
 
 // Fills the mesh from the file Dir + Name (read through the repository layer) by the rules below
-// (kMesh2Rules). Name is spelt as the disk spells names (a record's through DiskNameOfWinText); the
+// (kMesh2Rules). Name is spelt as the disk spells names (a record's as xRecordFileName finds it); the
 // textures the file names are handed on as the file keeps them (Windows-1252).
 void LoadMesh2(TMesh2& mesh, const std::string& dir, const std::string& name);
 // Why LoadMesh2 would stop the program on the file Dir + Name itself (no stand-in is looked for),

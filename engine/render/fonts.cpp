@@ -126,7 +126,7 @@ void LoadFont(TFont3D& font, const std::string& name) {
   const platform::LookupScope lookups;
   SYS_DebugOut("Loading font " + name + "...");
   font.Name = name;
-  ReadFontFile(std::string(kUIFolder) + DiskNameOfWinText(name) + ".fnt", font.Glyphs);
+  ReadFontFile(kUIFolder + xRecordFileName(kUIFolder, name + ".fnt"), font.Glyphs);
   font.Alpha = name.find("alpha") != std::string::npos ? 1 : 0;
   font.TextureSlot = LoadTexture(name + ".bmp", font.Alpha ? 3 : 1, -1, false);
   font.XScale = static_cast<float>(TextureTable[font.TextureSlot].Width);

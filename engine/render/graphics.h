@@ -245,7 +245,7 @@ void Gra_DrawVertexArray(const TInterleavedVertex* vertices, int32_t count);
 
 // Textures. Gra_LoadTexture reads directory + fileName into the slot (shrunk by whole halvings,
 // converted by state, uploaded under the next GL name); it leaves the slot's name and frames to
-// its caller; fileName is spelt as the disk spells names (DiskNameOfWinText of a record's name).
+// its caller; fileName is spelt as the disk spells names (a record's name as xRecordFileName finds it).
 // Gra_SetTexture binds a slot (an animated one binds its first frame) and skips the slot already
 // bound; 0, or a slot outside the table, draws untextured. Gra_FreeTexture deletes a loaded
 // picture and empties the slot's name.

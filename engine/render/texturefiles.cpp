@@ -123,12 +123,13 @@ uint16_t LoadTexture(const std::string& requested, uint8_t state, int32_t index,
 
 void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, bool smooth) {
   const platform::LookupScope lookups;
-  const std::string file = DiskNameOfWinText(name);
+  // The name as each folder holds it.
+  const auto in = [&name](const char* folder) { return folder + xRecordFileName(folder, name); };
   std::string folder;
   uint8_t shrink = 0;
   if (slot <= kUITextureSlots) {
-    if (xFileExists(kUIFolder + file)) folder = kUIFolder;
-  } else if (xFileExists(kGfxHiFolder + file)) {
+    if (xFileExists(in(kUIFolder))) folder = kUIFolder;
+  } else if (xFileExists(in(kGfxHiFolder))) {
     folder = kGfxHiFolder;
     switch (GameOptions[kTextureDetailOption]) {
       case 1: shrink = 2; break;
@@ -136,15 +137,15 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
       default: shrink = 0; break;
     }
   }
-  if (folder.empty() && xFileExists(kGfxFolder + file)) folder = kGfxFolder;
-  if (folder.empty() && xFileExists(kBuildingsFolder + file)) folder = kBuildingsFolder;
+  if (folder.empty() && xFileExists(in(kGfxFolder))) folder = kGfxFolder;
+  if (folder.empty() && xFileExists(in(kBuildingsFolder))) folder = kBuildingsFolder;
 
   if (!folder.empty()) {
     if (LoadTextureFile(slot, smooth, folder, name, state, shrink)) return;
     // A bitmap with a side under 4, which the upload does not take: drawn as the stand-in, like a
     // missing file.
     LoadStandIn(slot, name, state, smooth);
-    SYS_Warning(SideUnderFourWarning("Filehandling.LoadTexture", folder + file));
+    SYS_Warning(SideUnderFourWarning("Filehandling.LoadTexture", in(folder.c_str())));
     return;
   }
   // The state comes from a mesh file. Stopping the program over it would end the author's session
@@ -153,7 +154,7 @@ void LoadTextureIntoSlot(uint16_t slot, const std::string& name, uint8_t state, 
   LoadStandIn(slot, name, state, smooth);
   const char* const first = slot <= kUITextureSlots ? kUIFolder : kGfxHiFolder;
   SYS_Warning("Filehandling.LoadTexture: - " +
-              xNotFoundText({first + file, kGfxFolder + file, kBuildingsFolder + file}, name + " not found!"));
+              xNotFoundText({in(first), in(kGfxFolder), in(kBuildingsFolder)}, name + " not found!"));
 }
 
 std::string SideUnderFourWarning(const std::string& where, const std::string& path) {
@@ -167,7 +168,7 @@ void SetSlotFiller(SlotFiller filler) { g_fillSlot = filler ? filler : LoadTextu
 bool LoadTextureFile(uint16_t slot, bool smooth, const std::string& folder, const std::string& fileName,
                      uint8_t state, uint8_t shrink) {
   if (slot > kTextureSlots) return true;
-  const std::string file = DiskNameOfWinText(fileName);
+  const std::string file = xRecordFileName(folder, fileName);
   if (fileName.find(".BMP") != std::string::npos) {
     if (!Gra_LoadTexture(slot, folder, file, state, smooth, shrink)) return false;
     TextureTable[slot].FrameCount = 0;

@@ -217,7 +217,7 @@ std::string MakeWaveFile(uint16_t channels, uint32_t rate, uint16_t bits, const 
 
 void TQzsSample::LoadFromFile(const std::string& name) {
   if (!SoundSystem.Enabled) return;
-  const std::string fileName = "sfx\\" + DiskNameOfWinText(name);
+  const std::string fileName = "sfx\\" + xRecordFileName("sfx\\", name);
   const std::string where = "TQZSSample.LoadFromFile(" + name + "): ";
   Name = name;
   Reload = 0;

@@ -1,6 +1,7 @@
 // The engine's loaders find the files that records name with letters beyond ASCII: a name the
-// record keeps in Windows-1252 is looked for as the disk spells the same letters, and never as its
-// bytes would name a file (a decoy of that name lies beside each file).
+// record keeps in Windows-1252 is looked for as the disk spells the same letters (a decoy under the
+// record's bytes lies beside such a file), and by the record's bytes where the disk holds the file
+// as a Windows-1252 system wrote it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,10 +64,10 @@ class RecordNames : public ::testing::Test {
     InfoScreenData = savedInfo_;
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);
   }
-  // A bitmap under the disk's spelling of the name and the decoy under the record's bytes.
+  // A bitmap as the spelling's file and the decoy under the record's bytes.
   void WriteBitmaps(const std::string& folder, const record_names::Spelling& s, const std::string& tail) {
-    WriteSolidBmp(base_ + folder + s.disk + tail, kNamedSide);
-    WriteSolidBmp(base_ + folder + s.record + tail, kDecoySide);
+    record_names::WriteNamedAndDecoy(base_ + folder, s, tail, gfx_test::SolidBmp(kNamedSide, kNamedSide, {}),
+                                     gfx_test::SolidBmp(kDecoySide, kDecoySide, {}));
   }
   std::string oldDir_, base_;
   TInfoScreenData savedInfo_{};
@@ -99,8 +100,7 @@ TEST_F(RecordNames, LoadersLookForTheNamesAsTheDiskSpellsThem) {
        }},
       {"a frame list and the frame it names",
        [&](const record_names::Spelling& s) {
-         WriteFileBytes(base_ + "gfx/" + s.disk + ".lst", s.record + "-1.bmp\r\n");
-         WriteFileBytes(base_ + "gfx/" + s.record + ".lst", "decoy.bmp\r\n");
+         record_names::WriteNamedAndDecoy(base_ + "gfx/", s, ".lst", s.record + "-1.bmp\r\n", "decoy.bmp\r\n");
          WriteSolidBmp(base_ + "gfx/decoy.bmp", kDecoySide);
          WriteBitmaps("gfx/", s, "-1.bmp");
          const TTextureEntry& list = TextureTable[LoadTexture(s.record + ".lst", 0, 0, true)];
@@ -122,8 +122,7 @@ TEST_F(RecordNames, LoadersLookForTheNamesAsTheDiskSpellsThem) {
        [&](const record_names::Spelling& s) {
          // The rate stands in for the side.
          const auto wave = [](int side) { return MakeWaveFile(1, side * 1000, 8, std::string(800, 'A')); };
-         WriteFileBytes(base_ + "sfx/" + s.disk + ".wav", wave(kNamedSide));
-         WriteFileBytes(base_ + "sfx/" + s.record + ".wav", wave(kDecoySide));
+         record_names::WriteNamedAndDecoy(base_ + "sfx/", s, ".wav", wave(kNamedSide), wave(kDecoySide));
          SoundSystem.Enabled = 1;
          RegisterSample(1, s.record + ".wav", 0, 0, false);
          EnsureSampleLoaded(1);
@@ -133,7 +132,7 @@ TEST_F(RecordNames, LoadersLookForTheNamesAsTheDiskSpellsThem) {
   char tag = 'A';  // each join names files of its own
   for (const Join& join : joins) {
     ++tag;
-    for (const record_names::Spelling& s : record_names::Spellings()) {
+    for (const record_names::Spelling& s : record_names::LoadedSpellings()) {
       SCOPED_TRACE(std::string(join.what) + ", " + s.what);
       InitTextureTable();
       testing_support::Warnings().clear();

@@ -126,8 +126,8 @@ TEST(DiskNames, ReadAsTheFileDialogsListThem) {
 }
 
 // A record's text spelt for the disk and a disk's name spelt as a record keeps texts: every
-// character of the code page goes both ways; a name with a letter the code page lacks, or with a
-// byte that forms no UTF-8 character, has no record spelling.
+// character of the code page goes both ways; a name with a letter the code page lacks has no record
+// spelling; a name that is no UTF-8 (as a Windows-1252 system writes names) is read by its bytes.
 TEST(DiskNames, RecordTextsAndDiskNamesConvertBothWaysWhereTheCodePageHasTheLetters) {
   const std::string all = EveryByte().substr(1);
   const std::string disk = platform::DiskNameOfWinText(all);
@@ -146,10 +146,17 @@ TEST(DiskNames, RecordTextsAndDiskNamesConvertBothWaysWhereTheCodePageHasTheLett
     EXPECT_EQ(platform::DiskNameOfWinText(p.win), p.disk);
     EXPECT_EQ(platform::WinTextOfDiskName(p.disk), p.win);
   }
-  for (const char* none : {"\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "Fran\xE7" "ais", "\xEF\xBF\xBD",
+  for (const char* none : {"\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "\xEF\xBF\xBD",
                            "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xF0\x9F\x9A\x8C"}) {
     SCOPED_TRACE(none);
     EXPECT_EQ(platform::WinTextOfDiskName(none), std::nullopt);
+  }
+  // A lone byte beyond ASCII, a cut character, an overlong form, a surrogate's form, bytes past
+  // the last character: none forms UTF-8.
+  for (const char* bytes : {"Fran\xE7" "ais", "\xC3", "a\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80\x80\x80",
+                            "\x80\x9F\xFF"}) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(platform::WinTextOfDiskName(bytes), bytes);
   }
 }
 

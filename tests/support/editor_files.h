@@ -344,41 +344,75 @@ void ExpectARefusedOpenKeepsTheCaptionAndTheSaveTarget(const TEditorFiles<Form>&
     EXPECT_EQ(ReadFileBytes(e.Work + file), spoilt[file]) << file;
 }
 
-// A language file named with a letter beyond ASCII ("Français.lgd", UTF-8 on the disk) names its
-// language as the records keep texts (Windows-1252): the list shows it as the disk spells it, the
-// entry a document keeps under "Fran\xE7ais" shows and takes the name typed, and the file saves
-// with that one entry. A file whose name holds a letter the code page lacks ("Русский.lgd") names
-// no language a record could keep: it is left out of the list.
+// Language files named as the records keep language names (Windows-1252): "Français.lgd" (UTF-8 on
+// the disk), "Espa\xF1ol.lgd" (the byte F1, as a copy from a Windows-1252 system keeps it) and two
+// names longer than the 40 characters a name entry keeps of its language. The list shows each
+// language; the entry a document keeps under its name (a longer one's first 40 characters, as the
+// entry keeps it) shows and takes the name typed key by key, and shows it again when the language
+// is picked after another; the file saves with one entry for each language. A file whose name
+// holds a letter the code page lacks ("Русский.lgd") names no language a record could keep: it is
+// left out of the list.
 template <class Form>
 void ExpectALanguageNamedBeyondAsciiFindsItsEntries(const TEditorFiles<Form>& e, const std::string& base) {
-  testing_support::WriteFileBytes(base + "ui/Fran\xC3\xA7" "ais.lgd", "HELLO\r\nBonjour\r\n@@\r\n^^\r\n");
+  struct Language {
+    std::string file;  // the language file's name on the disk, without ".lgd"
+    QString shown;     // in the list
+    std::string key;   // the language of its entry, as the document keeps it
+  };
+  const std::string longer = "Averyveryverylonglanguagenamewithmorethanfortyletters";
+  const std::string longest = "Anotherveryverylonglanguagenamewithmorethanfortyletters";
+  const Language languages[] = {
+      {"Fran\xC3\xA7" "ais", U("Fran\xC3\xA7" "ais"), "Fran\xE7" "ais"},
+      {"Espa\xF1ol", U("Espa\xC3\xB1ol"), "Espa\xF1ol"},
+      {longest, U(longest), longest.substr(0, 40)},
+      {longer, U(longer), longer.substr(0, 40)},
+  };
+  for (const Language& l : languages)
+    testing_support::WriteFileBytes(base + "ui/" + l.file + ".lgd", "HELLO\r\nBonjour\r\n@@\r\n^^\r\n");
   // "€uro": a letter of the code page's own 0x80..0x9F.
   testing_support::WriteFileBytes(base + "ui/\xE2\x82\xACuro.lgd", "HELLO\r\nHallo\r\n@@\r\n^^\r\n");
   testing_support::WriteFileBytes(base + "ui/\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9.lgd",
                                   "HELLO\r\nPrivet\r\n@@\r\n^^\r\n");
   std::array<TLanguageName, 20> names{};
   names[0] = {"English", "Bus"};
-  names[1] = {"Fran\xE7" "ais", "Autobus \xE9t\xE9"};
+  names[1] = {languages[0].key, "Autobus \xE9t\xE9"};
+  names[2] = {languages[1].key, "Autob\xFAs"};
+  names[3] = {languages[2].key, "Bus long"};
   const std::string path = e.Work + "autobus" + e.Extension;
   e.Write(path, {"Bus", std::nullopt, names, std::nullopt});
+  const QString typed = U(" \xC3\xA0 Paris");
   e.Run([&](Form& f) {
-    QComboBox* language = f.*e.Language;
+    QComboBox* list = f.*e.Language;
     QStringList listed;
-    for (int i = 0; i < language->count(); ++i) listed << language->itemText(i);
-    EXPECT_EQ(listed, QStringList({"Deutsch", "English", U("Fran\xC3\xA7" "ais"), U("\xE2\x82\xACuro")}));
+    for (int i = 0; i < list->count(); ++i) listed << list->itemText(i);
+    EXPECT_EQ(listed, QStringList({U(longest), U(longer), "Deutsch", "English", U("Espa\xC3\xB1ol"),
+                                   U("Fran\xC3\xA7" "ais"), U("\xE2\x82\xACuro")}));
     LoadItFromTheList(f.*e.Items, f.*e.LoadIt, "autobus" + e.Extension);
     EXPECT_TRUE(e.Boxes().empty());
-    editor_test::PickWithTheMouse(language, U("Fran\xC3\xA7" "ais"));
     QLineEdit* name = f.*e.Name;
-    EXPECT_EQ(name->text(), U("Autobus \xC3\xA9t\xC3\xA9"));
-    name->setFocus();
-    name->end(false);
-    editor_test::TypeText(name, U(" \xC3\xA0 Paris"));
+    for (size_t i = 0; i < std::size(languages); ++i) {
+      SCOPED_TRACE(languages[i].file);
+      editor_test::PickWithTheMouse(list, languages[i].shown);
+      EXPECT_EQ(name->text(), QString::fromLatin1(names[i + 1].Name.str()));
+      name->setFocus();
+      name->end(false);
+      editor_test::TypeText(name, typed);
+    }
+    for (size_t i = 0; i < std::size(languages); ++i) {
+      SCOPED_TRACE(languages[i].file);
+      editor_test::PickWithTheMouse(list, "English");
+      EXPECT_EQ(name->text(), "Bus");
+      editor_test::PickWithTheMouse(list, languages[i].shown);
+      EXPECT_EQ(name->text(), QString::fromLatin1(names[i + 1].Name.str()) + typed);
+    }
     QTest::mouseClick(f.*e.Save, Qt::LeftButton);
     EXPECT_TRUE(e.Boxes().empty());
   });
   std::array<TLanguageName, 20> expected = names;
-  expected[1].Name = "Autobus \xE9t\xE9 \xE0 Paris";
+  for (size_t i = 1; i <= std::size(languages); ++i) {
+    expected[i].Language = languages[i - 1].key;
+    expected[i].Name = expected[i].Name.str() + " \xE0 Paris";
+  }
   const TDocumentFile saved = e.Read(path);
   ASSERT_TRUE(saved.Names);
   for (size_t i = 0; i < expected.size(); ++i) {

@@ -1330,7 +1330,8 @@ class BuildingNames : public BuildingFileForm {
 const char* const kTypedScript = "definevar frame;\nBegin\nEnd;";
 
 // A script and a mesh whose names hold letters beyond ASCII are looked for under the names the
-// disk gave them; documents named in other scripts are files of their own.
+// disk gave them, and under the record's bytes where a copy from a Windows-1252 system keeps those;
+// documents named in other scripts are files of their own.
 TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
   std::filesystem::copy_file(Buildings("samplehouse.msh2"), Buildings("würfel.msh2"));
   RunForm([&](brumin::MainForm& f) {
@@ -1343,13 +1344,22 @@ TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
     QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
     EXPECT_EQ(f.ScriptFileName, "zug-\xE4.mas");  // the record's spelling
     ASSERT_TRUE(std::filesystem::exists(Buildings("zug-ä.mas")));
-    f.srcmemo->setPlainText("Begin End;");
-    f.ScriptSaved = true;
-    (*f.PreviewBlocks)[1].Mesh.VertexCount = 0;
-    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("zug.bif")));
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
-    EXPECT_EQ((*f.PreviewBlocks)[1].Mesh.VertexCount, houseVertices);  // the house mesh, found
+    // The script and the mesh as saved, then renamed to the record's bytes.
+    using TFileNames = std::pair<std::string, std::string>;
+    TFileNames held = {"zug-ä.mas", "würfel.msh2"};
+    for (const TFileNames& names : {held, TFileNames{"zug-\xE4.mas", "w\xFCrfel.msh2"}}) {
+      SCOPED_TRACE(names.first);
+      std::filesystem::rename(Buildings(held.first), Buildings(names.first));
+      std::filesystem::rename(Buildings(held.second), Buildings(names.second));
+      held = names;
+      f.srcmemo->setPlainText("Begin End;");
+      f.ScriptSaved = true;
+      (*f.PreviewBlocks)[1].Mesh.VertexCount = 0;
+      ASSERT_TRUE(f.LoadBuildingInfo(Buildings("zug.bif")));
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
+      EXPECT_EQ((*f.PreviewBlocks)[1].Mesh.VertexCount, houseVertices);  // the house mesh, found
+    }
 
     // Two documents whose names the code page cannot spell.
     Answer({Buildings("дом.bif")});

@@ -731,12 +731,13 @@ TEST_F(BruminTextures, UploadRepeatsAndFiltersLinearly) {
 }
 
 // Names that meshes, frame lists, ".ANI" files and fonts give (Windows-1252) are looked for as the
-// disk spells the same letters, never as their bytes would name a file: a decoy of that name lies
-// beside each file, with a bitmap of another side.
+// disk spells the same letters (a decoy under their bytes lies beside such a file, with a bitmap of
+// another side), and by their bytes where the disk holds the file as a Windows-1252 system wrote it.
 TEST_F(BruminTextures, NamesBeyondAsciiAreLookedForAsTheDiskSpellsThem) {
   const auto bitmaps = [&](const record_names::Spelling& s, const std::string& tail) {
-    WriteBmp("gfx/" + s.disk + tail, record_names::kNamedSide);
-    WriteBmp("gfx/" + s.record + tail, record_names::kDecoySide);
+    record_names::WriteNamedAndDecoy(base_ + "gfx/", s, tail,
+                                     gfx_test::SolidBmp(record_names::kNamedSide, record_names::kNamedSide, {}),
+                                     gfx_test::SolidBmp(record_names::kDecoySide, record_names::kDecoySide, {}));
   };
   WriteBmp("gfx/decoy.bmp", record_names::kDecoySide);
   platform::SetMessageBoxSink([](const std::string&, const std::string&) {});  // a font found nowhere
@@ -754,15 +755,14 @@ TEST_F(BruminTextures, NamesBeyondAsciiAreLookedForAsTheDiskSpellsThem) {
        }},
       {"a frame list and its frame",
        [&](const record_names::Spelling& s) {
-         Write("gfx/" + s.disk + ".lst", s.record + "-1.bmp\r\n");
-         Write("gfx/" + s.record + ".lst", "decoy.bmp\r\n");
+         record_names::WriteNamedAndDecoy(base_ + "gfx/", s, ".lst", s.record + "-1.bmp\r\n", "decoy.bmp\r\n");
          bitmaps(s, "-1.bmp");
          return LoadMeshTexture(s.record + ".lst", false);
        }},
       {"an .ANI file and its texture",
        [&](const record_names::Spelling& s) {
-         Write("gfx/" + s.disk + ".ani", "QZ ANI\r\n1\r\n" + s.record + "-2.bmp\r\n");
-         Write("gfx/" + s.record + ".ani", "QZ ANI\r\n1\r\ndecoy.bmp\r\n");
+         record_names::WriteNamedAndDecoy(base_ + "gfx/", s, ".ani", "QZ ANI\r\n1\r\n" + s.record + "-2.bmp\r\n",
+                                          "QZ ANI\r\n1\r\ndecoy.bmp\r\n");
          bitmaps(s, "-2.bmp");
          return LoadTextureByName(s.record + ".ani", false);
        }},
@@ -804,7 +804,7 @@ TEST_F(BruminTextures, NamesBeyondAsciiAreLookedForAsTheDiskSpellsThem) {
   char tag = 'A';  // each join names files of its own
   for (const Join& join : joins) {
     ++tag;
-    for (const record_names::Spelling& s : record_names::Spellings()) {
+    for (const record_names::Spelling& s : record_names::LoadedSpellings()) {
       SCOPED_TRACE(std::string(join.what) + ", " + s.what);
       brumin::ResetMeshTextures(base_);
       testing_support::Warnings().clear();

@@ -149,12 +149,14 @@ TEST(StartLanguages, ANamedPipeIsNoLanguageFile) {
 }
 
 // A language file whose name holds a letter Windows-1252 lacks names no language a record could
-// keep: it is no language file to the check, and the load leaves it out beside the others.
+// keep: it is no language file to the check, and the load leaves it out beside the others with a
+// warning that says so. A name that is no UTF-8 (a copy from a Windows-1252 system keeps it so)
+// names its language by its bytes, without a word.
 TEST(StartLanguages, AFileWhoseNameTheCodePageCannotSpellIsNoLanguageFile) {
   const std::string base = MakeTempFolder("lgd");
   std::filesystem::create_directory(base + "ui");
-  testing_support::WriteFileBytes(base + "ui/\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9.lgd",
-                                  "HELLO\r\nPrivet\r\n@@\r\n^^\r\n");
+  const std::string russian = "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9.lgd";
+  testing_support::WriteFileBytes(base + "ui/" + russian, "HELLO\r\nPrivet\r\n@@\r\n^^\r\n");
   const std::string oldBase = Base_DIR.str();
   Base_DIR = base;
   FreeLanguages();
@@ -163,10 +165,17 @@ TEST(StartLanguages, AFileWhoseNameTheCodePageCannotSpellIsNoLanguageFile) {
   EXPECT_EQ(error, appcommon::NoLanguageText(base + "ui/"));
   EXPECT_EQ(Languages.Count, 0);
   testing_support::WriteFileBytes(base + "ui/Fran\xC3\xA7" "ais.lgd", "HELLO\r\nBonjour\r\n@@\r\n^^\r\n");
+  testing_support::WriteFileBytes(base + "ui/Espa\xF1ol.lgd", "HELLO\r\nHola\r\n@@\r\n^^\r\n");
+  testing_support::CaptureDebugger();
   EXPECT_TRUE(appcommon::LoadStartLanguages(error));
-  ASSERT_EQ(Languages.Count, 1);
-  EXPECT_EQ(LanguageAt(0)->Name, "Fran\xE7" "ais");
-  EXPECT_EQ(Translate("HELLO"), "Bonjour");
+  platform::SetDebuggerSink(nullptr);
+  ASSERT_EQ(Languages.Count, 2);
+  EXPECT_EQ(LanguageAt(0)->Name, "Espa\xF1ol");
+  EXPECT_EQ(LanguageAt(1)->Name, "Fran\xE7" "ais");
+  EXPECT_EQ(Translate("HELLO"), "Hola");  // the first language's: no English
+  ASSERT_EQ(testing_support::Warnings().size(), 1u);
+  EXPECT_EQ(testing_support::Warnings()[0],
+            "language: its name holds a letter that Windows-1252 lacks, left out: " + base + "ui\\" + russian);
   FreeLanguages();
   Base_DIR = oldBase;
 }

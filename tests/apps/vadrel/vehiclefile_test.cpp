@@ -1432,7 +1432,8 @@ class VehicleNames : public VadrelForm {
 };
 
 // A script and a mesh whose names hold letters beyond ASCII are looked for under the names the
-// disk gave them; documents named in other scripts are files of their own.
+// disk gave them, and under the record's bytes where a copy from a Windows-1252 system keeps those;
+// documents named in other scripts are files of their own.
 TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
   std::filesystem::copy_file(work_ + "cube.msh2", work_ + "würfel.msh2");
   const std::vector<std::string> script = {"definevar frame;", "begin", "end;"};
@@ -1444,12 +1445,22 @@ TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
     ASSERT_TRUE(f.SaveVehicleInfo(work_ + "zug.vif"));
     EXPECT_EQ(f.ScriptFileName, "zug-\xE4.mas");  // the record's spelling
     ASSERT_TRUE(std::filesystem::exists(work_ + "zug-ä.mas"));
-    f.SetScriptLines({"begin end;"});
-    f.ScriptSaved = true;
-    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "zug.vif"));
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(f.ScriptLines(), script);
-    EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 24);  // the cube, not the stand-in
+    // The script and the mesh as saved, then renamed to the record's bytes.
+    using TFileNames = std::pair<std::string, std::string>;
+    TFileNames held = {"zug-ä.mas", "würfel.msh2"};
+    for (const TFileNames& names : {held, TFileNames{"zug-\xE4.mas", "w\xFCrfel.msh2"}}) {
+      SCOPED_TRACE(names.first);
+      std::filesystem::rename(work_ + held.first, work_ + names.first);
+      std::filesystem::rename(work_ + held.second, work_ + names.second);
+      held = names;
+      f.SetScriptLines({"begin end;"});
+      f.ScriptSaved = true;
+      (*f.PreviewMeshes)[1].VertexCount = 0;
+      ASSERT_TRUE(f.LoadVehicleInfo(work_ + "zug.vif"));
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(f.ScriptLines(), script);
+      EXPECT_EQ((*f.PreviewMeshes)[1].VertexCount, 24);  // the cube, not the stand-in
+    }
     EXPECT_EQ(DebugLog().find("NOT EXISTS"), std::string::npos);
 
     // Two documents whose names the code page cannot spell.

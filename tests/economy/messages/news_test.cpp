@@ -366,12 +366,12 @@ TEST_F(News, DateNewsWithItsPictureAndAMissingPicture) {
 }
 
 // The news file names a picture as the records keep texts (Windows-1252): it is found under the
-// name the disk spells with the same letters, not under the name's bytes.
+// name the disk spells with the same letters, not under the name's bytes, and by those bytes where
+// the disk holds the file as a Windows-1252 system wrote it.
 TEST_F(News, APictureNamedBeyondAsciiIsFoundAsTheDiskSpellsIt) {
-  for (const record_names::Spelling& s : record_names::Spellings()) {
+  for (const record_names::Spelling& s : record_names::LoadedSpellings()) {
     SCOPED_TRACE(s.what);
-    testing_support::WriteFileBytes("NewsPaper/" + s.disk + ".BMP", Picture(32));
-    testing_support::WriteFileBytes("NewsPaper/" + s.record + ".BMP", Picture(16));
+    record_names::WriteNamedAndDecoy("NewsPaper/", s, ".BMP", Picture(32), Picture(16));
     Warnings().clear();
     ASSERT_TRUE(ShowNewspaper("NAMED", s.record + ".BMP"));
     EXPECT_EQ(Page(), "NAMED|newspaper\\" + s.record + ".BMP");

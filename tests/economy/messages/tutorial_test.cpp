@@ -391,16 +391,16 @@ TEST_F(Tutorial, TheTextIsReadWholeFromDiskOrFromTheArchive) {
 }
 
 // A language's name is Windows-1252, as the records keep it ("Fran\xE7ais"): its texts are found
-// under the name the disk spells with the same letters, not under the name's bytes.
+// under the name the disk spells with the same letters, not under the name's bytes, and by those
+// bytes where the disk holds the file as a Windows-1252 system wrote it.
 TEST_F(Tutorial, ALanguageNamedBeyondAsciiFindsItsTextsAsTheDiskSpellsThem) {
   TLanguage language;
   language.Index = 3;
   CurrentLanguage = &language;
-  for (const record_names::Spelling& s : record_names::Spellings()) {
+  for (const record_names::Spelling& s : record_names::LoadedSpellings()) {
     SCOPED_TRACE(s.what);
     language.Name = s.record;
-    testing_support::WriteFileBytes("Tutorial/t1-1welc-" + s.disk + ".txt", "Named\r\n");
-    testing_support::WriteFileBytes("Tutorial/t1-1welc-" + s.record + ".txt", "Decoy\r\n");
+    record_names::WriteNamedAndDecoy("Tutorial/t1-1welc-", s, ".txt", "Named\r\n", "Decoy\r\n");
     std::string text;
     LoadTutorialText(text, "t1-1welc");
     EXPECT_EQ(text, "Named\r\n");

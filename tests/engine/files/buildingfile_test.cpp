@@ -157,6 +157,12 @@ TEST(NameEntry, IsTheLanguagesOwnEntryAnywhereElseAnUnusedOneAndExistsOnlyFrom0T
   names[1] = {"English", ""};
   EXPECT_EQ(NameEntryIndex(names, "Deutsch", 1), 4);  // wherever it lies, whatever the item
   EXPECT_EQ(NameEntryIndex(names, "English", 0), 1);  // its name may be empty
+  // A language named beyond the entry's 40 characters: its entry keeps the first 40.
+  const std::string longer = "Averyveryverylonglanguagenamewithmorethanfortyletters";
+  names[7] = {longer, "Lang"};
+  EXPECT_EQ(names[7].Language.str(), "Averyveryverylonglanguagenamewithmoretha");
+  EXPECT_EQ(NameEntryIndex(names, longer, 0), 7);
+  names[7] = {};
   EXPECT_EQ(NameEntryIndex(names, "Francais", 2), 2);  // no entry: the item's one, unused
   EXPECT_EQ(NameEntryIndex(names, "Francais", 4), 0);  // never one that holds another language
   EXPECT_EQ(NameEntryIndex(names, "Francais", 1), 0);

@@ -417,6 +417,38 @@ TEST_F(Repository, MixedCaseTreeResolvesFromUpperCaseNames) {
   EXPECT_EQ(LastFileSource, 0);
 }
 
+// A record's name (Windows-1252) names the file the disk holds under the same letters in UTF-8,
+// else the one under the name's bytes as a Windows-1252 system wrote them. Bytes that form UTF-8
+// spell another name on the disk and are never taken for the record's; a folder is no file. Where
+// no file is found, the name is the disk's spelling.
+TEST_F(Repository, ARecordsNameFindsItsFileInUtf8OrByItsOwnBytes) {
+  struct Case {
+    const char* what;
+    std::string record;
+    std::vector<std::string> files, folders;  // in the folder looked at
+    std::string found;
+  };
+  const std::string cafe = "Caf\xE9.bmp", cafeUtf8 = "Caf\xC3\xA9.bmp";
+  const Case cases[] = {
+      {"ASCII", "Bus.bmp", {}, {}, "Bus.bmp"},
+      {"UTF-8 alone", cafe, {cafeUtf8}, {}, cafeUtf8},
+      {"the record's bytes alone", cafe, {cafe}, {}, cafe},
+      {"both", cafe, {cafe, cafeUtf8}, {}, cafeUtf8},
+      {"neither", cafe, {}, {}, cafeUtf8},
+      {"a folder under the record's bytes", cafe, {}, {cafe}, cafeUtf8},
+      {"bytes that form UTF-8", "Ofen-\xC3\xA4.bmp", {"Ofen-\xC3\xA4.bmp"}, {}, "Ofen-\xC3\x83\xC2\xA4.bmp"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = "gfx" + std::to_string(++n);
+    std::filesystem::create_directory(root_ + folder);
+    for (const std::string& file : c.files) WriteFileBytes(root_ + folder + "/" + file, "BM");
+    for (const std::string& sub : c.folders) std::filesystem::create_directory(root_ + folder + "/" + sub);
+    EXPECT_EQ(xRecordFileName(folder + "\\", c.record), c.found);
+  }
+}
+
 TEST_F(Repository, MissingFilesStopAtTheirFirstUse) {
   struct Case {
     std::string name;
