@@ -495,11 +495,8 @@ void ResetMeshTextures(const std::string& logFolder) {
   g_keptAni = KeptAniFiles();
   g_logFile = logFolder + kMeshLogFile;
   g_keptLog.Refused = false;
-  const std::string log = platform::DiskPath(g_logFile);
   // Something other than a regular file under the log's name is no log of this program's: it stays.
-  if (platform::IsOtherThanRegularFile(log)) return;
-  std::remove(log.c_str());
-  platform::NoteFileRemoved(log);
+  platform::RemoveRegularFile(platform::DiskPath(g_logFile));
 }
 
 const std::string& MeshLogFileName() { return g_logFile; }
