@@ -32,8 +32,25 @@ namespace {
 // The slot and frame BindTexture bound last.
 uint16_t g_boundSlot = 0;
 uint8_t g_boundFrame = 0;
-// Names whose first request found no file: later requests give 0 at once.
-std::vector<std::string> g_missing;
+// Names found in no folder, each with the slot its first miss took. A missing texture is looked
+// for again (and logged again) at the next load that asks for it, so that a bitmap the author adds
+// shows at the next load; within one load (a KeptMeshLog) it is looked for once. A name that misses
+// again takes no further slot, so repeated misses of one name cannot fill the table; found at
+// last, it is loaded into the slot its first miss took.
+struct MissedName {
+  std::string Name;
+  uint16_t Slot;
+  uint64_t Load;  // the load that looked for it last; 0 for a request outside a load
+};
+std::vector<MissedName> g_missing;
+// The number of the load under way while a KeptMeshLog lives (one more for each outermost one).
+uint64_t g_load = 0;
+
+MissedName* Missed(const std::string& name) {
+  for (MissedName& m : g_missing)
+    if (m.Name == name) return &m;
+  return nullptr;
+}
 std::string g_logFile = kMeshLogFile;
 brumin_textures_test::SlotFiller g_fillSlot = LoadTextureIntoSlot;
 
@@ -425,14 +442,19 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
 
   if (name.empty()) return 0;  // names no file, like an empty texture name of a mesh file
   if (const uint16_t slot = SlotWithFileName(name)) return slot;
-  if (std::find(g_missing.begin(), g_missing.end(), name) != g_missing.end()) return 0;
-  if (MeshTextureCount >= kMeshTextureSlots) {
-    MeshUnitWarning("Mesh3D: LoadTextureByName: all " + std::to_string(kMeshTextureSlots) + " texture slots are in use, " +
-                    name + " is not loaded");
-    return 0;
+  uint16_t slot = 0;
+  if (const MissedName* missed = Missed(name)) {
+    if (missed->Load != 0 && missed->Load == g_load && g_keptLog.Depth > 0) return 0;  // looked for in this load
+    slot = missed->Slot;
   }
-
-  const uint16_t slot = ++MeshTextureCount;
+  if (slot == 0) {
+    if (MeshTextureCount >= kMeshTextureSlots) {
+      MeshUnitWarning("Mesh3D: LoadTextureByName: all " + std::to_string(kMeshTextureSlots) +
+                      " texture slots are in use, " + name + " is not loaded");
+      return 0;
+    }
+    slot = ++MeshTextureCount;
+  }
   TMeshTexture& entry = MeshTextureTable[slot];
   entry = TMeshTexture();
   entry.FileName = name;
@@ -458,12 +480,17 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
   };
   for (const char* folder : kFolders) {
     if (!xFileExists(pathIn(folder))) continue;
+    std::erase_if(g_missing, [&](const MissedName& m) { return m.Name == name; });
     return LoadBitmap(entry, std::string(path), alpha) ? slot : 0;
   }
   // Found nowhere: the slot repeats the one before it (slot 1 is left empty, its name too). A
   // name that is there as something other than a regular file is logged as that, not as missing.
   entry = slot > 1 ? MeshTextureTable[slot - 1] : TMeshTexture();
-  g_missing.push_back(name);
+  const uint64_t load = g_keptLog.Depth > 0 ? g_load : 0;
+  if (MissedName* missed = Missed(name))
+    missed->Load = load;
+  else
+    g_missing.push_back({name, slot, load});
   for (const char* folder : kFolders) {
     if (!xNotRegularFile(pathIn(folder))) continue;
     AppendLogLine({platform::NotRegularFileText(platform::DiskPath(path))});
@@ -475,7 +502,9 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
 
 void MeshUnitWarning(const std::string& msg) { SYS_Warning(msg); }
 
-KeptMeshLog::KeptMeshLog() { ++g_keptLog.Depth; }
+KeptMeshLog::KeptMeshLog() {
+  if (g_keptLog.Depth++ == 0) ++g_load;
+}
 
 KeptMeshLog::~KeptMeshLog() {
   if (--g_keptLog.Depth == 0) g_keptLog.Close();
@@ -529,6 +558,7 @@ uint16_t LoadMeshTexture(const std::string& requested, bool alpha) {
   // whole list. The first line of the log of missing frames makes its file, which drops what was
   // kept; the later lines only lengthen it.
   const platform::LookupScope lookups;
+  const KeptMeshLog log;  // a load of its own when no mesh's load asks for the list
   if (ContainsUpper(name, ".BMP")) {
     const uint16_t slot = LoadTextureByName(name, alpha);
     if (slot != 0) MeshTextureTable[slot].ListName = std::string();
