@@ -29,15 +29,19 @@
 //                     blocks, a text of 241 digits set into "frame" or tested by "if", strtofloat
 //                     of 230 ones and "e-4900", a part's placement given three of those (the SMEs
 //                     and the tests also under the building program's readers and host);
-//   <host>/<routine>/texts    every host routine of the shared built-ins (shared), the game's
-//                     commands (game) and the building program's (building), its arguments the
+//   <host>/<routine>/texts    every host routine of the shared built-ins (shared), the vehicle
+//                     editor's (game) and the building editor's (building), each taken from the
+//                     registration the editor itself runs (a later routine of a name in place of an
+//                     earlier one, as a script reaches it), its arguments the
 //                     costliest text there is to read as a number: 250 digits and an exponent that
 //                     puts its value near the floats' least (the long exact conversion of the most
 //                     digits), read as an integer too where the routine takes one;
 //   <host>/<routine>/numbers  the routines whose work grows with the numbers they are given, with
 //                     the costliest: trigonometry of 3.4e38, floattostr of -3.4e38, points and
 //                     cursor walks on the test track's curves (the game) and on a way of the
-//                     building store (the building program), a texture swap over 255 polygons;
+//                     building store (the building program), a texture swap over 255 polygons, a
+//                     walk of a count near 2^31 along a ring through every slot of the building
+//                     program's texture table;
 //   empty_loop        while 1=1 do begin end.
 //
 // Each script is compiled or assembled once, as the editors do, and run once before timing, which
@@ -60,8 +64,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/brumin/previewhost.h"
 #include "apps/brumin/recordstore.h"
 #include "apps/brumin/scriptcommands.h"
+#include "apps/brumin/textures.h"
 #include "bench/ratio_reporter.h"
 #include "economy/step/worldstate_hash.h"
 #include "economy/testtrack.h"
@@ -252,10 +258,25 @@ void StraightWay() {
   }
 }
 
+// The building editor's preview: block 1's first texture entry on a ring through every slot of the
+// texture table, the longest walk there is.
+brumin::TPreviewBlocks& PreviewBlocks() {
+  static const std::unique_ptr<brumin::TPreviewBlocks> blocks = std::make_unique<brumin::TPreviewBlocks>();
+  return *blocks;
+}
+int32_t g_previewFrame = 0;
+
+void LongestRing() {
+  for (int s = 1; s <= brumin::kMeshTextureSlots; ++s)
+    brumin::MeshTextureTable[s].Next = static_cast<uint16_t>(s % brumin::kMeshTextureSlots + 1);
+  PreviewBlocks()[1].Mesh.TextureSlots[0] = 1;
+}
+
 Host g_host = Host::Shared;
 bool g_hostSet = false;
 
 void IgnoreBox(const std::string&, const std::string&) {}
+bool GoOnAfterBox(const std::string&, const std::string&) { return false; }
 
 // The registry and profile of the host, made anew when it changes.
 void UseHost(Host host) {
@@ -266,14 +287,16 @@ void UseHost(Host host) {
   InitScriptUnits();
   if (host == Host::Game) {
     BuildTrack();
-    InitGameScriptHost();
+    InitVehicleEditorScriptHost();
     PartCount = kScriptParts;
     CurveCommandsOn = 1;
     CurveSegments = 5;
     AnimatedPart();
   } else if (host == Host::Building) {
     StraightWay();
+    LongestRing();
     brumin::RegisterBuildingHostNames();
+    brumin::RegisterPreviewNames(&PreviewBlocks(), &g_previewFrame);
   }
   ScriptErrorFlag = false;
 }
@@ -403,7 +426,13 @@ const std::map<std::string, std::vector<std::string>>& CostliestNumbers(Host hos
       {"ORIENTOBJ", {"1", "3", "4"}},
       {"SETTEXTURE", {"1", "1", "7"}},
   };
-  return host == Host::Shared ? shared : world;
+  // The building editor's "SetTexture" walks its ring: a count that is no multiple of the ring's.
+  static const std::map<std::string, std::vector<std::string>> building = [] {
+    std::map<std::string, std::vector<std::string>> m = world;
+    m["SETTEXTURE"] = {"1", "1", "2147483647"};
+    return m;
+  }();
+  return host == Host::Shared ? shared : host == Host::Game ? world : building;
 }
 
 // What a routine takes off the stack and leaves on it, found by calling it on a stack of zeros.
@@ -430,7 +459,9 @@ std::vector<Script> RoutineScripts(Host host, const char* prefix, int32_t from) 
                                                                "PUSHVA 3", "CALLEXT READNODE"});
   for (int32_t k = from; k < ExtProcCount(); ++k) {
     const TSExtProcedure& p = *ExtProc(k);
-    if (p.Name == "SHOWMESS") continue;
+    bool replaced = false;  // a later registration of the name is the one a script reaches
+    for (int32_t later = k + 1; later < ExtProcCount(); ++later) replaced = replaced || ExtProc(later)->Name == p.Name;
+    if (replaced) continue;
     int32_t pops = 0, pushes = 0;
     StackEffect(p, pops, pushes);
     const auto lap = [&](const std::vector<std::string>& popped) {
@@ -490,7 +521,8 @@ std::map<std::string, std::string>& Expected() {  // what the checked run gave: 
 
 // Makes every script's image and runs it once: it must stop with the step limit's error.
 void Prepare() {
-  platform::SetMessageBoxSink(IgnoreBox);  // the building program's error box
+  platform::SetMessageBoxSink(IgnoreBox);     // the building program's error box
+  platform::SetStopBoxSink(GoOnAfterBox);     // the vehicle editor's "showmess"
   Scripts() = InstructionScripts();
   UseHost(Host::Shared);
   const int32_t builtins = 0;

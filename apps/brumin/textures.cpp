@@ -1,7 +1,6 @@
 #include "apps/brumin/textures.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -532,22 +531,24 @@ const std::string& MeshLogFileName() { return g_logFile; }
 
 uint16_t LoadTextureByName(const std::string& name, bool alpha) { return LoadByName(name, alpha, 0); }
 
-uint16_t RingSlotAfter(uint16_t slot, int64_t steps) {
+uint16_t RingSlotAfter(uint16_t slot, int64_t steps, int64_t* walked) {
   // Walked one step at a time, a count from a script such as 2,000,000,000 holds the program for
-  // seconds on every run. Within as many steps as the table has slots the walk has reached 0 or
-  // come back to a slot it passed; from there the steps left count modulo the length of that cycle.
-  std::array<int32_t, kMeshTextureSlots + 1> seenAt;
-  seenAt.fill(-1);
-  for (int64_t i = 0; slot != 0 && i < steps; ++i) {
-    if (slot > kMeshTextureSlots) return 0;
-    if (seenAt[slot] < 0) {
-      seenAt[slot] = static_cast<int32_t>(i);
-    } else {
-      steps = i + (steps - i) % (i - seenAt[slot]);
-      if (i == steps) break;
-    }
-    slot = MeshTextureTable[slot].Next;
+  // seconds on every run. A walk of as many steps as the table has slots (0 counted) has reached 0
+  // or a cycle; from there the steps left count modulo the cycle's length, which one more round
+  // tells. So no walk reads more than three times the table's slots, and the reads are told.
+  int64_t reads = 0;
+  const auto next = [&reads](uint16_t s) -> uint16_t {
+    ++reads;
+    return s <= kMeshTextureSlots ? MeshTextureTable[s].Next : 0;
+  };
+  int64_t taken = 0;
+  for (; taken < steps && taken <= kMeshTextureSlots && slot != 0; ++taken) slot = next(slot);
+  if (taken < steps && slot != 0) {
+    int64_t length = 1;
+    for (uint16_t s = next(slot); s != slot; s = next(s)) ++length;
+    for (int64_t left = (steps - taken) % length; left > 0; --left) slot = next(slot);
   }
+  if (walked) *walked = reads;
   return slot;
 }
 

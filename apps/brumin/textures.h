@@ -86,8 +86,9 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
 // one whose frames all fail to load.
 uint16_t LoadMeshTexture(const std::string& name, bool alpha);
 // The slot `steps` steps along the animation rings from `slot`: a step from a slot outside the
-// table (or without a ring) leads to 0, and 0 stays 0. No steps for steps <= 0.
-uint16_t RingSlotAfter(uint16_t slot, int64_t steps);
+// table (or without a ring) leads to 0, and 0 stays 0. No steps for steps <= 0. Any count takes at
+// most a few times the table's slots in reads; `walked`, when given, receives how many.
+uint16_t RingSlotAfter(uint16_t slot, int64_t steps, int64_t* walked = nullptr);
 // Makes frame (1..9; anything else counts as 1) of a slot the current GL texture, or switches
 // texturing off for slot 0 or a slot that is not in use. The same slot and frame twice in a row
 // bind once.

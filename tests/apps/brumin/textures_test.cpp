@@ -666,7 +666,10 @@ TEST_F(BruminTextures, RingStepsOfAnyCountGiveTheSlotOfTheSameRemainderAtOnce) {
       for (int64_t n = -1; n <= 450; ++n) {
         ASSERT_EQ(brumin::RingSlotAfter(start, n), plain(start, n)) << "from " << start << ", " << n << " steps";
         if (n > 200) {
-          ASSERT_EQ(brumin::RingSlotAfter(start, n + kRounds), plain(start, n)) << "from " << start << ", " << n;
+          int64_t walked = -1;
+          ASSERT_EQ(brumin::RingSlotAfter(start, n + kRounds, &walked), plain(start, n)) << "from " << start << ", " << n;
+          ASSERT_GE(walked, 0);
+          ASSERT_LE(walked, 3 * (brumin::kMeshTextureSlots + 1)) << "from " << start << ", " << n;  // read, not walked
         }
       }
       ASSERT_EQ(brumin::RingSlotAfter(start, INT64_MAX), plain(start, INT64_MAX % 600 + 600)) << "from " << start;
