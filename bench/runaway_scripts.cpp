@@ -45,7 +45,8 @@
 //   empty_loop        while 1=1 do begin end.
 //
 // Each script is compiled or assembled once, as the editors do, and run once before timing, which
-// must end with the step limit's error at the same place every run. One timed iteration is one
+// must end with the step limit's error at the same place every run. (What the accumulator holds at
+// the stop is not compared: a pointer pushed last is an address, which differs from run to run.) One timed iteration is one
 // RunScript of the image, from its start to that error: the same work on the same input every time.
 // Cases: <script>/ours, and <script>/vs_empty_loop the empty loop beside it. The table at the end
 // gives each one's time, the empty loop's and their ratio, and marks ratios above 20.
@@ -558,7 +559,7 @@ void Prepare() {
                    LastScriptError.Message.c_str());
       std::exit(1);
     }
-    Expected()[s.name] = result + " / " + error;
+    Expected()[s.name] = error;
   }
 }
 
@@ -566,12 +567,11 @@ void BM_RunToStop(benchmark::State& state, std::string name) {
   std::string stop;
   UseHost(Hosts()[name]);
   for (auto _ : state) {
-    std::string error;
-    const std::string result = RunToStop(name, error);
-    stop = result + " / " + error;
-    benchmark::DoNotOptimize(stop);
+    const std::string result = RunToStop(name, stop);
+    benchmark::DoNotOptimize(result);
   }
-  if (stop != Expected()[name]) state.SkipWithError(("stopped otherwise: " + stop).c_str());
+  if (stop != Expected()[name])
+    state.SkipWithError(("stopped otherwise: " + stop + ", where the first run stopped: " + Expected()[name]).c_str());
 }
 
 }  // namespace
