@@ -471,7 +471,9 @@ std::vector<Script> RoutineScripts(Host host, const char* prefix, int32_t from) 
         const std::string& w = a < int32_t(popped.size()) ? popped[size_t(a)] : "S";
         call.push_back(w == "S" ? "PUSHV S" : w == "D" ? "PUSHPOINTER D" : "PUSHVA " + w);
       }
-      call.push_back("CALLEXT " + p.Name);
+      // Called as a compiled call is, once, to the routine the name reaches: an assembler CALLEXT
+      // calls every routine registered under the name, one after another.
+      call.push_back("CALLINTEX " + p.Name);
       for (int32_t a = 0; a < pushes; ++a) call.push_back("POP");
       return Times(call, 8);
     };
