@@ -37,7 +37,10 @@ namespace {
 void ShowMessRoutine() {
   // A plain box for every call would hold a script that keeps calling "showmess" in one box after
   // another until the program is killed; each box offers to end the run, as the script's QUIT would.
-  if (platform::MessageBoxOrStop("", PopString(), "Stop script")) QuitFlag = true;
+  // The text's way into the box is charged as a reading of it is (the box's own time is the author's).
+  const std::string text = PopString();
+  ChargeTextWork(static_cast<uint32_t>(text.size()));
+  if (platform::MessageBoxOrStop("", text, "Stop script")) QuitFlag = true;
 }
 
 }  // namespace
