@@ -50,6 +50,7 @@ MissedName* Missed(const std::string& name) {
     if (m.Name == name) return &m;
   return nullptr;
 }
+
 std::string g_logFile = kMeshLogFile;
 brumin_textures_test::SlotFiller g_fillSlot = LoadTextureIntoSlot;
 
