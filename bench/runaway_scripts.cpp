@@ -29,19 +29,24 @@
 //                     blocks, a text of 241 digits set into "frame" or tested by "if", strtofloat
 //                     of 230 ones and "e-4900", a part's placement given three of those (the SMEs
 //                     and the tests also under the building program's readers and host);
-//   <host>/<routine>/texts    every host routine of the shared built-ins (shared), the game's
-//                     commands (game) and the building program's (building), its arguments the
+//   <host>/<routine>/texts    every host routine of the shared built-ins (shared), the vehicle
+//                     editor's (game) and the building editor's (building), each taken from the
+//                     registration the editor itself runs (a later routine of a name in place of an
+//                     earlier one, as a script reaches it), its arguments the
 //                     costliest text there is to read as a number: 250 digits and an exponent that
 //                     puts its value near the floats' least (the long exact conversion of the most
 //                     digits), read as an integer too where the routine takes one;
 //   <host>/<routine>/numbers  the routines whose work grows with the numbers they are given, with
 //                     the costliest: trigonometry of 3.4e38, floattostr of -3.4e38, points and
 //                     cursor walks on the test track's curves (the game) and on a way of the
-//                     building store (the building program), a texture swap over 255 polygons;
+//                     building store (the building program), a texture swap over 255 polygons, a
+//                     walk of a count near 2^31 along a ring through every slot of the building
+//                     program's texture table;
 //   empty_loop        while 1=1 do begin end.
 //
 // Each script is compiled or assembled once, as the editors do, and run once before timing, which
-// must end with the step limit's error at the same place every run. One timed iteration is one
+// must end with the step limit's error at the same place every run. (What the accumulator holds at
+// the stop is not compared: a pointer pushed last is an address, which differs from run to run.) One timed iteration is one
 // RunScript of the image, from its start to that error: the same work on the same input every time.
 // Cases: <script>/ours, and <script>/vs_empty_loop the empty loop beside it. The table at the end
 // gives each one's time, the empty loop's and their ratio, and marks ratios above 20.
@@ -60,8 +65,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/brumin/previewhost.h"
 #include "apps/brumin/recordstore.h"
 #include "apps/brumin/scriptcommands.h"
+#include "apps/brumin/textures.h"
 #include "bench/ratio_reporter.h"
 #include "economy/step/worldstate_hash.h"
 #include "economy/testtrack.h"
@@ -252,10 +259,25 @@ void StraightWay() {
   }
 }
 
+// The building editor's preview: block 1's first texture entry on a ring through every slot of the
+// texture table, the longest walk there is.
+brumin::TPreviewBlocks& PreviewBlocks() {
+  static const std::unique_ptr<brumin::TPreviewBlocks> blocks = std::make_unique<brumin::TPreviewBlocks>();
+  return *blocks;
+}
+int32_t g_previewFrame = 0;
+
+void LongestRing() {
+  for (int s = 1; s <= brumin::kMeshTextureSlots; ++s)
+    brumin::MeshTextureTable[s].Next = static_cast<uint16_t>(s % brumin::kMeshTextureSlots + 1);
+  PreviewBlocks()[1].Mesh.TextureSlots[0] = 1;
+}
+
 Host g_host = Host::Shared;
 bool g_hostSet = false;
 
 void IgnoreBox(const std::string&, const std::string&) {}
+bool GoOnAfterBox(const std::string&, const std::string&) { return false; }
 
 // The registry and profile of the host, made anew when it changes.
 void UseHost(Host host) {
@@ -266,14 +288,16 @@ void UseHost(Host host) {
   InitScriptUnits();
   if (host == Host::Game) {
     BuildTrack();
-    InitGameScriptHost();
+    InitVehicleEditorScriptHost();
     PartCount = kScriptParts;
     CurveCommandsOn = 1;
     CurveSegments = 5;
     AnimatedPart();
   } else if (host == Host::Building) {
     StraightWay();
+    LongestRing();
     brumin::RegisterBuildingHostNames();
+    brumin::RegisterPreviewNames(&PreviewBlocks(), &g_previewFrame);
   }
   ScriptErrorFlag = false;
 }
@@ -403,7 +427,13 @@ const std::map<std::string, std::vector<std::string>>& CostliestNumbers(Host hos
       {"ORIENTOBJ", {"1", "3", "4"}},
       {"SETTEXTURE", {"1", "1", "7"}},
   };
-  return host == Host::Shared ? shared : world;
+  // The building editor's "SetTexture" walks its ring: a count that is no multiple of the ring's.
+  static const std::map<std::string, std::vector<std::string>> building = [] {
+    std::map<std::string, std::vector<std::string>> m = world;
+    m["SETTEXTURE"] = {"1", "1", "2147483647"};
+    return m;
+  }();
+  return host == Host::Shared ? shared : host == Host::Game ? world : building;
 }
 
 // What a routine takes off the stack and leaves on it, found by calling it on a stack of zeros.
@@ -430,7 +460,9 @@ std::vector<Script> RoutineScripts(Host host, const char* prefix, int32_t from) 
                                                                "PUSHVA 3", "CALLEXT READNODE"});
   for (int32_t k = from; k < ExtProcCount(); ++k) {
     const TSExtProcedure& p = *ExtProc(k);
-    if (p.Name == "SHOWMESS") continue;
+    bool replaced = false;  // a later registration of the name is the one a script reaches
+    for (int32_t later = k + 1; later < ExtProcCount(); ++later) replaced = replaced || ExtProc(later)->Name == p.Name;
+    if (replaced) continue;
     int32_t pops = 0, pushes = 0;
     StackEffect(p, pops, pushes);
     const auto lap = [&](const std::vector<std::string>& popped) {
@@ -439,7 +471,9 @@ std::vector<Script> RoutineScripts(Host host, const char* prefix, int32_t from) 
         const std::string& w = a < int32_t(popped.size()) ? popped[size_t(a)] : "S";
         call.push_back(w == "S" ? "PUSHV S" : w == "D" ? "PUSHPOINTER D" : "PUSHVA " + w);
       }
-      call.push_back("CALLEXT " + p.Name);
+      // Called as a compiled call is, once, to the routine the name reaches: an assembler CALLEXT
+      // calls every routine registered under the name, one after another.
+      call.push_back("CALLINTEX " + p.Name);
       for (int32_t a = 0; a < pushes; ++a) call.push_back("POP");
       return Times(call, 8);
     };
@@ -490,7 +524,8 @@ std::map<std::string, std::string>& Expected() {  // what the checked run gave: 
 
 // Makes every script's image and runs it once: it must stop with the step limit's error.
 void Prepare() {
-  platform::SetMessageBoxSink(IgnoreBox);  // the building program's error box
+  platform::SetMessageBoxSink(IgnoreBox);     // the building program's error box
+  platform::SetStopBoxSink(GoOnAfterBox);     // the vehicle editor's "showmess"
   Scripts() = InstructionScripts();
   UseHost(Host::Shared);
   const int32_t builtins = 0;
@@ -526,7 +561,7 @@ void Prepare() {
                    LastScriptError.Message.c_str());
       std::exit(1);
     }
-    Expected()[s.name] = result + " / " + error;
+    Expected()[s.name] = error;
   }
 }
 
@@ -534,12 +569,11 @@ void BM_RunToStop(benchmark::State& state, std::string name) {
   std::string stop;
   UseHost(Hosts()[name]);
   for (auto _ : state) {
-    std::string error;
-    const std::string result = RunToStop(name, error);
-    stop = result + " / " + error;
-    benchmark::DoNotOptimize(stop);
+    const std::string result = RunToStop(name, stop);
+    benchmark::DoNotOptimize(result);
   }
-  if (stop != Expected()[name]) state.SkipWithError(("stopped otherwise: " + stop).c_str());
+  if (stop != Expected()[name])
+    state.SkipWithError(("stopped otherwise: " + stop + ", where the first run stopped: " + Expected()[name]).c_str());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 #include <string_view>
 #include <unordered_map>
@@ -380,6 +381,26 @@ FileKind KindOf(const std::string& path) {
 bool IsRegularFile(const std::string& path) { return KindOf(path) == FileKind::Regular; }
 
 bool IsOtherThanRegularFile(const std::string& path) { return KindOf(path) == FileKind::Other; }
+
+bool RemoveRegularFile(const std::string& path) {
+  if (IsOtherThanRegularFile(path)) return false;
+  const bool removed = ::unlink(path.c_str()) == 0;
+  NoteFileRemoved(path);
+  return removed;
+}
+
+bool RemoveFolderTree(const std::string& path, std::error_code& ec) {
+  std::filesystem::remove_all(path, ec);
+  NoteFolderChanged();
+  return !ec;
+}
+
+std::error_code LinkNew(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::create_hard_link(from, to, ec);
+  NoteFileWritten(to);
+  return ec;
+}
 
 ReadProbe ProbeForReading(const std::string& path) {
   // Opened as fopen(path, "rb") opens it, but only a regular file (a pipe's open would wait), and

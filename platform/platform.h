@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -149,6 +150,15 @@ int OpenRegularFd(const std::string& path);
 // too). A file looked for and not found as a regular file is then reported with NotRegularFileText,
 // not as missing. Kept inside a LookupScope like IsRegularFile's answer.
 bool IsOtherThanRegularFile(const std::string& path);
+// Removes the regular file at path (the link itself, for a link to one); something other than a
+// regular file there stays. False when nothing was removed.
+bool RemoveRegularFile(const std::string& path);
+// Removes a folder with everything in it, as std::filesystem::remove_all does: a tool's own
+// staging or output folder. False (with ec) when something could not be removed.
+bool RemoveFolderTree(const std::string& path, std::error_code& ec);
+// Gives the file `from` the second name `to` (a hard link), never over a name that is there
+// (std::errc::file_exists then). A file system without hard links refuses with its own error.
+std::error_code LinkNew(const std::string& from, const std::string& to);
 // How a file is opened for writing: emptied first (as fopen's "wb"), written at its end ("ab"),
 // or made new, never over a name that is there, whatever it names (a link to nothing too).
 enum class WriteMode { Truncate, Append, New };

@@ -14,6 +14,7 @@
 #include "engine/world/building.h"
 #include "engine/world/hooks.h"
 #include "engine/world/vehicle.h"
+#include "platform/platform.h"
 #include "script/gamecommands.h"
 #include "script/interpreter.h"
 #include "script/sdatabase.h"
@@ -29,6 +30,24 @@ const uint8_t PlayerColours[15][4] = {
 void InitGameScriptHost() {
   InitScriptDatabase(true);
   RegisterGameHostNames();
+}
+
+namespace {
+
+void ShowMessRoutine() {
+  // A plain box for every call would hold a script that keeps calling "showmess" in one box after
+  // another until the program is killed; each box offers to end the run, as the script's QUIT would.
+  // The text's way into the box is charged as a reading of it is (the box's own time is the author's).
+  const std::string text = PopString();
+  ChargeTextWork(static_cast<uint32_t>(text.size()));
+  if (platform::MessageBoxOrStop("", text, "Stop script")) QuitFlag = true;
+}
+
+}  // namespace
+
+void InitVehicleEditorScriptHost() {
+  InitGameScriptHost();
+  AddExtProc("showmess", ShowMessRoutine, "", 1, 0);
 }
 
 namespace {

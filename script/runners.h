@@ -17,6 +17,10 @@ extern std::vector<uint8_t> CompiledScriptImages[101];
 // The unit start: the registry afresh with its twelve built-ins, then the game's host variables
 // and commands. The script units (script/scripts.h) must have been started.
 void InitGameScriptHost();
+// The vehicle editor's names: the game's host (above), then "showmess", which shows its argument in
+// a modal box that offers to stop the script (the run then ends there). The editor registers its
+// names here and nowhere else, and so does whatever runs its scripts without the editor.
+void InitVehicleEditorScriptHost();
 
 // The caller has put the meshes of V's vehicle type into PartMeshes[1..mesh count]; afterwards
 // parts 1 to PartCount are drawn, part k with PartMeshes[k] placed by MeshPartTransforms[k].

@@ -1,3 +1,4 @@
+#include "platform/platform.h"
 #include "tools/fuzz_corpus.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ class Corpus {
   // Starts a target's folder afresh.
   void Target(const std::string& target) {
     std::error_code ec;
-    fs::remove_all(corpus_ / target, ec);
+    platform::RemoveFolderTree((corpus_ / target).string(), ec);
     fs::create_directories(corpus_ / target, ec);
     if (ec) Failed("cannot make the corpus folder " + (corpus_ / target).string());
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/sound/samples.h"
+#include "platform/platform.h"
 #include "tools/fuzz_corpus.h"
 #include "tools/sample_building.h"
 #include "tools/sample_gfx.h"
@@ -168,7 +169,7 @@ bool AddMissingSampleData(const fs::path& root, int& added, int& kept, std::stri
       ok = false;
       break;
     }
-    fs::create_hard_link(it->path(), target, ec);
+    ec = platform::LinkNew(it->path().string(), target.string());
     bool there = ec == std::errc::file_exists;
     if (ec && !there) {
       // A file system without hard links gets a copy, which likewise keeps a file that is there.
@@ -187,7 +188,7 @@ bool AddMissingSampleData(const fs::path& root, int& added, int& kept, std::stri
     error = "cannot read " + staging.string() + ": " + walk.message();
     ok = false;
   }
-  fs::remove_all(staging, ec);
+  platform::RemoveFolderTree(staging.string(), ec);
   return ok;
 }
 

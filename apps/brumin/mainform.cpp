@@ -146,18 +146,7 @@ void MainForm::loadMarkers() {
 
 void MainForm::loadFont() { LoadFont(TextFont, "times"); }
 
-void MainForm::registerScriptNames() {
-  // Registered after the script units' own names, so these are the ones a script reaches.
-  SetPreviewHostBlocks(PreviewBlocks.get());
-  AddExtVar("frame", 0, &Frame);
-  AddExtProc("SetRotation", SetRotationRoutine, "", 4, 0);
-  AddExtProc("SetPosition", SetPositionRoutine, "", 4, 0);
-  AddExtProc("SetNick", SetNickRoutine, "", 2, 0);
-  AddExtProc("SetGier", SetGierRoutine, "", 2, 0);
-  AddExtProc("SetRoll", SetRollRoutine, "", 2, 0);
-  AddExtProc("SetTexture", SetTextureRoutine, "", 3, 0);
-  AddExtProc("GetProducity", GetProducityRoutine, "FLOAT", 0, 1);
-}
+void MainForm::registerScriptNames() { RegisterPreviewNames(PreviewBlocks.get(), &Frame); }
 
 void MainForm::FormCreate() {
   // 1.-2. The base folder from the ini file and the work folder of the building files.

@@ -1,7 +1,6 @@
 #include "apps/brumin/textures.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -32,8 +31,26 @@ namespace {
 // The slot and frame BindTexture bound last.
 uint16_t g_boundSlot = 0;
 uint8_t g_boundFrame = 0;
-// Names whose first request found no file: later requests give 0 at once.
-std::vector<std::string> g_missing;
+// Names found in no folder, each with the slot its first miss took. A missing texture is looked
+// for again (and logged again) at the next load that asks for it, so that a bitmap the author adds
+// shows at the next load; within one load (a KeptMeshLog) it is looked for once. A name that misses
+// again takes no further slot, so repeated misses of one name cannot fill the table; found at
+// last, it is loaded into the slot its first miss took.
+struct MissedName {
+  std::string Name;
+  uint16_t Slot;
+  uint64_t Load;  // the load that looked for it last; 0 for a request outside a load
+};
+std::vector<MissedName> g_missing;
+// The number of the load under way while a KeptMeshLog lives (one more for each outermost one).
+uint64_t g_load = 0;
+
+MissedName* Missed(const std::string& name) {
+  for (MissedName& m : g_missing)
+    if (m.Name == name) return &m;
+  return nullptr;
+}
+
 std::string g_logFile = kMeshLogFile;
 brumin_textures_test::SlotFiller g_fillSlot = LoadTextureIntoSlot;
 
@@ -428,14 +445,19 @@ uint16_t LoadByName(const std::string& requested, bool alpha, int redirections) 
 
   if (name.empty()) return 0;  // names no file, like an empty texture name of a mesh file
   if (const uint16_t slot = SlotWithFileName(name)) return slot;
-  if (std::find(g_missing.begin(), g_missing.end(), name) != g_missing.end()) return 0;
-  if (MeshTextureCount >= kMeshTextureSlots) {
-    MeshUnitWarning("Mesh3D: LoadTextureByName: all " + std::to_string(kMeshTextureSlots) + " texture slots are in use, " +
-                    name + " is not loaded");
-    return 0;
+  uint16_t slot = 0;
+  if (const MissedName* missed = Missed(name)) {
+    if (missed->Load != 0 && missed->Load == g_load && g_keptLog.Depth > 0) return 0;  // looked for in this load
+    slot = missed->Slot;
   }
-
-  const uint16_t slot = ++MeshTextureCount;
+  if (slot == 0) {
+    if (MeshTextureCount >= kMeshTextureSlots) {
+      MeshUnitWarning("Mesh3D: LoadTextureByName: all " + std::to_string(kMeshTextureSlots) +
+                      " texture slots are in use, " + name + " is not loaded");
+      return 0;
+    }
+    slot = ++MeshTextureCount;
+  }
   TMeshTexture& entry = MeshTextureTable[slot];
   entry = TMeshTexture();
   entry.FileName = name;
@@ -460,12 +482,17 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
   };
   for (const char* folder : kFolders) {
     if (!xFileExists(pathIn(folder))) continue;
+    std::erase_if(g_missing, [&](const MissedName& m) { return m.Name == name; });
     return LoadBitmap(entry, std::string(path), alpha) ? slot : 0;
   }
   // Found nowhere: the slot repeats the one before it (slot 1 is left empty, its name too). A
   // name that is there as something other than a regular file is logged as that, not as missing.
   entry = slot > 1 ? MeshTextureTable[slot - 1] : TMeshTexture();
-  g_missing.push_back(name);
+  const uint64_t load = g_keptLog.Depth > 0 ? g_load : 0;
+  if (MissedName* missed = Missed(name))
+    missed->Load = load;
+  else
+    g_missing.push_back({name, slot, load});
   for (const char* folder : kFolders) {
     if (!xNotRegularFile(pathIn(folder))) continue;
     AppendLogLine({platform::NotRegularFileText(platform::DiskPath(path))});
@@ -477,7 +504,9 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
 
 void MeshUnitWarning(const std::string& msg) { SYS_Warning(msg); }
 
-KeptMeshLog::KeptMeshLog() { ++g_keptLog.Depth; }
+KeptMeshLog::KeptMeshLog() {
+  if (g_keptLog.Depth++ == 0) ++g_load;
+}
 
 KeptMeshLog::~KeptMeshLog() {
   if (--g_keptLog.Depth == 0) g_keptLog.Close();
@@ -497,33 +526,32 @@ void ResetMeshTextures(const std::string& logFolder) {
   g_keptAni = KeptAniFiles();
   g_logFile = logFolder + kMeshLogFile;
   g_keptLog.Refused = false;
-  const std::string log = platform::DiskPath(g_logFile);
   // Something other than a regular file under the log's name is no log of this program's: it stays.
-  if (platform::IsOtherThanRegularFile(log)) return;
-  std::remove(log.c_str());
-  platform::NoteFileRemoved(log);
+  platform::RemoveRegularFile(platform::DiskPath(g_logFile));
 }
 
 const std::string& MeshLogFileName() { return g_logFile; }
 
 uint16_t LoadTextureByName(const std::string& name, bool alpha) { return LoadByName(name, alpha, 0); }
 
-uint16_t RingSlotAfter(uint16_t slot, int64_t steps) {
+uint16_t RingSlotAfter(uint16_t slot, int64_t steps, int64_t* walked) {
   // Walked one step at a time, a count from a script such as 2,000,000,000 holds the program for
-  // seconds on every run. Within as many steps as the table has slots the walk has reached 0 or
-  // come back to a slot it passed; from there the steps left count modulo the length of that cycle.
-  std::array<int32_t, kMeshTextureSlots + 1> seenAt;
-  seenAt.fill(-1);
-  for (int64_t i = 0; slot != 0 && i < steps; ++i) {
-    if (slot > kMeshTextureSlots) return 0;
-    if (seenAt[slot] < 0) {
-      seenAt[slot] = static_cast<int32_t>(i);
-    } else {
-      steps = i + (steps - i) % (i - seenAt[slot]);
-      if (i == steps) break;
-    }
-    slot = MeshTextureTable[slot].Next;
+  // seconds on every run. A walk of as many steps as the table has slots (0 counted) has reached 0
+  // or a cycle; from there the steps left count modulo the cycle's length, which one more round
+  // tells. So no walk reads more than three times the table's slots, and the reads are told.
+  int64_t reads = 0;
+  const auto next = [&reads](uint16_t s) -> uint16_t {
+    ++reads;
+    return s <= kMeshTextureSlots ? MeshTextureTable[s].Next : 0;
+  };
+  int64_t taken = 0;
+  for (; taken < steps && taken <= kMeshTextureSlots && slot != 0; ++taken) slot = next(slot);
+  if (taken < steps && slot != 0) {
+    int64_t length = 1;
+    for (uint16_t s = next(slot); s != slot; s = next(s)) ++length;
+    for (int64_t left = (steps - taken) % length; left > 0; --left) slot = next(slot);
   }
+  if (walked) *walked = reads;
   return slot;
 }
 
@@ -534,6 +562,7 @@ uint16_t LoadMeshTexture(const std::string& requested, bool alpha) {
   // whole list. The first line of the log of missing frames makes its file, which drops what was
   // kept; the later lines only lengthen it.
   const platform::LookupScope lookups;
+  const KeptMeshLog log;  // a load of its own when no mesh's load asks for the list
   if (ContainsUpper(name, ".BMP")) {
     const uint16_t slot = LoadTextureByName(name, alpha);
     if (slot != 0) MeshTextureTable[slot].ListName = std::string();

@@ -47,6 +47,7 @@ const std::string& MeshLogFileName();
 // from one line to the next as long as the program writes, removes or renames nothing else in
 // between: each line is the same append to the same file, without opening the file again. A load
 // of a mesh whose textures no folder holds writes a line for each. Closed when the outermost ends.
+// The outermost one is a load: a texture found nowhere is looked for (and logged) once within it.
 class KeptMeshLog {
  public:
   KeptMeshLog();
@@ -59,7 +60,9 @@ class KeptMeshLog {
 // containing ".ANI" (any case) names a file in gfx\ whose third line is the texture to load
 // instead. 0 when the texture cannot be loaded: a missing ".ANI" file (a warning), a file in none
 // of the folders (its first request takes a slot that copies the slot before it and writes a line
-// to "logfile.txt"; later requests of the name take none), a file that is no bitmap, has a side
+// to "logfile.txt"; the next load that asks for it, or any request outside a load, looks for the
+// file again, writes the line again while it is missing and takes no further slot, and loads a
+// file found by then into the slot the first request took), a file that is no bitmap, has a side
 // above GL's largest texture side or holds fewer pixel bytes than its sides need (a warning; the
 // slot keeps the name, so later requests return the slot), or a new name when all 200 slots are
 // in use (a warning). A bitmap outside the texture format (sides that are powers of two up to
@@ -68,8 +71,9 @@ class KeptMeshLog {
 uint16_t LoadTextureByName(const std::string& name, bool alpha);
 // What LoadTextureByName does with a name once it has taken a new slot for it (the slot holds the
 // name and nothing else yet): loads the bitmap from the first of gfx\, gfx_hi\ and ui\ that holds
-// it, or, when none does, copies the slot before it into the slot, notes the name as missing and
-// writes its line to "logfile.txt". Returns the slot, or 0 when the texture cannot be loaded.
+// it, or, when none does, copies the slot before it into the slot, notes the name as missing with
+// the slot (once) and writes its line to "logfile.txt". Returns the slot, or 0 when the texture
+// cannot be loaded.
 uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha);
 
 // The slot for a texture name of a mesh file: a name containing ".BMP" is one bitmap (its slot
@@ -82,8 +86,9 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
 // one whose frames all fail to load.
 uint16_t LoadMeshTexture(const std::string& name, bool alpha);
 // The slot `steps` steps along the animation rings from `slot`: a step from a slot outside the
-// table (or without a ring) leads to 0, and 0 stays 0. No steps for steps <= 0.
-uint16_t RingSlotAfter(uint16_t slot, int64_t steps);
+// table (or without a ring) leads to 0, and 0 stays 0. No steps for steps <= 0. Any count takes at
+// most a few times the table's slots in reads; `walked`, when given, receives how many.
+uint16_t RingSlotAfter(uint16_t slot, int64_t steps, int64_t* walked = nullptr);
 // Makes frame (1..9; anything else counts as 1) of a slot the current GL texture, or switches
 // texturing off for slot 0 or a slot that is not in use. The same slot and frame twice in a row
 // bind once.

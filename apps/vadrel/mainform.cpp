@@ -55,22 +55,11 @@ QString Num(int n) { return QString::number(n); }
 
 }  // namespace
 
-void ScriptShowMess(const std::string& text) {
-  // A plain box for every call would hold a script that keeps calling "showmess" in one box after
-  // another until the program is killed; each box offers to end the run, as the script's QUIT would.
-  if (platform::MessageBoxOrStop("", text, "Stop script")) QuitFlag = true;
-}
-
-namespace {
-void ShowMessRoutine() { ScriptShowMess(PopString()); }
-}  // namespace
-
 void FormUnitStart() {
   // The script units first (interpreter pools, registry with the built-ins, name tables), then
-  // the form's own host procedure.
+  // the editor's host names.
   InitScriptUnits();
-  InitGameScriptHost();
-  AddExtProc("showmess", ShowMessRoutine, "", 1, 0);
+  InitVehicleEditorScriptHost();
   // Missing language texts are captured for the translation tool.
   CaptureMissingTexts = true;
   // The road's base bend limit per curve piece: 40 degrees in place of the way unit's 12.

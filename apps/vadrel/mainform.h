@@ -294,10 +294,6 @@ using appcommon::FileDialogRunner;
 using appcommon::RunFileDialog;
 using appcommon::SetFileDialogRunner;
 
-// The registered "showmess" routine shows its argument in a modal box, which offers to stop the
-// script: the run then ends there.
-void ScriptShowMess(const std::string& text);
-
 // The title under which a script error shows: its own, or for the errors of the compiler's first
 // stage, which have none, its letter and code.
 std::string ScriptErrorTitle(const TScriptErrorReport& e);

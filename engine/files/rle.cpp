@@ -359,7 +359,7 @@ class PairChains {
     std::vector<int32_t> lastTriple(static_cast<size_t>(kTripleHashes));
     // The distance back to a key's last position, 0 when none lies within the window; i becomes
     // its last position. Through plain pointers: the loop runs once for every symbol of the block.
-    const auto link = [](int32_t& last, int32_t i) {
+    const auto linkBack = [](int32_t& last, int32_t i) {
       const int32_t before = last - 1;
       last = i + 1;
       return static_cast<uint16_t>(before >= 0 && i - before <= kSearchWindow ? i - before : 0);
@@ -372,11 +372,11 @@ class PairChains {
     const size_t n = n_;
     for (int32_t i = 0; i + 1 < len_;) {
       const size_t pairKey = s[i] * n + s[i + 1];
-      pair[i] = link(lastP[pairKey], i);
+      pair[i] = linkBack(lastP[pairKey], i);
       if (i + 2 >= len_) break;
       const uint32_t h = (static_cast<uint32_t>(s[i]) * 2654435761u) ^ (static_cast<uint32_t>(s[i + 1]) * 40503u) ^ s[i + 2];
       const size_t tripleKey = (h ^ (h >> 15)) & (kTripleHashes - 1);
-      triple[i] = link(lastT[tripleKey], i);
+      triple[i] = linkBack(lastT[tripleKey], i);
       // Inside a stretch of equal symbols every position but the last two has the pair and the
       // three symbols of the position before it: each links 1 back, and the last of them becomes
       // the keys' last position.

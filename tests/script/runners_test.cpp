@@ -11,6 +11,13 @@
 #include "engine/world/building.h"
 #include "engine/world/records.h"
 #include "engine/world/vehicle.h"
+#include "platform/platform.h"
+#include "script/compiler.h"
+#include "script/interpreter.h"
+#include "script/runners.h"
+#include "script/scripts.h"
+#include "script/sdatabase.h"
+#include "script/sourcecompiler.h"
 #include "tests/script/gamehost_fixture.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -353,6 +360,51 @@ TEST_F(DepotTick, ATrainLeavesOnlyWhenLeavingIsAllowed) {
     EXPECT_EQ(Flags(), c.after);
     EXPECT_EQ(LastError(), "");
   }
+}
+
+// The vehicle editor's "showmess": its text goes to a box that offers to stop the run, and each call
+// is charged the text's way into the box, so a loop of it stops at the step limit after no more
+// calls than that charge allows.
+TEST(VehicleEditorNames, ShowmessShowsItsTextMayStopTheRunAndIsChargedTheText) {
+  static std::vector<std::string> shown;
+  static bool stop = false;
+  static int32_t calls = 0;
+  InitScriptUnits();
+  InitVehicleEditorScriptHost();
+  AddExtVar("calls", 0, &calls);
+  platform::SetStopBoxSink([](const std::string&, const std::string& text) {
+    shown.push_back(text);
+    return stop;
+  });
+  const std::string text(240, 'x');
+  std::vector<std::string> assembler;
+  TScriptStream code;
+  ASSERT_TRUE(CompileScript({"defineproc showmess;", "definevar calls;", "var s:string;", "begin", "  s:='" + text + "';",
+                             "  while 1=1 do begin showmess(s); calls:=calls+1; end;", "end;"},
+                            assembler, code));
+  constexpr uint64_t kLimit = kScriptStepBudget / 1000;
+  interpreter_test::SetStepLimit(kLimit);
+  for (const bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "stopped at the first box" : "let go on");
+    stop = stopped;
+    shown.clear();
+    calls = 0;
+    ScriptErrorFlag = false;
+    LastScriptError = TScriptErrorReport();
+    RunScript(code.Bytes);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], text);
+    if (stopped) {
+      EXPECT_EQ(shown.size(), 1u);
+      EXPECT_EQ(LastScriptError.Message, "");
+    } else {
+      EXPECT_EQ(LastScriptError.Message, "I-022 : ERROR : Step limit reached");
+      EXPECT_LE(shown.size(), kLimit / (kScriptHostCallSteps + text.size() / kTextWorkPerStep));
+    }
+  }
+  interpreter_test::SetStepLimit(kScriptStepBudget);
+  platform::SetStopBoxSink(nullptr);
+  ScriptErrorFlag = false;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #!/bin/sh
 # check_file_opens_test.sh CHECK: the check that only platform/ opens files finds each means of
-# opening, writing, copying or renaming a file when a source outside platform/ uses it, and
-# names the file; a source that only names such means in comments and texts, converts a name
-# with QFile or includes its header passes, and so does every means inside platform/.
+# opening, writing, copying, renaming, removing or linking a file, of loading or saving a picture by
+# a name and of starting a program, called or taken as a pointer, when a source outside platform/
+# uses it, and names the file; a source that only names such means in comments and texts, converts
+# a name with QFile, includes its header, removes from a sequence, names a variable "link" or makes
+# a picture in memory passes, and so does every means inside platform/.
 set -eu
 check="$1"
 fails=0
@@ -50,6 +52,40 @@ plant apps/common/qsavefile.cpp 'QSaveFile file(name);'
 plant apps/common/qtemporaryfile.cpp 'QTemporaryFile file;'
 plant apps/common/qsettings.cpp 'QSettings ini(name, QSettings::IniFormat);'
 plant apps/common/qimagewriter.cpp 'QImageWriter out(name);'
+plant apps/common/fopenpointer.cpp 'FILE* (*opener)(const char*, const char*) = std::fopen;'
+plant apps/common/openpointer.cpp 'auto opener = &::open;'
+plant apps/common/removepointer.cpp 'call(&std::remove);'
+plant apps/common/remove.cpp 'std::remove(path.c_str());'
+plant apps/common/unlink.cpp 'unlink(path);'
+plant apps/common/unlinkat.cpp 'unlinkat(dir, name, 0);'
+plant apps/common/rmdir.cpp 'rmdir(path);'
+plant apps/common/fsremove.cpp 'std::filesystem::remove(path, ec);'
+plant apps/common/fsremove_all.cpp 'fs::remove_all(path);'
+plant apps/common/link.cpp 'link(from, to);'
+plant apps/common/linkat.cpp 'linkat(a, from, b, to, 0);'
+plant apps/common/symlink.cpp 'symlink(from, to);'
+plant apps/common/create_symlink.cpp 'std::filesystem::create_symlink(from, to);'
+plant apps/common/create_directory_symlink.cpp 'fs::create_directory_symlink(from, to);'
+plant apps/common/create_hard_link.cpp 'fs::create_hard_link(from, to, ec);'
+plant apps/common/qdirremove.cpp 'QDir(folder).remove(name);'
+plant apps/common/qdirstatic.cpp 'QDir::rename(from, to);'
+plant apps/common/qdirtree.cpp 'dir.removeRecursively();'
+plant apps/common/qfileremove.cpp 'QFile::remove(name);'
+plant apps/common/popen.cpp 'FILE* p = popen(command, "r");'
+plant apps/common/system.cpp 'std::system(command.c_str());'
+plant apps/common/execvp.cpp 'execvp(argv[0], argv);'
+plant apps/common/execl.cpp 'execl("/bin/sh", "sh", "-c", command, nullptr);'
+plant apps/common/posix_spawn.cpp 'posix_spawn(&pid, path, nullptr, nullptr, argv, environ);'
+plant apps/common/qprocess.cpp 'QProcess::startDetached(program);'
+plant apps/common/qimage.cpp 'QImage picture(path);'
+plant apps/common/qimageformat.cpp 'QImage picture(path, "BMP");'
+plant apps/common/qimageload.cpp 'QImage picture; picture.load(path);'
+plant apps/common/qimagesave.cpp 'QImage picture(4, 4, QImage::Format_RGB32); picture.save(path);'
+plant apps/common/qpixmap.cpp 'QPixmap pixmap(QString::fromStdString(path));'
+plant apps/common/qpixmapload.cpp 'QPixmap pixmap; pixmap.load(name);'
+plant apps/common/qicon.cpp 'QIcon icon("x.png");'
+plant apps/common/qmovie.cpp 'QMovie* movie = new QMovie(name);'
+plant apps/common/qbitmap.cpp 'QBitmap mask{name};'
 plant tools/sample.cpp 'std::ofstream out(path);'
 offenders=$n
 
@@ -69,6 +105,12 @@ std::string Name(const QString& s) { return QFile::encodeName(s).toStdString(); 
 QString Shown(const std::string& s) { return QFile::decodeName(s.c_str()); }
 int Opened(const std::string& p) { return platform::OpenRegularFd(p) + reopen_count(p) + MeshOpen(p); }
 void Sorted(std::vector<int>& v) { std::copy(v.begin(), v.end(), v.begin()); dialog.exec(); }
+void Erased(std::string& t) { t.erase(std::remove(t.begin(), t.end(), ' '), t.end()); }
+int Linked(Links& links, int i) { const auto& link = links[i]; TLink& other = link.Next; return other.Count; }
+QImage Placeholder() { QImage picture(160, 120, QImage::Format_RGB32); picture.fill(Qt::gray); return picture; }
+QPixmap Shot(const QImage& image) { return QPixmap::fromImage(image); }
+// system(x), unlink(y), QImage(path) in a comment; remove( and popen( in a text:
+const char* kMore = "remove(x) popen(y) QIcon(z)";
 EOF
 
 out="$tmp/out.txt"

@@ -430,12 +430,14 @@ TEST_F(BruminMeshes, Msh2EndingEarlyReadsAsIfPaddedWithZeros) {
 
 // Each texture a mesh names and no folder holds is a line of the log, in the order named and once
 // for each name, after the heading of a new file; the load leaves no file open, and a log that
-// was removed starts with its heading again.
+// was removed starts with its heading again. The next load looks for them again: those still
+// missing are logged again, and a bitmap added in between is the mesh's texture.
 TEST_F(BruminMeshes, Msh2TexturesFoundNowhereAreLoggedOnceEachInOrder) {
   WriteBmp("gfx/a.bmp", 4);
   MeshFile f;
   f.textures = {{"gone1.bmp", 0}, {"a.bmp", 0}, {"gone2.bmp", 0}, {"gone1.bmp", 0}, {"Gone3.bmp", 1}};
   f.vertices = {V(0, 0, 0, 0, 0), V(1, 0, 0, 1, 0), V(0, 1, 0, 0, 1)};
+  f.polygons = {MakePolygon(1, 2, 3, 0, 3, 0)};  // of gone2.bmp
   Write("buildings/m.msh2", f.Bytes());
   const auto openFiles = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
@@ -448,8 +450,17 @@ TEST_F(BruminMeshes, Msh2TexturesFoundNowhereAreLoggedOnceEachInOrder) {
   EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\n" + lines);
   brumin::ResetMeshTextures(base_);
   Load("m.msh2");
-  Load("m.msh2");  // the names are known missing now: no more lines
-  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\n" + lines);
+  EXPECT_EQ(block_->SlotAt(1), 0);  // drawn untextured
+  const uint16_t count = brumin::MeshTextureCount;
+  WriteBmp("gfx/gone2.bmp", 8);
+  Load("m.msh2");
+  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\n" + lines +
+                       "Datei gone1.bmp nicht existent!\r\nDatei Gone3.bmp nicht existent!\r\n");
+  EXPECT_EQ(brumin::MeshTextureCount, count);  // the misses took no further slot
+  const uint16_t found = block_->SlotAt(1);
+  ASSERT_NE(found, 0);
+  EXPECT_EQ(brumin::MeshTextureTable[found].FileName.str(), "gone2.bmp");
+  EXPECT_EQ(brumin::MeshTextureTable[found].Width, 8);
   EXPECT_EQ(openFiles(), before);
 }
 

@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "apps/brumin/previewhost.h"
 #include "apps/brumin/scriptcommands.h"
+#include "apps/brumin/textures.h"
 #include "engine/base/worldstate.h"
 #include "script/compiler.h"
 #include "script/gamecommands.h"
@@ -355,6 +358,26 @@ TEST_F(BruminCommands, CMBezierIsChargedTheCurveItBuilds) {
   EXPECT_NEAR(CoordSlots[1].x, 30.0f, 1e-3);
   EXPECT_GT(result, 0);
   EXPECT_LE(uint64_t(result), kLimit / uint64_t(kScriptHostCallSteps + kScriptCurvePointSteps));
+}
+
+// The preview's "SetTexture" walks its ring through up to every slot of the texture table for a
+// large count: charged the slots it reads, not one host call's steps.
+TEST_F(BruminCommands, ThePreviewsSetTextureIsChargedTheRingItWalks) {
+  const auto blocks = std::make_unique<TPreviewBlocks>();
+  int32_t frame = 0;
+  RegisterPreviewNames(blocks.get(), &frame);
+  for (int s = 1; s <= kMeshTextureSlots; ++s) MeshTextureTable[s].Next = static_cast<uint16_t>(s % kMeshTextureSlots + 1);
+  (*blocks)[1].Mesh.TextureSlots[0] = 1;
+  constexpr uint64_t kLimit = kScriptStepBudget / 100;
+  interpreter_test::SetStepLimit(kLimit);
+  result = 0;
+  Run({"begin", "while 1=1 do begin SetTexture(1,1,2000000000); result:=result+1; end;", "end;"});
+  interpreter_test::SetStepLimit(kScriptStepBudget);
+  SetPreviewHostBlocks(nullptr);
+  for (int s = 1; s <= kMeshTextureSlots; ++s) MeshTextureTable[s].Next = 0;
+  EXPECT_EQ(LastError(), "I-022 : ERROR : Step limit reached");
+  EXPECT_GT(result, 0);
+  EXPECT_LE(uint64_t(result), kLimit / uint64_t(kMeshTextureSlots));
 }
 
 TEST_F(BruminCommands, OrientObjPitchesThePartTheOtherWayRoundFromTheGame) {

@@ -59,7 +59,7 @@ TEST_F(BruminTextures, SlotsFollowTheExactNameAndAMissingFileCopiesTheSlotBefore
       {"A.BMP", 2, 2},                         // another letter case: a slot of its own (same file)
       {"b.bmp", 3, 3},    {"c.bmp", 4, 4},     // found in gfx_hi\ and in ui\  .
       {"gone.bmp", 0, 5},                      // the fifth request is missing: slot 5 is taken
-      {"gone.bmp", 0, 5}, {"GONE.BMP", 0, 6},  // known missing: no slot; another case is a new name
+      {"gone.bmp", 0, 5}, {"GONE.BMP", 0, 6},  // missing again: no further slot; another case is a new name
       {"d.bmp", 7, 7},    {"a.bmp", 1, 7},
   };
   for (const Step& s : steps) {
@@ -77,13 +77,51 @@ TEST_F(BruminTextures, SlotsFollowTheExactNameAndAMissingFileCopiesTheSlotBefore
   ASSERT_EQ(Slot(7).Pixels.size(), 48u);
   EXPECT_EQ(Slot(7).Pixels[0], 255);
   EXPECT_EQ(Slot(7).Pixels[2], 0);
-  // Each missing name is logged once, in file order, under the log's heading.
-  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\nDatei gone.bmp nicht existent!\r\nDatei GONE.BMP nicht existent!\r\n");
+  // Each request of a missing name (each outside a load) is logged, in order, under the log's heading.
+  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\nDatei gone.bmp nicht existent!\r\nDatei gone.bmp nicht existent!\r\n"
+                   "Datei GONE.BMP nicht existent!\r\n");
   // GL names count from 3, one per upload; every frame of a slot holds its name.
   EXPECT_EQ(Slot(1).FrameNames[0], 3u);
   EXPECT_EQ(Slot(2).FrameNames[0], 4u);
   for (uint32_t name : Slot(3).FrameNames) EXPECT_EQ(name, 5u);
   EXPECT_EQ(Uploads().size(), 5u);
+}
+
+// A texture missing at one request is looked for again at the next, logged while it is missing,
+// and takes no second slot however often it is asked for; a bitmap the author adds later is loaded
+// into the slot its first miss took. Within one load a missing name is looked for once.
+TEST_F(BruminTextures, AMissingTextureIsLookedForAgainAndLandsInTheSlotItsFirstMissTook) {
+  WriteBmp("gfx/a.bmp", 4);
+  ASSERT_EQ(LoadTextureByName("a.bmp", false), 1);
+  std::string log = "Mesh3D-Fehlermeldungen:\r\n";
+  for (int request = 0; request <= brumin::kMeshTextureSlots; ++request) {
+    ASSERT_EQ(LoadTextureByName("late.bmp", true), 0);
+    log += "Datei late.bmp nicht existent!\r\n";
+  }
+  EXPECT_EQ(MeshTextureCount, 2);
+  EXPECT_EQ(Log(), log);
+  {
+    const brumin::KeptMeshLog load;
+    EXPECT_EQ(LoadTextureByName("late.bmp", true), 0);
+    EXPECT_EQ(LoadTextureByName("late.bmp", true), 0);
+  }
+  log += "Datei late.bmp nicht existent!\r\n";
+  EXPECT_EQ(Log(), log);
+  ASSERT_EQ(LoadTextureByName("b.bmp", false), 0);  // another miss after it: slot 3
+  log += "Datei b.bmp nicht existent!\r\n";
+
+  WriteBmp("gfx_hi/late.bmp", 8);
+  EXPECT_EQ(LoadTextureByName("late.bmp", true), 2);
+  EXPECT_EQ(LoadTextureByName("late.bmp", true), 2);
+  EXPECT_EQ(MeshTextureCount, 3);
+  EXPECT_EQ(Slot(2).FileName.str(), "late.bmp");
+  EXPECT_EQ(Slot(2).Width, 8);
+  EXPECT_EQ(Slot(2).Alpha, 1);
+  EXPECT_NE(Slot(2).FrameNames[0], Slot(1).FrameNames[0]);
+  EXPECT_EQ(Log(), log);  // found: no line
+  WriteBmp("gfx/b.bmp", 4);
+  EXPECT_EQ(LoadTextureByName("b.bmp", false), 3);
+  EXPECT_EQ(MeshTextureCount, 3);
 }
 
 TEST_F(BruminTextures, NamesOfOneLengthFindOnlyTheirOwnSlot) {
@@ -628,7 +666,10 @@ TEST_F(BruminTextures, RingStepsOfAnyCountGiveTheSlotOfTheSameRemainderAtOnce) {
       for (int64_t n = -1; n <= 450; ++n) {
         ASSERT_EQ(brumin::RingSlotAfter(start, n), plain(start, n)) << "from " << start << ", " << n << " steps";
         if (n > 200) {
-          ASSERT_EQ(brumin::RingSlotAfter(start, n + kRounds), plain(start, n)) << "from " << start << ", " << n;
+          int64_t walked = -1;
+          ASSERT_EQ(brumin::RingSlotAfter(start, n + kRounds, &walked), plain(start, n)) << "from " << start << ", " << n;
+          ASSERT_GE(walked, 0);
+          ASSERT_LE(walked, 3 * (brumin::kMeshTextureSlots + 1)) << "from " << start << ", " << n;  // read, not walked
         }
       }
       ASSERT_EQ(brumin::RingSlotAfter(start, INT64_MAX), plain(start, INT64_MAX % 600 + 600)) << "from " << start;

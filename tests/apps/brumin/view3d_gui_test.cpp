@@ -15,13 +15,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "apps/brumin/glwindow.h"
 #include "apps/brumin/mainform.h"
+#include "apps/brumin/textures.h"
 #include "apps/brumin/view3d.h"
 #include "tests/apps/brumin/form_fixture.h"
 #include "tests/support/gl_readback.h"
+#include "tests/support/test_support.h"
 
 // The file's own namespace: test programs compile several files as one unit.
 namespace test_apps_brumin_view3d_gui_test {
@@ -83,6 +87,35 @@ TEST_F(BruminForm, LoadItShowsTheLoadedBuildingInTheView) {
     QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
     ASSERT_TRUE((*f.PreviewBlocks)[1].Loaded);
     EXPECT_NE(DrawAndRead(f, {centre})[0], kSky);
+  });
+}
+
+// The sample house's wall bitmap missing at "Load it": its walls draw untextured and the log says
+// so. Put into gfx\ afterwards, it is the walls' texture at the next "Load it", which logs nothing.
+TEST_F(BruminForm, AWallBitmapAddedAfterALoadShowsAtTheNextLoad) {
+  const std::string wall = base_ + "gfx/hwall.bmp", aside = base_ + "hwall.aside";
+  ASSERT_EQ(std::rename(wall.c_str(), aside.c_str()), 0);
+  RunForm([&](brumin::MainForm& f) {
+    // The slot of the block's textures that holds the wall bitmap, 0 for none.
+    const auto wallSlot = [&] {
+      f.CB_Filenames->setCurrentIndex(f.CB_Filenames->findText("Sample house (samplehouse.bif)"));
+      QTest::mouseClick(f.Bn_Loadit, Qt::LeftButton);
+      const brumin::TMeshBlock& mesh = (*f.PreviewBlocks)[1].Mesh;
+      for (int k = 1; k <= mesh.TextureSlotCount; ++k) {
+        const uint16_t slot = mesh.SlotAt(k);
+        if (slot != 0 && brumin::MeshTextureTable[slot].FileName.str() == "hwall.bmp") return slot;
+      }
+      return uint16_t{0};
+    };
+    const std::string missing = "Datei hwall.bmp nicht existent!\r\n";
+    EXPECT_EQ(wallSlot(), 0);
+    const std::string log = testing_support::ReadFileBytes(brumin::MeshLogFileName());
+    EXPECT_NE(log.find(missing), std::string::npos) << log;
+    ASSERT_EQ(std::rename(aside.c_str(), wall.c_str()), 0);
+    const uint16_t slot = wallSlot();
+    ASSERT_NE(slot, 0);
+    EXPECT_EQ(brumin::MeshTextureTable[slot].Width, 64);
+    EXPECT_EQ(testing_support::ReadFileBytes(brumin::MeshLogFileName()), log);
   });
 }
 
