@@ -13,6 +13,7 @@
 #include "apps/common/controls.h"
 #include "apps/common/wintext.h"
 #include "engine/base/worldstate.h"
+#include "engine/files/repository.h"
 #include "platform/platform.h"
 
 namespace appcommon {
@@ -202,7 +203,19 @@ std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& 
   if (rules.WorkFolder && !InFolder(path, rules.WorkFolder()))
     return act + " in the work folder " + rules.WorkFolder() + ". The " + rules.Document +
            " names it without a folder and finds it there";
-  return RecordNameProblem(std::filesystem::path(path).filename().string(), rules.Capacity);
+  const std::filesystem::path file(path);
+  const std::string name = file.filename().string();
+  std::string problem = RecordNameProblem(name, rules.Capacity);
+  if (!problem.empty() || platform::IsUtf8Name(name)) return problem;
+  // The record keeps such a name by its bytes, and a loader looks for it in UTF-8 first: beside a
+  // file whose UTF-8 name reads as the same text, the record would name that other file.
+  const std::string folder = (file.has_parent_path() ? file.parent_path().string() : std::string(".")) + "/";
+  const std::string found = platform::DiskPath(folder + xRecordFileName(folder, *platform::WinTextOfDiskName(name)));
+  std::error_code ec;
+  if (!std::filesystem::equivalent(found, path, ec) && !ec)
+    problem = "its name reads in the file as that of " + std::filesystem::path(found).filename().string() +
+              " beside it, which the " + rules.Document + " would take instead";
+  return problem;
 }
 
 bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const std::string& chosen,

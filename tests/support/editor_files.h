@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -182,7 +183,12 @@ inline void AnswerDialogsByKeyboard(TKeyboardAnswer& answer) {
     EXPECT_NE(edit, nullptr);
     if (!edit) return false;
     answer.Presets.push_back(edit->text());
-    if (edit->text().isEmpty() || answer.Replace) edit->setText(answer.Typed);
+    if (edit->text().isEmpty() || answer.Replace) {
+      edit->setText(answer.Typed);
+      // As typing does: the file the dialog selected for its preset name is no longer the choice.
+      for (const char* view : {"listView", "treeView"})
+        if (auto* v = dlg.findChild<QAbstractItemView*>(view); v && v->selectionModel()) v->selectionModel()->clear();
+    }
     chosen = dlg.selectedFiles().value(0);
     return dlg.fileMode() != QFileDialog::ExistingFile || QFileInfo(chosen).exists();
   });
@@ -241,32 +247,60 @@ void ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(const TEditorFiles<Form>&
 
 // A script file chosen back in the script page's load dialog as the dialog shows it (the name typed,
 // then Return on the name it presets) is that file, for names in UTF-8, in Windows-1252 bytes and in
-// both: its text comes into the editor, with no box.
+// both: its text comes into the editor, with no box. The document saved then names it as the record
+// spells it (a name that is not UTF-8 by its own bytes) and finds that file again at its next load.
 template <class Form>
 void ExpectAScriptChosenBackAsItShowsIsTheFileItShowsFor(const TEditorFiles<Form>& e) {
-  const std::string names[] = {"skript-\xE4.mas", "mixed-\xC3\xA4\xE4\x80.mas", "skript-\xC3\xA4.mas"};
+  const struct {
+    std::string file, record;
+  } names[] = {
+      {"skript-\xE4.mas", "skript-\xE4.mas"},
+      {"mixed-\xC3\xA4\xE4\x80.mas", "mixed-\xC3\xA4\xE4\x80.mas"},
+      {"skript-\xC3\xA4.mas", "skript-\xE4.mas"},
+  };
+  const std::string document = "skript" + e.Extension;
+  e.Write(e.Work + document, {"Skript", "plain.mas", std::nullopt, std::nullopt});
   e.Run([&](Form& f) {
     TKeyboardAnswer answer{"plain.mas", false, {}};
     AnswerDialogsByKeyboard(answer);
     (f.*e.ScriptText)->setPlainText("begin\nend;");
     (f.*e.SaveScript)->click();  // the buttons of a page behind others
     ASSERT_TRUE(std::filesystem::exists(e.Work + "plain.mas")) << (e.Boxes().empty() ? "" : e.Boxes()[0].second);
-    for (const std::string& name : names) std::filesystem::copy_file(e.Work + "plain.mas", e.Work + name);
-    for (const std::string& name : names) {
+    for (size_t i = 0; i < std::size(names); ++i) {
+      const std::string& name = names[i].file;
       SCOPED_TRACE(name);
       const QString shown = platform::FromDiskName(name);
-      e.Boxes().clear();
+      LoadItFromTheList(f.*e.Items, f.*e.LoadIt, document);
+      e.Boxes().clear();  // the script the document named last is gone
+      // A text of its own, in the file only while it is tried (the first name and the last are
+      // spelt alike in the record), saved by Return on the document's script, which then takes
+      // its own text again.
+      const QString text = "begin" + QString(static_cast<qsizetype>(i) + 2, '\n') + "end;";
+      answer = {"plain.mas", false, {}};
+      for (const QString& saved : {text, QString("begin\nend;")}) {
+        (f.*e.ScriptText)->setPlainText(saved);
+        (f.*e.SaveScript)->click();
+        if (saved == text) std::filesystem::copy_file(e.Work + "plain.mas", e.Work + name);
+      }
+      ASSERT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
       answer = {shown, true, {}};
       for (int load = 0; load < 2; ++load) {
         answer.Replace = load == 0;  // then Return on the name the dialog presets
         (f.*e.ScriptText)->setPlainText("begin end;");
         f.ScriptSaved = true;  // no offer to save the text first
         (f.*e.LoadScript)->click();
-        EXPECT_EQ((f.*e.ScriptText)->toPlainText(), "begin\nend;");
+        EXPECT_EQ((f.*e.ScriptText)->toPlainText(), text);
       }
       EXPECT_EQ(answer.Presets.size(), 2u);
       EXPECT_EQ(answer.Presets.back(), shown);
+      QTest::mouseClick(f.*e.Save, Qt::LeftButton);
+      EXPECT_EQ(e.Read(e.Work + document).Script, names[i].record);
+      (f.*e.ScriptText)->setPlainText("begin end;");
+      f.ScriptSaved = true;
+      LoadItFromTheList(f.*e.Items, f.*e.LoadIt, document);
+      EXPECT_EQ((f.*e.ScriptText)->toPlainText(), text);
       EXPECT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+      std::filesystem::remove(e.Work + name);
     }
     appcommon::SetFileDialogRunner(nullptr);
   });

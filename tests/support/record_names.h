@@ -60,7 +60,7 @@ inline const std::string kUnspellable = "\xD0\xB4\xD0\xBE\xD0\xBC";  // "дом"
 // bytes: a texture's side tells which of the two was read.
 constexpr int kNamedSide = 8, kDecoySide = 32;
 
-// For every spelling, the mesh `meshFolder` + disk + ".msh2" (a box of 24 vertices) whose texture
+// For every spelling of LoadedSpellings(), the mesh `meshFolder` + disk + ".msh2" (a box of 24 vertices) whose texture
 // is record + ".bmp", that texture under `gfxFolder` + disk + ".bmp", and the decoy under
 // `gfxFolder` + record + ".bmp". The folders are paths on disk with their trailing '/'.
 inline void WriteMeshesNamingTheirTextures(const std::string& meshFolder, const std::string& gfxFolder) {
@@ -68,7 +68,7 @@ inline void WriteMeshesNamingTheirTextures(const std::string& meshFolder, const 
     return sample_gfx::MakeBmp(side, side, [](int, int) { return sample_gfx::Rgb{200, 100, 50}; });
   };
   const uint8_t white[4] = {255, 255, 255, 255};
-  for (const Spelling& s : Spellings()) {
+  for (const Spelling& s : LoadedSpellings()) {
     sample_mesh::MeshFile m;
     m.textures = {{s.record + ".bmp", 0}};
     m.AddBox(0, 0, 0, 1, 1, 1, white, 1, 0);

@@ -1381,10 +1381,13 @@ TEST_F(BuildingNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
 // Meshes and a sound picked with letters beyond ASCII are kept in the record's spelling
 // (Windows-1252) and found again: the saved building loads back the same names and meshes, and each
 // mesh finds the texture it names in that spelling, not the decoy its bytes would name on the disk.
+// A file whose name on the disk is Windows-1252 bytes (the dialog shows it with U+FFFD) is kept as
+// those bytes and found again as that file.
 TEST_F(BuildingNames, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAgain) {
-  const std::vector<record_names::Spelling>& spellings = record_names::Spellings();
+  const std::vector<record_names::Spelling>& spellings = record_names::LoadedSpellings();
   record_names::WriteMeshesNamingTheirTextures(Buildings(), base_ + "gfx/");
-  const record_names::Spelling& sound = spellings[2];
+  std::filesystem::create_directory(base_ + "sfx");
+  testing_support::WriteFileBytes(base_ + "sfx/" + spellings.back().disk + ".wav", "RIFF");
   RunForm([&](brumin::MainForm& f) {
     ASSERT_TRUE(f.SaveBuildingInfo(Buildings("plain.bif")));
     std::vector<QString> cells;
@@ -1395,30 +1398,35 @@ TEST_F(BuildingNames, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFound
                                      f.SGrid_Meshes->rowViewportPosition(row) + 5));
       f.SGrid_MeshesDblClick();
       cells.push_back(f.SGrid_Meshes->cell(1, row));
-      EXPECT_TRUE(cells.back().contains(QString::fromStdString(spellings[i].disk))) << cells.back().toStdString();
+      EXPECT_TRUE(cells.back().contains(platform::FromWinText(spellings[i].record))) << cells.back().toStdString();
     }
-    Answer({base_ + "sfx/" + sound.disk + ".wav"});
-    f.Button_LoadSound->click();
-    ASSERT_TRUE(f.SaveBuildingInfo(Buildings("named.bif")));
-    TBuildingInfo saved{};
-    ShortString<40> head;
-    std::string error;
-    ASSERT_TRUE(ReadBuildingFile(Buildings("named.bif"), saved, head, error)) << error;
-    for (size_t i = 0; i < spellings.size(); ++i)
-      EXPECT_EQ(saved.Meshes[i].FileName.str(), spellings[i].record + ".msh2") << spellings[i].what;
-    EXPECT_EQ(saved.Sound15Minutes.str(), sound.record + ".wav");
+    for (const record_names::Spelling* sound : {&spellings[2], &spellings.back()}) {
+      SCOPED_TRACE(sound->what);
+      Answer({base_ + "sfx/" + sound->disk + ".wav"});
+      f.Button_LoadSound->click();
+      EXPECT_TRUE(Boxes().empty()) << Boxes()[0].second;
+      f.ScriptSaved = true;  // the building names no script
+      ASSERT_TRUE(f.SaveBuildingInfo(Buildings("named.bif")));
+      TBuildingInfo saved{};
+      ShortString<40> head;
+      std::string error;
+      ASSERT_TRUE(ReadBuildingFile(Buildings("named.bif"), saved, head, error)) << error;
+      for (size_t i = 0; i < spellings.size(); ++i)
+        EXPECT_EQ(saved.Meshes[i].FileName.str(), spellings[i].record + ".msh2") << spellings[i].what;
+      EXPECT_EQ(saved.Sound15Minutes.str(), sound->record + ".wav");
 
-    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("plain.bif")));
-    ASSERT_TRUE(f.LoadBuildingInfo(Buildings("named.bif")));
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(f.E_Sound15M->text(), QString::fromStdString(sound.disk + ".wav"));
-    for (size_t i = 0; i < spellings.size(); ++i) {
-      SCOPED_TRACE(spellings[i].what);
-      const int row = static_cast<int>(i) + 1;
-      EXPECT_EQ(f.SGrid_Meshes->cell(1, row), cells[i]);
-      const brumin::TMeshBlock& mesh = (*f.PreviewBlocks)[static_cast<size_t>(row)].Mesh;
-      EXPECT_EQ(mesh.VertexCount, 24);  // the box, not the stand-in
-      EXPECT_EQ(brumin::MeshTextureTable[mesh.SlotAt(1)].Width, record_names::kNamedSide);
+      ASSERT_TRUE(f.LoadBuildingInfo(Buildings("plain.bif")));
+      ASSERT_TRUE(f.LoadBuildingInfo(Buildings("named.bif")));
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(f.E_Sound15M->text(), platform::FromWinText(sound->record + ".wav"));
+      for (size_t i = 0; i < spellings.size(); ++i) {
+        SCOPED_TRACE(spellings[i].what);
+        const int row = static_cast<int>(i) + 1;
+        EXPECT_EQ(f.SGrid_Meshes->cell(1, row), cells[i]);
+        const brumin::TMeshBlock& mesh = (*f.PreviewBlocks)[static_cast<size_t>(row)].Mesh;
+        EXPECT_EQ(mesh.VertexCount, 24);  // the box, not the stand-in
+        EXPECT_EQ(brumin::MeshTextureTable[mesh.SlotAt(1)].Width, record_names::kNamedSide);
+      }
     }
   });
 }

@@ -57,4 +57,35 @@ TEST(DialogText, StandsForThePathOnDiskItWasShownFor) {
   }
 }
 
+// A file whose name is not UTF-8 is kept in the record by its bytes, and found again as that file,
+// unless a file beside it has the UTF-8 name of the same text: the record would find that one, and
+// the file is refused, naming it. A UTF-8 name is found first and is always taken.
+TEST(RecordFile, ANameNotUtf8IsRefusedWhereTheRecordWouldFindAnotherFile) {
+  const std::string folder = MakeTempFolder("record") + "sfx/";
+  std::filesystem::create_directory(folder);
+  const appcommon::TRecordFileRules rules{"Test", "building", 40, {}};
+  const struct {
+    std::vector<std::string> files;  // in the folder; the first is chosen
+    std::string twin;                // the file the record would find instead; empty: taken
+  } cases[] = {
+      {{"b\xE4ll.wav"}, ""},
+      {{"b\xE4ll.wav", "b\xC3\xA4ll.wav"}, "b\xC3\xA4ll.wav"},
+      {{"b\xC3\xA4ll.wav", "b\xE4ll.wav"}, ""},
+      {{"mixed-\xC3\xA4\xE4.wav"}, ""},
+      {{"mixed-\xC3\xA4\xE4.wav", "mixed-\xC3\x83\xC2\xA4\xC3\xA4.wav"},
+       "mixed-\xC3\x83\xC2\xA4\xC3\xA4.wav"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files[0]);
+    for (const auto& stale : std::filesystem::directory_iterator(folder)) std::filesystem::remove(stale.path());
+    for (const std::string& file : c.files) WriteFileBytes(folder + file, "RIFF");
+    const std::string problem = appcommon::RecordFileProblem(rules, folder + c.files[0], "choose it");
+    if (c.twin.empty())
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_EQ(problem, "its name reads in the file as that of " + c.twin +
+                             " beside it, which the building would take instead");
+  }
+}
+
 }  // namespace test_apps_common_filedialog_test

@@ -18,6 +18,7 @@
 #include "engine/files/vehiclefile.h"
 #include "engine/mesh/mesh.h"
 #include "engine/render/graphics.h"
+#include "platform/wintext.h"
 #include "script/gamecommands.h"
 #include "tests/apps/vadrel/form_fixture.h"
 #include "tests/support/record_names.h"
@@ -474,9 +475,12 @@ TEST_F(VadrelForm, FollowingVehiclePickersTakeAVehicleOfTheWorkFolderOnly) {
 
 // Files picked with letters beyond ASCII are kept in the record's spelling (Windows-1252) and
 // found again: the saved vehicle loads back the same names and meshes, and each mesh finds the
-// texture it names in that spelling, not the decoy its bytes would name on the disk.
+// texture it names in that spelling, not the decoy its bytes would name on the disk. A file whose
+// name on the disk is Windows-1252 bytes (the dialog shows it with U+FFFD) is kept as those bytes
+// and found again as that file.
 TEST_F(VadrelForm, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAgain) {
-  const std::vector<record_names::Spelling>& spellings = record_names::Spellings();
+  const std::vector<record_names::Spelling>& spellings = record_names::LoadedSpellings();
+  const record_names::Spelling& bytes = spellings.back();
   record_names::WriteMeshesNamingTheirTextures(work_, base_ + "gfx/");
   std::vector<SeenDialog> seen;
   std::string answer;
@@ -490,7 +494,7 @@ TEST_F(VadrelForm, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAga
       answer = work_ + spellings[i].disk + ".msh2";
       DoubleClickCell(f.SGrid_Meshes, 1, static_cast<int>(i) + 1);
       cells.push_back(f.SGrid_Meshes->cell(1, static_cast<int>(i) + 1));
-      EXPECT_TRUE(cells.back().contains(QString::fromStdString(spellings[i].disk))) << cells.back().toStdString();
+      EXPECT_TRUE(cells.back().contains(platform::FromWinText(spellings[i].record))) << cells.back().toStdString();
     }
     // The pickers of the other pages, each with a spelling of its own, and the record field it fills.
     struct Picker {
@@ -499,39 +503,45 @@ TEST_F(VadrelForm, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAga
       std::function<void()> pick;
       std::function<QString()> shown;
       std::function<std::string(const TVehicleInfo&)> saved;
-      std::string name;  // as the disk spells it
+      std::string record;  // what the record keeps (Windows-1252)
     };
     const Picker pickers[] = {
         {"sound", base_ + "sfx/" + spellings[2].disk + ".wav", [&] { f.SoundPickers[0]->click(); },
          [&] { return f.sndenginestart->text(); }, [](const TVehicleInfo& v) { return v.Sounds[0].str(); },
-         spellings[2].disk + ".wav"},
+         spellings[2].record + ".wav"},
+        {"sound in Windows-1252 bytes", base_ + "sfx/" + bytes.disk + ".wav", [&] { f.SoundPickers[1]->click(); },
+         [&] { return f.sndengineoff->text(); }, [](const TVehicleInfo& v) { return v.Sounds[1].str(); },
+         bytes.record + ".wav"},
         {"following vehicle", work_ + spellings[1].disk + ".vif", [&] { f.Bn_LoadNextVehicle->click(); },
          [&] { return f.E_NextVehicle->text(); }, [](const TVehicleInfo& v) { return v.NextVehicle1.str(); },
-         spellings[1].disk + ".vif"},
+         spellings[1].record + ".vif"},
         {"goods mesh", work_ + spellings[3].disk + ".msh2", [&] { DoubleClickCell(f.SGrid_Goods, 2, 3); },
          [&] { return f.SGrid_Goods->cell(2, 3); }, [](const TVehicleInfo& v) { return v.GoodsMeshes[3].str(); },
-         spellings[3].disk + ".msh2"},
+         spellings[3].record + ".msh2"},
+        {"goods mesh in Windows-1252 bytes", work_ + bytes.disk + ".msh2", [&] { DoubleClickCell(f.SGrid_Goods, 2, 4); },
+         [&] { return f.SGrid_Goods->cell(2, 4); }, [](const TVehicleInfo& v) { return v.GoodsMeshes[4].str(); },
+         bytes.record + ".msh2"},
     };
     f.Notebook->setCurrentIndex(0);
     QApplication::processEvents();
     for (const Picker& p : pickers) {
+      // The files are there, as a dialog's list shows them.
+      if (!std::filesystem::exists(p.path)) testing_support::WriteFileBytes(p.path, "");
       answer = p.path;
       p.pick();
-      EXPECT_EQ(p.shown(), QString::fromStdString(p.name)) << p.what;
+      EXPECT_EQ(p.shown(), platform::FromWinText(p.record)) << p.what;
     }
     ASSERT_TRUE(f.SaveVehicleInfo(work_ + "named.vif"));
     TVehicleInfo saved{};
     ASSERT_TRUE(LoadVehicleFile(work_ + "named.vif", saved));
     for (size_t i = 0; i < spellings.size(); ++i)
       EXPECT_EQ(saved.Meshes[i].FileName.str(), spellings[i].record + ".msh2") << spellings[i].what;
-    const std::string records[] = {spellings[2].record + ".wav", spellings[1].record + ".vif",
-                                   spellings[3].record + ".msh2"};
-    for (size_t k = 0; k < std::size(pickers); ++k) EXPECT_EQ(pickers[k].saved(saved), records[k]) << pickers[k].what;
+    for (const Picker& p : pickers) EXPECT_EQ(p.saved(saved), p.record) << p.what;
 
     ASSERT_TRUE(f.LoadVehicleInfo(work_ + "plain.vif"));
     ASSERT_TRUE(f.LoadVehicleInfo(work_ + "named.vif"));
     EXPECT_TRUE(Boxes().empty());
-    for (const Picker& p : pickers) EXPECT_EQ(p.shown(), QString::fromStdString(p.name)) << p.what;
+    for (const Picker& p : pickers) EXPECT_EQ(p.shown(), platform::FromWinText(p.record)) << p.what;
     for (size_t i = 0; i < spellings.size(); ++i) {
       SCOPED_TRACE(spellings[i].what);
       const int row = static_cast<int>(i) + 1;
