@@ -39,12 +39,6 @@ using appcommon::MakeLabel;
 using appcommon::MakeLabeledEdit;
 using appcommon::SetColumnWidths;
 
-namespace {
-
-QString Num(int n) { return QString::number(n); }
-
-}  // namespace
-
 void MainForm::buildPages() {
   Notebook = new QTabWidget(this);
   Notebook->setObjectName("Notebook");
@@ -112,7 +106,7 @@ void MainForm::buildPages() {
   MakeLabel(general, "Goods", 8, 362, 60);
   SGrid_Goods = MakeGrid(general, "SGrid_Goods", 4, 12, 1, 0, QRect(8, 384, 300, 180));
   SetColumnWidths(SGrid_Goods, {30, 100, 100, 48});
-  for (int r = 0; r <= 11; ++r) SGrid_Goods->setCell(0, r, Num(r + 1));
+  for (int r = 0; r <= 11; ++r) SGrid_Goods->setCell(0, r, QString::number(r + 1));
   SGrid_Goods->setMouseTracking(true);
   new EventHook(SGrid_Goods->viewport(), [this](QEvent* e) {
     if (e->type() == QEvent::MouseMove) SGrid_GoodsMouseMove(static_cast<QMouseEvent*>(e)->position().toPoint());
@@ -240,7 +234,7 @@ void MainForm::buildPages() {
   for (int i = 0; i < 6; ++i) {
     const std::string n = std::to_string(i + 1);
     const int y = 52 + 26 * i;
-    MakeLabel(motorpan, "Gear " + Num(i + 1), 0, y, 56);
+    MakeLabel(motorpan, "Gear " + QString::number(i + 1), 0, y, 56);
     gfrom[i] = MakeEdit(motorpan, ("gfrom" + n).c_str(), "0.0", 60, y, 84);
     gfrch[i] = MakeEdit(motorpan, ("gfrch" + n).c_str(), "0.0", 150, y, 84);
   }
@@ -254,7 +248,7 @@ void MainForm::buildPages() {
   for (int k = 0; k < 3; ++k) {
     const std::string n = std::to_string(k + 1);
     const int y = 8 + 26 * k;
-    LightActive[k] = MakeCheck(light, activeNames[k], "Light " + Num(k + 1) + " active", 8, y, 110);
+    LightActive[k] = MakeCheck(light, activeNames[k], "Light " + QString::number(k + 1) + " active", 8, y, 110);
     firstsil[k] = MakeLabeledEdit(light, "First silouette-point:", ("firstsil" + n).c_str(), "0", 122, y, 128, 36);
     LastSil[k] = MakeLabeledEdit(light, "Last", ("LastSil" + n).c_str(), "0", 292, y, 32, 36);
     LightCoord[k] = MakeLabeledEdit(light, "Coord", ("LightCoord" + n).c_str(), "0", 366, y, 40, 36);

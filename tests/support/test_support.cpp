@@ -23,6 +23,7 @@
 
 #include "engine/base/diagnostics.h"
 #include "platform/platform.h"
+#include "tests/support/keeper.h"
 
 namespace testing_support {
 
@@ -54,7 +55,8 @@ std::string MakeUniqueFolder(std::string pattern) {
 constexpr const char* kParentFolderVariable = "CORVANE_TESTS_PARENT_FOLDER";
 
 // Every temporary folder of one test program lies in one folder of its own, removed when the
-// program ends, so runs leave nothing behind and the system's temporary folder stays small.
+// program ends, so runs leave nothing behind and the system's temporary folder stays small (the
+// keeper removes it when the program is killed).
 // A process the program starts (a death test runs the program again, and that run ends by
 // std::_Exit, without exit handlers) makes its folder inside the starting program's, which goes
 // with it.
@@ -66,8 +68,10 @@ const std::string& ProgramTempFolder() {
       std::string pattern = std::string(parent) + "/child-XXXXXX";
       if (mkdtemp(pattern.data())) made = pattern + "/";
     }
-    if (made.empty())
+    if (made.empty()) {
       made = MakeUniqueFolder((std::filesystem::temp_directory_path() / "corvane-tests-XXXXXX").string());
+      StartKeeper(made);
+    }
     setenv(kParentFolderVariable, made.substr(0, made.size() - 1).c_str(), 1);
     std::atexit([] {
       std::error_code ignored;

@@ -192,21 +192,20 @@ TEST_F(SimulationStep, MoneyRefillTopsTheLocalPlayerUpEveryMonthBeforeTheBank) {
 }
 
 TEST_F(SimulationStep, StepsRunInTheirOrderWhenSwitchedOn) {
-  using namespace step_hooks;
-  ProcessGoods = [] { g_calls.push_back("goods"); };
-  PlaceTownBuildings = [] { g_calls.push_back("placement"); };
-  DevelopmentTick = [] { g_calls.push_back("development"); };
-  UpdateBuildingsTick = [] { g_calls.push_back("upkeep"); };
-  UpdatePassengerRoutes = [] { g_calls.push_back("routes"); };
-  GeneratePassengers = [] { g_calls.push_back("passengers"); };
-  MoveAnimals = [] { g_calls.push_back("animals"); };
-  ScheduleTick = [] { g_calls.push_back("schedules"); };
-  MovePlanes = [] { g_calls.push_back("planes"); };
-  UpdateParticles = [] { g_calls.push_back("particles"); };
-  AwardPrizes = [] { g_calls.push_back("prizes"); };
-  CheckWinConditions = [] { g_calls.push_back("win"); };
-  MonthlyGoods = [] { g_calls.push_back("monthly goods"); };
-  UpdateCityTraffic = [] { g_calls.push_back("traffic"); };
+  step_hooks::ProcessGoods = [] { g_calls.push_back("goods"); };
+  step_hooks::PlaceTownBuildings = [] { g_calls.push_back("placement"); };
+  step_hooks::DevelopmentTick = [] { g_calls.push_back("development"); };
+  step_hooks::UpdateBuildingsTick = [] { g_calls.push_back("upkeep"); };
+  step_hooks::UpdatePassengerRoutes = [] { g_calls.push_back("routes"); };
+  step_hooks::GeneratePassengers = [] { g_calls.push_back("passengers"); };
+  step_hooks::MoveAnimals = [] { g_calls.push_back("animals"); };
+  step_hooks::ScheduleTick = [] { g_calls.push_back("schedules"); };
+  step_hooks::MovePlanes = [] { g_calls.push_back("planes"); };
+  step_hooks::UpdateParticles = [] { g_calls.push_back("particles"); };
+  step_hooks::AwardPrizes = [] { g_calls.push_back("prizes"); };
+  step_hooks::CheckWinConditions = [] { g_calls.push_back("win"); };
+  step_hooks::MonthlyGoods = [] { g_calls.push_back("monthly goods"); };
+  step_hooks::UpdateCityTraffic = [] { g_calls.push_back("traffic"); };
   PsgrGoodType = 1;
   GameSettings.TicksPerDay = 1;
   GameDay = 31;  // a new month in the first tick
@@ -244,10 +243,9 @@ TEST_F(SimulationStep, StepsRunInTheirOrderWhenSwitchedOn) {
 }
 
 TEST_F(SimulationStep, TrainsMoveAndATrainGoneDuringItsMoveIsLeftAlone) {
-  using namespace step_hooks;
   static uint32_t doomed = 0;
-  PrepareTrain = [](TTrain&, uint32_t index) { g_calls.push_back("prepare " + std::to_string(index)); };
-  MoveOn = [](TTrain& t) {
+  step_hooks::PrepareTrain = [](TTrain&, uint32_t index) { g_calls.push_back("prepare " + std::to_string(index)); };
+  step_hooks::MoveOn = [](TTrain& t) {
     if (t.Index == doomed) {
       TDestroyResult r{};
       TTrain::Destroy(t.Index, 2, r);
@@ -255,9 +253,9 @@ TEST_F(SimulationStep, TrainsMoveAndATrainGoneDuringItsMoveIsLeftAlone) {
     }
     return t.Index == 1;
   };
-  PlaceTrainVehicles = [](TTrain& t, uint8_t) { g_calls.push_back("place " + std::to_string(t.Index)); };
-  WriteBackTrainVehicles = [](TTrain& t) { g_calls.push_back("write " + std::to_string(t.Index)); };
-  ShiftTrainRevenue = [](TTrain& t) { g_calls.push_back("shift " + std::to_string(t.Index)); };
+  step_hooks::PlaceTrainVehicles = [](TTrain& t, uint8_t) { g_calls.push_back("place " + std::to_string(t.Index)); };
+  step_hooks::WriteBackTrainVehicles = [](TTrain& t) { g_calls.push_back("write " + std::to_string(t.Index)); };
+  step_hooks::ShiftTrainRevenue = [](TTrain& t) { g_calls.push_back("shift " + std::to_string(t.Index)); };
   // Empty trains: a slot taken again keeps what its last convoy left there.
   for (int i = 0; i < 3; ++i) {
     const uint32_t n = NewTrain();
