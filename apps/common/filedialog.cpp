@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 
 #include <filesystem>
 #include <optional>
@@ -138,18 +139,37 @@ bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::
                                           platform::DiskText(dir + "/") + ".");
     }
   }
-  bool unshown = !standIn.isEmpty() || (!dir.empty() && HoldsUnshowable(dir));
+  bool unshown = !standIn.isEmpty();
   if (!file.empty()) {
     const std::string name = std::filesystem::path(file).filename().string();
     dialog.selectFile(FromDiskName(name));
     if (!dir.empty()) known.push_back(dir + "/" + name);
     unshown = unshown || !Showable(name);
   }
-  // The dialog would refuse a file it cannot show as not there: the program looks for it itself.
-  const bool mustExist = unshown && dialog.acceptMode() == QFileDialog::AcceptOpen &&
-                         dialog.fileMode() == QFileDialog::ExistingFile;
-  if (mustExist) dialog.setFileMode(QFileDialog::AnyFile);
-  if (!RunFileDialog(dialog, chosen.Shown) || chosen.Shown.isEmpty()) return false;
+  // The dialog would refuse a file it cannot show as not there: in a folder holding one (the one
+  // it opens in, or any the author goes to) it takes any name, and the program looks for it itself.
+  const bool openExisting =
+      dialog.acceptMode() == QFileDialog::AcceptOpen && dialog.fileMode() == QFileDialog::ExistingFile;
+  QMetaObject::Connection following;
+  if (openExisting) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QString start = DialogText(dialog.directory().absolutePath());
+    const auto follow = [&dialog, start, unshown](const QString& shownFolder) {
+      const bool anyName =
+          (unshown && DialogText(shownFolder) == start) || HoldsUnshowable(DiskNameOf(shownFolder));
+      const auto mode = anyName ? QFileDialog::AnyFile : QFileDialog::ExistingFile;
+      if (dialog.fileMode() != mode) dialog.setFileMode(mode);
+    };
+    follow(start);
+    // The list's model reports every folder the dialog goes to, also Back and a folder typed as
+    // the name, which directoryEntered leaves out.
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+      following = QObject::connect(model, &QFileSystemModel::rootPathChanged, &dialog, follow);
+  }
+  const bool ran = RunFileDialog(dialog, chosen.Shown);
+  QObject::disconnect(following);
+  const bool mustExist = openExisting && dialog.fileMode() == QFileDialog::AnyFile;
+  if (!ran || chosen.Shown.isEmpty()) return false;
   QString shown = chosen.Shown;
   if (!standIn.isEmpty() && DialogText(QFileInfo(shown).path()) == standIn)
     shown = FromDiskName(dir) + "/" + QFileInfo(shown).fileName();

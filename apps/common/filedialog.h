@@ -38,8 +38,9 @@ struct TChosenFile {
 // Runs `dialog` opened on `folder` with `file` preset (both on disk; either may be empty) and gives
 // the chosen file on disk. A folder the dialog cannot show (a part of its path is not UTF-8) opens
 // as its nearest folder that it can show, and a name chosen there alone is taken in `folder`: the
-// author is told once, under `caption`. An open dialog for an existing file that cannot show its
-// folder, a file of it or its preset file takes any name, and the program looks for the file itself.
+// author is told once, under `caption`. An open dialog for an existing file takes any name where it
+// cannot show a file (its folder, a file of it, its preset file, or a file of a folder the author
+// goes to), and the program looks for the file itself; elsewhere the dialog looks for it.
 bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::string& folder,
                     const std::string& file, TChosenFile& chosen);
 

@@ -1387,7 +1387,8 @@ TEST_F(BuildingNames, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFound
   const std::vector<record_names::Spelling>& spellings = record_names::LoadedSpellings();
   record_names::WriteMeshesNamingTheirTextures(Buildings(), base_ + "gfx/");
   std::filesystem::create_directory(base_ + "sfx");
-  testing_support::WriteFileBytes(base_ + "sfx/" + spellings.back().disk + ".wav", "RIFF");
+  for (const record_names::Spelling* sound : {&spellings[2], &spellings.back()})
+    testing_support::WriteFileBytes(base_ + "sfx/" + sound->disk + ".wav", "RIFF");
   RunForm([&](brumin::MainForm& f) {
     ASSERT_TRUE(f.SaveBuildingInfo(Buildings("plain.bif")));
     std::vector<QString> cells;

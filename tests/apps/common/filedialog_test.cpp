@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QString>
+#include <QTimer>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apps/common/filedialog.h"
+#include "platform/platform.h"
 #include "platform/wintext.h"
 #include "tests/support/test_support.h"
 
@@ -85,6 +93,84 @@ TEST(RecordFile, ANameNotUtf8IsRefusedWhereTheRecordWouldFindAnotherFile) {
     else
       EXPECT_EQ(problem, "its name reads in the file as that of " + c.twin +
                              " beside it, which the building would take instead");
+  }
+}
+
+// The boxes of the program shown while a dialog ran.
+std::vector<std::string>& Boxes() {
+  static std::vector<std::string> boxes;
+  return boxes;
+}
+
+// Runs the dialog itself and answers it from its own loop as an author does with the keyboard: each
+// of `typed` typed into its name field and confirmed with Return (a folder's path enters it). A box
+// of the dialog's own is closed; a dialog still open after the last answer is cancelled.
+bool ChooseByTyping(QFileDialog& dialog, const std::string& folder, const std::vector<QString>& typed,
+                    appcommon::TChosenFile& chosen) {
+  QTimer::singleShot(0, &dialog, [&dialog, &typed] {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    for (const QString& text : typed) {
+      if (!dialog.isVisible()) break;
+      edit->setText(text);
+      // As typing does: what the dialog selected for an earlier text is no longer the choice.
+      for (const char* view : {"listView", "treeView"})
+        if (auto* v = dialog.findChild<QAbstractItemView*>(view); v && v->selectionModel()) v->selectionModel()->clear();
+      QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+      });
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(edit, &press);
+    }
+    if (dialog.isVisible()) dialog.reject();
+  });
+  appcommon::SetFileDialogRunner(nullptr);
+  Boxes().clear();
+  platform::SetMessageBoxSink([](const std::string&, const std::string& text) { Boxes().push_back(text); });
+  const bool taken = appcommon::ChooseDiskFile(dialog, "Test", folder, {}, chosen);
+  platform::SetMessageBoxSink(nullptr);
+  return taken;
+}
+
+// The open and the save dialog follow the folder the author goes to: there a name that is not
+// UTF-8, which the dialog does not list, is taken as it shows and is that file on the disk, also
+// when the dialog opened in a folder of UTF-8 names only. In a folder of UTF-8 names only the open
+// dialog refuses a name that is not there itself, as before, also after a folder it took any name in.
+TEST(FileDialog, FollowsTheFolderTheAuthorGoesTo) {
+  const std::string root = MakeTempFolder("follow");
+  const std::string plain = root + "plain", mixed = root + "mixed", other = root + "other";
+  for (const std::string& folder : {plain, mixed, other}) std::filesystem::create_directory(folder);
+  WriteFileBytes(plain + "/zug.vif", "x");
+  WriteFileBytes(mixed + "/bad-\xE4.vif", "x");
+  WriteFileBytes(other + "/ok.vif", "x");
+  const QString badShown = platform::FromDiskName("bad-\xE4.vif");
+  const auto path = [](const std::string& p) { return platform::FromDiskName(p); };
+  const struct {
+    const char* what;
+    QFileDialog::AcceptMode mode;
+    std::string start;
+    std::vector<QString> typed;
+    std::string chosen;  // empty: the dialog takes none
+  } cases[] = {
+      {"open, into a folder with a name not UTF-8", QFileDialog::AcceptOpen, plain, {path(mixed), badShown},
+       mixed + "/bad-\xE4.vif"},
+      {"save, into a folder with a name not UTF-8", QFileDialog::AcceptSave, plain, {path(mixed), badShown},
+       mixed + "/bad-\xE4.vif"},
+      {"open, a name there in UTF-8", QFileDialog::AcceptOpen, mixed, {path(other), "ok.vif"}, other + "/ok.vif"},
+      {"open, a name not there in UTF-8 only", QFileDialog::AcceptOpen, mixed, {path(other), "gone.vif"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFileDialog dialog(nullptr, "Test");
+    dialog.setAcceptMode(c.mode);
+    dialog.setFileMode(c.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    appcommon::TChosenFile chosen;
+    const bool taken = ChooseByTyping(dialog, c.start, c.typed, chosen);
+    EXPECT_EQ(taken, !c.chosen.empty());
+    if (taken) {
+      EXPECT_EQ(chosen.Path, c.chosen);
+    }
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
   }
 }
 
