@@ -46,8 +46,9 @@
 //
 // Each script is compiled or assembled once, as the editors do, and run once before timing, which
 // must end with the step limit's error at the same place every run. (What the accumulator holds at
-// the stop is not compared: a pointer pushed last is an address, which differs from run to run.) One timed iteration is one
-// RunScript of the image, from its start to that error: the same work on the same input every time.
+// the stop is not compared: a pointer pushed last is an address, which differs from run to run.)
+// One timed iteration is one RunScript of the image, from its start to that error: the same work on
+// the same input every time.
 // Cases: <script>/ours, and <script>/vs_empty_loop the empty loop beside it. The table at the end
 // gives each one's time, the empty loop's and their ratio, and marks ratios above 20.
 //

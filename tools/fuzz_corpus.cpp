@@ -1,4 +1,3 @@
-#include "platform/platform.h"
 #include "tools/fuzz_corpus.h"
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "engine/render/fonts.h"
 #include "engine/sound/samples.h"
 #include "fuzz/language_bound.h"
+#include "platform/platform.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/scriptfile.h"

@@ -73,7 +73,8 @@ bool InFolder(const std::string& file, const std::string& folder);
 // character (a line break, a tab). Empty when it fits as it is.
 std::string RecordNameProblem(const std::string& diskName, size_t capacity);
 // Why a file chosen at `path` (on disk) cannot be named by the document as the rules say: its
-// folder, then its name, or another file beside it that the record's name would find. `act` says what the author is to do ("save it", "choose it").
+// folder, then its name, or another file beside it that the record's name would find. `act` says
+// what the author is to do ("save it", "choose it").
 std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& path, const std::string& act);
 // A picker's check of the chosen file (on disk): true with the name the document keeps of it
 // (Windows-1252, as the field shows it) when the document can name it; otherwise a box under the
