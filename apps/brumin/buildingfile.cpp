@@ -300,7 +300,7 @@ bool MainForm::LoadBuildingInfo(const std::string& FileName) {
   // building that stays in the window and that "Save file" still writes.
   TBuildingLoad load;
   TLoadRefusal refusal;
-  if (!ReadBuildingForEditor(FileName, platform::DiskPath(Work_DIR.str()), load, refusal)) {
+  if (!ReadBuildingForEditor(FileName, platform::DiskPath(Work_DIR), load, refusal)) {
     platform::MessageBox(refusal.Caption, refusal.Text);
     return false;
   }
@@ -339,7 +339,7 @@ appcommon::TRecordFileRules MainForm::recordFileRules(size_t capacity, bool inWo
 
 void MainForm::fillBuildingList() {
   std::vector<std::string> skipped;
-  const std::vector<InfoListEntry> list = ListBuildingFiles(platform::DiskPath(Work_DIR.str()), skipped);
+  const std::vector<InfoListEntry> list = ListBuildingFiles(platform::DiskPath(Work_DIR), skipped);
   for (const std::string& why : skipped) SYS_Warning("Left out of the building list: " + why);
   appcommon::FillDocumentList(FileListBox_Buildingfilenames, CB_Filenames, list);
 }
@@ -347,8 +347,8 @@ void MainForm::fillBuildingList() {
 void MainForm::Bn_LoaditClick() {
   const std::string file = appcommon::SelectedDocumentFile(CB_Filenames);
   if (file.empty()) return;
-  platform::SetCurrentDir(Work_DIR.str());
-  const std::string name = Work_DIR.str() + file;
+  platform::SetCurrentDir(Work_DIR);
+  const std::string name = Work_DIR + file;
   // A refused file does not become the save target: "Save file" would overwrite it.
   if (!LoadBuildingInfo(name)) return;
   SaveTarget = name;
@@ -363,7 +363,7 @@ void MainForm::Bn_OpenClick() {
   dlg.setDefaultSuffix("bif");
   dlg.setFileMode(QFileDialog::ExistingFile);
   appcommon::TChosenFile chosen;
-  if (!appcommon::ChooseDiskFile(dlg, "Brumin", platform::DiskPath(Work_DIR.str()), {}, chosen)) return;
+  if (!appcommon::ChooseDiskFile(dlg, "Brumin", platform::DiskPath(Work_DIR), {}, chosen)) return;
   // The document's own name as the disk spells it: made Windows-1252, a name with other letters
   // would name another file, or none.
   const std::string name = chosen.Path;
@@ -386,7 +386,7 @@ void MainForm::Bn_SaveAsClick() {
   appcommon::TChosenFile chosen;
   // A cancelled dialog keeps the save target, and so does a save that wrote nothing. The name is
   // kept as the disk spells it: made Windows-1252, "дом.bif" and "кот.bif" would both be "???.bif".
-  if (!appcommon::ChooseDiskFile(dlg, "Brumin", platform::DiskPath(Work_DIR.str()), {}, chosen)) return;
+  if (!appcommon::ChooseDiskFile(dlg, "Brumin", platform::DiskPath(Work_DIR), {}, chosen)) return;
   std::string target;
   if (!appcommon::ConfirmSaveTarget("Brumin", chosen, target)) return;
   if (!SaveBuildingInfo(target)) return;

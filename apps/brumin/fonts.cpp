@@ -24,7 +24,7 @@ std::string ShortText(const std::string& text) { return text.size() > 255 ? text
 
 void LoadFont(TFont3D& font, const std::string& name) {
   font.Name = name;
-  const std::string folder = Base_DIR.str() + kUIFolder;
+  const std::string folder = Base_DIR + kUIFolder;
   const std::string path = folder + xRecordFileName(folder, name + ".fnt");
   if (!xFileExists(path)) {
     const std::string text = xNotFoundText({path}, "Fontfile \"" + name + ".fnt\" missing!");

@@ -163,8 +163,8 @@ void MainForm::FormCreate() {
     return;
   }
   fillFileList();
-  if (!platform::SetCurrentDir(Work_DIR.str())) {
-    stopStartup(5, platform::IoErrorText(errno, platform::DiskPath(Work_DIR.str())));
+  if (!platform::SetCurrentDir(Work_DIR)) {
+    stopStartup(5, platform::IoErrorText(errno, platform::DiskPath(Work_DIR)));
     return;
   }
 

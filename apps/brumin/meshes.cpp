@@ -507,14 +507,14 @@ void Mesh2ToBlock(const TMesh2& mesh, TMeshBlock& block) {
 std::string LoadMeshFile(TMeshBlock& block, const std::string& requested) {
   // The record's name (Windows-1252) as the work folder holds it, to be joined to the folder.
   const std::string name =
-      xRecordFileName(Work_DIR.str(), requested.size() > 255 ? requested.substr(0, 255) : requested);
+      xRecordFileName(Work_DIR, requested.size() > 255 ? requested.substr(0, 255) : requested);
   std::memset(&block, 0, sizeof(block));
   if (name.empty()) return std::string();  // names no mesh
   // The textures the mesh names are looked for in the same few folders: those are listed once
   // for the whole file.
   const platform::LookupScope lookups;
   const KeptMeshLog log;  // one line for each texture found nowhere
-  if (UpperShort(name).find(".MSH2") == std::string::npos) return ReadLayoutFile(block, Work_DIR.str() + name);
+  if (UpperShort(name).find(".MSH2") == std::string::npos) return ReadLayoutFile(block, Work_DIR + name);
   // The staging mesh (5,000 vertices, some 200 KB) is kept from one load to the next rather than
   // asked of the system and cleared by it at every load. A load writes no vertex and no polygon
   // past the counts it leaves, so clearing those of the load before gives the zero-filled mesh
@@ -536,7 +536,7 @@ std::string LoadMeshFile(TMeshBlock& block, const std::string& requested) {
   // A missing file, or one of no known version, is told as a missing or cut file of the older
   // layout is: the stand-in alone would look like the author's mesh, a row without polygons like
   // an empty one, and only the log would say why.
-  const std::string dir = Work_DIR.str();
+  const std::string dir = Work_DIR;
   const bool missing = !xFileExists(dir + name);
   const bool knownVersion = ReadMesh2(mesh, dir, name);
   std::string problem;

@@ -57,7 +57,7 @@ brumin_textures_test::SlotFiller g_fillSlot = LoadTextureIntoSlot;
 // A short string's worth of a name.
 std::string Short(const std::string& s) { return s.size() > 255 ? s.substr(0, 255) : s; }
 
-std::string Base() { return Base_DIR.str(); }
+std::string Base() { return Base_DIR; }
 
 // The file in a data folder of a name as meshes, frame lists and ".ANI" files give it (Windows-1252),
 // as the folder holds it.
@@ -475,7 +475,7 @@ uint16_t LoadTextureIntoSlot(uint16_t slot, const std::string& name, bool alpha)
   static thread_local std::string path;
   constexpr const char* kFolders[] = {kGfxFolder, kGfxHiFolder, kUIFolder};
   const auto pathIn = [&](const char* folder) -> const std::string& {
-    path.assign(Base_DIR.data, Base_DIR.size());
+    path.assign(Base_DIR);
     path += folder;
     path += xRecordFileName(path, name);
     return path;

@@ -185,7 +185,7 @@ bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::
   return true;
 }
 
-std::string WorkFolderOnDisk() { return platform::DiskPath(Work_DIR.str()); }
+std::string WorkFolderOnDisk() { return platform::DiskPath(Work_DIR); }
 
 TRecordFileRules DocumentFileRules(const std::string& program, const std::string& document, size_t capacity,
                                    bool inWorkFolder) {

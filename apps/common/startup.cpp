@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "engine/base/text.h"
@@ -15,8 +16,13 @@ namespace appcommon {
 
 std::string NoLanguageText(const std::string& path) { return "No language file (*.lgd) in " + path; }
 
+std::string LongBaseFolderText(const std::string& iniPath) {
+  return "The first line of " + iniPath + " is longer than " + std::to_string(kLongestBaseFolder) +
+         " characters, the longest path of a folder: it names no base folder";
+}
+
 bool LoadStartLanguages(std::string& error) {
-  const std::string dir = Base_DIR.str() + kUIDirName;
+  const std::string dir = Base_DIR + kUIDirName;
   const std::vector<std::string> files = LanguageFiles(dir);
   const auto readable = [&dir](const std::string& file) {
     return LanguageNameOfFile(file) && platform::ProbeForReading(platform::DiskPath(dir + file)).Opens;
@@ -47,18 +53,25 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
     error = platform::OpenFailedText(errno, iniPath);
     return false;
   }
-  // The first line, ended by CR LF, LF or CR, read as a short string of at most 255 characters.
+  // The first line, ended by CR LF, LF or CR, whole: cut to a short string, a longer line named
+  // another folder, which start-up then took without a word. A line longer than any path the
+  // system takes names no folder at all, and is refused (one character more than that is kept, to
+  // tell it).
   std::string line;
   int c;
   errno = 0;
   while ((c = std::fgetc(f)) != EOF && !IsLineBreak(static_cast<char>(c))) {
-    if (line.size() < 255) line.push_back(static_cast<char>(c));
+    if (line.size() <= kLongestBaseFolder) line.push_back(static_cast<char>(c));
   }
   bool failed = std::ferror(f) != 0;
   int err = errno;
   std::fclose(f);
   if (failed) {
     error = platform::IoErrorText(err ? err : EIO, iniPath);
+    return false;
+  }
+  if (line.size() > kLongestBaseFolder) {
+    error = LongBaseFolderText(iniPath);
     return false;
   }
   baseDir = line + "\\";
@@ -83,8 +96,11 @@ bool SetStartFolders(const std::string& iniName, const std::string& workDirName,
   }
   // A base folder that is not there stops here, before anything is read from it. Going on, the
   // start-up would end in a fatal list error at the languages that names neither folder nor file.
-  if (!std::filesystem::is_directory(platform::DiskPath(base))) {
-    error = platform::IoErrorText(ENOENT, platform::DiskPath(base));
+  // One the system cannot look at (a name too long for it) is told with the system's reason.
+  std::error_code looked;
+  if (!std::filesystem::is_directory(platform::DiskPath(base), looked)) {
+    const int err = looked && looked.value() != ENOENT && looked.value() != ENOTDIR ? looked.value() : ENOENT;
+    error = platform::IoErrorText(err, platform::DiskPath(base));
     return false;
   }
   Base_DIR = base;

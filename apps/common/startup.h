@@ -2,6 +2,7 @@
 // directory, and the texts a stopped start-up shows.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/platform.h"
@@ -10,9 +11,14 @@ namespace appcommon {
 
 constexpr const char* kUIDirName = "ui\\";
 
+// The longest base folder an ini file's first line may name: the longest path the system takes
+// (PATH_MAX less its terminating zero).
+constexpr size_t kLongestBaseFolder = 4095;
+
 // The base directory: the first line of the ini file `iniName` in `iniFolder` (empty: the current
-// folder) followed by "\", or `programFolder` when there is no ini file. Returns false with a
-// message naming the path when the ini file exists but cannot be read.
+// folder), whole, followed by "\", or `programFolder` when there is no ini file. Returns false with
+// a message naming the path when the ini file exists but cannot be read, or when its first line is
+// longer than kLongestBaseFolder (LongBaseFolderText).
 bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName, const std::string& programFolder,
                        std::string& baseDir, std::string& error);
 
@@ -20,6 +26,9 @@ bool ReadBaseDirectory(const std::string& iniFolder, const std::string& iniName,
 // program's folder), which must exist, and Work_DIR = Base_DIR + `workDirName`. Returns false with
 // a message naming the path, and both left as they were, otherwise.
 bool SetStartFolders(const std::string& iniName, const std::string& workDirName, std::string& error);
+
+// The text the start-up shows when the ini file's first line is longer than kLongestBaseFolder.
+std::string LongBaseFolderText(const std::string& iniPath);
 
 // The text the start-up shows when the languages folder holds no language file.
 std::string NoLanguageText(const std::string& path);

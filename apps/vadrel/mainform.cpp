@@ -211,8 +211,8 @@ void MainForm::FormCreate() {
     stopStartup(6, error);
     return;
   }
-  SYS_Warning("Base_DIR=" + Base_DIR.str());
-  SYS_Warning("Work_DIR=" + Work_DIR.str());
+  SYS_Warning("Base_DIR=" + Base_DIR);
+  SYS_Warning("Work_DIR=" + Work_DIR);
 
   // 9. Languages. Without a single language file, loading them would end the program with a
   // list error that says nothing of the missing files; the box names the folder instead.
@@ -223,8 +223,8 @@ void MainForm::FormCreate() {
 
   // 10. The vehicle file list; the work folder becomes the current directory.
   FillFileList();
-  if (!platform::SetCurrentDir(Work_DIR.str())) {
-    stopStartup(10, platform::IoErrorText(errno, platform::DiskPath(Work_DIR.str())));
+  if (!platform::SetCurrentDir(Work_DIR)) {
+    stopStartup(10, platform::IoErrorText(errno, platform::DiskPath(Work_DIR)));
     return;
   }
 
@@ -280,9 +280,9 @@ void MainForm::FormCreate() {
   bool baseDirOk = true;
   TTestTrackSteps steps;
   steps.BeforeRail = [&] {
-    if (!platform::SetCurrentDir(Base_DIR.str())) {
+    if (!platform::SetCurrentDir(Base_DIR)) {
       baseDirOk = false;
-      stopStartup(17, platform::IoErrorText(errno, platform::DiskPath(Base_DIR.str())));
+      stopStartup(17, platform::IoErrorText(errno, platform::DiskPath(Base_DIR)));
       return false;
     }
     StandardTextures[kRailTextureEntry] = LoadTexture("gleis1.bmp", 0, 0, true);

@@ -355,7 +355,7 @@ void MainForm::SpeedButton6Click(QPushButton* sender) {
   for (size_t i = 0; i < SoundPickers.size(); ++i)
     if (SoundPickers[i] == sender) target = edits[i];
   if (!target) return;
-  const std::string folder = platform::DiskPath(Base_DIR.str() + "sfx\\");
+  const std::string folder = platform::DiskPath(Base_DIR + "sfx\\");
   QFileDialog dlg(this, "Choose sound");
   dlg.setObjectName("openwavdlg");
   dlg.setDefaultSuffix("wav");
@@ -376,7 +376,7 @@ bool MainForm::PickVehicleFile(std::string& chosen) {
   dlg.setNameFilter("Vehicle-info-file (*.vif)");
   dlg.setFileMode(QFileDialog::ExistingFile);
   appcommon::TChosenFile file;
-  if (!appcommon::ChooseDiskFile(dlg, "Vadrel", platform::DiskPath(Work_DIR.str()), {}, file)) return false;
+  if (!appcommon::ChooseDiskFile(dlg, "Vadrel", platform::DiskPath(Work_DIR), {}, file)) return false;
   chosen = file.Path;
   return true;
 }

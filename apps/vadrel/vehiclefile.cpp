@@ -388,7 +388,7 @@ void MainForm::LoadRowPreviewMesh(int row) {
   const std::string name = MeshFileToLoad(Cell(SGrid_Meshes, 1, row));
   if (name.empty()) return ClearRowPreviewMesh(row);
   // Mesh textures are found relative to the base folder.
-  platform::SetCurrentDir(Base_DIR.str());
+  platform::SetCurrentDir(Base_DIR);
   LoadPreviewMesh((*PreviewMeshes)[static_cast<size_t>(row)], name);
 }
 
@@ -406,10 +406,10 @@ void MainForm::LoadPreviewMesh(TMesh2& mesh, const std::string& recordName) {
   // A file that cannot be read (the file layer's input/output error) is reported in the same way
   // and its row shows nothing.
   // The record's name (Windows-1252) as the work folder holds it, to be joined to the folder.
-  const std::string name = xRecordFileName(Work_DIR.str(), recordName);
+  const std::string name = xRecordFileName(Work_DIR, recordName);
   try {
     std::memset(&mesh, 0, sizeof(mesh));
-    const std::string dir = Work_DIR.str();
+    const std::string dir = Work_DIR;
     const std::string fault = Mesh2FileFault(dir, name);
     if (fault.empty()) {
       LoadMesh2(mesh, dir, name);
@@ -440,8 +440,8 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
   // author is told which file it was, not only the log. Stopping the load there instead would
   // stop every vehicle saved without a script, which names "NONE.MAS", before its meshes.
   if (!scriptFile.empty()) {
-    const std::string diskName = xRecordFileName(Work_DIR.str(), scriptFile);
-    const std::string path = AbsoluteDiskPath(Work_DIR.str() + diskName);
+    const std::string diskName = xRecordFileName(Work_DIR, scriptFile);
+    const std::string path = AbsoluteDiskPath(Work_DIR + diskName);
     std::string problem;
     TScriptFileData data;
     if (IsNoScriptName(scriptFile)) {
@@ -471,7 +471,7 @@ bool MainForm::SaveVehicleScript() {
 
 void MainForm::FillFileList() {
   std::vector<std::string> skipped;
-  const std::vector<VehicleListEntry> list = ListVehicleFiles(platform::DiskPath(Work_DIR.str()), skipped);
+  const std::vector<VehicleListEntry> list = ListVehicleFiles(platform::DiskPath(Work_DIR), skipped);
   for (const std::string& why : skipped) SYS_Warning("Left out of the vehicle list: " + why);
   appcommon::FillDocumentList(FileListBox_Vehiclenames, CB_Filenames, list);
 }
@@ -480,8 +480,8 @@ void MainForm::Bn_LoadItClick() {
   const std::string file = appcommon::SelectedDocumentFile(CB_Filenames);
   if (file.empty()) return;
   SYS_Warning("Begin loading procedure: " + file);
-  platform::SetCurrentDir(Work_DIR.str());
-  if (LoadVehicleInfo(Work_DIR.str() + file)) Bn_Save->setEnabled(true);
+  platform::SetCurrentDir(Work_DIR);
+  if (LoadVehicleInfo(Work_DIR + file)) Bn_Save->setEnabled(true);
   SYS_Warning("Loading complete");
 }
 
@@ -509,7 +509,7 @@ void MainForm::Bn_SaveAsClick() {
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   const bool named = !SaveFileName.empty() && SaveFileName != kInMemorySaveName;
   appcommon::TChosenFile chosen;
-  if (!appcommon::ChooseDiskFile(dlg, "Vadrel", platform::DiskPath(Work_DIR.str()), named ? SaveFileName : "", chosen))
+  if (!appcommon::ChooseDiskFile(dlg, "Vadrel", platform::DiskPath(Work_DIR), named ? SaveFileName : "", chosen))
     return;
   // "***" (the dialog may have added the extension) is the save that keeps the record in memory.
   // It writes no file, so it leaves the target of "Save file" as it was: aimed at "***", "Save

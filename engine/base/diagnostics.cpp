@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 #include <thread>
 
 #include "engine/base/worldstate.h"
@@ -31,7 +30,6 @@ const TSysProfile kEngineSysProfile = {
     .WarningBeeps = true,
     .WarningGameTime = true,
     .WarningPrefix = "Warning: ",
-    .DebuggerRoom = 254,
 };
 
 const TSysProfile kBuildingSysProfile = {
@@ -43,7 +41,6 @@ const TSysProfile kBuildingSysProfile = {
     .WarningBeeps = false,
     .WarningGameTime = false,
     .WarningPrefix = "ErrorMessage: ",
-    .DebuggerRoom = 255,
 };
 
 namespace {
@@ -141,19 +138,18 @@ void SYS_InitDebugFile(bool numbered) {
 
 void SYS_Warning(const std::string& msg) {
   const TSysProfile& profile = *g_profile;
-  // A load may warn about each of hundreds of polygons: the text is cut where it stands, the log
-  // line is made only for an open log, and the debugger's line is made once.
-  const std::string_view text = std::string_view(msg).substr(0, 255);
+  // The text goes to the log and the debugger whole. Cut to a short string, a warning that names a
+  // long path (a deep base folder) lost what it said of the file after the path.
+  // A load may warn about each of hundreds of polygons: the log line is made only for an open
+  // log, and the debugger's line is made once.
   if (profile.WarningBeeps) platform::Beep(1000, 100);
-  if (DebugFileOpen)
-    AppendLogLine(profile.WarningGameTime ? std::to_string(GameTime) + ":" + std::string(text) : std::string(text));
+  if (DebugFileOpen) AppendLogLine(profile.WarningGameTime ? std::to_string(GameTime) + ":" + msg : msg);
   // The line is made in room kept from one warning to the next; a warning given while the line
   // is out (from the debugger's sink) finds no room kept and makes its own.
   static thread_local std::string kept;
   std::string line = std::move(kept);
   line.assign(profile.WarningPrefix);
-  line.append(text);
-  if (line.size() > profile.DebuggerRoom) line.resize(profile.DebuggerRoom);
+  line.append(msg);
   platform::DebuggerOut(line);
   kept = std::move(line);
 }
@@ -163,10 +159,12 @@ void SYS_DebugOut(const std::string& msg) { ToDebugger(Cut(msg, 255)); }
 void SYS_BREAKPROGRAM(const platform::ShownText& msg) {
   platform::Beep(1000, 1);
   const uint32_t t0 = SYS_GetTicks();
-  const platform::ShownText shown = ("FATAL ERROR: " + msg.Cut(255) + " PROGRAM TERMINATES!").Cut(255);
+  // The whole text, in the log, to the debugger and in the box: a stop that names a long path
+  // keeps what it says after the path.
+  const platform::ShownText shown = "FATAL ERROR: " + msg + " PROGRAM TERMINATES!";
   const std::string text = shown.Bytes();
   AppendLogLine(std::to_string(GameTime) + ":" + text);
-  ToDebugger(Cut("SYS_BREAKPROGRAM: " + text, 255));
+  platform::DebuggerOut("SYS_BREAKPROGRAM: " + text);
   if (DisplayModeChanged) SYS_RestoreDisplayMode();
   if (sys_hooks::ShowFatal) {
     // The plain stop waits 10 seconds in a window that no longer reacts and then vanishes, and

@@ -25,14 +25,13 @@ struct TSysProfile {
   bool WarningBeeps;
   bool WarningGameTime;       // a warning line starts with GameTime and ':'
   const char* WarningPrefix;  // before a warning's text on the debugger
-  size_t DebuggerRoom;        // characters of a warning that reach the debugger
 };
 // "SYS_Debug.txt" beside the program, "Ostrel Debugfile"; warnings beep, carry the game time and
-// reach the debugger as "Warning: " + text within 254 characters.
+// reach the debugger as "Warning: " + text.
 extern const TSysProfile kEngineSysProfile;
 // "SYS_debug.txt" in the folder current at start, "Ostrel Debugfile (initialized by SYS)", no
 // numbered variant and no debugger line at start; a warning is its text alone, without a beep,
-// and reaches the debugger as "ErrorMessage: " + text cut to 255 characters.
+// and reaches the debugger as "ErrorMessage: " + text.
 extern const TSysProfile kBuildingSysProfile;
 // The profile in force from now on (the engine's until set).
 void SYS_SetProfile(const TSysProfile& profile);
@@ -41,6 +40,7 @@ const TSysProfile& SYS_Profile();
 // Creates the log anew with its header. The log's folder is fixed here, as an absolute path:
 // later changes of the current folder move no line elsewhere.
 void SYS_InitDebugFile(bool numbered);
+// A warning's text, and a fatal stop's, goes whole to the log, the debugger and the box.
 void SYS_Warning(const std::string& msg);
 // The message is the program's own text; a name from the disk in it is marked (platform::DiskText),
 // so that the box shows it as the disk spells it.

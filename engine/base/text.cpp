@@ -306,11 +306,13 @@ std::string_view WordView(std::string_view S, int32_t N) { return PieceView(S, N
 std::string_view FieldView(std::string_view S, int32_t N) { return PieceView(S, N, ','); }
 int32_t SplitWords(std::string_view S, std::string_view* Words, int32_t N) { return SplitPieces(S, ' ', Words, N); }
 
-std::string UpperShort(std::string_view S) {
-  std::string out(Short(S));
+std::string UpperWhole(std::string_view S) {
+  std::string out(S);
   for (char& c : out) c = UpperChar(c);
   return out;
 }
+
+std::string UpperShort(std::string_view S) { return UpperWhole(Short(S)); }
 
 void ReplaceAll(std::string& S, int32_t MaxLen, std::string_view Find, std::string_view Repl) {
   if (S.size() > kShortMax) S.resize(kShortMax);

@@ -38,6 +38,9 @@ int32_t SplitWords(std::string_view S, std::string_view* Words, int32_t N);
 // ---- Case and replacement
 // 'a'..'z' become 'A'..'Z'; every other byte stays.
 std::string UpperShort(std::string_view S);
+// The same over the whole text, never cut: for a name on the disk, which a cut would lead to
+// another file.
+std::string UpperWhole(std::string_view S);
 // Replaces every occurrence of Find (compared without regard to case) by Repl; S never grows
 // beyond MaxLen characters (at most 255). After each replacement the search starts again from the
 // first character, so an occurrence that the replacement forms with its neighbours is replaced

@@ -90,8 +90,8 @@ uint16_t CursorTable[256];
 
 ShortString<50> ProcessStatus[5];
 
-ShortString<255> Base_DIR;
-ShortString<255> Work_DIR;
+std::string Base_DIR;
+std::string Work_DIR;
 
 std::string LanguageName() {
   auto* s = reinterpret_cast<const ShortString<7>*>(&GameOptions[kLanguageNameOption]);

@@ -311,9 +311,10 @@ extern uint16_t CursorTable[256];  // the cursor of each mouse mode, one for eve
 // placement, 3 the world development, 4 the building upkeep.
 extern ShortString<50> ProcessStatus[5];
 
-// Folders
-extern ShortString<255> Base_DIR;
-extern ShortString<255> Work_DIR;
+// Folders, each with its trailing '\'. Kept whole: every path on the disk begins with one of
+// them, and a folder cut to a short string is another folder, or none.
+extern std::string Base_DIR;
+extern std::string Work_DIR;
 
 // The unit start; runs once before main. Tests call ResetWorldState to get the start state again.
 void InitDatabase();

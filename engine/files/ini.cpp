@@ -145,7 +145,7 @@ void LoadIni(TFastIni& ini, const std::string& fileName) {
   xReset(f, 1);  // a missing file stops the program here
   const uint64_t stamp = platform::ContentsStamp();
   const bool onDisk = f.Opened == 1 && !f.InArchive && f.FileVar;
-  const std::string path = onDisk ? platform::DiskPath(f.Name.str()) : std::string();
+  const std::string path = onDisk ? platform::DiskPath(f.Name) : std::string();
   if (!path.empty() && g_kept.Stamp == stamp && g_kept.Path == path) {
     for (size_t i = 0; i < g_kept.Lines.size(); ++i) ini.Lines[i + 1] = g_kept.Lines[i];
     ini.Count = g_kept.Count;

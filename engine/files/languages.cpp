@@ -270,7 +270,7 @@ void LoadLanguages(const std::string& dir) {
   CurrentLanguage = LanguageAt(0);  // no language file at all stops with the list's index error
 }
 
-void LoadLanguages() { LoadLanguages(Base_DIR.str() + "ui\\"); }
+void LoadLanguages() { LoadLanguages(Base_DIR + "ui\\"); }
 
 std::vector<std::string> LanguageFiles(const std::string& dir) {
   std::vector<std::string> files;

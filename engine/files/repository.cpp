@@ -24,6 +24,10 @@ std::string DropLeadingBackslash(const std::string& name) {
   return !name.empty() && name[0] == '\\' ? name.substr(1) : name;
 }
 
+// The name an archive entry is looked for by (without its leading '\'): upper case, and no longer
+// than the archive's directory keeps its names.
+std::string ArchiveKey(const std::string& name) { return UpperShort(name); }
+
 // Only a regular file exists: a folder of that name opens too, but reads nothing, so a
 // reader waiting for its end would never get there.
 bool DiskFileExists(const std::string& name, std::string& diskPath) {
@@ -33,7 +37,7 @@ bool DiskFileExists(const std::string& name, std::string& diskPath) {
 
 [[noreturn]] void FileError(const char* routine, const TRepositoryFile& f) {
   SYS_BREAKPROGRAM(std::string("QZRepository: ") + routine + ": There was an error with this file: " +
-                   platform::DiskText(f.Name.str()));
+                   platform::DiskText(f.Name));
 }
 
 // An input/output failure: the engine's reader raises it, the lenient one warns (when given a
@@ -47,15 +51,14 @@ void IoFailure(int code, const std::string& what, const std::string& warning) {
 // A file on disk read or positioned without its xReset: nothing is open to read from.
 bool DiskFileNotOpen(const TRepositoryFile& f) {
   if (f.FileVar) return false;
-  IoFailure(EBADF, platform::DiskPath(f.Name.str()) + " is not open for reading", "");
+  IoFailure(EBADF, platform::DiskPath(f.Name) + " is not open for reading", "");
   return true;
 }
 
 }  // namespace
 
 void xDiskReadFailure(const TRepositoryFile& f, int err) {
-  IoFailure(err ? err : EIO, platform::DiskPath(f.Name.str()),
-            "QZRepository: xBlockRead: read error in " + f.Name.str());
+  IoFailure(err ? err : EIO, platform::DiskPath(f.Name), "QZRepository: xBlockRead: read error in " + f.Name);
 }
 
 void xScramble(uint8_t* bytes, size_t count, uint32_t entryPosition) {
@@ -73,7 +76,7 @@ bool xFileExists(const std::string& name) {
     return true;
   }
   if (RepositoryArchive) {
-    const std::string upper = UpperShort(n);
+    const std::string upper = ArchiveKey(n);
     for (const TArchiveEntry& e : RepositoryArchive->Entries) {
       if (e.Name == upper) {
         LastFileSource = 2;
@@ -114,22 +117,25 @@ void xAssign(TRepositoryFile& f, const std::string& name) {
   f.Archive = nullptr;
   f.Position = 0;
   if (name.empty()) {
-    f.Name = std::string();
+    f.Name.clear();
     return;
   }
-  const std::string normalised = DropLeadingBackslash(UpperShort(name));
-  f.Name = normalised;
-  if (!xFileExists(normalised)) return;
+  // The whole name: xFileExists looks for the file by all of it, as every loader's check before
+  // the assign does, and xReset opens what it found. Cut to a short string, a long path (a deep
+  // base folder, a long frame name) named another file or none, and the open stopped the program.
+  f.Name = UpperWhole(DropLeadingBackslash(name));
+  if (!xFileExists(f.Name)) return;
   if (LastFileSource == 1) {
-    const platform::ReadProbe probe = platform::ProbeForReading(platform::DiskPath(normalised));
+    const platform::ReadProbe probe = platform::ProbeForReading(platform::DiskPath(f.Name));
     if (probe.Opens && probe.Size > 0) f.Size = static_cast<uint32_t>(probe.Size);
     f.Opened = 1;
     return;
   }
   f.InArchive = 1;
   f.Archive = RepositoryArchive;
+  const std::string key = ArchiveKey(f.Name);
   for (const TArchiveEntry& e : RepositoryArchive->Entries) {
-    if (e.Name != normalised) continue;
+    if (e.Name != key) continue;
     f.EntryOffset = e.Offset;
     f.Size = e.Size;
     f.Opened = 1;
@@ -145,12 +151,12 @@ void xReset(TRepositoryFile& f, int32_t recSize) {
   f.RecSize = recSize;
   if (f.InArchive) return;
   if (f.FileVar) std::fclose(f.FileVar);
-  const std::string path = platform::DiskPath(f.Name.str());
+  const std::string path = platform::DiskPath(f.Name);
   errno = 0;
   // Only a regular file opens: a named pipe's open would wait for a writer that may never come.
   f.FileVar = platform::OpenRegularForReading(path);
   if (!f.FileVar) {
-    IoFailure(errno ? errno : EIO, path, "QZRepository: xReset: cannot open " + f.Name.str());
+    IoFailure(errno ? errno : EIO, path, "QZRepository: xReset: cannot open " + f.Name);
     return;
   }
   // The file is read from its first byte; the position field stays as it was.
@@ -184,8 +190,7 @@ int32_t xBlockRead(TRepositoryFile& f, void* buffer, int32_t count) {
   size_t got = std::fread(buffer, 1, static_cast<size_t>(n), f.Archive->File);
   if (got < static_cast<size_t>(n)) {
     // The archive holds fewer bytes than its directory says.
-    IoFailure(EIO, "archive entry is short: " + f.Name.str(),
-               "QZRepository: xBlockRead: archive entry is short: " + f.Name.str());
+    IoFailure(EIO, "archive entry is short: " + f.Name, "QZRepository: xBlockRead: archive entry is short: " + f.Name);
   }
   xScramble(static_cast<uint8_t*>(buffer), got, f.Position);
   f.Position += static_cast<uint32_t>(got);
@@ -341,7 +346,7 @@ bool xOpenArchive(const std::string& fileName, std::vector<TArchiveEntry> entrie
   // An archive that is no regular file (a named pipe) is not opened: its open would wait.
   FILE* file = platform::OpenRegularForReading(platform::DiskPath(fileName));
   if (!file) return false;
-  for (TArchiveEntry& e : entries) e.Name = UpperShort(e.Name);
+  for (TArchiveEntry& e : entries) e.Name = ArchiveKey(e.Name);
   RepositoryArchive = new TRepositoryArchive{file, std::move(entries)};
   return true;
 }

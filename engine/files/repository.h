@@ -26,7 +26,9 @@ struct TRepositoryArchive {
 };
 
 struct TRepositoryFile {
-  ShortString<255> Name{};  // the normalised name, kept for messages even when not found
+  // The name as assigned, upper-cased and without a leading '\', whole: the file that xAssign
+  // found by it is the file xReset opens. Kept for messages also when nothing was found.
+  std::string Name;
   uint8_t InArchive = 0;
   uint32_t EntryOffset = 0;
   uint32_t Size = 0;

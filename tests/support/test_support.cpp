@@ -85,6 +85,19 @@ const std::string& ProgramTempFolder() {
 
 std::string MakeTempFolder(const std::string& tag) { return MakeUniqueFolder(ProgramTempFolder() + tag + "-XXXXXX"); }
 
+std::string MakeDeepFolder(size_t length) {
+  std::string folder = MakeTempFolder("deep");
+  if (length < folder.size() + 2) throw std::invalid_argument("MakeDeepFolder: " + std::to_string(length) + " is too short");
+  while (folder.size() < length) {
+    // Each name takes at most 200 characters and leaves none or at least two for the next ("d/").
+    size_t name = std::min<size_t>(length - folder.size() - 1, 200);
+    if (length - folder.size() - 1 - name == 1) --name;
+    folder += std::string(name, 'd') + "/";
+    std::filesystem::create_directory(folder);
+  }
+  return folder;
+}
+
 void InstallTestSeams() {
   sys_test::SetFatalSink(ThrowFatal);
   sys_test::SetFatalWait(0);

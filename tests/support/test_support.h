@@ -23,6 +23,10 @@ void InstallTestSeams();
 std::string SourceFolder();
 // A fresh empty folder under the system's temporary folder, with a trailing '/'.
 std::string MakeTempFolder(const std::string& tag);
+// A fresh folder under a temporary one whose path, with its trailing '/', is `length` characters
+// long (at least that of the temporary folder and a few more): folders of 'd's, each name within
+// what the system takes of one.
+std::string MakeDeepFolder(size_t length);
 std::string ReadFileBytes(const std::string& path);
 
 // Collects what reaches the debugger from now on: every line, and the warnings among them without

@@ -183,7 +183,7 @@ class BruminBase : public ::testing::Test {
 
   std::string oldDir_, base_;
   TGraGLProcs savedGL_{};
-  ShortString<255> savedBase_, savedWork_;
+  std::string savedBase_, savedWork_;
 };
 
 }  // namespace brumin_test

@@ -279,6 +279,46 @@ TEST_F(BuildingFileForm, TheSampleHouseLoadsFromTheListAndSavesToTheSameBytes) {
   EXPECT_EQ(testing_support::FolderEntries(Buildings()), entries);  // no temporary file
 }
 
+// The sample house in a base folder whose paths pass 255 characters: 241 characters deep (its mesh
+// paths are some 265), and 254, 255 and 256 (its work folder passes 255). The list shows it, "Load
+// it" loads it with its script, both meshes with their polygons and their textures, and nothing is
+// told or warned; the work folder is the one below the base folder.
+TEST_F(BuildingFileForm, TheSampleHouseLoadsFromADeepBaseFolder) {
+  for (const size_t length : {size_t{241}, size_t{254}, size_t{255}, size_t{256}}) {
+    SCOPED_TRACE(length);
+    const std::string deep = testing_support::MakeDeepFolder(length + 1);
+    std::filesystem::copy(base_, deep, std::filesystem::copy_options::recursive);
+    const std::string base = deep.substr(0, length);
+    testing_support::WriteFileBytes(base_ + "brumin.ini", base + "\r\n");
+    ASSERT_EQ(chdir(base_.c_str()), 0);  // where the start looks for its ini file
+    testing_support::CaptureDebugger();
+    RunForm([&](brumin::MainForm& f) {
+      EXPECT_EQ(Base_DIR, base + "\\");
+      EXPECT_EQ(Work_DIR, base + "\\buildings\\");
+      ASSERT_EQ(f.CB_Filenames->count(), 1);
+      EXPECT_EQ(f.CB_Filenames->itemText(0), "Sample house (samplehouse.bif)");
+      LoadItFromTheList(f, "samplehouse.bif");
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0 - samplehouse.bif");
+      EXPECT_EQ(f.ScriptFileName, "samplehouse.mas");
+      EXPECT_FALSE(f.CodeStream.empty());
+      for (const int row : {1, 2}) {
+        const sample_mesh::MeshFile mesh = row == 1 ? sample_building::SampleHouse() : sample_building::SampleVane();
+        EXPECT_EQ(static_cast<size_t>((*f.PreviewBlocks)[row].Mesh.VertexCount), mesh.vertices.size()) << row;
+        EXPECT_GT((*f.PreviewBlocks)[row].Mesh.QuadCount + (*f.PreviewBlocks)[row].Mesh.TriangleCount, 0) << row;
+      }
+      bool wall = false;
+      for (int slot = 1; slot <= brumin::MeshTextureCount; ++slot)
+        wall = wall || (brumin::MeshTextureTable[slot].FileName.str() == "hwall.bmp" &&
+                        brumin::MeshTextureTable[slot].Width == 64);
+      EXPECT_TRUE(wall);
+    });
+    EXPECT_EQ(testing_support::Warnings(), std::vector<std::string>{});
+    platform::SetDebuggerSink(nullptr);
+    Boxes().clear();
+  }
+}
+
 // The sample house holds 0 "English"/"Sample house" and 1 "Deutsch"/"Beispielhaus"; the language
 // files here are German only. Each language shows and edits its own entry; the head stays English.
 TEST_F(BuildingFileForm, NamesOfALanguageWithoutItsFileKeepTheirEntries) {

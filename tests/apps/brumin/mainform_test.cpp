@@ -65,8 +65,8 @@ TEST_F(BruminForm, StartsOnTheBaseFolderAndRunsUntilTheWindowCloses) {
         EXPECT_EQ(f.windowTitle(), "Corvane Brumin v8.0");
         EXPECT_EQ(f.size(), QSize(1016, 546));
         EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(Base_DIR.str(), base);
-        EXPECT_EQ(Work_DIR.str(), base + "buildings\\");
+        EXPECT_EQ(Base_DIR, base);
+        EXPECT_EQ(Work_DIR, base + "buildings\\");
         EXPECT_EQ(platform::CurrentDir() + "/", base_ + "buildings/");
         // The languages in the order of the language list; the first is selected, English current.
         EXPECT_EQ(Items(f.CB_Language), (QStringList{"Deutsch", "English"}));
@@ -530,9 +530,9 @@ TEST_F(BruminForm, RelativeBaseFolderStartsAsItsFullName) {
     FreeLanguages();
     brumin::FormUnitStart();
     RunForm([&](brumin::MainForm& f) {
-      EXPECT_EQ(Base_DIR.str(), base);
-      EXPECT_EQ(Work_DIR.str(), base + "buildings\\");
-      EXPECT_EQ(platform::CurrentDir() + "/", platform::DiskPath(Work_DIR.str()));
+      EXPECT_EQ(Base_DIR, base);
+      EXPECT_EQ(Work_DIR, base + "buildings\\");
+      EXPECT_EQ(platform::CurrentDir() + "/", platform::DiskPath(Work_DIR));
       EXPECT_EQ(f.CB_Filenames->count(), 1);  // the sample house
       EXPECT_TRUE(Boxes().empty());
     });

@@ -382,7 +382,7 @@ TEST_F(BruminMeshes, Msh2FaultsAreWarnedAndCutAsTheSharedReaderDoes) {
     brumin::ResetMeshTextures(base_);
     testing_support::Warnings().clear();
     Write("buildings/m.msh2", c.file.Bytes());
-    brumin::LoadMesh2(*staging_, Work_DIR.str(), "m.msh2");
+    brumin::LoadMesh2(*staging_, Work_DIR, "m.msh2");
     EXPECT_EQ(Warnings(), c.warnings) << c.what;
     c.check(*staging_);
   }
@@ -411,7 +411,7 @@ TEST_F(BruminMeshes, Msh2EndingEarlyReadsAsIfPaddedWithZeros) {
       brumin::ResetMeshTextures(base_);
       testing_support::Warnings().clear();
       Write("buildings/m.msh2", bytes);
-      brumin::LoadMesh2(*staging_, Work_DIR.str(), "m.msh2");
+      brumin::LoadMesh2(*staging_, Work_DIR, "m.msh2");
       const auto* p = reinterpret_cast<const uint8_t*>(staging_.get());
       meshes.emplace_back(p, p + sizeof(brumin::TMesh2));
       warnings.push_back(Warnings());

@@ -46,12 +46,51 @@ TEST_P(IniFile, FirstLineNamesTheBaseDirectory) {
   }
 }
 
-TEST_P(IniFile, LineIsCutTo255Characters) {
+// The line is taken whole: cut, it would name another folder. A line longer than any path of a
+// folder is refused with a word, and the base folder is left as it was.
+TEST_P(IniFile, LineIsKeptWholeUpToTheLongestPath) {
+  for (const size_t length : {size_t{255}, size_t{256}, size_t{300}, appcommon::kLongestBaseFolder}) {
+    const std::string folder = MakeTempFolder("ini");
+    WriteFileBytes(folder + GetParam(), std::string(length, 'a') + "\r\nsecond\r\n");
+    std::string base, error;
+    ASSERT_TRUE(appcommon::ReadBaseDirectory(folder, GetParam(), "/prog/", base, error)) << length;
+    EXPECT_EQ(base, std::string(length, 'a') + "\\") << length;
+  }
   const std::string folder = MakeTempFolder("ini");
-  WriteFileBytes(folder + GetParam(), std::string(300, 'a') + "\r\n");
-  std::string base, error;
-  ASSERT_TRUE(appcommon::ReadBaseDirectory(folder, GetParam(), "/prog/", base, error));
-  EXPECT_EQ(base, std::string(255, 'a') + "\\");
+  WriteFileBytes(folder + GetParam(), std::string(appcommon::kLongestBaseFolder + 1, 'a') + "\r\n");
+  std::string base = "unchanged", error;
+  EXPECT_FALSE(appcommon::ReadBaseDirectory(folder, GetParam(), "/prog/", base, error));
+  EXPECT_EQ(error, appcommon::LongBaseFolderText(folder + GetParam()));
+  EXPECT_EQ(base, "unchanged");
+}
+
+// A base folder whose path, or its work folder's, passes 255 characters is kept whole: the work
+// folder is the one below the base folder, never the base folder itself or a cut name. Base
+// folders of 254, 255 and 256 characters and longer (the ini line, without the '\' start-up adds).
+TEST_P(IniFile, ALongBaseFolderAndItsWorkFolderAreKeptWhole) {
+  const std::string oldDir = platform::CurrentDir();
+  const std::string start = MakeTempFolder("start");
+  ASSERT_EQ(chdir(start.c_str()), 0);
+  for (const size_t length : {size_t{246}, size_t{254}, size_t{255}, size_t{256}, size_t{400}}) {
+    SCOPED_TRACE(length);
+    const std::string folder = testing_support::MakeDeepFolder(length + 1);  // with its '/'
+    std::filesystem::create_directory(folder + "work");
+    const std::string line = folder.substr(0, length);
+    WriteFileBytes(start + GetParam(), line + "\r\n");
+    std::string error;
+    ASSERT_TRUE(appcommon::SetStartFolders(GetParam(), "work\\", error)) << error;
+    EXPECT_EQ(Base_DIR, line + "\\");
+    EXPECT_EQ(Work_DIR, line + "\\work\\");
+    EXPECT_EQ(platform::DiskPath(Work_DIR), folder + "work/");
+  }
+  // A base folder the system cannot look at, a name in it longer than a folder's name may be, is
+  // refused with the system's reason.
+  const std::string tooLong = start + std::string(300, 'n');
+  WriteFileBytes(start + GetParam(), tooLong + "\r\n");
+  std::string error;
+  EXPECT_FALSE(appcommon::SetStartFolders(GetParam(), "work\\", error));
+  EXPECT_EQ(error, "I/O error 36 (File name too long): " + tooLong + "/");
+  ASSERT_EQ(chdir(oldDir.c_str()), 0);
 }
 
 // A folder cannot be read as a file; a named pipe is refused at once, not opened and waited on.
@@ -90,14 +129,14 @@ TEST_P(IniFile, StartFoldersNeedAnExistingBaseFolder) {
   std::string error;
   EXPECT_TRUE(appcommon::SetStartFolders(GetParam(), "work\\", error)) << error;
   const std::string base = folder.substr(0, folder.size() - 1) + "\\";
-  EXPECT_EQ(Base_DIR.str(), base);
-  EXPECT_EQ(Work_DIR.str(), base + "work\\");
+  EXPECT_EQ(Base_DIR, base);
+  EXPECT_EQ(Work_DIR, base + "work\\");
 
   WriteFileBytes(folder + GetParam(), folder + "nowhere\r\n");
   EXPECT_FALSE(appcommon::SetStartFolders(GetParam(), "other\\", error));
   EXPECT_EQ(error, "I/O error 2 (No such file or directory): " + folder + "nowhere/");
-  EXPECT_EQ(Base_DIR.str(), base);
-  EXPECT_EQ(Work_DIR.str(), base + "work\\");
+  EXPECT_EQ(Base_DIR, base);
+  EXPECT_EQ(Work_DIR, base + "work\\");
   ASSERT_EQ(chdir(oldDir.c_str()), 0);
 }
 
@@ -125,10 +164,10 @@ TEST_P(IniFile, RelativeBaseFolderIsTakenFromTheStartFolder) {
     WriteFileBytes(start + GetParam(), std::string(c.line) + "\r\n");
     std::string error;
     ASSERT_TRUE(appcommon::SetStartFolders(GetParam(), "work\\", error)) << error;
-    EXPECT_EQ(Base_DIR.str(), c.base);
-    EXPECT_EQ(Work_DIR.str(), c.base + "work\\");
+    EXPECT_EQ(Base_DIR, c.base);
+    EXPECT_EQ(Work_DIR, c.base + "work\\");
     ASSERT_EQ(chdir("/"), 0);
-    EXPECT_TRUE(std::filesystem::is_directory(platform::DiskPath(Work_DIR.str()))) << Work_DIR.str();
+    EXPECT_TRUE(std::filesystem::is_directory(platform::DiskPath(Work_DIR))) << Work_DIR;
   }
   ASSERT_EQ(chdir(oldDir.c_str()), 0);
 }
@@ -139,7 +178,7 @@ TEST(StartLanguages, ANamedPipeIsNoLanguageFile) {
   const std::string base = MakeTempFolder("lgd");
   std::filesystem::create_directory(base + "ui");
   ASSERT_EQ(mkfifo((base + "ui/English.lgd").c_str(), 0600), 0);
-  const std::string oldBase = Base_DIR.str();
+  const std::string oldBase = Base_DIR;
   Base_DIR = base;
   std::string error;
   EXPECT_TRUE(EndsWithoutWaitingOnPipe(base + "ui/English.lgd",
@@ -157,7 +196,7 @@ TEST(StartLanguages, AFileWhoseNameTheCodePageCannotSpellIsNoLanguageFile) {
   std::filesystem::create_directory(base + "ui");
   const std::string russian = "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9.lgd";
   testing_support::WriteFileBytes(base + "ui/" + russian, "HELLO\r\nPrivet\r\n@@\r\n^^\r\n");
-  const std::string oldBase = Base_DIR.str();
+  const std::string oldBase = Base_DIR;
   Base_DIR = base;
   FreeLanguages();
   std::string error;

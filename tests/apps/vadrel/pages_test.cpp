@@ -706,12 +706,12 @@ TEST_F(VadrelForm, ARowThatNamesNoMeshHoldsNoneAndAMeshThatDoesNotLoadIsToldInAB
   testing_support::WriteFileBytes(work_ + "garbage.msh2", std::string(300, '\x5a'));
   RunForm([&](MainForm& f) {
     const auto standIn = std::make_unique<TMesh2>();
-    LoadMesh2(*standIn, Work_DIR.str(), kNoMeshFile);
+    LoadMesh2(*standIn, Work_DIR, kNoMeshFile);
     const std::string shownInPlace = ": NoMesh.msh2 is shown in its place.";
     const std::string noStandIn =
         ", and the stand-in mesh file " + work_ + "NoMesh.msh2 was not found: its row shows no mesh.";
     const std::string garbage =
-        "The mesh file " + work_ + "garbage.msh2 " + Mesh2FileFault(Work_DIR.str(), "garbage.msh2");
+        "The mesh file " + work_ + "garbage.msh2 " + Mesh2FileFault(Work_DIR, "garbage.msh2");
     const std::string gone = "The mesh file " + work_ + "gone.msh2 was not found";
     enum Holds { kNothing, kStandIn, kCube };
     const struct {

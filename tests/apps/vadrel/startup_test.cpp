@@ -79,8 +79,8 @@ TEST_F(VadrelStartup, RunsTheMainLoopUntilTheWindowCloses) {
   EXPECT_TRUE(g_boxes.empty());
 
   const std::string base = base_.substr(0, base_.size() - 1) + "\\";
-  EXPECT_EQ(Base_DIR.str(), base);
-  EXPECT_EQ(Work_DIR.str(), base + "vehicles\\");
+  EXPECT_EQ(Base_DIR, base);
+  EXPECT_EQ(Work_DIR, base + "vehicles\\");
   // The log holds its head and the two folder lines, and no warning of the missing news file:
   // the test world runs no news, so none is read.
   EXPECT_EQ(ReadFileBytes(logFolder_ + "SYS_Debug.txt"),

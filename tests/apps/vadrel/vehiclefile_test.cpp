@@ -898,6 +898,69 @@ TEST_F(VadrelForm, LoadItTakesAWheelListOfMoreThan255FramesAndGoesOn) {
   }
 }
 
+// "Load it" on the sample bus where a path passes 255 characters: its wheel list names a third frame
+// of 252 characters (256 with "gfx\"), in the fixture's base folder and in base folders 241 and 256
+// characters deep (their mesh paths pass 255, the work folder of the second too). The bus loads
+// with its meshes and every frame, nothing stops the program, and the log names the folders whole.
+// A mesh then missing from a deep folder is told, in the box and in the log, with its whole path
+// and what follows it.
+TEST_F(VadrelForm, LoadItTakesPathsLongerThan255Characters) {
+  const std::string frame = std::string(248, 'w') + ".bmp";
+  std::filesystem::copy_file(base_ + "gfx/vwheel1.bmp", base_ + "gfx/" + frame);
+  WriteFileBytes(base_ + "gfx/vwheel.lst", ReadFileBytes(base_ + "gfx/vwheel.lst") + frame + "\r\n");
+  const struct {
+    const char* what;
+    size_t deep;  // the base folder's length; 0: the fixture's own
+  } cases[] = {{"the fixture's base folder", 0}, {"a base folder of 241", 241}, {"a base folder of 256", 256}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string base = base_;
+    if (c.deep > 0) {
+      base = testing_support::MakeDeepFolder(c.deep + 1);
+      for (const char* sub : {"ui", "gfx", "sfx", "vehicles"})
+        std::filesystem::copy(base_ + sub, base + sub, std::filesystem::copy_options::recursive);
+      WriteFileBytes(base_ + "vadrel.ini", base.substr(0, c.deep) + "\r\n");
+    }
+    ASSERT_EQ(chdir(base_.c_str()), 0);  // where the start looks for its ini file
+    std::string error;
+    ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base, error)) << error;
+    RunForm([&](MainForm& f) {
+      EXPECT_EQ(Work_DIR, Base_DIR + "vehicles\\");
+      LoadItFromTheList(f, "samplebus.vif");
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(f.windowTitle(), "Corvane Vadrel v10.0 - samplebus.vif");
+      EXPECT_GT((*f.PreviewMeshes)[1].PolygonCount, 0);
+      EXPECT_EQ((*f.PreviewMeshes)[2].VertexCount, 160);
+      int wheels = 0;
+      for (int slot = kFirstGameTextureSlot; slot <= TextureCount; ++slot)
+        if (TextureTable[slot].Name.str() == "VWHEEL.LST") wheels = slot;
+      ASSERT_NE(wheels, 0);
+      const TTextureEntry& e = TextureTable[wheels];
+      ASSERT_EQ(e.FrameCount, 3);
+      EXPECT_EQ(TextureLongNames[TextureFrames[e.FirstFrame + 2]], UpperShort(frame));
+      EXPECT_EQ(TextureTable[TextureFrames[e.FirstFrame + 2]].Width,
+                TextureTable[TextureFrames[e.FirstFrame]].Width);  // its own picture, not the stand-in
+      std::string log = DebugLog();
+      EXPECT_NE(log.find("\r\n0:Base_DIR=" + Base_DIR + "\r\n0:Work_DIR=" + Work_DIR + "\r\n"), std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+      EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+      if (c.deep == 0) return;
+
+      std::filesystem::remove(base + "vehicles/samplebus.msh2");
+      LoadItFromTheList(f, "samplebus.vif");
+      ASSERT_EQ(Boxes().size(), 1u);
+      const std::string& text = Boxes()[0].second;
+      EXPECT_EQ(text.rfind("The mesh file " + base + "vehicles/samplebus.msh2 was not found", 0), 0u) << text;
+      const std::string reason = ": NoMesh.msh2 is shown in its place.";
+      EXPECT_EQ(text.substr(text.size() - std::min(text.size(), reason.size())), reason) << text;
+      log = DebugLog();
+      EXPECT_NE(log.find(text + "\r\n"), std::string::npos) << log;
+    });
+    Boxes().clear();
+  }
+}
+
 // A mesh file that cannot be read (here an archive entry shorter than its directory says) stops
 // the load of that mesh with the file layer's input/output error, which the editor shows; its row
 // shows nothing and the vehicle's other meshes load.
@@ -907,7 +970,7 @@ TEST_F(VadrelForm, AMeshThatCannotBeReadIsReportedAndItsRowShowsNothing) {
   std::filesystem::remove(work_ + "samplebus.msh2");
   WriteFileBytes(base_ + "meshes.arc", "MESH");
   RunForm([&](MainForm& f) {
-    const std::string entry = Work_DIR.str() + "samplebus.msh2";
+    const std::string entry = Work_DIR + "samplebus.msh2";
     ASSERT_TRUE(xOpenArchive(base_ + "meshes.arc", {{entry, 500, 0}}));
     f.CB_Filenames->setCurrentIndex(0);
     QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);

@@ -174,7 +174,7 @@ TEST_F(VadrelView, CheckedMeshRowShowsItsMeshAtTheRowPlacementWithoutDrift) {
   Run([](vadrel::MainForm& form) {
     // A plane stands nowhere on the test track, so its checked rows show at their placements.
     form.CB_Vehicletype->setCurrentIndex(2);
-    LoadMesh2((*form.PreviewMeshes)[2], Work_DIR.str(), "cube.msh2");
+    LoadMesh2((*form.PreviewMeshes)[2], Work_DIR, "cube.msh2");
     ASSERT_EQ((*form.PreviewMeshes)[2].PolygonCount, 6);
     // Looking level along -z at the origin from 60 units away; the ground lies below the centre.
     Players[1].Camera = {0.0f, 0.0f, 60.0f, 0.0f, 0.0f, 0.0f};
@@ -216,7 +216,7 @@ TEST_F(VadrelView, CheckedMeshRowShowsItsMeshAtTheRowPlacementWithoutDrift) {
 
 TEST_F(VadrelView, ATrainShowsItsPartsWhereItStandsOnTheTrack) {
   Run([](vadrel::MainForm& form) {
-    LoadMesh2((*form.PreviewMeshes)[2], Work_DIR.str(), "cube.msh2");
+    LoadMesh2((*form.PreviewMeshes)[2], Work_DIR, "cube.msh2");
     form.MeshRowBoxes[2]->setChecked(true);
     form.CB_Vehicletype->setCurrentIndex(1);
     form.axlength->setText("30");
@@ -418,7 +418,7 @@ TEST_F(VadrelView, AVehicleWhoseMeshFileIsGarbageLoadsAndShowsTheStandInInThatRo
     EXPECT_NE(g_viewBoxes[0].second.find("NoMesh.msh2 is shown in its place."), std::string::npos);
     // Row 1 holds the stand-in, exactly as it loads on its own.
     const std::unique_ptr<TMesh2> standIn = std::make_unique<TMesh2>();
-    LoadMesh2(*standIn, Work_DIR.str(), "NoMesh.msh2");
+    LoadMesh2(*standIn, Work_DIR, "NoMesh.msh2");
     ASSERT_EQ(standIn->PolygonCount, 4);
     EXPECT_EQ(std::memcmp(standIn.get(), &(*form.PreviewMeshes)[1], sizeof(TMesh2)), 0);
     // And the view draws it: the grey pyramid stands at the origin.
@@ -452,7 +452,7 @@ TEST_F(VadrelView, AnAnimatedTextureOfAPartTurnsAsTheTestVehicleRuns) {
   wheel.AddBox(-10, 0, -10, 10, 20, 10, white, 1, 1);
   WriteFileBytes(base_ + "vehicles/wheel.msh2", wheel.Bytes());
   Run([](vadrel::MainForm& form) {
-    LoadMesh2((*form.PreviewMeshes)[1], Work_DIR.str(), "wheel.msh2");
+    LoadMesh2((*form.PreviewMeshes)[1], Work_DIR, "wheel.msh2");
     ASSERT_EQ((*form.PreviewMeshes)[1].PolygonCount, 6);
     form.MeshRowBoxes[1]->setChecked(true);
     form.CB_Vehicletype->setCurrentIndex(1);  // a train: it stands on the track and runs

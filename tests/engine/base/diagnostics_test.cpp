@@ -46,15 +46,13 @@ TEST_F(DebugLog, HeaderWarningAndFatalLinesHaveTheirExactBytes) {
   const std::string msg(250, 'm');
   EXPECT_THROW(SYS_BREAKPROGRAM(msg), FatalError);
 
+  // The fatal line is whole, its end past the 255th character after the game time.
   const std::string fatal = "FATAL ERROR: " + msg + " PROGRAM TERMINATES!";
-  const std::string expected =
-      "Ostrel Debugfile\r\n42:Base_DIR=C:\\game\\\r\n42:" + fatal.substr(0, 255) + "\r\n";
+  const std::string expected = "Ostrel Debugfile\r\n42:Base_DIR=C:\\game\\\r\n42:" + fatal + "\r\n";
   EXPECT_EQ(ReadFileBytes(folder_ + "SYS_Debug.txt"), expected);
-  // The text after the game time is 255 characters and ends inside the message.
-  EXPECT_EQ(fatal.substr(0, 255).back(), 'm');
 }
 
-TEST_F(DebugLog, DebuggerReceivesWarningsAndFatalTextCutTo254) {
+TEST_F(DebugLog, DebuggerReceivesWarningsAndTheWholeFatalText) {
   SYS_InitDebugFile(false);
   SYS_Warning("careful");
   SYS_DebugOut("progress");
@@ -63,8 +61,8 @@ TEST_F(DebugLog, DebuggerReceivesWarningsAndFatalTextCutTo254) {
   EXPECT_EQ(testing_support::DebuggerLines()[0], "Initializing SYS_Debug.txt...");
   EXPECT_EQ(testing_support::DebuggerLines()[1], "Warning: careful");
   EXPECT_EQ(testing_support::DebuggerLines()[2], "progress");
-  EXPECT_EQ(testing_support::DebuggerLines()[3].size(), 254u);
-  EXPECT_EQ(testing_support::DebuggerLines()[3].rfind("SYS_BREAKPROGRAM: FATAL ERROR: xxx", 0), 0u);
+  EXPECT_EQ(testing_support::DebuggerLines()[3],
+            "SYS_BREAKPROGRAM: FATAL ERROR: " + std::string(300, 'x') + " PROGRAM TERMINATES!");
 }
 
 TEST_F(DebugLog, WarningBeforeTheLogExistsWritesNoFile) {
@@ -162,11 +160,11 @@ TEST_F(BuildingDebugLog, HeaderAndWarningLinesHaveTheirExactBytes) {
   const std::string longMsg(300, 'm');
   SYS_Warning(longMsg);
   EXPECT_EQ(ReadFileBytes(start_ + "SYS_debug.txt"),
-            "Ostrel Debugfile (initialized by SYS)\r\ncareful\r\n" + std::string(255, 'm') + "\r\n");
-  // Nothing reaches the debugger at start; a warning arrives as "ErrorMessage: " + text, cut to 255.
+            "Ostrel Debugfile (initialized by SYS)\r\ncareful\r\n" + longMsg + "\r\n");
+  // Nothing reaches the debugger at start; a warning arrives as "ErrorMessage: " + the whole text.
   ASSERT_EQ(testing_support::DebuggerLines().size(), 2u);
   EXPECT_EQ(testing_support::DebuggerLines()[0], "ErrorMessage: careful");
-  EXPECT_EQ(testing_support::DebuggerLines()[1], "ErrorMessage: " + std::string(255 - 14, 'm'));
+  EXPECT_EQ(testing_support::DebuggerLines()[1], "ErrorMessage: " + longMsg);
 }
 
 // A named pipe "SYS_debug.txt" in the start folder: the start goes on without a log and says so.

@@ -275,6 +275,39 @@ TEST_F(BmpFiles, ReadPixelsNeverWritesPastItsBufferAndMissingFileGivesFalse) {
   EXPECT_FALSE(bmp.ReadPixels(folder_ + "gone.bmp", small.data(), small.size()));
 }
 
+// A bitmap whose path passes 255 characters (a deep base folder) is read whole by every routine:
+// its header, its size, its pixels through one handle and through a fresh open. A warning about
+// such a file names its whole path.
+TEST_F(BmpFiles, ABitmapUnderALongPathIsReadWhole) {
+  const std::string pixels = Pixels(4, 4, [](int32_t x, int32_t row) {
+    return Bgr{static_cast<uint8_t>(x), static_cast<uint8_t>(row), 90};
+  });
+  for (const size_t length : {size_t{254}, size_t{255}, size_t{256}, size_t{300}}) {
+    SCOPED_TRACE(length);
+    const std::string path = testing_support::MakeDeepFolder(length - 6) + "p.bmp";
+    ASSERT_EQ(path.size(), length - 1);
+    WriteFileBytes(path, BmpBytes(4, 4, 24, pixels));
+    TBMP bmp;
+    ASSERT_TRUE(bmp.ReadHeader(path));
+    EXPECT_EQ(bmp.Type, kBmpType);
+    EXPECT_EQ(bmp.Width, 4);
+    EXPECT_TRUE(bmp.PixelsInFile(path));
+    TBMPFile file;
+    ASSERT_TRUE(bmp.GetInfoOfFile(path, file));
+    std::vector<uint8_t> once(48), fresh(48);
+    ASSERT_TRUE(bmp.ReadPixels(file, path, once.data(), once.size()));
+    ASSERT_TRUE(bmp.ReadPixels(path, fresh.data(), fresh.size()));
+    EXPECT_EQ(std::string(once.begin(), once.end()), pixels);
+    EXPECT_EQ(fresh, once);
+    EXPECT_TRUE(testing_support::Warnings().empty());
+
+    WriteFileBytes(path, BmpBytes(4, 4, 8, pixels));
+    ASSERT_TRUE(bmp.GetInfoOfFile(path));
+    EXPECT_EQ(testing_support::Warnings(), std::vector<std::string>{BitmapOutsideFormatWarning(path)});
+    testing_support::Warnings().clear();
+  }
+}
+
 // What one read of a bitmap gives: the header's fields, the pixel bytes (the buffer is filled with
 // 0xEE first) and the warnings, in order.
 struct BmpRead {

@@ -128,7 +128,7 @@ TEST_F(LanguageFiles, KeysAreKeptToTheOptionsLengthWhenStoredAndLookedUp) {
 TEST_F(LanguageFiles, BuildingOptionsReadBaseUiAndWriteNoDebuggerLines) {
   WriteFileBytes(root_ + "UI/English.lgd", "A\r\na\r\n@@\r\n");
   WriteFileBytes(root_ + "UI/Deutsch.lgd", "A\r\nb\r\n@@\r\n");
-  const std::string oldBase = Base_DIR.str();
+  const std::string oldBase = Base_DIR;
   Base_DIR = root_;
   LanguageOptions = kBuildingLanguageOptions;
   testing_support::CaptureDebugger();

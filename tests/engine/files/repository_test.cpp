@@ -408,13 +408,61 @@ TEST_F(Repository, MixedCaseTreeResolvesFromUpperCaseNames) {
   EXPECT_EQ(LastFileSource, 1);
   TRepositoryFile f;
   xAssign(f, "vehicles\\meshes\\bus.msh2");
-  EXPECT_EQ(f.Name.str(), "VEHICLES\\MESHES\\BUS.MSH2");
+  EXPECT_EQ(f.Name, "VEHICLES\\MESHES\\BUS.MSH2");
   EXPECT_EQ(xFileSize(f), 4);
   // An absolute name stays absolute.
   xAssign(f, root_ + "Vehicles\\MESHES\\bus.MSH2");
   EXPECT_EQ(f.Opened, 1);
   EXPECT_FALSE(xFileExists("VEHICLES\\MESHES\\CAR.MSH2"));
   EXPECT_EQ(LastFileSource, 0);
+}
+
+// A file is opened by the whole name its check found it by, however long. Names of 254 characters
+// and more, from a long file name in a folder (relative, as the programs give names of the data
+// folders) and from a deep folder (absolute, as a work folder joined to a name gives them). Beside
+// the long file, one under the name's first 255 characters holds other bytes: a handle that
+// opened by a cut name would read those, or, where the cut falls in a folder's name, find nothing
+// and stop the program at the open.
+TEST_F(Repository, ALongNameOpensTheFileItsCheckFound) {
+  struct Case {
+    const char* what;
+    size_t length;  // of the name given
+    bool deep;      // a deep folder, else a long file name in "gfx"
+  };
+  const Case cases[] = {
+      {"long file name", 254, false}, {"long file name", 255, false}, {"long file name", 256, false},
+      {"long file name", 259, false}, {"deep folder", 254, true},     {"deep folder", 255, true},
+      {"deep folder", 256, true},     {"deep folder", 300, true},     {"deep folder", 700, true},
+  };
+  std::filesystem::create_directories(root_ + "gfx");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " of " + std::to_string(c.length));
+    std::string name, disk;  // as given (with '\'), and on the disk
+    if (c.deep) {
+      const std::string folder = testing_support::MakeDeepFolder(c.length - 8);
+      disk = folder + "mesh.bin";
+      name = folder.substr(0, folder.size() - 1) + "\\mesh.bin";
+    } else {
+      const std::string file = std::string(c.length - 8, 'w') + ".bin";
+      disk = root_ + "gfx/" + file;
+      name = "gfx\\" + file;
+    }
+    ASSERT_EQ(name.size(), c.length);
+    const std::string content = "the whole name's file";
+    WriteFileBytes(disk, content);
+    if (!c.deep && c.length > 255) WriteFileBytes(root_ + "gfx/" + name.substr(4, 251), "a cut name's file");
+
+    ASSERT_TRUE(xFileExists(name));
+    TRepositoryFile f;
+    xAssign(f, name);
+    EXPECT_EQ(f.Name.size(), name.size());
+    ASSERT_EQ(f.Opened, 1);
+    EXPECT_EQ(xFileSize(f), static_cast<int32_t>(content.size()));
+    xReset(f, 1);  // the engine's reader: a stop here throws
+    std::string read(content.size() + 4, '\0');
+    read.resize(static_cast<size_t>(xBlockRead(f, read.data(), static_cast<int32_t>(read.size()))));
+    EXPECT_EQ(read, content);
+  }
 }
 
 // A record's name (Windows-1252) names the file the disk holds under the same letters in UTF-8,

@@ -186,6 +186,30 @@ TEST_F(MeshLoad, TheFaultCheckNamesWhatTheLoaderWouldStopOn) {
   EXPECT_TRUE(Warnings().empty());
 }
 
+// A mesh in a folder whose path with the file's name passes 255 characters (a deep work folder):
+// the check finds it whole, and the load reads it whole, with its texture and without a stop.
+TEST_F(MeshLoad, AMeshUnderALongPathLoadsWhole) {
+  MeshFile m;
+  m.textures = {{"a.bmp", 0}};
+  m.vertices = {V(0, 0, 0, 10), V(0, 0, 1, 20), V(1, 0, 1, 30), V(1, 0, 0, 40)};
+  m.polygons = {P(1, 2, 3, 4, 1)};
+  for (const size_t length : {size_t{254}, size_t{255}, size_t{256}, size_t{300}}) {
+    SCOPED_TRACE(length);
+    const std::string name = "quad1.msh2";
+    const std::string folder = testing_support::MakeDeepFolder(length - name.size());
+    WriteFileBytes(folder + name, m.Bytes());
+    // As the programs give a work folder: the base folder, then '\'.
+    const std::string dir = folder.substr(0, folder.size() - 1) + "\\";
+    ASSERT_EQ((dir + name).size(), length);
+    EXPECT_EQ(Mesh2FileFault(dir, name), "");
+    LoadMesh2(*mesh_, dir, name);
+    ASSERT_EQ(mesh_->VertexCount, 4);
+    ASSERT_EQ(mesh_->PolygonCount, 1);
+    EXPECT_EQ(TextureTable[mesh_->Polygon(1).Texture].Name.str(), "A.BMP");
+    EXPECT_TRUE(Warnings().empty());
+  }
+}
+
 TEST_F(MeshLoad, AMissingTextureWithAnInvalidStateLoadsTheMeshWithTheStandIn) {
   MeshFile m;
   m.textures = {{"gone.bmp", 4}};

@@ -486,6 +486,44 @@ TEST_F(Textures, FrameListMakesAnAnimatedEntryOfConsecutiveFrames) {
   EXPECT_EQ(InfoScreenData.TextureBindCounts[1002], 1u);
 }
 
+// A frame list and its frames are read by their whole names, also where "gfx\" and the name pass
+// 255 characters: frames of 250, 251 and 252 characters (254, 255 and 256 with the folder) show
+// their own pictures, not the stand-in's nor that of a file under the first 255 characters of the
+// path, and nothing stops the program. The list's own name is 252 characters. A frame of 2 pixels
+// a side is drawn as the stand-in, and the warning names its whole path and then why.
+TEST_F(Textures, FramesOfLongNamesLoadTheirOwnBitmaps) {
+  const std::string list = std::string(248, 'l') + ".lst";
+  const struct {
+    std::string name;
+    int32_t side;  // of the bitmap
+    int32_t shown;  // of the picture the frame shows
+  } frames[] = {
+      {std::string(246, 'u') + ".bmp", 4, 4},
+      {std::string(247, 'v') + ".bmp", 8, 8},
+      {std::string(248, 'w') + ".bmp", 32, 32},
+      {std::string(248, 'x') + ".bmp", 2, 16},
+  };
+  std::string lines;
+  for (const auto& f : frames) {
+    WriteSolidBmp(base_ + "gfx/" + f.name, f.side);
+    lines += f.name + "\r\n";
+  }
+  WriteSolidBmp(base_ + "gfx/" + frames[2].name.substr(0, 251), 64);  // under the cut name of the third
+  WriteFileBytes(base_ + "gfx/" + list, lines);
+
+  const uint16_t slot = LoadTexture(list, 0, 0, true);
+  const TTextureEntry& e = TextureTable[slot];
+  ASSERT_EQ(e.FrameCount, 4);
+  for (int i = 0; i < 4; ++i) {
+    const TTextureEntry& frame = TextureTable[TextureFrames[e.FirstFrame + i]];
+    EXPECT_EQ(frame.Width, frames[i].shown) << frames[i].name.size();
+    EXPECT_EQ(TextureLongNames[TextureFrames[e.FirstFrame + i]], UpperShort(frames[i].name));
+  }
+  EXPECT_EQ(testing_support::Warnings(),
+            std::vector<std::string>{"Filehandling.LoadTexture: gfx\\" + UpperShort(frames[3].name) +
+                                     " has a side under 4 pixels, NOTEXTURE.BMP is drawn instead"});
+}
+
 // An entry counts at most 255 frames: a longer list keeps its first 255, and the program goes on.
 TEST_F(Textures, FrameListOfMoreThan255FramesKeepsTheFirst255) {
   WriteSolidBmp(base_ + "gfx/A.BMP", 4);
