@@ -241,7 +241,7 @@ TMLS* LanguageTextAt(int32_t i) { return static_cast<TMLS*>(LanguageTexts.Get(i)
 
 void LoadLanguages(const std::string& dir) {
   DebuggerLine("Loading languagedatabases...");
-  // The languages loaded, by the key their name entries are kept under, with their files.
+  // The languages loaded, by the key their name entries are kept under, with their file names.
   std::vector<std::pair<std::string, std::string>> keys;
   for (const std::string& file : LanguageFiles(dir)) {
     if (Languages.Count >= kMaxLanguages) {
@@ -262,7 +262,7 @@ void LoadLanguages(const std::string& dir) {
     const std::string key = LanguageNameKey(*name);
     const auto taken = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
     if (taken != keys.end()) {
-      SYS_Warning("language: its name is that of " + taken->second + " as a document keeps it (its first " +
+      SYS_Warning("language: its name is taken by " + taken->second + " (its first " +
                   std::to_string(decltype(TLanguageName::Language)::capacity()) +
                   " characters in Windows-1252), left out: " + path);
       continue;
@@ -277,7 +277,7 @@ void LoadLanguages(const std::string& dir) {
       SYS_Warning("language: cannot be read, left out: " + path);
       continue;
     }
-    keys.emplace_back(key, path);
+    keys.emplace_back(key, file);
     auto* lang = new TLanguage();
     lang->Name = *name;
     lang->Index = static_cast<uint16_t>(Languages.Count + 1);
