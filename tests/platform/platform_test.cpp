@@ -638,15 +638,6 @@ TEST(SaveFileReplacing, KeepsALinkAndThePermissionBits) {
   }
 }
 
-// What a file is on the disk: its inode, its time of change, its permission bits and its bytes.
-std::string FileState(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return "missing";
-  return std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-         std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_mode) + " " +
-         testing_support::ReadFileBytes(path);
-}
-
 // A file the process may not write by its permission bits, or any file of a folder it may not write,
 // is neither replaced by a save nor opened to be emptied or added to: the save says the file (or
 // the folder) is read-only, and the file keeps its inode, its time and its bytes, with nothing new
@@ -684,7 +675,7 @@ TEST(SaveFileReplacing, RefusesAFileOrAFolderTheProcessMayNotWrite) {
   const std::vector<std::string> entries = testing_support::FolderEntries(root), inside = testing_support::FolderEntries(shut);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string before = FileState(c.path);
+    const std::string before = testing_support::FileState(c.path);
     const std::string bytes = "new bytes";
     platform::SaveFailure failure;
     EXPECT_FALSE(platform::SaveFileReplacing(c.path, {{bytes.data(), bytes.size()}}, &failure));
@@ -700,7 +691,7 @@ TEST(SaveFileReplacing, RefusesAFileOrAFolderTheProcessMayNotWrite) {
         EXPECT_EQ(errno, EACCES);
       }
     }
-    EXPECT_EQ(FileState(c.path), before);
+    EXPECT_EQ(testing_support::FileState(c.path), before);
     EXPECT_EQ(testing_support::FolderEntries(root), entries);
     EXPECT_EQ(testing_support::FolderEntries(shut), inside);
   }
@@ -739,7 +730,7 @@ TEST(SaveFileReplacing, AsRootAnotherUsersFileIsJudgedByTheOthersBitsAndStaysHis
     testing_support::WriteFileBytes(path, "his");
     ASSERT_EQ(chown(path.c_str(), kOther, kOtherGroup), 0);
     fs::permissions(path, c.mode);
-    const std::string before = FileState(path);
+    const std::string before = testing_support::FileState(path);
     const std::string bytes = "root's";
     platform::SaveFailure failure;
     EXPECT_EQ(platform::SaveFileReplacing(path, {{bytes.data(), bytes.size()}}, &failure), c.saved);
@@ -752,7 +743,7 @@ TEST(SaveFileReplacing, AsRootAnotherUsersFileIsJudgedByTheOthersBitsAndStaysHis
       EXPECT_EQ(testing_support::ReadFileBytes(path), "root's");
     } else {
       EXPECT_EQ(failure.Step, platform::SaveStep::ReadOnly);
-      EXPECT_EQ(FileState(path), before);
+      EXPECT_EQ(testing_support::FileState(path), before);
     }
     EXPECT_EQ(testing_support::FolderEntries(root), std::vector<std::string>{"his.bif"});
     fs::remove(path);
