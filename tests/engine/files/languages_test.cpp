@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,6 +166,22 @@ TEST_F(LanguageFiles, WithoutTheToolOnlyThePlaceholderAndTheFileRemain) {
   CaptureMissingTexts = true;
   EXPECT_EQ(Translate("nope"), "!NOPE!");
   EXPECT_EQ(ReadFileBytes(root_ + "debugl.txt"), "NOPE\r\n");
+}
+
+// A missing-key file the author made read-only keeps its bytes, and the debugger is told why the
+// key is not there. Run as root too.
+TEST_F(LanguageFiles, AReadOnlyMissingKeyFileKeepsItsBytesWithAWarning) {
+  WriteFileBytes(root_ + "UI/English.lgd", "A\r\na\r\n@@\r\n");
+  LoadLanguages(root_ + "UI\\");
+  WriteFileBytes(root_ + "debugl.txt", "OLD\r\n");
+  ASSERT_EQ(chmod((root_ + "debugl.txt").c_str(), 0444), 0);
+  const std::string before = testing_support::FileState(root_ + "debugl.txt");
+  CaptureMissingTexts = true;
+  testing_support::CaptureDebugger();
+  EXPECT_EQ(Translate("nope"), "!NOPE!");
+  EXPECT_EQ(testing_support::Warnings(),
+            std::vector<std::string>{platform::IoErrorText(EACCES, "debugl.txt") + ": the missing key is not written"});
+  EXPECT_EQ(testing_support::FileState(root_ + "debugl.txt"), before);
 }
 
 TEST_F(LanguageFiles, AtMostTwentyFilesAreLoaded) {
