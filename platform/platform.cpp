@@ -425,6 +425,31 @@ ReadProbe ProbeForReading(const std::string& path) {
 
 namespace {
 
+// Whether the process may write the file or folder at `path` (`st` its stat, after its links) by
+// its permission bits. A process without privileges gets the system's own answer (which knows
+// access lists and read-only mounts too). The system lets root write anything; root is answered
+// as the system answers a user without privileges: by the write bit of the class that applies,
+// the owner's when the process's user owns it, else the group's when one of its groups does, else
+// the others'. So a file its owner made read-only (chmod a-w) stays so whoever runs the program,
+// as on the system the programs were made for, where a write to a read-only file fails; and root
+// takes over no other user's file that user keeps to himself.
+bool MayWrite(const std::string& path, const struct stat& st) {
+  const uid_t user = ::geteuid();
+  if (user != 0) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+    // Anything but a refusal (the name gone meanwhile) is left to the write that follows.
+    return errno != EACCES && errno != EPERM && errno != EROFS;
+  }
+  if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0;
+  bool inGroup = st.st_gid == ::getegid();
+  if (const int count = ::getgroups(0, nullptr); !inGroup && count > 0) {
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    groups.resize(static_cast<size_t>(std::max(::getgroups(count, groups.data()), 0)));
+    inGroup = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+  }
+  return (st.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0;
+}
+
 // Opens the path with `flags` only when it names a regular file, or, with O_CREAT, where nothing
 // is. The name's kind is asked before the open: an open runs the driver of a device a document's
 // name links to, and fails on a socket with an error that says nothing of the kind (ENXIO). stat
@@ -437,6 +462,10 @@ int OpenRegular(const std::string& path, int flags, bool empty) {
   if (stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
       errno = 0;
+      return -1;
+    }
+    if ((flags & O_ACCMODE) != O_RDONLY && !MayWrite(path, st)) {
+      errno = EACCES;
       return -1;
     }
   } else if ((flags & O_CREAT) == 0) {
@@ -897,21 +926,36 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   if (const int err = FileBehindLinks(path, file)) return Failed(failure, SaveStep::Create, err, path);
   // A folder, a device, a pipe or a socket under the name (or behind its links) is no document:
   // the rename would put the new file in the node's place, wherever the links lead.
-  if (struct stat there {}; ::stat(file.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+  struct stat old {};
+  const bool there = ::stat(file.c_str(), &old) == 0;
+  if (there && !S_ISREG(old.st_mode)) {
     if (failure) *failure = SaveFailure{SaveStep::NotRegular, 0, path};
     return false;
   }
+  // The rename needs only the folder's permission: a file the process may not write would be
+  // replaced all the same, and a write to a read-only file fails on the system the programs were
+  // made for. It is refused before anything is written or removed, and stays as it was.
+  if (there && !MayWrite(file, old)) return Failed(failure, SaveStep::ReadOnly, EACCES, path);
   std::string folder, name;  // the folder with its '/'
   SplitPath(file, folder, name);
   if (folder.back() != '/') folder += '/';
+  // A folder the process may not write takes no new file; said of the folder, not of a temporary
+  // file the author never named. Root, whom the system lets write anywhere, is answered the same.
+  if (struct stat dir {}; ::stat(folder.c_str(), &dir) == 0 && !MayWrite(folder, dir))
+    return Failed(failure, SaveStep::ReadOnlyFolder, EACCES, folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder);
   const std::string prefix = TempPrefix(folder, name);
   RemoveLeftTemporaries(folder, prefix);
   std::string temp;
   const int fd = CreateTemp(folder, prefix, temp);
   if (fd < 0) return Failed(failure, SaveStep::Create, errno, temp);
-  // The new file keeps the permission bits of the one it replaces.
-  struct stat old {};
-  if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  // The new file keeps the permission bits of the one it replaces, and its owner and group where
+  // the process may give them: root saving another user's file would otherwise leave it root's.
+  // A process without privileges may give its own file only a group of its own; where it may not,
+  // the new file stays as it was made. (The owner first: a change of owner clears the set-id bits.)
+  if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
+  }
   bool ok = true;
   for (const SaveBlock& b : blocks) {
     if (b.Size > 0 && !WriteAll(fd, b.Data, b.Size)) {
@@ -946,8 +990,19 @@ std::string IoErrorText(int err, const std::string& what) {
   return what.empty() ? text : text + ": " + what;
 }
 
+std::string ReadOnlyFileText(const std::string& path) { return path + " is read-only"; }
+
 std::string SaveFailureWhy(const SaveFailure& failure) {
-  return failure.Step == SaveStep::NotRegular ? NotRegularFileText(failure.Path) : IoErrorText(failure.Errno);
+  switch (failure.Step) {
+    case SaveStep::NotRegular:
+      return NotRegularFileText(failure.Path);
+    case SaveStep::ReadOnly:
+      return ReadOnlyFileText(failure.Path);
+    case SaveStep::ReadOnlyFolder:
+      return "the folder " + failure.Path + " is read-only";
+    default:
+      return IoErrorText(failure.Errno);
+  }
 }
 
 std::string SaveFailedText(const std::string& why, const std::string& path) {

@@ -165,8 +165,10 @@ enum class WriteMode { Truncate, Append, New };
 // Opens a file for writing as fopen(path, "wb") or "ab" does, but only a regular file, or a new
 // one where nothing is: the open of a named pipe waits for a reader that may never come, and a
 // device or a socket is no file to keep. Anything else (a folder, a pipe, a device, a socket, a
-// link to one) is refused at once, by its kind, without being opened. -1 on failure, with errno
-// the system's error, or 0 when the path names something other than a regular file.
+// link to one) is refused at once, by its kind, without being opened. A file there that the
+// process may not write by its permission bits is refused (EACCES) as the system refuses it, also
+// when the process runs as root. -1 on failure, with errno the system's error, or 0 when the path
+// names something other than a regular file.
 int OpenRegularFdForWriting(const std::string& path, WriteMode mode);
 // The same open as a stream (binary).
 std::FILE* OpenRegularForWriting(const std::string& path, WriteMode mode);
@@ -223,11 +225,16 @@ std::string CurrentDir();
 // A target that is a symbolic link keeps it: the file the link names is replaced. The new file
 // keeps the permission bits of the one it replaces. A hard link of the old file keeps the old bytes.
 // A target that is there, after its links, as anything but a regular file (a folder, a device, a
-// pipe, a socket) is refused before anything is written, and stays as it is.
+// pipe, a socket) is refused before anything is written, and stays as it is. So is a file the
+// process may not write by its permission bits, and any save into a folder it may not write by
+// them, also when the process runs as root: the rename needs only the folder's permission, and
+// would replace a file its owner protected. A file replaced keeps its owner and group where the
+// process may give them (as root).
 constexpr const char* kSaveTempSuffix = ".tmp";
-enum class SaveStep { None, NotRegular, Create, Write, Replace };
+enum class SaveStep { None, NotRegular, Create, Write, Replace, ReadOnly, ReadOnlyFolder };
 struct SaveFailure {
-  // What failed: the target is no regular file (Errno 0), or making the temporary file, writing
+  // What failed: the target is no regular file (Errno 0), the target is read-only or its folder is
+  // (Errno EACCES, Path the file as given or the folder), or making the temporary file, writing
   // it, or replacing the target.
   SaveStep Step = SaveStep::None;
   int Errno = 0;                   // the operating system's error number
@@ -242,8 +249,11 @@ struct SaveBlock {
 // a failure of the folder's flush after the rename, where the new file stands but may not have
 // reached the disk), no temporary file is left and *failure says what failed.
 bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock> blocks, SaveFailure* failure = nullptr);
+// What the programs say of a file the process may not write: "<path> is read-only".
+std::string ReadOnlyFileText(const std::string& path);
 // Why a save failed, in the programs' words: NotRegularFileText of the path for a target that is no
-// regular file, else IoErrorText of the error.
+// regular file, ReadOnlyFileText for a read-only one, "the folder <folder> is read-only" for a
+// folder the process may not write, else IoErrorText of the error.
 std::string SaveFailureWhy(const SaveFailure& failure);
 // What the programs say of a save that failed for `why`: "Saving failed: " + why + ". The file " +
 // path + " was left as it was."

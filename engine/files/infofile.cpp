@@ -130,7 +130,9 @@ bool WriteInfoFile(const TInfoFileFormat& f, const std::string& path, const Shor
   const std::string why = std::string(" (") + std::strerror(failure.Errno) + ")";
   switch (failure.Step) {
     case platform::SaveStep::NotRegular:
-      SetError(error, platform::NotRegularFileText(failure.Path));
+    case platform::SaveStep::ReadOnly:
+    case platform::SaveStep::ReadOnlyFolder:
+      SetError(error, platform::SaveFailureWhy(failure));
       break;
     case platform::SaveStep::Create:
       SetError(error, "Cannot create the " + Noun(f) + " file " + failure.Path + why);

@@ -184,7 +184,8 @@ bool UnpackInfoRecord(const TInfoFileFormat& f, const uint8_t* stream, size_t si
 // Writes the 41 bytes of `head`, then `stream`, into a temporary file beside the target (its name
 // ends in kInfoTempSuffix), which is flushed to the disk and then replaces the target (platform::
 // SaveFileReplacing); when anything fails the temporary file is removed and the target stays as it
-// was. Temporary files an earlier, killed save left behind are removed.
+// was. Temporary files an earlier, killed save left behind are removed. A target that is no regular
+// file, is read-only or lies in a read-only folder is refused in platform::SaveFailureWhy's words.
 bool WriteInfoFile(const TInfoFileFormat& f, const std::string& path, const ShortString<40>& head,
                    const std::vector<uint8_t>& stream, std::string* error = nullptr);
 // Reads a file into RecordSize bytes at `record` (and its head into *head when given), leniently:

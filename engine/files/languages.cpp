@@ -17,6 +17,7 @@
 #include "engine/base/diagnostics.h"
 #include "engine/base/text.h"
 #include "engine/base/worldstate.h"
+#include "engine/files/infofile.h"
 #include "platform/platform.h"
 
 TList Languages;
@@ -240,6 +241,8 @@ TMLS* LanguageTextAt(int32_t i) { return static_cast<TMLS*>(LanguageTexts.Get(i)
 
 void LoadLanguages(const std::string& dir) {
   DebuggerLine("Loading languagedatabases...");
+  // The languages loaded, by the key their name entries are kept under, with their file names.
+  std::vector<std::pair<std::string, std::string>> keys;
   for (const std::string& file : LanguageFiles(dir)) {
     if (Languages.Count >= kMaxLanguages) {
       SYS_Warning("language: too many language files, left out: " + file);
@@ -249,6 +252,19 @@ void LoadLanguages(const std::string& dir) {
     const std::optional<std::string> name = LanguageNameOfFile(file);
     if (!name) {
       SYS_Warning("language: its name holds a letter that Windows-1252 lacks, left out: " + path);
+      continue;
+    }
+    // A document keeps a language's name entry under the first characters of its name, as the
+    // code page spells it: two files whose names agree there ("Fran\xC3\xA7ais.lgd" and
+    // "Fran\xE7ais.lgd", or two long names alike at the start) would be two items of the language
+    // list writing one entry, a name typed for one replacing the other's. The first in the
+    // listing's order keeps the key; a later one is left out, as an unspellable name is.
+    const std::string key = LanguageNameKey(*name);
+    const auto taken = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
+    if (taken != keys.end()) {
+      SYS_Warning("language: its name is taken by " + taken->second + " (its first " +
+                  std::to_string(decltype(TLanguageName::Language)::capacity()) +
+                  " characters in Windows-1252), left out: " + path);
       continue;
     }
     DebuggerLine("Loading language " + path + "...");
@@ -261,6 +277,7 @@ void LoadLanguages(const std::string& dir) {
       SYS_Warning("language: cannot be read, left out: " + path);
       continue;
     }
+    keys.emplace_back(key, file);
     auto* lang = new TLanguage();
     lang->Name = *name;
     lang->Index = static_cast<uint16_t>(Languages.Count + 1);
@@ -370,8 +387,10 @@ void Translate(const std::string& key, std::string& text) {
     std::fprintf(f, "%s\r\n", k.c_str());
     std::fclose(f);
     platform::NoteFileWritten(kMissingKeyFile);
-  } else if (errno == 0) {
-    SYS_Warning(platform::NotRegularFileText(kMissingKeyFile) + ": the missing key is not written");
+  } else {
+    // Something other than a regular file, or a file the author made read-only: it keeps its
+    // bytes, and the debugger is told why the key is not there.
+    SYS_Warning(platform::OpenFailedText(errno, kMissingKeyFile) + ": the missing key is not written");
   }
   RunTranslationTool(true);
   SetMissingText(k, text, CurrentLanguage ? CurrentLanguage->Name : std::string());

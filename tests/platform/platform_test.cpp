@@ -602,7 +602,7 @@ TEST(SaveFileReplacing, KeepsALinkAndThePermissionBits) {
   };
   const Case cases[] = {
       {"a plain file", root + "plain.bif", root + "plain.bif", {}, true, rw},
-      {"a read-only file", root + "ro.bif", root + "ro.bif", {}, true, fs::perms::owner_read | fs::perms::group_read},
+      {"a file others may write", root + "others.bif", root + "others.bif", {}, true, rw | fs::perms::others_write},
       {"a new file", root + "fresh.bif", root + "fresh.bif", {}, false, usual},
       {"a link beside the file", root + "link.bif", root + "real/a.bif", {root + "link.bif", "real/a.bif"}, true, rw},
       {"a link by its full path", root + "full.bif", root + "real/b.bif", {root + "full.bif", root + "real/b.bif"}, true,
@@ -635,6 +635,118 @@ TEST(SaveFileReplacing, KeepsALinkAndThePermissionBits) {
     }
     EXPECT_EQ(fs::symlink_status(c.file).permissions(), c.mode);
     EXPECT_EQ(testing_support::FolderEntries(folder), after);
+  }
+}
+
+// A file the process may not write by its permission bits, or any file of a folder it may not write,
+// is neither replaced by a save nor opened to be emptied or added to: the save says the file (or
+// the folder) is read-only, and the file keeps its inode, its time and its bytes, with nothing new
+// beside it. The bits of the class that applies count, the owner's for one's own file, whoever
+// runs the tests: run as root (whom the system lets write anything) too.
+TEST(SaveFileReplacing, RefusesAFileOrAFolderTheProcessMayNotWrite) {
+  namespace fs = std::filesystem;
+  const std::string root = testing_support::MakeTempFolder("readonly");
+  fs::create_directories(root + "shut");
+  testing_support::WriteFileBytes(root + "ro.bif", "old");
+  fs::permissions(root + "ro.bif", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Writable by the group and the others, but not by its owner, who is the process.
+  testing_support::WriteFileBytes(root + "notmine.bif", "old");
+  fs::permissions(root + "notmine.bif", fs::perms::owner_read | fs::perms::group_write | fs::perms::others_write);
+  fs::create_symlink("ro.bif", root + "link.bif");
+  testing_support::WriteFileBytes(root + "shut/open.bif", "old");
+  fs::permissions(root + "shut", fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string shut = root + "shut";
+  struct Case {
+    const char* what;
+    std::string path;
+    platform::SaveStep step;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a read-only file", root + "ro.bif", platform::SaveStep::ReadOnly, root + "ro.bif is read-only"},
+      {"a file its owner may not write", root + "notmine.bif", platform::SaveStep::ReadOnly,
+       root + "notmine.bif is read-only"},
+      {"a link to a read-only file", root + "link.bif", platform::SaveStep::ReadOnly, root + "link.bif is read-only"},
+      {"a file in a read-only folder", shut + "/open.bif", platform::SaveStep::ReadOnlyFolder,
+       "the folder " + shut + " is read-only"},
+      {"a new file in a read-only folder", shut + "/new.bif", platform::SaveStep::ReadOnlyFolder,
+       "the folder " + shut + " is read-only"},
+  };
+  const std::vector<std::string> entries = testing_support::FolderEntries(root), inside = testing_support::FolderEntries(shut);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = testing_support::FileState(c.path);
+    const std::string bytes = "new bytes";
+    platform::SaveFailure failure;
+    EXPECT_FALSE(platform::SaveFileReplacing(c.path, {{bytes.data(), bytes.size()}}, &failure));
+    EXPECT_EQ(failure.Step, c.step);
+    EXPECT_EQ(failure.Errno, EACCES);
+    EXPECT_EQ(platform::SaveFailureWhy(failure), c.why);
+    EXPECT_EQ(platform::SaveFailedText(platform::SaveFailureWhy(failure), c.path),
+              "Saving failed: " + c.why + ". The file " + c.path + " was left as it was.");
+    if (c.step == platform::SaveStep::ReadOnly) {
+      for (const platform::WriteMode mode : {platform::WriteMode::Truncate, platform::WriteMode::Append}) {
+        errno = 0;
+        EXPECT_EQ(platform::OpenRegularFdForWriting(c.path, mode), -1);
+        EXPECT_EQ(errno, EACCES);
+      }
+    }
+    EXPECT_EQ(testing_support::FileState(c.path), before);
+    EXPECT_EQ(testing_support::FolderEntries(root), entries);
+    EXPECT_EQ(testing_support::FolderEntries(shut), inside);
+  }
+  EXPECT_TRUE(fs::is_symlink(root + "link.bif"));
+  // A file writable by its owner in a folder its owner may write is saved, also when others may
+  // not write either.
+  fs::permissions(shut, fs::perms::owner_all);
+  const std::string bytes = "new bytes";
+  EXPECT_TRUE(platform::SaveFileReplacing(shut + "/open.bif", {{bytes.data(), bytes.size()}}));
+  EXPECT_EQ(testing_support::ReadFileBytes(shut + "/open.bif"), "new bytes");
+}
+
+// Run as root, another user's file is judged by the others' bits: one its owner keeps to himself is
+// read-only, and one that all may write is replaced by a file that keeps its owner and group.
+TEST(SaveFileReplacing, AsRootAnotherUsersFileIsJudgedByTheOthersBitsAndStaysHis) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of another user are made only as root";
+  namespace fs = std::filesystem;
+  const std::string root = testing_support::MakeTempFolder("owner");
+  constexpr uid_t kOther = 4242;
+  constexpr gid_t kOtherGroup = 4343;
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"kept to its owner", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read, false},
+      {"writable by the group only", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write, false},
+      {"writable by all", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write |
+                              fs::perms::others_read | fs::perms::others_write, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = root + "his.bif";
+    testing_support::WriteFileBytes(path, "his");
+    ASSERT_EQ(chown(path.c_str(), kOther, kOtherGroup), 0);
+    fs::permissions(path, c.mode);
+    const std::string before = testing_support::FileState(path);
+    const std::string bytes = "root's";
+    platform::SaveFailure failure;
+    EXPECT_EQ(platform::SaveFileReplacing(path, {{bytes.data(), bytes.size()}}, &failure), c.saved);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_gid, kOtherGroup);
+    EXPECT_EQ(fs::status(path).permissions(), c.mode);
+    if (c.saved) {
+      EXPECT_EQ(testing_support::ReadFileBytes(path), "root's");
+    } else {
+      EXPECT_EQ(failure.Step, platform::SaveStep::ReadOnly);
+      EXPECT_EQ(testing_support::FileState(path), before);
+    }
+    EXPECT_EQ(testing_support::FolderEntries(root), std::vector<std::string>{"his.bif"});
+    fs::remove(path);
   }
 }
 

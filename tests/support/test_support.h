@@ -40,6 +40,9 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string LfOnly(const std::string& text);
 // The number of open file descriptors of the process.
 size_t OpenFileCount();
+// What a file is on the disk: its inode, the time of its last change, its permission bits and its
+// bytes ("missing" when there is none). Equal before and after for a file nothing was done to.
+std::string FileState(const std::string& path);
 // The names of a folder's entries (hidden ones too), sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);
 // A save of `size` bytes to `path` (platform::SaveFileReplacing) in a child process that the system

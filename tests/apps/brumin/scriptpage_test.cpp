@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -219,6 +220,29 @@ TEST_F(BruminScript, SaveCompilesTheTemplateAndAFailedCompileWritesNothing) {
     EXPECT_FALSE(f.ScriptSaved);
     EXPECT_TRUE(f.CodeStream.empty());  // the preview's script stops
     EXPECT_EQ(FileBytes(appcommon::kScriptListingFile), listing);
+  });
+}
+
+// A listing the author made read-only keeps its bytes: "Compile" compiles and says, as a warning,
+// why the listing was not written. Run as root too.
+TEST_F(BruminScript, CompileLeavesAReadOnlyListingAsItIsWithAWarning) {
+  RunForm([](brumin::MainForm& f) {
+    const std::string listing = platform::CurrentDir() + "/" + appcommon::kScriptListingFile;
+    testing_support::WriteFileBytes(listing, "the author's listing");
+    std::filesystem::permissions(listing, std::filesystem::perms::owner_read);
+    const std::string before = testing_support::FileState(listing);
+    Find<QPlainTextEdit>(f, "srcmemo")->setPlainText("definevar frame;\nBegin\nEnd;");
+    f.CodeStream.clear();
+    testing_support::CaptureDebugger();
+    f.CompileB->click();
+    EXPECT_EQ(testing_support::Warnings(),
+              std::vector<std::string>{"Cannot write DEBUGSCRIPTING.TXT: " +
+                                       platform::IoErrorText(EACCES, appcommon::kScriptListingFile)});
+    platform::SetDebuggerSink(nullptr);
+    EXPECT_FALSE(ScriptErrorFlag);
+    EXPECT_FALSE(f.CodeStream.empty());
+    EXPECT_EQ(testing_support::FileState(listing), before);
+    std::filesystem::permissions(listing, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   });
 }
 

@@ -216,6 +216,39 @@ TEST_F(VadrelForm, NamesFollowTheSelectedLanguage) {
   });
 }
 
+// Language files whose names come to one name entry (alike in their first 40 characters, or one
+// name in UTF-8 and in Windows-1252 bytes) give the list one item: each item the author picks
+// keeps the name typed for it, and no name replaces another's.
+TEST_F(VadrelForm, TheLanguageListHoldsOneItemForEachNameEntry) {
+  const std::string m40(40, 'M');
+  for (const std::string& name : {m40 + "1", m40 + "2", std::string("Fran\xC3\xA7" "ais"), std::string("Fran\xE7" "ais")})
+    WriteFileBytes(base_ + "ui/" + name + ".lgd", "HELLO\r\n" + name + "\r\n@@\r\n^^\r\n");
+  RunForm([&](MainForm& f) {
+    const QStringList languages = {"Deutsch", "English", QString::fromUtf8("Fran\xC3\xA7" "ais"),
+                                   QString::fromStdString(m40 + "1")};
+    QStringList items;
+    for (int i = 0; i < f.CB_Language->count(); ++i) items << f.CB_Language->itemText(i);
+    ASSERT_EQ(items, languages);
+    f.LanguageNames = {};
+    for (const QString& language : languages) {
+      editor_test::PickWithTheMouse(f.CB_Language, language);
+      QTest::keyClicks(f.E_Vehiclename, ("Bus " + language.left(4)).toUtf8().constData());
+    }
+    for (const QString& language : languages) {
+      editor_test::PickWithTheMouse(f.CB_Language, language);
+      EXPECT_EQ(f.E_Vehiclename->text(), "Bus " + language.left(4));
+    }
+    for (int i = 0; i < 4; ++i) {
+      const auto entry = f.LanguageNames[static_cast<size_t>(i)];
+      EXPECT_EQ(entry.Language.str(), platform::ToWinText(languages[i]).substr(0, 40));
+      EXPECT_EQ(entry.Name.str(), platform::ToWinText("Bus " + languages[i].left(4)));
+    }
+  });
+  const std::string log = DebugLog();
+  for (const std::string later : {m40 + "2.lgd", std::string("Fran\xE7" "ais.lgd")})
+    EXPECT_NE(log.find(", left out: " + base_.substr(0, base_.size() - 1) + "\\ui\\" + later), std::string::npos) << log;
+}
+
 // A key that changes no text stores the name too, under the selected language.
 TEST_F(VadrelForm, EveryKeyInTheNameEditStoresTheNameWithTheSelectedLanguage) {
   RunForm([&](MainForm& f) {

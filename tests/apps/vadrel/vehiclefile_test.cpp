@@ -1751,6 +1751,75 @@ TEST_F(VehicleNames, SavesThatWriteNothingSaySoAndKeepTheCaptionAndTheTarget) {
   });
 }
 
+// Every save that replaces a file, onto a read-only one or into a read-only folder: refused with a
+// box that names the file (or the folder) as read-only, the file as it was (inode, time, bytes),
+// nothing new in the folder, and the work still in the window, unsaved. Run as root too, as the CI
+// runs: the permission bits count, not what root may do.
+TEST_F(VehicleNames, SavesOntoAReadOnlyFileOrIntoAReadOnlyFolderWriteNothingAndKeepTheWork) {
+  namespace fs = std::filesystem;
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  const std::string vif = work_ + "samplebus.vif", mas = work_ + "samplebus.mas";
+  for (const std::string& p : {vif, mas})
+    fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string work = work_.substr(0, work_.size() - 1);
+  const auto refused = [](const std::string& why, const std::string& path) {
+    return "Saving failed: " + why + ". The file " + path + " was left as it was.";
+  };
+  const std::vector<std::string> typed = {"definevar frame;", "begin", "end;"};
+  using Boxed = std::vector<std::pair<std::string, std::string>>;
+  RunForm([&](MainForm& f) {
+    f.CB_Filenames->setCurrentIndex(f.CB_Filenames->findText("Sample bus (samplebus.vif)"));
+    QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);  // "Save file" writes the file loaded from the list
+    ASSERT_EQ(f.SaveFileName, vif);
+    const QString caption = f.windowTitle();
+    f.E_Price->setText("4711");
+    f.SetScriptLines(typed);
+    const auto click = [](QPushButton* button) { return [button] { QTest::mouseClick(button, Qt::LeftButton); }; };
+    struct Route {
+      const char* what;
+      std::vector<std::string> answers;  // the dialogs' answers, in turn
+      std::function<void()> save;
+      bool scriptSaved;  // the script needs no save before the document
+      bool folderShut;   // the work folder is read-only
+      std::string box;
+    };
+    const Route routes[] = {
+        {"Save file", {}, click(f.Bn_Save), true, false, refused(vif + " is read-only", vif)},
+        {"Save file as", {vif}, click(f.Bn_SaveAs), true, false, refused(vif + " is read-only", vif)},
+        {"the script page's Save", {mas}, click(f.Bn_SaveScript), false, false, refused(mas + " is read-only", mas)},
+        {"Save file as, the compiled script saved first", {work_ + "new.vif", mas}, click(f.Bn_SaveAs), false, false,
+         refused(mas + " is read-only", mas) + "\nThe script and the vehicle were not saved."},
+        {"Save file as into a read-only folder", {work_ + "new.vif"}, click(f.Bn_SaveAs), true, true,
+         refused("the folder " + work + " is read-only", work_ + "new.vif")},
+        {"the script page's Save into a read-only folder", {work_ + "new.mas"}, click(f.Bn_SaveScript), false, true,
+         refused("the folder " + work + " is read-only", work_ + "new.mas")},
+    };
+    for (const Route& r : routes) {
+      SCOPED_TRACE(r.what);
+      f.ScriptSaved = r.scriptSaved;
+      std::vector<std::string> before;
+      for (const std::string& p : {vif, mas}) before.push_back(testing_support::FileState(p));
+      const std::vector<std::string> entries = testing_support::FolderEntries(work_);
+      if (r.folderShut) fs::permissions(work_, fs::perms::owner_read | fs::perms::owner_exec);
+      answers_.clear();
+      for (const std::string& a : r.answers) answers_.push_back(QString::fromStdString(a));
+      r.save();
+      fs::permissions(work_, fs::perms::owner_all);
+      EXPECT_EQ(Boxes(), (Boxed{{"Vadrel", r.box}}));
+      Boxes().clear();
+      EXPECT_EQ(testing_support::FileState(vif), before[0]);
+      EXPECT_EQ(testing_support::FileState(mas), before[1]);
+      EXPECT_EQ(testing_support::FolderEntries(work_), entries);
+      EXPECT_EQ(f.windowTitle(), caption);
+      EXPECT_EQ(f.SaveFileName, vif);
+      EXPECT_EQ(f.E_Price->text(), "4711");
+      EXPECT_EQ(f.ScriptSaved, r.scriptSaved);
+      EXPECT_EQ(f.ScriptLines(), typed);
+    }
+  });
+}
+
 // "Save file as", "Save file" and the script page's "Save" onto a name that is, or links to, a pipe,
 // a socket, a folder or a device, in the work folder or outside it: refused with a box naming the
 // file, nothing written, the node as it was, and the work still unsaved in the window. A vehicle

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -167,6 +168,22 @@ TEST_F(LanguageFiles, WithoutTheToolOnlyThePlaceholderAndTheFileRemain) {
   EXPECT_EQ(ReadFileBytes(root_ + "debugl.txt"), "NOPE\r\n");
 }
 
+// A missing-key file the author made read-only keeps its bytes, and the debugger is told why the
+// key is not there. Run as root too.
+TEST_F(LanguageFiles, AReadOnlyMissingKeyFileKeepsItsBytesWithAWarning) {
+  WriteFileBytes(root_ + "UI/English.lgd", "A\r\na\r\n@@\r\n");
+  LoadLanguages(root_ + "UI\\");
+  WriteFileBytes(root_ + "debugl.txt", "OLD\r\n");
+  ASSERT_EQ(chmod((root_ + "debugl.txt").c_str(), 0444), 0);
+  const std::string before = testing_support::FileState(root_ + "debugl.txt");
+  CaptureMissingTexts = true;
+  testing_support::CaptureDebugger();
+  EXPECT_EQ(Translate("nope"), "!NOPE!");
+  EXPECT_EQ(testing_support::Warnings(),
+            std::vector<std::string>{platform::IoErrorText(EACCES, "debugl.txt") + ": the missing key is not written"});
+  EXPECT_EQ(testing_support::FileState(root_ + "debugl.txt"), before);
+}
+
 TEST_F(LanguageFiles, AtMostTwentyFilesAreLoaded) {
   for (int i = 0; i < 21; ++i) {
     char name[16];
@@ -196,6 +213,39 @@ TEST_F(LanguageFiles, AFileThatCannotBeReadIsLeftOutWithAWarning) {
   EXPECT_EQ(testing_support::Warnings(),
             (std::vector<std::string>{"language: cannot be read, left out: " + root_ + "UI\\Broken.lgd",
                                       "language: cannot be read, left out: " + root_ + "UI\\Loop.lgd"}));
+}
+
+// A document keeps a language's name under the first 40 characters of the language's name, as
+// Windows-1252 spells it. Files whose names come to one key (alike in the first 40 characters, or
+// one name in UTF-8 and in Windows-1252 bytes) would be two languages writing one name entry: the
+// first in the listing's order loads, each later one is left out with a warning that names both
+// files, and takes no language's place and brings no text.
+TEST_F(LanguageFiles, ALanguageWhoseNameKeyIsTakenIsLeftOutWithAWarning) {
+  const std::string m40(40, 'M'), n40(40, 'N');
+  const std::string files[] = {"English", m40 + "1", m40 + "2", n40, n40 + "x", "Fran\xC3\xA7" "ais", "Fran\xE7" "ais"};
+  for (const std::string& name : files)
+    WriteFileBytes(root_ + "UI/" + name + ".lgd", "HELLO\r\n" + name + "\r\n@@\r\nONLY " + name + "\r\nx\r\n@@\r\n");
+  testing_support::CaptureDebugger();
+  LoadLanguages(root_ + "UI\\");
+  ASSERT_EQ(Languages.Count, 4);
+  const std::string kept[] = {"English", "Fran\xE7" "ais", m40 + "1", n40};
+  const std::string from[] = {"English", "Fran\xC3\xA7" "ais", m40 + "1", n40};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(LanguageAt(i)->Name, kept[i]);
+    EXPECT_EQ(LanguageAt(i)->Index, i + 1);
+    EXPECT_TRUE(SetLanguage(kept[i]));
+    EXPECT_EQ(Translate("HELLO"), from[i]);
+  }
+  for (const std::string& left : {"ONLY " + m40 + "2", "ONLY " + n40 + "x", std::string("ONLY Fran\xE7" "ais")})
+    EXPECT_EQ(Translate(left).front(), '!') << left;
+  const auto warning = [&](const std::string& first, const std::string& later) {
+    return "language: its name is taken by " + first + ".lgd (its first 40 characters in Windows-1252), left out: " +
+           root_ + "UI\\" + later + ".lgd";
+  };
+  EXPECT_EQ(testing_support::Warnings(), (std::vector<std::string>{warning("Fran\xC3\xA7" "ais", "Fran\xE7" "ais"),
+                                                                   warning(m40 + "1", m40 + "2"),
+                                                                   warning(n40, n40 + "x")}));
 }
 
 TEST_F(LanguageFiles, FatalCases) {
