@@ -427,27 +427,17 @@ namespace {
 
 // Whether the process may write the file or folder at `path` (`st` its stat, after its links) by
 // its permission bits. A process without privileges gets the system's own answer (which knows
-// access lists and read-only mounts too). The system lets root write anything; root is answered
-// as the system answers a user without privileges: by the write bit of the class that applies,
-// the owner's when the process's user owns it, else the group's when one of its groups does, else
-// the others'. So a file its owner made read-only (chmod a-w) stays so whoever runs the program,
-// as on the system the programs were made for, where a write to a read-only file fails; and root
-// takes over no other user's file that user keeps to himself.
+// access lists and read-only mounts too). The system lets root write anything; for root the
+// owner's write bit counts: a file or folder its owner made read-only (chmod u-w) stays so whoever
+// runs the program, as on the system the programs were made for, where a write to a read-only
+// file fails, also for an administrator.
 bool MayWrite(const std::string& path, const struct stat& st) {
-  const uid_t user = ::geteuid();
-  if (user != 0) {
+  if (::geteuid() != 0) {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
     // Anything but a refusal (the name gone meanwhile) is left to the write that follows.
     return errno != EACCES && errno != EPERM && errno != EROFS;
   }
-  if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0;
-  bool inGroup = st.st_gid == ::getegid();
-  if (const int count = ::getgroups(0, nullptr); !inGroup && count > 0) {
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    groups.resize(static_cast<size_t>(std::max(::getgroups(count, groups.data()), 0)));
-    inGroup = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
-  }
-  return (st.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0;
+  return (st.st_mode & S_IWUSR) != 0;
 }
 
 // Opens the path with `flags` only when it names a regular file, or, with O_CREAT, where nothing

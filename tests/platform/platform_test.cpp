@@ -706,7 +706,7 @@ TEST(SaveFileReplacing, RefusesAFileOrAFolderTheProcessMayNotWrite) {
 
 // Run as root, another user's file is judged by the others' bits: one its owner keeps to himself is
 // read-only, and one that all may write is replaced by a file that keeps its owner and group.
-TEST(SaveFileReplacing, AsRootAnotherUsersFileIsJudgedByTheOthersBitsAndStaysHis) {
+TEST(SaveFileReplacing, AsRootAnotherUsersFileIsWrittenUnlessItsOwnerProtectedItAndStaysHis) {
   if (geteuid() != 0) GTEST_SKIP() << "files of another user are made only as root";
   namespace fs = std::filesystem;
   const std::string root = testing_support::MakeTempFolder("owner");
@@ -718,11 +718,13 @@ TEST(SaveFileReplacing, AsRootAnotherUsersFileIsJudgedByTheOthersBitsAndStaysHis
     bool saved;
   };
   const Case cases[] = {
-      {"kept to its owner", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                fs::perms::others_read, false},
-      {"writable by the group only", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write, false},
+      {"writable by its owner alone", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read, true},
       {"writable by all", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write |
                               fs::perms::others_read | fs::perms::others_write, true},
+      {"read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+      {"protected by its owner, writable by the others", fs::perms::owner_read | fs::perms::group_write |
+                                                             fs::perms::others_write, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
