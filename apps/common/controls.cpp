@@ -76,8 +76,8 @@ class FieldValidator : public QValidator {
     return QString();
   }
   QLineEdit* edit_;
-  QString before_;        // the text before the change being judged
-  QSet<QString> held_;    // the texts the edit held since the program last set one
+  QString before_;      // the text before the change being judged
+  QSet<QString> held_;  // the texts the edit held since the program last set one
   mutable QString refusal_;
 };
 

@@ -50,10 +50,11 @@ void TFieldCheck::Text(const std::string& field, const QString& text, const QStr
       --left;
       continue;
     }
-    const std::string at = "cannot keep the character " + CodeOf(text[i]) + " (character " + std::to_string(i + 1) + "): ";
-    refuse(field, at + (fit == TCharFit::Control
-                            ? "a one-line field takes no line breaks, tabs or other control characters."
-                            : "the file keeps Windows-1252 characters only."));
+    const char* why = fit == TCharFit::Control
+                          ? "a one-line field takes no line breaks, tabs or other control characters."
+                          : "the file keeps Windows-1252 characters only.";
+    refuse(field,
+           "cannot keep the character " + CodeOf(text[i]) + " (character " + std::to_string(i + 1) + "): " + why);
     break;
   }
   if (length >= 0 && text.size() > length)

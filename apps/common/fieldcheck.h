@@ -1,9 +1,9 @@
 // The save's check of the controls against the document fields they fill. A text longer than its
-// field, a character that Windows-1252 lacks, a number outside its field's range (a float's too),
-// or a number field whose text is not wholly a number refuses the save, with a message that names
-// the field: written, the value would be cut, turned into '?', wrapped, saturated or taken from
-// the text's leading digits without a word, and the file would load back as another document than
-// the one shown.
+// field, a character that Windows-1252 lacks, a control character its loaded text did not hold, a
+// number outside its field's range (a float's too), or a number field whose text is not wholly a
+// number refuses the save, with a message that names the field: written, the value would be cut,
+// turned into '?', wrapped, saturated or taken from the text's leading digits without a word, and
+// the file would load back as another document than the one shown.
 #pragma once
 
 #include <QChar>

@@ -11,6 +11,13 @@
 
 namespace appcommon {
 
+namespace {
+
+// Where the name field keeps the names its load gave, one per entry.
+constexpr const char* kLoadedNames = "loadedNames";
+
+}  // namespace
+
 int32_t LanguageEntry(const TNameTable& names, const QComboBox* language) {
   return NameEntryIndex(names, ToWinText(language->currentText()), language->currentIndex());
 }
@@ -19,6 +26,7 @@ void StoreEditedName(TNameTable& names, QComboBox* language, const QLineEdit* na
   if (language->currentIndex() < 0 && language->count() > 0) language->setCurrentIndex(0);
   const int32_t i = LanguageEntry(names, language);
   if (!NameEntryExists(i)) return;  // no entry to store the name in
+  // Kept as '?', such a character could no longer be told from a typed '?' at the save.
   if (FirstNonWinChar(name->text()) >= 0) return;
   TLanguageName& entry = names[static_cast<size_t>(i)];
   entry.Name = ToWinText(name->text());
@@ -29,13 +37,6 @@ void ShowLanguageName(const TNameTable& names, const QComboBox* language, QLineE
   const int32_t i = LanguageEntry(names, language);
   name->setText(NameEntryExists(i) ? FromWinText(names[static_cast<size_t>(i)].Name.str()) : QString());
 }
-
-namespace {
-
-// Where the name field keeps the names its load gave, one per entry.
-constexpr const char* kLoadedNames = "loadedNames";
-
-}  // namespace
 
 void KeepLoadedNames(const TNameTable& loaded, QLineEdit* name) {
   QStringList names;
