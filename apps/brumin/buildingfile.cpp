@@ -54,7 +54,6 @@ uint8_t Flag(const QCheckBox* c) { return appcommon::ReadFlag(c); }
 // An item index as a byte field keeps its low byte: no selection (-1) gives 255.
 uint8_t ItemByte(const QComboBox* c) { return static_cast<uint8_t>(appcommon::ReadItem(c)); }
 
-void SetText(QLineEdit* e, const std::string& text) { e->setText(FromWinText(text)); }
 // One decimal, and more where one would not read back: one decimal alone would show 0.25 as "0.2",
 // which the next save stores, so a load and a save would change the building.
 void SetFloat(QLineEdit* e, float v) { appcommon::ShowFloat(e, v, FloatToStrExact(1, v)); }
@@ -78,22 +77,27 @@ void SetSpin(QSpinBox* s, int32_t v) { appcommon::ShowSpin(s, v); }
 void SetItem(QComboBox* c, int32_t index) { appcommon::ShowItem(c, index); }
 
 // Every typed text and number the record keeps, against its field (the spin boxes keep to their
-// ranges, the name to its field as it is typed). The mesh rows' files are not checked here.
+// ranges); every text field against the text its load put there, whatever way its text came in.
 bool FieldsFit(const MainForm& f) {
   appcommon::TFieldCheck check("building");
+  appcommon::CheckNames(check, f.NameTable, f.CB_Language, f.E_BuildingName);
   check.Word("Startyear", f.Startyear->currentText());
   check.Word("Endyear", f.Endyear->currentText());
-  check.Text("Style", f.CB_Style->currentText(), kBuildingStyleLength);
+  check.TextField("Style", f.CB_Style->lineEdit(), kBuildingStyleLength);
   for (int r = 1; r <= 20; ++r)
     for (int c = 2; c <= 5; ++c)
       check.Byte("Way " + std::to_string(r) + ", Point" + std::to_string(c - 1), f.SGrid_Ways->cell(c, r));
   for (int k = 1; k <= 100; ++k)
     for (int c = 4; c <= 5; ++c)
       check.Byte("Node " + std::to_string(k) + ", Next" + std::to_string(c - 3), f.SGrid_Nodes->cell(c, k));
-  check.Text("Sound", f.E_Sound15M->text(), kSound15MinutesLength);
+  check.TextField("Sound", f.E_Sound15M, kSound15MinutesLength);
   appcommon::CheckBoundingBox(check, f.bbx, f.bby, f.bbz, f.btop, f.bbottom);
   check.FloatCells("Points", f.SGrid_Points, 1, 3, 1, 30);
   check.FloatCells("Node", f.SGrid_Nodes, 1, 3, 1, 100);
+  // A used mesh row's file, as a picker or the load put it there (its own picker judges its name).
+  for (int r = 1; r <= 30; ++r)
+    if (f.MeshRowBoxes[static_cast<size_t>(r)]->isChecked())
+      check.TextCell("Meshes " + std::to_string(r) + ", file", f.SGrid_Meshes, 1, r, -1);
   check.FloatCells("Meshes", f.SGrid_Meshes, 2, 7, 1, 30);
   const std::pair<const char*, const QLineEdit*> floats[] = {
       {"Smoke X", f.smokeposx}, {"Smoke Y", f.smokeposy},    {"Smoke Z", f.smokeposz},
@@ -198,6 +202,7 @@ void MainForm::ControlsToRecord(TBuildingInfo& v) const {
 
 void MainForm::RecordToControls(const TBuildingInfo& v) {
   for (size_t i = 0; i < NameTable.size(); ++i) NameTable[i] = v.Names[i];
+  appcommon::KeepLoadedNames(NameTable, E_BuildingName);
   SetItem(CB_BuildingType, v.BuildingType);
   Startyear->setEditText(QString::number(v.StartYear));
   Endyear->setEditText(QString::number(v.LastYear));
@@ -226,7 +231,7 @@ void MainForm::RecordToControls(const TBuildingInfo& v) {
   SGrid_Ways->setProperty(kLoadedUsedWays, static_cast<unsigned>(v.UsedWays));
   for (int r = 1; r <= 30; ++r) {
     const TInfoMeshRow& m = v.Meshes[r - 1];
-    SetCell(SGrid_Meshes, 1, r, MeshCellOfFileName(m.FileName.str()));
+    appcommon::ShowTextCell(SGrid_Meshes, 1, r, MeshCellOfFileName(m.FileName.str()));
     const float numbers[6] = {m.X, m.Y, m.Z, m.Nick, m.Gier, m.Roll};
     for (int c = 2; c <= 7; ++c) SetFloatCell(SGrid_Meshes, c, r, numbers[c - 2]);
     SetFlag(MeshRowBoxes[static_cast<size_t>(r)], m.Used);
@@ -242,7 +247,7 @@ void MainForm::RecordToControls(const TBuildingInfo& v) {
   }
   SetSpin(costs, v.Costs);
   SetSpin(dcosts, v.DestructionCosts);
-  CB_Style->setEditText(FromWinText(v.Style.str()));
+  appcommon::ShowEditText(CB_Style, v.Style.str());
   SetItem(CB_Location, v.Location);
   SetItem(CB_Placement, v.Placement);
   SetFlag(smoking, v.Smoking);
@@ -261,7 +266,7 @@ void MainForm::RecordToControls(const TBuildingInfo& v) {
   SetFloat(slotl, v.SlotLength);
   SetFloat(mdepotspeed, v.DepotSpeed);
   SetFlag(CB_WayInvisible, v.WayInvisible);
-  SetText(E_Sound15M, v.Sound15Minutes.str());
+  appcommon::ShowText(E_Sound15M, v.Sound15Minutes.str());
   SetFlag(CB_Play15Minutes, v.Play15Minutes);
   SetFlag(MapUni, v.MapUnique);
   SetFlag(CitySp, v.CitySpecific);

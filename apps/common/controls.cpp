@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTimer>
 #include <QValidator>
@@ -22,18 +23,19 @@ namespace appcommon {
 
 namespace {
 
-bool IsControlChar(QChar c) {
-  const QChar::Category k = c.category();
-  return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
-}
-
 // The rules of a form's edit: one line, Windows-1252 characters only, and the caller's own rule. It
 // notes why the last text it was asked about was refused (the edit refuses input past its length
 // too, without a note).
 class FieldValidator : public QValidator {
  public:
-  explicit FieldValidator(QLineEdit* edit) : QValidator(edit), edit_(edit), before_(edit->text()) {
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+  explicit FieldValidator(QLineEdit* edit) : QValidator(edit), edit_(edit), before_(edit->text()), held_{before_} {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+      before_ = text;
+      // A text the program sets clears the edit's undo history: the texts held before it are
+      // nothing an undo can bring back.
+      if (!edit_->isUndoAvailable() && !edit_->isRedoAvailable()) held_.clear();
+      held_.insert(text);
+    });
   }
   State validate(QString& input, int&) const override {
     // A text the program sets (a load, a picked item, a cell's value) clears the edit's undo
@@ -49,25 +51,33 @@ class FieldValidator : public QValidator {
   QString RefusalOf(const QString& input) const {
     // Only what the change brings in is judged, never what a load put there: judged whole, a loaded
     // tab or unassigned byte made every text invalid, and the edit then took any change unchecked.
-    if (const QString note = RefusalOfAdded(before_, input); !note.isEmpty()) return note;
+    // An undo or a redo brings back a text the edit held before, one the program set or the edit
+    // took: it is taken again. Judged as an addition, an undo that brought a deleted loaded byte
+    // back was called invalid; the edit keeps an undo's text all the same, and after such a text
+    // it takes the next change without a check (it reverts a change only from a valid text).
+    if (!held_.contains(input))
+      if (const QString note = RefusalOfAdded(before_, input); !note.isEmpty()) return note;
     return Rule ? Rule(input) : QString();
   }
   // What the change brings in: the new text between the longest start and end it shares with the
-  // text before. A line break or a tab in it would show as a blank in the edit and the file would
-  // get its byte; a character Windows-1252 lacks would be saved as '?'.
+  // text before, judged character by character (OneLineCharFit).
   static QString RefusalOfAdded(const QString& before, const QString& after) {
     const qsizetype shorter = std::min(before.size(), after.size());
     qsizetype head = 0, tail = 0;
     while (head < shorter && before[head] == after[head]) ++head;
     while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
     for (const QChar c : QStringView(after).sliced(head, after.size() - head - tail)) {
-      if (IsControlChar(c)) return kOneLineNote;
-      if (platform::WinByteOf(c.unicode()) < 0) return kWinTextNote;
+      switch (OneLineCharFit(c)) {
+        case TCharFit::Fits: break;
+        case TCharFit::Control: return kOneLineNote;
+        case TCharFit::NotWinText: return kWinTextNote;
+      }
     }
     return QString();
   }
   QLineEdit* edit_;
-  QString before_;  // the text before the change being judged
+  QString before_;      // the text before the change being judged
+  QSet<QString> held_;  // the texts the edit held since the program last set one
   mutable QString refusal_;
 };
 
@@ -205,7 +215,9 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, 
   return s;
 }
 
-bool HoldsControlChar(const QString& text) { return std::any_of(text.begin(), text.end(), IsControlChar); }
+bool HoldsControlChar(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return OneLineCharFit(c) == TCharFit::Control; });
+}
 
 void KeepOneLine(QLineEdit* edit) { FieldRules(edit); }
 

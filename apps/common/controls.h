@@ -63,10 +63,12 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, 
 bool HoldsControlChar(const QString& text);
 // Every one-line edit of the forms (MakeEdit's, an editable combo box's, a grid cell's editor)
 // takes what the author adds (typed, pasted, dropped) only if it brings in no control character (a
-// line break, a tab) and no character Windows-1252 lacks: such a change is refused, and the note
-// kOneLineNote or kWinTextNote shows beside the edit (a label named kFieldNoteName on the edit's
-// window). A text the program sets stays as it is, so a loaded value shows what it holds, and a
-// change beside a loaded tab or unassigned byte is judged alone.
+// line break, a tab) and no character Windows-1252 lacks (OneLineCharFit): such a change is
+// refused, and the note kOneLineNote or kWinTextNote shows beside the edit (a label named
+// kFieldNoteName on the edit's window). A text the program sets stays as it is, so a loaded value
+// shows what it holds, and a change beside a loaded tab or unassigned byte is judged alone. An undo
+// or a redo brings back a text the edit held since then, and it is taken again. The save judges
+// the text once more (TFieldCheck::Text), whatever way it came in.
 void KeepOneLine(QLineEdit* edit);
 inline constexpr const char* kOneLineNote = "This field keeps one line: no line breaks or tabs.";
 inline constexpr const char* kWinTextNote = "This field keeps Windows-1252 characters only.";

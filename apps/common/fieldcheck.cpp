@@ -1,5 +1,6 @@
 #include "apps/common/fieldcheck.h"
 
+#include <QHash>
 #include <QLineEdit>
 
 #include "apps/common/loadedvalues.h"
@@ -19,6 +20,13 @@ constexpr const char* kFloatMax = "3.4028235e38";
 
 }  // namespace
 
+TCharFit OneLineCharFit(QChar c) {
+  const QChar::Category k = c.category();
+  if (k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph)
+    return TCharFit::Control;
+  return platform::WinByteOf(c.unicode()) < 0 ? TCharFit::NotWinText : TCharFit::Fits;
+}
+
 void TFieldCheck::refuse(const std::string& field, const std::string& why) {
   if (problem_.empty()) problem_ = "The " + document_ + " was not " + refusedAs_ + ": " + field + " " + why;
 }
@@ -30,10 +38,35 @@ void TFieldCheck::Characters(const std::string& field, const QString& text) {
                     "): the file keeps Windows-1252 characters only.");
 }
 
-void TFieldCheck::Text(const std::string& field, const QString& text, int length) {
-  Characters(field, text);
-  if (text.size() > length)
+void TFieldCheck::Text(const std::string& field, const QString& text, const QString& loaded, int length) {
+  // How often the loaded text holds each character a one-line field does not take: so many stay.
+  QHash<char16_t, qsizetype> kept;
+  for (const QChar c : loaded)
+    if (OneLineCharFit(c) != TCharFit::Fits) ++kept[c.unicode()];
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const TCharFit fit = OneLineCharFit(text[i]);
+    if (fit == TCharFit::Fits) continue;
+    if (qsizetype& left = kept[text[i].unicode()]; left > 0) {
+      --left;
+      continue;
+    }
+    const char* why = fit == TCharFit::Control
+                          ? "a one-line field takes no line breaks, tabs or other control characters."
+                          : "the file keeps Windows-1252 characters only.";
+    refuse(field,
+           "cannot keep the character " + CodeOf(text[i]) + " (character " + std::to_string(i + 1) + "): " + why);
+    break;
+  }
+  if (length >= 0 && text.size() > length)
     refuse(field, "keeps at most " + std::to_string(length) + " characters, not " + std::to_string(text.size()) + ".");
+}
+
+void TFieldCheck::TextField(const std::string& field, const QLineEdit* edit, int length) {
+  Text(field, edit->text(), LoadedText(edit), length);
+}
+
+void TFieldCheck::TextCell(const std::string& field, const platform::StringGrid* grid, int col, int row, int length) {
+  Text(field, grid->cell(col, row), LoadedTextCell(grid, col, row), length);
 }
 
 void TFieldCheck::Number(const std::string& field, const QString& text, int64_t min, int64_t max) {

@@ -1,11 +1,12 @@
 // The save's check of the controls against the document fields they fill. A text longer than its
-// field, a character that Windows-1252 lacks, a number outside its field's range (a float's too),
-// or a number field whose text is not wholly a number refuses the save, with a message that names
-// the field: written, the value would be cut, turned into '?', wrapped, saturated or taken from
-// the text's leading digits without a word, and the file would load back as another document than
-// the one shown.
+// field, a character that Windows-1252 lacks, a control character its loaded text did not hold, a
+// number outside its field's range (a float's too), or a number field whose text is not wholly a
+// number refuses the save, with a message that names the field: written, the value would be cut,
+// turned into '?', wrapped, saturated or taken from the text's leading digits without a word, and
+// the file would load back as another document than the one shown.
 #pragma once
 
+#include <QChar>
 #include <QString>
 
 #include <cstdint>
@@ -20,6 +21,15 @@ class StringGrid;
 
 namespace appcommon {
 
+// How a character of a one-line text field (an edit, an editable combo box's edit, a grid cell)
+// stands to what the field takes from the author. A control character (a line break, a tab, a byte
+// Windows-1252 leaves unassigned) or a line or paragraph separator shows as a blank, or not at all,
+// and the file would get its byte; a character Windows-1252 lacks would be saved as '?'. The fields'
+// validator judges what a change brings in by it, and the save judges what a text holds beyond
+// what its load put there (TFieldCheck::Text).
+enum class TCharFit { Fits, Control, NotWinText };
+TCharFit OneLineCharFit(QChar c);
+
 class TFieldCheck {
  public:
   // `document` names what is refused in the message ("vehicle", "building"), and `refusedAs`
@@ -27,8 +37,17 @@ class TFieldCheck {
   explicit TFieldCheck(std::string document, std::string refusedAs = "saved")
       : document_(std::move(document)), refusedAs_(std::move(refusedAs)) {}
 
-  // A text field of `length` characters.
-  void Text(const std::string& field, const QString& text, int length);
+  // A one-line text field of `length` characters (any length where `length` is negative), judged
+  // against `loaded`, the text the load put there (empty where none did). The loaded characters
+  // stay as they are, so a loaded tab or unassigned byte saves back as it was; of the characters a
+  // one-line field does not take (OneLineCharFit), the text may hold each only as often as the
+  // loaded text held it. One more came in by some way that no field judged (the validator refuses
+  // it from every way the author has): the save is the last guard, and refuses it.
+  void Text(const std::string& field, const QString& text, const QString& loaded, int length);
+  // The same for an edit (an editable combo box's too) or a grid cell, against the text the load
+  // put there (ShowText, ShowEditText, ShowTextCell in loadedvalues.h).
+  void TextField(const std::string& field, const QLineEdit* edit, int length);
+  void TextCell(const std::string& field, const platform::StringGrid* grid, int col, int row, int length);
   // A text of any length: only its characters are checked.
   void Characters(const std::string& field, const QString& text);
   // A whole-number field from `min` to `max`: the text, blanks around it aside, is one whole

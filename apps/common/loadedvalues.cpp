@@ -43,6 +43,31 @@ float LoadedOrTyped(const QString& text, const QVariant& shown, const QVariant& 
 
 }  // namespace
 
+void ShowText(QLineEdit* edit, const std::string& text) {
+  const QString shown = FromWinText(text);
+  edit->setText(shown);
+  edit->setProperty(kShownText, shown);
+}
+
+void ShowEditText(QComboBox* combo, const std::string& text) {
+  const QString shown = FromWinText(text);
+  combo->setEditText(shown);
+  combo->lineEdit()->setProperty(kShownText, shown);
+}
+
+QString LoadedText(const QLineEdit* edit) { return edit->property(kShownText).toString(); }
+
+void ShowTextCell(platform::StringGrid* grid, int col, int row, const std::string& text) {
+  const QString shown = FromWinText(text);
+  grid->setCell(col, row, shown);
+  grid->item(row, col)->setData(kShownTextRole, shown);
+}
+
+QString LoadedTextCell(const platform::StringGrid* grid, int col, int row) {
+  const QTableWidgetItem* item = grid->item(row, col);
+  return item ? item->data(kShownTextRole).toString() : QString();
+}
+
 void ShowFloat(QLineEdit* edit, float value, const std::string& text) {
   const QString shown = FromWinText(text);
   edit->setText(shown);

@@ -2,7 +2,8 @@
 // float (an infinity, a NaN, a negative zero), a number outside a combo's items or a spin box's
 // range, a flag byte other than 0 and 1. The control keeps
 // the loaded value and gives it back at a save for as long as the author leaves it as the load set
-// it, so a file loaded and saved untouched keeps every such field bit for bit.
+// it, so a file loaded and saved untouched keeps every such field bit for bit. A text field keeps
+// the text its load put there, against which the save judges what the author added.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,17 @@ class QSpinBox;
 class QString;
 
 namespace appcommon {
+
+// The edit (an editable combo box's edit, a grid cell) shows the text field's `text`
+// (Windows-1252) and keeps it as the loaded text: the save judges only what the text holds beyond
+// it (TFieldCheck::TextField), so a loaded tab or unassigned byte stays.
+void ShowText(QLineEdit* edit, const std::string& text);
+void ShowEditText(QComboBox* combo, const std::string& text);
+void ShowTextCell(platform::StringGrid* grid, int col, int row, const std::string& text);
+// The text a load put in the edit (the cell); empty where none did. The text a float's load showed
+// counts too (ShowFloat).
+QString LoadedText(const QLineEdit* edit);
+QString LoadedTextCell(const platform::StringGrid* grid, int col, int row);
 
 // The edit shows `text` (Windows-1252) for `value`. Reading it gives `value`, its very bits, while
 // the edit still shows that text; any other text gives its value by ControlTextToFloat.

@@ -2,12 +2,21 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStringList>
 
 #include "apps/common/controls.h"
+#include "apps/common/fieldcheck.h"
 #include "apps/common/wintext.h"
 #include "engine/files/languages.h"
 
 namespace appcommon {
+
+namespace {
+
+// Where the name field keeps the names its load gave, one per entry.
+constexpr const char* kLoadedNames = "loadedNames";
+
+}  // namespace
 
 int32_t LanguageEntry(const TNameTable& names, const QComboBox* language) {
   return NameEntryIndex(names, ToWinText(language->currentText()), language->currentIndex());
@@ -17,6 +26,8 @@ void StoreEditedName(TNameTable& names, QComboBox* language, const QLineEdit* na
   if (language->currentIndex() < 0 && language->count() > 0) language->setCurrentIndex(0);
   const int32_t i = LanguageEntry(names, language);
   if (!NameEntryExists(i)) return;  // no entry to store the name in
+  // Kept as '?', such a character could no longer be told from a typed '?' at the save.
+  if (FirstNonWinChar(name->text()) >= 0) return;
   TLanguageName& entry = names[static_cast<size_t>(i)];
   entry.Name = ToWinText(name->text());
   entry.Language = LanguageNameKey(ToWinText(language->currentText()));
@@ -25,6 +36,27 @@ void StoreEditedName(TNameTable& names, QComboBox* language, const QLineEdit* na
 void ShowLanguageName(const TNameTable& names, const QComboBox* language, QLineEdit* name) {
   const int32_t i = LanguageEntry(names, language);
   name->setText(NameEntryExists(i) ? FromWinText(names[static_cast<size_t>(i)].Name.str()) : QString());
+}
+
+void KeepLoadedNames(const TNameTable& loaded, QLineEdit* name) {
+  QStringList names;
+  for (const TLanguageName& entry : loaded) names.append(FromWinText(entry.Name.str()));
+  name->setProperty(kLoadedNames, names);
+}
+
+void CheckNames(TFieldCheck& check, const TNameTable& names, const QComboBox* language, const QLineEdit* name) {
+  const QStringList loaded = name->property(kLoadedNames).toStringList();
+  const auto loadedName = [&loaded](int32_t i) { return i < loaded.size() ? loaded[i] : QString(); };
+  // The field: what it shows may not be in its entry yet (a text no key stored), and an entry
+  // keeps a character Windows-1252 lacks as '?'.
+  const int32_t shown = LanguageEntry(names, language);
+  check.Text("Name, " + ToWinText(language->currentText()), name->text(),
+             NameEntryExists(shown) ? loadedName(shown) : QString(), kLanguageNameLength);
+  // The entries: each language's name the field showed before.
+  for (int32_t i = 0; i < static_cast<int32_t>(names.size()); ++i) {
+    const TLanguageName& entry = names[static_cast<size_t>(i)];
+    check.Text("Name, " + entry.Language.str(), FromWinText(entry.Name.str()), loadedName(i), kLanguageNameLength);
+  }
 }
 
 void FillLanguageList(const TNameTable& names, QComboBox* language, QLineEdit* name) {

@@ -67,10 +67,11 @@ void SetFloatCell(platform::StringGrid* g, int col, int row, float v) {
 uint8_t Flag(const QCheckBox* c) { return appcommon::ReadFlag(c); }
 void SetFlag(QCheckBox* c, uint8_t v) { appcommon::ShowFlag(c, v); }
 
-// Every typed text and number the record keeps, against its field (the names are held to their
-// field as they are typed). The mesh rows' files are not checked here.
+// Every typed text and number the record keeps, against its field; every text field against the
+// text its load put there, whatever way its text came in.
 bool FieldsFit(const MainForm& f) {
   appcommon::TFieldCheck check("vehicle");
+  appcommon::CheckNames(check, f.LanguageNames, f.CB_Language, f.E_Vehiclename);
   check.Word("Start year", f.E_Startyear->text());
   check.Word("Last year", f.E_Lastyear->text());
   const std::pair<const char*, const QLineEdit*> ints[] = {
@@ -79,19 +80,19 @@ bool FieldsFit(const MainForm& f) {
       {"Volume", f.E_Volume},
   };
   for (const auto& [field, edit] : ints) check.Int32(field, edit->text());
-  check.Text("Next vehicle", f.E_NextVehicle->text(), kNextVehicleLength);
-  check.Text("Next vehicle 2", f.E_NextVehicle2->text(), kNextVehicleLength);
+  check.TextField("Next vehicle", f.E_NextVehicle, kNextVehicleLength);
+  check.TextField("Next vehicle 2", f.E_NextVehicle2, kNextVehicleLength);
   const std::pair<const char*, const QLineEdit*> sounds[6] = {
       {"Engine-start", f.sndenginestart}, {"Engine-off", f.sndengineoff}, {"Before accelration", f.sndpreaccel},
       {"Prebraking", f.sndprebrake},      {"Braking", f.sndbraking},      {"Moving", f.sndmoving},
   };
-  for (const auto& [field, edit] : sounds) check.Text(field, edit->text(), kVehicleSoundLength);
+  for (const auto& [field, edit] : sounds) check.TextField(field, edit, kVehicleSoundLength);
   for (int r = 1; r <= 10; ++r)
     check.Int32("SpecialVars " + std::to_string(r) + ", Integer", f.SGrid_SpecialVars->cell(2, r));
   for (int r = 0; r <= 11; ++r) {
     const std::string goods = "Goods " + std::to_string(r + 1);
-    check.Text(goods + ", name", f.SGrid_Goods->cell(1, r), kGoodsNameLength);
-    check.Text(goods + ", mesh", f.SGrid_Goods->cell(2, r), kGoodsMeshLength);
+    check.TextCell(goods + ", name", f.SGrid_Goods, 1, r, kGoodsNameLength);
+    check.TextCell(goods + ", mesh", f.SGrid_Goods, 2, r, kGoodsMeshLength);
     check.Byte(goods + ", value", f.SGrid_Goods->cell(3, r));
   }
   for (size_t k = 0; k < 3; ++k) {
@@ -124,6 +125,10 @@ bool FieldsFit(const MainForm& f) {
   }
   appcommon::CheckBoundingBox(check, f.bbx, f.bby, f.bbz, f.btop, f.bbottom);
   check.FloatCells("Points", f.SGrid_Points, 1, 3, 1, 5);
+  // A used mesh row's file, as a picker or the load put it there (its own picker judges its name).
+  for (int r = 1; r <= 5; ++r)
+    if (f.MeshRowBoxes[static_cast<size_t>(r)] && f.MeshRowBoxes[static_cast<size_t>(r)]->isChecked())
+      check.TextCell("Meshes " + std::to_string(r) + ", file", f.SGrid_Meshes, 1, r, -1);
   check.FloatCells("Meshes", f.SGrid_Meshes, 2, 7, 1, 5);
   check.FloatCells("SpecialVars", f.SGrid_SpecialVars, 3, 3, 1, 10);
   check.FloatCells("Light silhouette", f.lightcoords, 1, 3, 1, kSilhouetteRows);
@@ -224,6 +229,7 @@ void MainForm::ControlsToRecord(TVehicleInfo& v) const {
 
 void MainForm::RecordToControls(const TVehicleInfo& v) {
   for (size_t i = 0; i < LanguageNames.size(); ++i) LanguageNames[i] = v.Names[i];
+  appcommon::KeepLoadedNames(LanguageNames, E_Vehiclename);
   appcommon::ShowItem(CB_Vehicletype, v.VehicleType);
   SetInt(E_Startyear, v.StartYear);
   SetInt(E_Lastyear, v.LastYear);
@@ -249,7 +255,7 @@ void MainForm::RecordToControls(const TVehicleInfo& v) {
   }
   for (int r = 1; r <= 5; ++r) {
     const TVehicleMeshRow& m = v.Meshes[r - 1];
-    SetCell(SGrid_Meshes, 1, r, MeshCellOfFileName(m.FileName.str()));
+    appcommon::ShowTextCell(SGrid_Meshes, 1, r, MeshCellOfFileName(m.FileName.str()));
     const float numbers[6] = {m.X, m.Y, m.Z, m.Nick, m.Gier, m.Roll};
     for (int c = 2; c <= 7; ++c) SetFloatCell(SGrid_Meshes, c, r, numbers[c - 2]);
     if (MeshRowBoxes[static_cast<size_t>(r)]) SetFlag(MeshRowBoxes[static_cast<size_t>(r)], m.Used);
@@ -263,8 +269,8 @@ void MainForm::RecordToControls(const TVehicleInfo& v) {
     SetCell(SGrid_SpecialVars, 2, r, IntToStrShort(s.IntValue));
     SetFloatCell(SGrid_SpecialVars, 3, r, s.FloatValue);
   }
-  SetText(E_NextVehicle, v.NextVehicle1.str());
-  SetText(E_NextVehicle2, v.NextVehicle2.str());
+  appcommon::ShowText(E_NextVehicle, v.NextVehicle1.str());
+  appcommon::ShowText(E_NextVehicle2, v.NextVehicle2.str());
   SetFlag(ewcb, v.AtEnd);
   SetFloat(E_Wheelsize, v.WheelSize);
   SetFloat(brakespeed, v.BrakeSpeed);
@@ -274,7 +280,7 @@ void MainForm::RecordToControls(const TVehicleInfo& v) {
   SetFloat(smokeposy, v.SmokePosition.y);
   SetFloat(smokeposz, v.SmokePosition.z);
   QLineEdit* sounds[6] = {sndenginestart, sndengineoff, sndpreaccel, sndprebrake, sndbraking, sndmoving};
-  for (size_t i = 0; i < 6; ++i) SetText(sounds[i], v.Sounds[i].str());
+  for (size_t i = 0; i < 6; ++i) appcommon::ShowText(sounds[i], v.Sounds[i].str());
   appcommon::ShowItem(motorsoundt, v.MotorSoundType);  // the sound page's panels stay as they are
   // A count outside the six items selects none and is kept: item 0 would save it as one gear.
   appcommon::ShowItem(gearcc, v.GearCount);
@@ -289,8 +295,8 @@ void MainForm::RecordToControls(const TVehicleInfo& v) {
   SetFloat(E_CostsPerKM, v.CostsPerKm);
   appcommon::ShowItem(enginetype, v.EngineType);
   for (int r = 0; r <= 11; ++r) {
-    SetCell(SGrid_Goods, 1, r, v.GoodsNames[r].str());
-    SetCell(SGrid_Goods, 2, r, v.GoodsMeshes[r].str());
+    appcommon::ShowTextCell(SGrid_Goods, 1, r, v.GoodsNames[r].str());
+    appcommon::ShowTextCell(SGrid_Goods, 2, r, v.GoodsMeshes[r].str());
     SetCell(SGrid_Goods, 3, r, IntToStrShort(v.GoodsValues[r]));
   }
   SetFloat(sminfactor, v.SoundMinFactor);

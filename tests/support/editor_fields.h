@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -166,11 +167,60 @@ struct TLoadedTextCase {
   std::function<std::string(const std::string& path)> Saved;  // the field's bytes in the file at `path`
 };
 
+// A letter Windows-1252 lacks typed, and a text holding a line break and a tab put in by every way
+// but the keys, each refused with its note: the edit's text stays `text`.
+inline void ExpectTheNextChangesJudged(QLineEdit* edit, const QString& text, const std::string& after) {
+  edit->end(false);
+  editor_test::TypeText(edit, QString::fromUtf8("\xd0\xb6"));  // "ж"
+  EXPECT_EQ(edit->text(), text) << after;
+  editor_test::ExpectNote(edit, appcommon::kWinTextNote, after + ", typed");
+  for (const editor_test::TPasteWay& way : editor_test::PasteWays()) {
+    way.Put(edit, "A\nB\tC");
+    EXPECT_EQ(edit->text(), text) << after << ", " << way.Name;
+    editor_test::ExpectNote(edit, appcommon::kOneLineNote, after + ", " + way.Name);
+  }
+}
+
+// An undo or a redo brings back a text the edit held, also one holding a loaded character that a
+// change had deleted, and the edit's next changes are judged as ever (an undo's text judged as an
+// addition was called invalid, the edit kept it all the same and then took the next change
+// unjudged). In turn: a letter typed at the end and the first loaded control character deleted,
+// both taken; undo, redo, undo, each after taken changes; then undo after refused ones.
+inline void ExpectUndoAndRedoLeaveTheFieldJudged(QLineEdit* edit, const QString& loaded) {
+  const qsizetype at = std::find_if(loaded.begin(), loaded.end(),
+                                    [](QChar c) { return c.category() == QChar::Other_Control; }) -
+                       loaded.begin();
+  ASSERT_LT(at, loaded.size());
+  const QString typed = loaded + "Z", deleted = QString(typed).remove(at, 1);
+  for (const editor_test::TUndoWay& way : editor_test::UndoWays()) {
+    SCOPED_TRACE(way.Name);
+    ASSERT_EQ(edit->text(), loaded);
+    edit->end(false);
+    editor_test::TypeText(edit, "Z");
+    edit->setCursorPosition(static_cast<int>(at) + 1);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_EQ(edit->text(), deleted);
+    way.Undo(edit);
+    EXPECT_EQ(edit->text(), typed);
+    EXPECT_FALSE(editor_test::FieldNote(edit) && editor_test::FieldNote(edit)->isVisible());
+    way.Redo(edit);
+    EXPECT_EQ(edit->text(), deleted);
+    ExpectTheNextChangesJudged(edit, deleted, "after a redo");
+    way.Undo(edit);
+    EXPECT_EQ(edit->text(), typed);
+    ExpectTheNextChangesJudged(edit, typed, "after an undo");
+    way.Undo(edit);
+    EXPECT_EQ(edit->text(), loaded);
+    ExpectTheNextChangesJudged(edit, loaded, "after an undo past refused changes");
+  }
+}
+
 // The document `file` (at `path`) holds each case's loaded text. Saved untouched, it keeps every
 // byte. In each field, clicked into, only what the author adds is judged: a letter is taken; a line
 // break, a tab or a character Windows-1252 lacks, typed, pasted or dropped, is refused with its
 // note (judged whole, the loaded character made every change invalid, and the edit then took any
-// change unchecked). A letter typed at the end is saved after the loaded characters, kept.
+// change unchecked), also after an undo or a redo. A letter typed at the end is saved after the
+// loaded characters, kept.
 inline void ExpectOnlyWhatTheAuthorAddsIsJudged(const TFieldsForm& f, const std::string& file,
                                                 const std::string& path, const std::vector<TLoadedTextCase>& cases) {
   const std::string original = testing_support::ReadFileBytes(path);
@@ -188,6 +238,7 @@ inline void ExpectOnlyWhatTheAuthorAddsIsJudged(const TFieldsForm& f, const std:
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
     editor_test::ExpectRefusalsShowTheNote(edit);
     ASSERT_EQ(edit->text(), loaded);
+    ExpectUndoAndRedoLeaveTheFieldJudged(edit, loaded);
     edit->end(false);
     editor_test::TypeText(edit, "X");
     EXPECT_EQ(edit->text(), loaded + "X");
@@ -200,6 +251,40 @@ inline void ExpectOnlyWhatTheAuthorAddsIsJudged(const TFieldsForm& f, const std:
   QTest::mouseClick(f.Save, Qt::LeftButton);
   EXPECT_TRUE(f.Boxes->empty()) << f.Boxes->front().second;
   for (const TLoadedTextCase& c : cases) EXPECT_EQ(c.Saved(path), c.Loaded + "X") << c.Field;
+}
+
+// A text put into a text field past the field's own check: by the edit's or the cell's setter
+// after the load, as an input method or some way not foreseen might.
+struct TBypassCase {
+  const char* Field;            // as the save's refusal names it
+  std::function<void()> Put;    // puts the text in
+  std::string Refusal;          // what the box says after the field's name; empty: the save goes through
+};
+
+// The document `file` (at `path`) is loaded afresh for each case, and its text put in. "Save file"
+// judges every text field against the text its load put there: a character the field does not
+// take, beyond those the loaded text held, refuses the save with one box naming the field, and
+// the file stays whole. A text holding only characters its loaded text held is saved.
+inline void ExpectTheSaveJudgesWhatBypassedTheFields(const TFieldsForm& f, const std::string& file,
+                                                     const std::string& path, const std::vector<TBypassCase>& cases) {
+  for (const TBypassCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Field) + ": " + (c.Refusal.empty() ? "saved" : c.Refusal));
+    f.LoadFromTheList(file);
+    ASSERT_TRUE(f.Boxes->empty()) << f.Boxes->front().second;
+    const std::string saved = testing_support::ReadFileBytes(path);
+    c.Put();
+    QTest::mouseClick(f.Save, Qt::LeftButton);
+    if (c.Refusal.empty()) {
+      EXPECT_TRUE(f.Boxes->empty()) << f.Boxes->front().second;
+      EXPECT_NE(testing_support::ReadFileBytes(path), saved);
+      continue;
+    }
+    ASSERT_EQ(f.Boxes->size(), 1u);
+    EXPECT_EQ(f.Boxes->front().first, f.Caption);
+    EXPECT_EQ(f.Boxes->front().second, "The " + f.Document + " was not saved: " + c.Field + " " + c.Refusal);
+    EXPECT_TRUE(testing_support::ReadFileBytes(path) == saved);
+    f.Boxes->clear();
+  }
 }
 
 // A number typed into a control (an edit, an editable combo box, or a grid cell) that the save's

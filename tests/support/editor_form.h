@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTabWidget>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -239,6 +241,31 @@ inline const std::vector<TPasteWay>& PasteWays() {
          commit.setCommitString(text);
          QApplication::sendEvent(edit, &commit);
        }},
+  };
+  return ways;
+}
+
+// The ways an author undoes and redoes a change in an edit: the keys, and the edit's context menu
+// (its item, as the menu offers it: a disabled item does nothing).
+struct TUndoWay {
+  const char* Name;
+  std::function<void(QLineEdit*)> Undo, Redo;
+};
+// Triggers the item of the edit's context menu whose text (its shortcut aside) is `item`.
+inline void TriggerMenuItem(QLineEdit* edit, const QString& item) {
+  std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  QAction* action = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text().section('\t', 0, 0) == item) action = a;
+  ASSERT_NE(action, nullptr) << item.toStdString();
+  action->trigger();
+}
+inline const std::vector<TUndoWay>& UndoWays() {
+  static const std::vector<TUndoWay> ways = {
+      {"keys", [](QLineEdit* edit) { QTest::keySequence(edit, QKeySequence::Undo); },
+       [](QLineEdit* edit) { QTest::keySequence(edit, QKeySequence::Redo); }},
+      {"context menu", [](QLineEdit* edit) { TriggerMenuItem(edit, "&Undo"); },
+       [](QLineEdit* edit) { TriggerMenuItem(edit, "&Redo"); }},
   };
   return ways;
 }

@@ -683,14 +683,20 @@ TEST_F(BuildingFileForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrThe
 }
 
 // Names typed under another code page hold bytes Windows-1252 leaves unassigned; a tool's file may
-// hold tabs and line breaks. Each loaded text stays, and only what the author adds is judged.
-TEST_F(BuildingFileForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWhatTheAuthorAddsIsJudged) {
+// hold tabs and line breaks. The sample house with such texts, and a link beyond two digits.
+TBuildingInfo HouseWithLoadedControlCharacters() {
   TBuildingInfo house = sample_building::SampleHouseInfo();
   house.Names[0].Name = "Haus\tAlt";  // English
   house.Names[1].Name = "Haus\x81";   // Deutsch
   house.Style = "cl\tassic\r\n";
   house.Sound15Minutes = "bell\x8d.wav";
   house.Nodes[1].Next1 = 255;
+  return house;
+}
+
+// Each loaded text stays, and only what the author adds is judged.
+TEST_F(BuildingFileForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWhatTheAuthorAddsIsJudged) {
+  const TBuildingInfo house = HouseWithLoadedControlCharacters();
   const std::string path = Buildings("loaded.bif");
   std::string written;
   ASSERT_TRUE(SaveBuildingFile(path, "Haus\tAlt", house, written)) << written;
@@ -744,6 +750,37 @@ TEST_F(BuildingFileForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWha
     QCoreApplication::processEvents();
     QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
     EXPECT_EQ(read(path).Nodes[1].Next1, 25);
+  });
+}
+
+// However a text came into a field, "Save file" judges it against what the load put there.
+TEST_F(BuildingFileForm, TheSaveJudgesEveryTextFieldAgainstItsLoadedTextWhateverWayTheTextCameIn) {
+  const std::string path = Buildings("loaded.bif");
+  std::string written;
+  ASSERT_TRUE(SaveBuildingFile(path, "Haus\tAlt", HouseWithLoadedControlCharacters(), written)) << written;
+  const std::string control = "a one-line field takes no line breaks, tabs or other control characters.";
+  RunForm([&](brumin::MainForm& f) {
+    const auto name = [&f](const char* language, const char* text) {
+      return [&f, language, text] {
+        editor_test::PickWithTheMouse(f.CB_Language, language);
+        f.E_BuildingName->setText(QString::fromUtf8(text));
+      };
+    };
+    editor_fields::ExpectTheSaveJudgesWhatBypassedTheFields(
+        Fields(f), "loaded.bif", path,
+        {
+            {"Name, Deutsch", name("Deutsch", "Haus\u0081\u0081"),
+             ("cannot keep the character U+0081 (character 6): " + control)},
+            {"Name, English", name("English", "Haus\tAlt\xd0\xb6"),
+             "cannot keep the character U+0436 (character 9): the file keeps Windows-1252 characters only."},
+            {"Style", [&f] { f.CB_Style->lineEdit()->setText("cl\tassic\r\nA\nB"); },
+             "cannot keep the character U+000A (character 12): " + control},
+            {"Style", [&f] { f.CB_Style->lineEdit()->setText("\nclassic"); }, ""},
+            {"Sound", [&f] { f.E_Sound15M->setText("\tbell.wav"); },
+             ("cannot keep the character U+0009 (character 1): " + control)},
+            {"Meshes 1, file", [&f] { f.SGrid_Meshes->setCell(1, 1, "'sample\thouse.msh2'"); },
+             ("cannot keep the character U+0009 (character 8): " + control)},
+        });
   });
 }
 

@@ -644,20 +644,25 @@ TEST_F(VadrelForm, CharactersTheFileCannotKeepAreRefusedByTheControlsOrTheSave) 
 }
 
 // Names typed under another code page hold bytes Windows-1252 leaves unassigned; a tool's file may
-// hold tabs and line breaks. Each loaded text stays, and only what the author adds is judged.
-TEST_F(VadrelForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWhatTheAuthorAddsIsJudged) {
-  std::string error;
-  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;  // its script and meshes
+// hold tabs and line breaks. The sample bus with such texts.
+TVehicleInfo BusWithLoadedControlCharacters() {
   TVehicleInfo v = sample_vehicle::SampleBus();
-  ASSERT_EQ(v.Names[0].Language.str(), "Deutsch");
-  ASSERT_EQ(v.Names[1].Language.str(), "English");
+  EXPECT_EQ(v.Names[0].Language.str(), "Deutsch");
+  EXPECT_EQ(v.Names[1].Language.str(), "English");
   v.Names[0].Name = "Bus\x81";
   v.Names[1].Name = "Bus\tAlt";
   v.Sounds[4] = "brake\x8d.wav";
   v.NextVehicle1 = "next\r\nbus.vif";
   v.GoodsNames[2] = "Kohle\x8d";
   v.GoodsMeshes[2] = "coal\t.msh2";
-  WriteVehicle(work_ + "loaded.vif", "Bus\tAlt", v);
+  return v;
+}
+
+// Each loaded text stays, and only what the author adds is judged.
+TEST_F(VadrelForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWhatTheAuthorAddsIsJudged) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;  // its script and meshes
+  WriteVehicle(work_ + "loaded.vif", "Bus\tAlt", BusWithLoadedControlCharacters());
   const std::string path = work_ + "loaded.vif";
   const auto read = [](const std::string& at) {
     TVehicleInfo back{};
@@ -692,6 +697,48 @@ TEST_F(VadrelForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWhatTheAu
              saved([](const TVehicleInfo& s) { return s.GoodsNames[2].str(); })},
             {"Goods 3, mesh", "coal\t.msh2", cell(2),
              saved([](const TVehicleInfo& s) { return s.GoodsMeshes[2].str(); })},
+        });
+  });
+}
+
+// However a text came into a field, "Save file" judges it against what the load put there. A name
+// the field shows is judged, and so is one a key stored in its entry before the language changed.
+TEST_F(VadrelForm, TheSaveJudgesEveryTextFieldAgainstItsLoadedTextWhateverWayTheTextCameIn) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  WriteVehicle(work_ + "loaded.vif", "Bus\tAlt", BusWithLoadedControlCharacters());
+  const std::string control = "a one-line field takes no line breaks, tabs or other control characters.";
+  RunForm([&](MainForm& f) {
+    const auto name = [&f](const char* language, const char* text, const char* thenPicked) {
+      return [&f, language, text, thenPicked] {
+        editor_test::PickWithTheMouse(f.CB_Language, language);
+        f.E_Vehiclename->setText(QString::fromUtf8(text));
+        QTest::keyClick(f.E_Vehiclename, Qt::Key_End);  // the key's release stores the name
+        if (thenPicked) editor_test::PickWithTheMouse(f.CB_Language, thenPicked);
+      };
+    };
+    editor_fields::ExpectTheSaveJudgesWhatBypassedTheFields(
+        Fields(f), "loaded.vif", work_ + "loaded.vif",
+        {
+            {"Name, Deutsch", name("Deutsch", "Bus\u0081\u0081", nullptr),
+             "cannot keep the character U+0081 (character 5): " + control},
+            {"Name, Deutsch", name("Deutsch", "Bus\n", "English"),
+             "cannot keep the character U+000A (character 4): " + control},
+            {"Name, English", name("English", "Bus\tAlt\xd0\xb6", nullptr),
+             "cannot keep the character U+0436 (character 8): the file keeps Windows-1252 characters only."},
+            {"Name, English", name("English", "\tBus", "Deutsch"), ""},
+            {"Next vehicle", [&f] { f.E_NextVehicle->setText("next\r\nbus\r.vif"); },
+             "cannot keep the character U+000D (character 10): " + control},
+            {"Braking", [&f] { f.sndbraking->setText("brake\u008d\n.wav"); },
+             "cannot keep the character U+000A (character 7): " + control},
+            {"Goods 3, name", [&f] { f.SGrid_Goods->setCell(1, 2, QString::fromUtf8("Kohle\xd0\xb6")); },
+             "cannot keep the character U+0436 (character 6): the file keeps Windows-1252 characters only."},
+            {"Goods 3, mesh", [&f] { f.SGrid_Goods->setCell(2, 2, "coal\t.msh2\t"); },
+             "cannot keep the character U+0009 (character 11): " + control},
+            {"Goods 1, mesh", [&f] { f.SGrid_Goods->setCell(2, 0, "\x7f"); },
+             "cannot keep the character U+007F (character 1): " + control},
+            {"Meshes 1, file", [&f] { f.SGrid_Meshes->setCell(1, 1, "'bus\tbody.msh2'"); },
+             "cannot keep the character U+0009 (character 5): " + control},
         });
   });
 }
