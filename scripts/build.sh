@@ -39,5 +39,6 @@ if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/.build-options" 2>/dev/null)" !
   printf '%s' "$wanted" >"$dir/.build-options"
 fi
 read -r -a targets <<<"${TARGETS:-}"
-# Ninja itself: cmake --build would only start it, a quarter of a second later.
-ninja -C "$dir" -j"${JOBS:-$(nproc)}" ${targets[@]+"${targets[@]}"}
+# Ninja itself: cmake --build would only start it, a quarter of a second later. In this process's
+# place, so that a signal to the build reaches ninja, which stops its compilers.
+exec ninja -C "$dir" -j"${JOBS:-$(nproc)}" ${targets[@]+"${targets[@]}"}
