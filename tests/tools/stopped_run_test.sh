@@ -5,8 +5,9 @@
 # signal's status, and then nothing of the run is left: no test runner, no test program, no process
 # a test started, no X server (those handed to the window tests, and the one a window program
 # started for itself), no X server's socket, no temporary folder. The run is on a build folder of
-# its own: two window tests that run until they are stopped, one on a display the run hands out and
-# one on a server of its own, and a shell test whose child and temporary folder would outlive it.
+# its own, with two tests that run until they are stopped: a window test on a display the run hands
+# out, and a shell test with a temporary folder of its own that starts a window program, which runs
+# on a server of its own and would outlive the shell.
 # Every process of the run carries a variable of this test's own, and only those are looked at.
 set -uo pipefail
 run_suites="$1" x_displays="$2" program="$3"
@@ -45,14 +46,13 @@ cat >"$tmp/shell_test.sh" <<'EOF'
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 touch "$folder/left"
-sleep 600 &
+"$1" --gtest_filter='MeshRowBoxes.*' --gtest_repeat=-1 >/dev/null 2>&1 &
 wait
 EOF
 cat >"$tmp/build/CTestTestfile.cmake" <<EOF
 add_test(handed "$program" "--gtest_filter=MeshRowBoxes.*" "--gtest_repeat=-1")
 set_tests_properties(handed PROPERTIES RESOURCE_GROUPS "displays:1")
-add_test(own "$program" "--gtest_filter=MeshRowBoxes.*" "--gtest_repeat=-1")
-add_test(shell sh "$tmp/shell_test.sh")
+add_test(shell sh "$tmp/shell_test.sh" "$program")
 EOF
 
 # The displays of the run's X servers.
@@ -67,11 +67,11 @@ set -m  # the run is a job of its own, as at a terminal: its own process group, 
 for row in "TERM run" "INT run" "INT group"; do
   read -r signal whom <<<"$row"
   echo "--- SIG$signal to the $whom"
-  env "$mark" TMPDIR="$tmp/run" bash "$run_suites" 3 "$tmp/build" >"$tmp/out.txt" 2>&1 &
+  env "$mark" TMPDIR="$tmp/run" bash "$run_suites" 2 "$tmp/build" >"$tmp/out.txt" 2>&1 &
   run=$!
-  # Running: three servers handed out and the program's own, both programs' temporary folders
-  # and the shell test's folder.
-  if ! await '[ "$(servers | wc -l)" -eq 4 ] &&
+  # Running: two servers handed out and the shell's program's own, both programs' temporary
+  # folders and the shell test's folder.
+  if ! await '[ "$(servers | wc -l)" -eq 3 ] &&
               [ "$(find "$tmp/run" -maxdepth 3 -name "corvane-tests-*" | wc -l)" -eq 2 ] &&
               [ -n "$(find "$tmp/run" -name left)" ]'; then
     tail -40 "$tmp/out.txt"
