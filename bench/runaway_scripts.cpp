@@ -472,8 +472,10 @@ std::vector<Script> RoutineScripts(Host host, const char* prefix, int32_t from) 
         const std::string& w = a < int32_t(popped.size()) ? popped[size_t(a)] : "S";
         call.push_back(w == "S" ? "PUSHV S" : w == "D" ? "PUSHPOINTER D" : "PUSHVA " + w);
       }
-      // Called as a compiled call is, once, to the routine the name reaches: an assembler CALLEXT
-      // calls every routine registered under the name, one after another.
+      // Called as a compiled call is, once, to the routine the name reaches (its last registration).
+      // An assembler CALLEXT emits a call for each registration of the name, and every one of them
+      // reaches that same routine: the building's SetTexture, registered by its command table and
+      // again by its preview, would run the preview's routine twice.
       call.push_back("CALLINTEX " + p.Name);
       for (int32_t a = 0; a < pushes; ++a) call.push_back("POP");
       return Times(call, 8);

@@ -16,6 +16,8 @@
 if(NOT ROOT)
   message(FATAL_ERROR "check_file_opens: ROOT is not set")
 endif()
+# A relative root is taken from the current folder.
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 # The means, each a regular expression over the source with comments and literals removed.
 set(_b "(^|[^A-Za-z0-9_])")  # what stands before a name: no part of a longer one
@@ -60,6 +62,10 @@ foreach(_top engine script network economy apps tools)
   file(GLOB_RECURSE _found RELATIVE "${ROOT}" "${ROOT}/${_top}/*.h" "${ROOT}/${_top}/*.cpp")
   list(APPEND _files ${_found})
 endforeach()
+# A root that is not the source tree (mistyped, missing) holds nothing to check, which passes no check.
+if(NOT _files)
+  message(FATAL_ERROR "check_file_opens: no source file in engine/, script/, network/, economy/, apps/ and tools/ of ${ROOT}: nothing was checked")
+endif()
 
 foreach(_file ${_files})
   file(READ "${ROOT}/${_file}" _text)

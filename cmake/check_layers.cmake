@@ -7,6 +7,8 @@
 if(NOT ROOT)
   message(FATAL_ERROR "check_layers: ROOT is not set")
 endif()
+# A relative root is taken from the current folder.
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 # A folder and the folders it may include, its own among them. The first matching prefix counts.
 set(_layers
@@ -76,6 +78,10 @@ foreach(_top engine script network economy apps platform)
   file(GLOB_RECURSE _found RELATIVE "${ROOT}" "${ROOT}/${_top}/*.h" "${ROOT}/${_top}/*.cpp")
   list(APPEND _files ${_found})
 endforeach()
+# A root that is not the source tree (mistyped, missing) holds nothing to check, which passes no check.
+if(NOT _files)
+  message(FATAL_ERROR "check_layers: no source file in engine/, script/, network/, economy/, apps/ and platform/ of ${ROOT}: nothing was checked")
+endif()
 
 foreach(_file ${_files})
   _layer_of("${_file}" _layer)

@@ -2,8 +2,7 @@
 # build.sh <build folder> <plain|sanitize>: configures and builds one tree, with JOBS parallel jobs
 # (all processors unless set). TARGETS names the targets to build (separated by spaces), with what
 # they need; unset, everything is built.
-#   plain     gcc: the programs, the tools and the tests; the benchmarks too when TARGETS names
-#             bench/all (as scripts/run-benchmarks does)
+#   plain     gcc: the programs, the tools, the tests and the benchmarks
 #   sanitize  clang with AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer targets;
 #             each test program runs as one process
 # A tree has one set of options whichever script builds it (the run scripts, the test command,
@@ -39,5 +38,6 @@ if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/.build-options" 2>/dev/null)" !
   printf '%s' "$wanted" >"$dir/.build-options"
 fi
 read -r -a targets <<<"${TARGETS:-}"
-# Ninja itself: cmake --build would only start it, a quarter of a second later.
-ninja -C "$dir" -j"${JOBS:-$(nproc)}" ${targets[@]+"${targets[@]}"}
+# Ninja itself: cmake --build would only start it, a quarter of a second later. In this process's
+# place, so that a signal to the build reaches ninja, which stops its compilers.
+exec ninja -C "$dir" -j"${JOBS:-$(nproc)}" ${targets[@]+"${targets[@]}"}

@@ -22,7 +22,7 @@ status=0
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$binary" "$@" || status=$?
 else
-  echo "no display: starting $program under Xvfb (see README: seeing a program under Xvfb)"
+  echo "no display: starting $program under Xvfb (see the README, "Seeing a program under Xvfb")"
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$binary" "$@" || status=$?
 fi
 exit $status

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/sound/samples.h"
 #include "platform/platform.h"
@@ -24,6 +25,57 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The engine's units announce their start on the debugger output (standard error) before main
+// runs. Here that line would come before the command's usage or result and tells its user nothing:
+// it is dropped. Set before any other unit starts; main gives the output back.
+void DropStartLine(const std::string&) {}
+struct QuietStart {
+  QuietStart() { platform::SetDebuggerSink(DropStartLine); }
+};
+__attribute__((init_priority(101))) QuietStart g_quietStart;
+
+// The programs read the base folder from the first line of their ini file, up to 255 characters,
+// and keep it, with a "\" and their work folder ("vehicles\", "buildings\") after it, in 255.
+constexpr size_t kLongestBaseFolder = 255 - 1 - std::string_view("buildings\\").size();
+
+// Why the ini files could not name `base` so that the programs find it, or "" when they can: a
+// line break ends the ini's first line, a "\" separates folders there, and a longer path is cut.
+std::string BaseFolderProblem(const std::string& base) {
+  if (base.find_first_of("\r\n") != std::string::npos)
+    return "the folder's path holds a line break, which the first line of vadrel.ini and brumin.ini cannot hold";
+  if (base.find('\\') != std::string::npos)
+    return "the folder's path holds a \"\\\", which vadrel and brumin read as a folder separator";
+  if (base.size() > kLongestBaseFolder)
+    return "the folder's path is " + std::to_string(base.size()) + " characters long; vadrel and brumin take a base folder of at most " +
+           std::to_string(kLongestBaseFolder);
+  return std::string();
+}
+
+// Makes `folder` and the folders above it that are missing. A name on the way that is there but is
+// no folder (a file, a link that leads nowhere) fails with "File exists": the message says what
+// stands there instead.
+bool MakeFolders(const fs::path& folder, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!ec) return true;
+  std::string why = ec.message();
+  fs::path part;
+  for (const fs::path& name : folder) {
+    part /= name;
+    std::error_code ignored;
+    const fs::file_status own = fs::symlink_status(part, ignored), target = fs::status(part, ignored);
+    if (!fs::exists(own)) break;
+    if (fs::is_directory(target)) continue;
+    if (fs::is_symlink(own) && !fs::exists(target))
+      why = part.string() + " is a link to " + fs::read_symlink(part, ignored).string() + ", which does not exist";
+    else
+      why = part.string() + " is there and is not a folder";
+    break;
+  }
+  error = "cannot create " + folder.string() + ": " + why;
+  return false;
+}
 
 bool WriteFile(const fs::path& path, const std::string& bytes) {
   std::string error;
@@ -102,14 +154,8 @@ bool WriteSounds(const fs::path& sfx) {
 // Every sample file under `root`; the ini files name `base` as the base directory. False with a
 // message when a folder or a file cannot be made.
 bool WriteSampleData(const fs::path& root, const std::string& base, std::string& error) {
-  std::error_code ec;
-  for (const char* sub : {"ui", "gfx", "gfx_hi", "vehicles", "buildings", "sfx"}) {
-    fs::create_directories(root / sub, ec);
-    if (ec) {
-      error = "cannot create " + (root / sub).string() + ": " + ec.message();
-      return false;
-    }
-  }
+  for (const char* sub : {"ui", "gfx", "gfx_hi", "vehicles", "buildings", "sfx"})
+    if (!MakeFolders(root / sub, error)) return false;
   // Two languages with CR LF line ends.
   const std::string english =
       "VEHICLE\r\nVehicle\r\n@@\r\nBUILDING\r\nBuilding\r\n@@\r\nSTATION\r\nStation\r\n@@\r\n"
@@ -141,12 +187,8 @@ bool WriteSampleData(const fs::path& root, const std::string& base, std::string&
 // is never made over a name that is there (whatever it names, even a dangling link), and the file
 // appears whole. Counts the files added and kept.
 bool AddMissingSampleData(const fs::path& root, int& added, int& kept, std::string& error) {
+  if (!MakeFolders(root, error)) return false;
   std::error_code ec;
-  fs::create_directories(root, ec);
-  if (ec) {
-    error = "cannot create " + root.string() + ": " + ec.message();
-    return false;
-  }
   // A folder name no other run uses at the same time: making a folder that is there fails.
   fs::path staging;
   for (int i = 0; i < 100 && staging.empty(); ++i) {
@@ -163,9 +205,7 @@ bool AddMissingSampleData(const fs::path& root, int& added, int& kept, std::stri
        it.increment(walk)) {
     if (!it->is_regular_file()) continue;
     const fs::path target = root / fs::relative(it->path(), staging);
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-      error = "cannot create " + target.parent_path().string() + ": " + ec.message();
+    if (!MakeFolders(target.parent_path(), error)) {
       ok = false;
       break;
     }
@@ -195,18 +235,27 @@ bool AddMissingSampleData(const fs::path& root, int& added, int& kept, std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::SetDebuggerSink(nullptr);
   const bool corpus = argc == 4 && std::string(argv[2]) == "--fuzz-corpus";
   const bool onlyMissing = argc == 3 && std::string(argv[2]) == "--only-missing";
   // A folder argument that starts with '-' is an option mistyped (or --help), not a folder to fill;
   // an empty one (an unset variable in a script) names no folder, not the current one.
   const auto notAFolder = [](const char* arg) { return arg[0] == '-' || arg[0] == '\0'; };
   const bool badFolder = (argc >= 2 && notAFolder(argv[1])) || (corpus && notAFolder(argv[3]));
+  const char* const usage = "usage: make_sample_data <folder> [--only-missing | --fuzz-corpus <corpus folder>]\n";
   if ((argc != 2 && !corpus && !onlyMissing) || badFolder) {
-    std::fprintf(stderr, "usage: make_sample_data <folder> [--only-missing | --fuzz-corpus <corpus folder>]\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   std::error_code ec;
   const fs::path root = fs::absolute(argv[1], ec);
+  // The ini files name the folder: one they cannot name would be written, and the programs would
+  // not start on it.
+  if (const std::string problem = BaseFolderProblem(root.string()); !problem.empty()) {
+    std::fprintf(stderr, "make_sample_data: %s\n", problem.c_str());
+    std::fputs(usage, stderr);
+    return 2;
+  }
   std::string error;
   if (onlyMissing) {
     int added = 0, kept = 0;

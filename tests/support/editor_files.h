@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,6 +28,7 @@
 #include "apps/common/filedialog.h"
 #include "engine/files/infofile.h"
 #include "platform/wintext.h"
+#include "tests/support/dialog_typing.h"
 #include "tests/support/editor_form.h"
 #include "tests/support/test_support.h"
 
@@ -179,16 +179,11 @@ struct TKeyboardAnswer {
 // it closes.
 inline void AnswerDialogsByKeyboard(TKeyboardAnswer& answer) {
   appcommon::SetFileDialogRunner([&answer](QFileDialog& dlg, QString& chosen) {
-    auto* edit = dlg.findChild<QLineEdit*>("fileNameEdit");
+    auto* edit = dialog_typing::NameField(dlg);
     EXPECT_NE(edit, nullptr);
     if (!edit) return false;
     answer.Presets.push_back(edit->text());
-    if (edit->text().isEmpty() || answer.Replace) {
-      edit->setText(answer.Typed);
-      // As typing does: the file the dialog selected for its preset name is no longer the choice.
-      for (const char* view : {"listView", "treeView"})
-        if (auto* v = dlg.findChild<QAbstractItemView*>(view); v && v->selectionModel()) v->selectionModel()->clear();
-    }
+    if (edit->text().isEmpty() || answer.Replace) dialog_typing::TypeName(dlg, *edit, answer.Typed);
     chosen = dlg.selectedFiles().value(0);
     return dlg.fileMode() != QFileDialog::ExistingFile || QFileInfo(chosen).exists();
   });

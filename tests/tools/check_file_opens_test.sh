@@ -4,7 +4,9 @@
 # a name and of starting a program, called or taken as a pointer, when a source outside platform/
 # uses it, and names the file; a source that only names such means in comments and texts, converts
 # a name with QFile, includes its header, removes from a sequence, names a variable "link" or makes
-# a picture in memory passes, and so does every means inside platform/.
+# a picture in memory passes, and so does every means inside platform/. A root given relative to
+# the current folder is checked as well; a root that holds no source (missing, empty) fails the
+# check, which found nothing to check.
 set -eu
 check="$1"
 fails=0
@@ -127,12 +129,25 @@ for f in $(cd "$tmp" && find engine script network economy apps tools -name '*.c
   esac
 done
 grep -q '^platform/' "$out" && fail "the check looks into platform/"
+(cd "$(dirname "$tmp")" && cmake -DROOT="$(basename "$tmp")" -P "$check" >"$tmp/relative.txt" 2>&1) &&
+  fail "the check passes the tree given relative to the current folder"
+found=$(grep -c ': opens a file by ' "$tmp/relative.txt" || true)
+[ "$found" -eq "$(grep -c ': opens a file by ' "$out")" ] || fail "the tree given relative gives $found uses"
 
 # Without the offenders the tree passes.
 for f in $(cd "$tmp" && find engine script network economy apps tools -name '*.cpp' -o -name '*.h'); do
   [ "$f" = apps/common/clean.cpp ] || rm "$tmp/$f"
 done
 cmake -DROOT="$tmp" -P "$check" >"$out" 2>&1 || fail "the check fails a tree without offenders: $(cat "$out")"
+
+# Nothing to check: no tree there, or a tree without sources.
+mkdir "$tmp/empty"
+for root in "$tmp/missing" "$tmp/empty" "$tmp/platform"; do
+  if cmake -DROOT="$root" -P "$check" >"$out" 2>&1; then
+    fail "the check passes $root, where it checked nothing"
+  fi
+  grep -q "nothing was checked" "$out" || fail "the check does not say it found nothing in $root: $(cat "$out")"
+done
 
 if [ "$fails" -ne 0 ]; then
   cat "$out"

@@ -5,7 +5,10 @@
 # house, the bus, a mesh) and a dangling link in a file's place stay as they are through two more
 # starts (brumin's and vadrel's), while a removed file and a removed folder come back. A file in
 # the place of a folder stops the step with a message and stays. A run without the option writes
-# everything afresh. An option or an empty argument where a folder belongs gets the usage line.
+# everything afresh. An option or an empty argument where a folder belongs gets the usage line,
+# before anything else; so does a folder the ini files cannot name so that the programs find it (a
+# line break or a "\" in its path, a path longer than the programs take), with a word why, and
+# nothing is written. A dangling link as the folder is refused with a word naming the link.
 set -eu
 generator="$1"
 fails=0
@@ -73,13 +76,50 @@ for args in "--help" "-h" "--only-missing" "base --fuzz-corpus --help" \
   err=$(cd "$tmp/here" && eval "set -- $args" && "$generator" "$@" 2>&1 >/dev/null) || status=$?
   [ "$status" -eq 2 ] || fail "make_sample_data $args gave status $status"
   case "$err" in
-    *usage:*) ;;
-    *) fail "make_sample_data $args does not say its usage: $err" ;;
+    usage:*) ;;
+    *) fail "make_sample_data $args does not start with its usage: $err" ;;
   esac
   if [ -n "$(ls -A "$tmp/here")" ]; then
     fail "make_sample_data $args wrote: $(ls -A "$tmp/here" | tr "\n" " ")"
     rm -rf "$tmp/here" && mkdir "$tmp/here"
   fi
+done
+
+# Folders the ini files cannot name, given as the folder's name in the current folder. The
+# programs take a base folder of up to 244 characters: the whole path counts.
+cr=$(printf '\r')
+lf=$(printf '\nx')
+lf=${lf%x}
+long=$(printf "%0$((245 - ${#tmp} - 6))d" 0)
+for name in "line${lf}break" "ends-in-cr$cr" "a${cr}cr" "${lf}" 'back\slash' "$long"; do
+  for option in "" --only-missing; do
+    status=0
+    err=$(cd "$tmp/here" && "$generator" "$name" $option 2>&1 >/dev/null) || status=$?
+    [ "$status" -eq 2 ] || fail "the folder '$name' $option gave status $status"
+    case "$err" in
+      "make_sample_data: the folder's path "*"usage:"*) ;;
+      *) fail "the folder '$name' $option is refused without a word why: $err" ;;
+    esac
+    [ -z "$(ls -A "$tmp/here")" ] || fail "the folder '$name' $option was written: $(ls -A "$tmp/here")"
+    rm -rf "$tmp/here" && mkdir "$tmp/here"
+  done
+done
+fits=${long%0}
+(cd "$tmp/here" && "$generator" "$fits" --only-missing >/dev/null 2>&1) || fail "a folder of 244 characters was refused"
+[ "$(cat "$tmp/here/$fits/vadrel.ini")" = "$(printf '%s\r' "$tmp/here/$fits")" ] || fail "vadrel.ini does not name the longest folder"
+rm -rf "$tmp/here" && mkdir "$tmp/here"
+
+# A dangling link as the folder: refused, naming the link, and nothing written where it leads.
+ln -s "$tmp/nowhere" "$tmp/dangling"
+for option in "" --only-missing; do
+  status=0
+  err=$("$generator" "$tmp/dangling" $option 2>&1 >/dev/null) || status=$?
+  [ "$status" -eq 1 ] || fail "the dangling link $option gave status $status"
+  case "$err" in
+    *"$tmp/dangling is a link to $tmp/nowhere, which does not exist"*) ;;
+    *) fail "the dangling link $option is refused without a word naming it: $err" ;;
+  esac
+  [ -L "$tmp/dangling" ] && [ ! -e "$tmp/nowhere" ] || fail "the dangling link $option was followed or replaced"
 done
 
 # Without the option every file is written afresh: the way to the generator's own sample again.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -16,6 +15,7 @@
 #include "apps/common/filedialog.h"
 #include "platform/platform.h"
 #include "platform/wintext.h"
+#include "tests/support/dialog_typing.h"
 #include "tests/support/test_support.h"
 
 // The file's own namespace: test programs compile several files as one unit.
@@ -108,14 +108,11 @@ std::vector<std::string>& Boxes() {
 bool ChooseByTyping(QFileDialog& dialog, const std::string& folder, const std::vector<QString>& typed,
                     appcommon::TChosenFile& chosen) {
   QTimer::singleShot(0, &dialog, [&dialog, &typed] {
-    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    auto* edit = dialog_typing::NameField(dialog);
     ASSERT_NE(edit, nullptr);
     for (const QString& text : typed) {
       if (!dialog.isVisible()) break;
-      edit->setText(text);
-      // As typing does: what the dialog selected for an earlier text is no longer the choice.
-      for (const char* view : {"listView", "treeView"})
-        if (auto* v = dialog.findChild<QAbstractItemView*>(view); v && v->selectionModel()) v->selectionModel()->clear();
+      dialog_typing::TypeName(dialog, *edit, text);
       QTimer::singleShot(0, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
       });

@@ -1,0 +1,88 @@
+# Sourced (not run) by the scripts that start long work: builds, test runs, fuzzers. Every process
+# the script starts from here on carries a variable of this run's own in its environment, also one
+# that has left the process tree (a test program's keeper, a child whose parent died). SIGTERM,
+# SIGINT or SIGHUP to the script then ends all of them: first the command that `stoppable` runs gets
+# the signal and a few seconds to stop what it started itself (ninja ends its compilers, a script
+# that sources this file does this all over), then every process that carries the variable is
+# ended, and the script exits with 128 + the signal's number, which runs its own EXIT trap.
+# Without this, a signal to the script would end the script alone and leave its children running.
+#   stoppable COMMAND...   runs COMMAND as the shell would in the foreground and returns its status
+#   stop_pids+=("$!")      a job started with "&" is ended first, before the sweep
+stop_variable="CORVANE_RUN_${$}_${SRANDOM:-$RANDOM}"
+export "$stop_variable=1"
+stop_pids=()
+stop_child=""
+
+stoppable() {
+  # A job started with "&" ignores SIGINT and SIGQUIT, which a command in the foreground takes
+  # (and a script could then not trap them): env gives them back their default.
+  env --default-signal=INT,QUIT "$@" &
+  stop_child=$!
+  local status=0
+  wait "$stop_child" || status=$?
+  stop_child=""
+  return $status
+}
+
+# The processes that carry this run's variable, in stop_marked. Builtins only: a command started
+# here would carry the variable too.
+stop_find_marked() {
+  stop_marked=()
+  local p vars v
+  for p in /proc/[0-9]*; do
+    [ "${p#/proc/}" != "$$" ] || continue
+    mapfile -d '' -t vars 2>/dev/null <"$p/environ" || continue
+    for v in "${vars[@]}"; do
+      if [ "$v" = "$stop_variable=1" ]; then
+        stop_marked+=("${p#/proc/}")
+        break
+      fi
+    done
+  done
+}
+
+# Whether a process is still running (a zombie has ended; it waits only for its parent).
+stop_running() {
+  local stat=""
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat="${stat##*) }"  # the state follows the name, which may hold spaces and parentheses
+  [ "${stat%% *}" != Z ]
+}
+
+stop_on_signal() {
+  local signal="$1" number round
+  case "$signal" in HUP) number=1 ;; INT) number=2 ;; *) number=15 ;; esac
+  # One stop: a second signal while this one ends the run changes nothing.
+  trap '' TERM INT HUP
+  echo "$(basename "$0"): stopped by SIG$signal, ending what it started" >&2
+  if [ -n "$stop_child" ]; then
+    kill -"$signal" "$stop_child" 2>/dev/null || true
+    for ((round = 0; round < 100; ++round)); do
+      stop_running "$stop_child" || break
+      sleep 0.1
+    done
+  fi
+  ((${#stop_pids[@]} == 0)) || kill -TERM "${stop_pids[@]}" 2>/dev/null || true
+  # A process may miss a termination that comes at the wrong moment (Xvfb between two looks at
+  # its clients) and a test runner starts the next test as one ends: the signal is sent again
+  # until none is left, and past five seconds what is left is killed.
+  for ((round = 0; round < 50; ++round)); do
+    stop_find_marked
+    ((${#stop_marked[@]} > 0)) || break
+    kill -TERM "${stop_marked[@]}" 2>/dev/null || true
+    sleep 0.1
+  done
+  stop_find_marked
+  if ((${#stop_marked[@]} > 0)); then
+    kill -KILL "${stop_marked[@]}" 2>/dev/null || true
+    for ((round = 0; round < 50; ++round)); do
+      stop_find_marked
+      ((${#stop_marked[@]} > 0)) || break
+      sleep 0.1
+    done
+  fi
+  exit $((128 + number))
+}
+trap 'stop_on_signal TERM' TERM
+trap 'stop_on_signal INT' INT
+trap 'stop_on_signal HUP' HUP
