@@ -13,6 +13,9 @@
 
 namespace platform {
 
+// The longest path the system takes (PATH_MAX less its terminating zero).
+constexpr size_t kLongestDiskPath = 4095;
+
 // Milliseconds since an arbitrary start, wrapping at 2^32 like a tick counter.
 uint32_t Ticks();
 // Test seam: when set, Ticks() returns this function's value instead of the clock.

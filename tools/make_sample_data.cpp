@@ -35,20 +35,18 @@ struct QuietStart {
 };
 __attribute__((init_priority(101))) QuietStart g_quietStart;
 
-// The programs read the base folder from the first line of their ini file, up to 255 characters,
-// and keep it, with a "\" and their work folder ("vehicles\", "buildings\") after it, in 255.
-constexpr size_t kLongestBaseFolder = 255 - 1 - std::string_view("buildings\\").size();
-
 // Why the ini files could not name `base` so that the programs find it, or "" when they can: a
-// line break ends the ini's first line, a "\" separates folders there, and a longer path is cut.
+// line break ends the ini's first line, a "\" separates folders there, and the programs refuse a
+// first line longer than the longest path the system takes.
 std::string BaseFolderProblem(const std::string& base) {
   if (base.find_first_of("\r\n") != std::string::npos)
     return "the folder's path holds a line break, which the first line of vadrel.ini and brumin.ini cannot hold";
   if (base.find('\\') != std::string::npos)
     return "the folder's path holds a \"\\\", which vadrel and brumin read as a folder separator";
-  if (base.size() > kLongestBaseFolder)
-    return "the folder's path is " + std::to_string(base.size()) + " characters long; vadrel and brumin take a base folder of at most " +
-           std::to_string(kLongestBaseFolder);
+  if (base.size() > platform::kLongestDiskPath)
+    return "the folder's path is " + std::to_string(base.size()) +
+           " characters long; vadrel and brumin take a base folder of at most " +
+           std::to_string(platform::kLongestDiskPath);
   return std::string();
 }
 

@@ -11,9 +11,8 @@ namespace appcommon {
 
 constexpr const char* kUIDirName = "ui\\";
 
-// The longest base folder an ini file's first line may name: the longest path the system takes
-// (PATH_MAX less its terminating zero).
-constexpr size_t kLongestBaseFolder = 4095;
+// The longest base folder an ini file's first line may name: the longest path the system takes.
+constexpr size_t kLongestBaseFolder = platform::kLongestDiskPath;
 
 // The base directory: the first line of the ini file `iniName` in `iniFolder` (empty: the current
 // folder), whole, followed by "\", or `programFolder` when there is no ini file. Returns false with

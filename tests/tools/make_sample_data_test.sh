@@ -86,11 +86,14 @@ for args in "--help" "-h" "--only-missing" "base --fuzz-corpus --help" \
 done
 
 # Folders the ini files cannot name, given as the folder's name in the current folder. The
-# programs take a base folder of up to 244 characters: the whole path counts.
+# programs take a base folder as long as the longest path the system takes (4095 characters): the
+# whole path counts, and a longer one is refused before any folder is made.
 cr=$(printf '\r')
 lf=$(printf '\nx')
 lf=${lf%x}
-long=$(printf "%0$((245 - ${#tmp} - 6))d" 0)
+part=$(printf '%0200d' 0)
+long=$part
+while [ $((${#tmp} + 6 + ${#long})) -le 4095 ]; do long="$long/$part"; done
 for name in "line${lf}break" "ends-in-cr$cr" "a${cr}cr" "${lf}" 'back\slash' "$long"; do
   for option in "" --only-missing; do
     status=0
@@ -104,9 +107,10 @@ for name in "line${lf}break" "ends-in-cr$cr" "a${cr}cr" "${lf}" 'back\slash' "$l
     rm -rf "$tmp/here" && mkdir "$tmp/here"
   done
 done
-fits=${long%0}
-(cd "$tmp/here" && "$generator" "$fits" --only-missing >/dev/null 2>&1) || fail "a folder of 244 characters was refused"
-[ "$(cat "$tmp/here/$fits/vadrel.ini")" = "$(printf '%s\r' "$tmp/here/$fits")" ] || fail "vadrel.ini does not name the longest folder"
+# A folder beyond the 255 characters a record keeps is named whole by the ini files.
+fits="$part/$part"
+(cd "$tmp/here" && "$generator" "$fits" --only-missing >/dev/null 2>&1) || fail "a folder of 401 characters was refused"
+[ "$(cat "$tmp/here/$fits/vadrel.ini")" = "$(printf '%s\r' "$tmp/here/$fits")" ] || fail "vadrel.ini does not name the long folder"
 rm -rf "$tmp/here" && mkdir "$tmp/here"
 
 # A dangling link as the folder: refused, naming the link, and nothing written where it leads.
