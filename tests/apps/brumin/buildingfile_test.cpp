@@ -1710,6 +1710,20 @@ TEST_F(BuildingNames, FilePickersTakeOnlyNamesTheRecordKeeps) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].second, "The sound was not taken: its name \"s" + sound +
                                      "\" has 41 characters, and the file keeps 40.");
+    // A byte the code page leaves free is kept by its own bytes, as a loaded record keeps it; a
+    // control character is refused as what it is.
+    testing_support::WriteFileBytes(base_ + "sfx/bell\x81.wav", "RIFF");
+    Boxes().clear();
+    Answer({base_ + "sfx/bell\x81.wav"});
+    f.Button_LoadSound->click();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].second;
+    EXPECT_EQ(f.E_Sound15M->text(), platform::FromWinText("bell\x81.wav"));
+    testing_support::WriteFileBytes(base_ + "sfx/bell\x1B.wav", "RIFF");
+    Answer({base_ + "sfx/bell\x1B.wav"});
+    f.Button_LoadSound->click();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second, "The sound was not taken: its name \"bell\x1B.wav\" holds the control character "
+                                 "0x1B, which the field cannot show.");
   });
 }
 

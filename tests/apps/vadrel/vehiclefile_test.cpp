@@ -1509,7 +1509,7 @@ TEST_F(VehicleNames, ScriptNamesTheVehicleCannotFindAgainAreRefusedAtTheirSave) 
       {"none.mas", "its name NONE.MAS stands for no script: the vehicle would load without it."},
       {"NONE.MAS", "its name NONE.MAS stands for no script"},
       {"дом.mas", "holds characters that the file cannot keep"},
-      {"line\nbreak.mas", "holds a line break or a tab, which the field cannot show"},
+      {"line\nbreak.mas", "holds a line break, which the field cannot show"},
   };
   const std::vector<std::string> script = {"definevar frame;", "begin", "end;"};
   RunForm([&](MainForm& f) {
