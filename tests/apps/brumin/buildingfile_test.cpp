@@ -206,6 +206,15 @@ class BuildingFileForm : public BruminForm {
     e.Shown = [](MainForm& f) { return Snapshot(f); };
     e.Run = [this](const std::function<void(MainForm&)>& body) { RunForm(body); };
     e.Boxes = &Boxes;
+    e.PickMesh = [](MainForm& f) {
+      f.SGrid_MeshesMouseMove(QPoint(f.SGrid_Meshes->columnViewportPosition(1) + 5,
+                                     f.SGrid_Meshes->rowViewportPosition(3) + 5));
+      f.SGrid_MeshesDblClick();
+    };
+    e.MeshCell = [](MainForm& f) { return f.SGrid_Meshes->cell(1, 3); };
+    e.PickSound = [](MainForm& f) { f.Button_LoadSound->click(); };
+    e.SoundField = [](MainForm& f) { return f.E_Sound15M->text(); };
+    e.Mesh = "samplevane.msh2";
     return e;
   }
   // The form as the field tests both editors share drive it.
@@ -1483,6 +1492,27 @@ TEST_F(BuildingNames, AWorkFolderTheDialogsCannotShowTakesANameTypedAlone) {
     EXPECT_EQ(Boxes().size(), 1u);
     brumin::SetFileDialogRunner(nullptr);
   });
+}
+
+TEST_F(BuildingNames, AFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles) {
+  base_ = editor_files::MoveBaseToANameNotUtf8(base_, "brumin.ini");
+  editor_files::ExpectAFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles(Files(), base_);
+}
+
+TEST_F(BuildingNames, ANameTypedAsTheFieldShowsItIsTheFileTheRecordNames) {
+  editor_files::ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(Files(), base_);
+}
+
+TEST_F(BuildingNames, TheScriptDialogsOfferTheScriptTheLoadFound) {
+  editor_files::ExpectTheScriptDialogsOfferTheScriptTheLoadFound(Files());
+}
+
+TEST_F(BuildingNames, AShownReplacementCharacterIsNoLetterOfANewName) {
+  editor_files::ExpectAShownReplacementCharacterIsNoLetterOfANewName(Files());
+}
+
+TEST_F(BuildingNames, ARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere) {
+  editor_files::ExpectARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere(Files(), base_);
 }
 
 TEST_F(BuildingNames, ALanguageNamedBeyondAsciiFindsItsEntries) {

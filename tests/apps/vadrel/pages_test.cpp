@@ -35,21 +35,8 @@ using vadrel_test::Find;
 using vadrel_test::SeenDialog;
 using vadrel_test::VadrelForm;
 
-QPoint CellCentre(platform::StringGrid* grid, int col, int row) {
-  return grid->visualItemRect(grid->item(row, col)).center();
-}
-
-// The mouse moves over a grid cell and double-clicks it. The move goes to the widget directly:
-// a moved pointer of the test display reaches no window that is not active.
-void DoubleClickCell(platform::StringGrid* grid, int col, int row) {
-  QWidget* view = grid->viewport();
-  const QPoint p = CellCentre(grid, col, row);
-  QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(view, &move);
-  QTest::mousePress(view, Qt::LeftButton, {}, p);
-  QTest::mouseRelease(view, Qt::LeftButton, {}, p);
-  QTest::mouseDClick(view, Qt::LeftButton, {}, p);
-}
+using vadrel_test::CellCentre;
+using vadrel_test::DoubleClickCell;
 
 TEST_F(VadrelForm, PagesHoldTheirControlsWithTheirTexts) {
   RunForm([&](MainForm& f) {

@@ -125,6 +125,15 @@ editor_files::TEditorFiles<MainForm> VehicleFiles(const std::string& work,
   e.Shown = [](MainForm& f) { return std::vector<std::string>{f.E_Weight->text().toStdString()}; };
   e.Run = std::move(run);
   e.Boxes = &Boxes;
+  e.PickMesh = [](MainForm& f) {
+    f.Notebook->setCurrentIndex(4);
+    QApplication::processEvents();
+    vadrel_test::DoubleClickCell(f.SGrid_Meshes, 1, 2);
+  };
+  e.MeshCell = [](MainForm& f) { return f.SGrid_Meshes->cell(1, 2); };
+  e.PickSound = [](MainForm& f) { f.SoundPickers[2]->click(); };
+  e.SoundField = [](MainForm& f) { return f.sndpreaccel->text(); };
+  e.Mesh = "cube.msh2";
   return e;
 }
 
@@ -1489,6 +1498,33 @@ TEST_F(VehicleNames, ANameChosenBackAsItShowsIsTheFileItShowsFor) {
 TEST_F(VehicleNames, AScriptChosenBackAsItShowsIsTheFileItShowsFor) {
   editor_files::ExpectAScriptChosenBackAsItShowsIsTheFileItShowsFor(
       VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+}
+
+TEST_F(VehicleNames, AFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles) {
+  base_ = editor_files::MoveBaseToANameNotUtf8(base_, "vadrel.ini");
+  work_ = base_ + "vehicles/";
+  editor_files::ExpectAFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+}
+
+TEST_F(VehicleNames, ANameTypedAsTheFieldShowsItIsTheFileTheRecordNames) {
+  editor_files::ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+}
+
+TEST_F(VehicleNames, TheScriptDialogsOfferTheScriptTheLoadFound) {
+  editor_files::ExpectTheScriptDialogsOfferTheScriptTheLoadFound(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+}
+
+TEST_F(VehicleNames, AShownReplacementCharacterIsNoLetterOfANewName) {
+  editor_files::ExpectAShownReplacementCharacterIsNoLetterOfANewName(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+}
+
+TEST_F(VehicleNames, ARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere) {
+  editor_files::ExpectARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
 }
 
 TEST_F(VehicleNames, ALanguageNamedBeyondAsciiFindsItsEntries) {
