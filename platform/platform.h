@@ -49,6 +49,9 @@ int WinByteOf(char32_t c);
 // author saved.
 std::string DiskNameOfWinText(std::string_view text);
 // True when the bytes form UTF-8 whole: the disk's spelling of a name the file dialogs read as it is.
+// It is so exactly when the name's text (FromDiskName) gives the bytes back: an overlong form or a
+// surrogate's form reads as U+FFFD and is none; a leading byte-order mark is the name's first
+// character, as in the dialogs' lists.
 bool IsUtf8Name(std::string_view bytes);
 // A name from the disk as a record keeps texts (Windows-1252): a UTF-8 name by its characters,
 // nullopt when the code page lacks one of them; a name that is no UTF-8 (a copy from a

@@ -53,9 +53,15 @@ qsizetype FirstNonWinChar(const QString& text) {
 }
 
 // The file dialogs' own decoding, so that a name reads alike in them and in the program's lists
-// and boxes.
+// and boxes. The dialogs decode a folder's entries as parts of whole paths, where a name's leading
+// byte-order mark is a character (U+FEFF) of the name; decoded alone, the decoder would drop it and
+// the name would read as another file's. So a name is decoded as a path's part, and a name alone
+// reads as it reads in a path.
 QString FromDiskName(std::string_view bytes) {
-  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  QByteArray inPath;
+  inPath.reserve(static_cast<qsizetype>(bytes.size()) + 1);
+  inPath.append('/').append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return QFile::decodeName(inPath).mid(1);
 }
 
 std::string DiskNameOf(const QString& name) { return QFile::encodeName(name).toStdString(); }

@@ -1,6 +1,7 @@
 #include "apps/brumin/buildingdoc.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "apps/brumin/buildingscript.h"
 #include "platform/platform.h"
@@ -30,6 +31,8 @@ bool ReadBuildingForEditor(const std::string& fileName, const std::string& scrip
   if (!ReadBuildingScript(scriptFolder, load.Info.ScriptFile.str(), load.Script, error)) {
     load.Script = TScriptFileData{};
     load.ScriptProblem = error;
+  } else if (!load.Info.ScriptFile.str().empty()) {
+    load.ScriptFile = std::filesystem::path(BuildingScriptPath(scriptFolder, load.Info.ScriptFile.str())).filename();
   }
   return true;
 }

@@ -23,6 +23,9 @@ struct TBuildingLoad {
   TBuildingInfo Info{};
   ShortString<40> Head{};
   TScriptFileData Script;
+  // The script's file as the lookup found it on the disk (its name without folder, which the
+  // script page's dialogs offer); empty without a script read.
+  std::string ScriptFile;
   std::string ScriptProblem;
 };
 

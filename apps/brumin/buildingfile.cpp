@@ -314,7 +314,7 @@ bool MainForm::LoadBuildingInfo(const std::string& FileName) {
   // The new image runs, whatever the last one did.
   scriptPage_->Replace(ScriptSourceLines(load.Script.Source),
                        std::string(load.Script.Code.begin(), load.Script.Code.end()), !ScriptFileName.empty(),
-                       load.ScriptProblem.empty() ? DiskNameOfWinText(ScriptFileName) : std::string());
+                       load.ScriptFile);
   // The preview is rebuilt as on a page change, and every mesh problem of the new building is told.
   toldMeshProblems_.fill(std::string());
   NotebookChange();

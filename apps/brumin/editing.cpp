@@ -20,6 +20,7 @@
 #include "apps/common/filedialog.h"
 #include "apps/common/wintext.h"
 #include "engine/base/text.h"
+#include "engine/base/worldstate.h"
 #include "platform/platform.h"
 
 namespace brumin {
@@ -167,8 +168,10 @@ void MainForm::Button_LoadSoundClick() {
   dlg.setNameFilter("PCM-Wavefiles (*.wav)");
   dlg.setDefaultSuffix("wav");
   dlg.setFileMode(QFileDialog::ExistingFile);
+  // Sounds lie in the base folder's "sfx", where the game looks for them; the current folder is
+  // the work folder, whose "sfx" does not exist.
   appcommon::TChosenFile chosen;
-  if (!appcommon::ChooseDiskFile(dlg, "Brumin", "sfx", {}, chosen)) return;
+  if (!appcommon::ChooseDiskFile(dlg, "Brumin", platform::DiskPath(Base_DIR.str() + "sfx\\"), {}, chosen)) return;
   QString name;
   if (!appcommon::TakePickedFile(recordFileRules(decltype(TBuildingInfo::Sound15Minutes)::capacity(), false), "sound",
                                  chosen.Path, name))

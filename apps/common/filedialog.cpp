@@ -6,12 +6,13 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <utility>
 
-#include "apps/common/controls.h"
 #include "apps/common/wintext.h"
 #include "engine/base/worldstate.h"
 #include "engine/files/repository.h"
@@ -44,6 +45,36 @@ std::string WithoutTrailingSlash(std::string path) {
 // A path a dialog can show: its text gives its bytes back.
 bool Showable(const std::string& path) { return DiskNameOf(FromDiskName(path)) == path; }
 
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+// True when `folder` holds an entry of the name `name`, also a link that leads nowhere.
+bool HoldsEntry(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(folder) / name, ec));
+}
+
+// The folder of an absolute path (without its trailing '/'); the root's is the root.
+std::string ParentOf(const std::string& path) {
+  const std::string parent = WithoutTrailingSlash(std::filesystem::path(path).parent_path().string());
+  return parent.empty() ? std::string("/") : parent;
+}
+
+// A folder's path as a box names it, with its trailing '/'.
+std::string FolderText(const std::string& folder) { return folder.ends_with('/') ? folder : folder + "/"; }
+
+// The first folder on the way to the absolute path `path` whose own name is not UTF-8.
+std::string FirstFolderNotUtf8(const std::string& path) {
+  std::filesystem::path walked;
+  for (const std::filesystem::path& part : std::filesystem::path(path)) {
+    walked /= part;
+    if (!platform::IsUtf8Name(part.string())) break;
+  }
+  return walked.string();
+}
+
 // A folder holding an entry whose name the dialog cannot show (it leaves such names out).
 bool HoldsUnshowable(const std::string& folder) {
   std::error_code ec;
@@ -55,25 +86,54 @@ bool HoldsUnshowable(const std::string& folder) {
 // The text a dialog gives for a path: absolute, without "." and "..", no trailing '/'.
 QString DialogText(const QString& path) { return QDir::cleanPath(path); }
 
+// The entries of `folder` (on disk) that the part `shown` of a dialog's text can stand for: the
+// entry it spells, else every entry that shows as it (a name that is not UTF-8 shows with U+FFFD).
+std::vector<std::string> EntriesShownAs(const std::string& folder, const QString& shown) {
+  const std::string spelt = DiskNameOf(shown);
+  if (HoldsEntry(folder, spelt)) return {spelt};
+  std::vector<std::string> alike;
+  if (!shown.contains(QChar(0xFFFD))) return alike;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (FromDiskName(name) == shown) alike.push_back(std::move(name));
+  }
+  return alike;
+}
+
 // The entry of `folder` (on disk) that the part `shown` of a dialog's text stands for (see
 // DiskPathOfShown).
 std::optional<std::string> DiskEntryOfShown(const std::string& folder, const QString& shown, std::string& problem) {
   const std::string spelt = DiskNameOf(shown);
-  std::error_code ec;
-  if (!shown.contains(QChar(0xFFFD)) || std::filesystem::exists(std::filesystem::path(folder) / spelt, ec))
-    return spelt;
-  std::string found;
-  int alike = 0;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (FromDiskName(name) == shown && alike++ == 0) found = std::move(name);
-  }
-  // None: the text names a new entry, and there is no byte on the disk that it could hide.
-  if (alike == 0) return spelt;
-  if (alike == 1) return found;
-  problem = "the name " + spelt + " in the folder " + folder + " stands for " + std::to_string(alike) +
-            " files whose names are not UTF-8";
+  const std::vector<std::string> entries = EntriesShownAs(folder, shown);
+  if (entries.size() == 1) return entries[0];
+  // None: the text names a new entry.
+  if (entries.empty() && !shown.contains(QChar(0xFFFD))) return spelt;
+  // U+FFFD only shows a letter the dialog cannot read: a new name spelt with it, or with a shown
+  // name edited around it, would be written with U+FFFD's own bytes, a name the author never
+  // typed and that shows like the name it was edited from.
+  if (entries.empty())
+    problem = "nothing in the folder " + FolderText(folder) + " is named " + spelt +
+              ": the dialog shows \xEF\xBF\xBD in place of a letter it cannot show, and a name spelt with it would "
+              "be written so. Type the letter in place of \xEF\xBF\xBD";
+  else
+    problem = "the name " + spelt + " in the folder " + folder + " stands for " + std::to_string(entries.size()) +
+              " files whose names are not UTF-8";
   return std::nullopt;
+}
+
+// The file a record's text would name where the author typed the name a field shows: a name like
+// "bär.msh2" that the folder lacks in UTF-8 is looked for by its Windows-1252 bytes, as the
+// loaders look for a record's name (a copy from a Windows-1252 system keeps such a name). The path
+// as it is when there is no such file.
+std::string FileOfRecordText(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string name = p.filename().string();
+  const std::optional<std::string> text = platform::WinTextOfDiskName(name);
+  if (!platform::IsUtf8Name(name) || !text || *text == name) return path;
+  const std::string folder = p.parent_path().string() + "/";
+  const std::string found = xRecordFileName(folder, *text);
+  return found == *text ? platform::DiskPath(folder + found) : path;
 }
 
 }  // namespace
@@ -117,7 +177,7 @@ bool DiskPathOfShown(const QString& shown, const std::vector<std::string>& known
 bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::string& folder,
                     const std::string& file, TChosenFile& chosen) {
   std::vector<std::string> known;
-  QString standIn;  // the folder the dialog shows for `folder`, when it cannot show that one
+  std::string standIn;  // on disk: the folder the dialog shows for `folder`, when it cannot show that one
   std::error_code ec;
   const std::string dir =
       folder.empty() ? std::string()
@@ -125,26 +185,40 @@ bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::
   if (!dir.empty()) {
     known.push_back(dir);
     std::string near = dir;
-    while (!Showable(near)) near = WithoutTrailingSlash(std::filesystem::path(near).parent_path().string());
+    while (near != "/" && (!Showable(near) || !IsFolder(near))) near = ParentOf(near);
     dialog.setDirectory(FromDiskName(near));
-    if (near != dir) {
-      standIn = DialogText(FromDiskName(near));
+    if (!IsFolder(dir)) {
+      // Removed or renamed while the program runs: the dialog would fall back to another folder
+      // without a word, and a name taken there would go where the author never meant it to.
+      platform::MessageBox(caption, "The folder " + platform::DiskText(FolderText(dir)) +
+                                        " is not there: it was removed or renamed. The file dialog opens in " +
+                                        platform::DiskText(FolderText(near)) + " instead.");
+    } else if (near != dir) {
+      standIn = near;
       // Said once for each folder: the dialog reads every folder's names as UTF-8, and a byte that
       // forms no character leaves the folder out of its lists.
       static std::set<std::string> told;
       if (told.insert(dir).second)
-        platform::MessageBox(caption, "The file dialog cannot show the folder " + platform::DiskText(dir + "/") +
-                                          ": its name is not UTF-8. It opens in " + platform::DiskText(near) +
-                                          " instead, and a file name chosen there alone is taken in " +
-                                          platform::DiskText(dir + "/") + ".");
+        platform::MessageBox(caption, "The file dialog cannot show the folder " + platform::DiskText(FolderText(dir)) +
+                                          ": the name of the folder " +
+                                          platform::DiskText(FolderText(FirstFolderNotUtf8(dir))) +
+                                          " is not UTF-8. It opens in " + platform::DiskText(FolderText(near)) +
+                                          " instead: a file listed there is that file, and a name that folder "
+                                          "does not hold is taken in " +
+                                          platform::DiskText(FolderText(dir)) + ".");
     }
   }
-  bool unshown = !standIn.isEmpty();
+  bool unshown = !standIn.empty();
   if (!file.empty()) {
     const std::string name = std::filesystem::path(file).filename().string();
-    dialog.selectFile(FromDiskName(name));
-    if (!dir.empty()) known.push_back(dir + "/" + name);
-    unshown = unshown || !Showable(name);
+    const QString nameText = FromDiskName(name);
+    // The preset stands for the file of `folder`. Where the folder shown in its place holds an
+    // entry that shows as that name, the dialog would select that entry for it: no name is preset.
+    if (standIn.empty() || EntriesShownAs(standIn, nameText).empty()) {
+      dialog.selectFile(nameText);
+      if (!dir.empty()) known.push_back(dir + "/" + name);
+      unshown = unshown || !Showable(name);
+    }
   }
   // The dialog would refuse a file it cannot show as not there: in a folder holding one (the one
   // it opens in, or any the author goes to) it takes any name, and the program looks for it itself.
@@ -171,13 +245,25 @@ bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::
   const bool mustExist = openExisting && dialog.fileMode() == QFileDialog::AnyFile;
   if (!ran || chosen.Shown.isEmpty()) return false;
   QString shown = chosen.Shown;
-  if (!standIn.isEmpty() && DialogText(QFileInfo(shown).path()) == standIn)
-    shown = FromDiskName(dir) + "/" + QFileInfo(shown).fileName();
+  if (!standIn.empty()) {
+    // A name chosen in the folder shown in place of `folder`: an entry of that folder (clicked in
+    // its list, or typed) is that entry, and the document is told where it must lie where it
+    // needs another folder. A name, or a path, the folder does not hold is taken in `folder`,
+    // which the dialog cannot show.
+    const QString text = DialogText(shown), at = DialogText(FromDiskName(standIn));
+    const QString prefix = at.endsWith('/') ? at : at + '/';
+    if (text.startsWith(prefix) && text.size() > prefix.size()) {
+      const QString rest = text.mid(prefix.size());
+      if (EntriesShownAs(standIn, rest.section('/', 0, 0)).empty()) shown = FromDiskName(dir) + "/" + rest;
+    }
+  }
   std::string problem;
   if (!DiskPathOfShown(shown, known, chosen.Path, problem)) {
     platform::MessageBox(caption, "The file was not taken: " + platform::DiskText(problem) + ".");
     return false;
   }
+  if (openExisting && !std::filesystem::exists(std::filesystem::symlink_status(chosen.Path, ec)))
+    chosen.Path = FileOfRecordText(chosen.Path);
   if (mustExist && !std::filesystem::exists(chosen.Path, ec)) {
     platform::MessageBox(caption, platform::DiskText(chosen.Path) + " was not found.");
     return false;
@@ -210,9 +296,20 @@ std::string RecordNameProblem(const std::string& diskName, size_t capacity) {
   // A character the code page lacks would be kept as '?': the record would name another file.
   if (!kept)
     return "its name \"" + diskName + "\" holds characters that the file cannot keep (only those of Windows-1252)";
-  // The field would show a line break or a tab in the name as a blank.
-  if (HoldsControlChar(FromWinText(*kept)))
-    return "its name \"" + diskName + "\" holds a line break or a tab, which the field cannot show";
+  // The field would show a line break or a tab in the name as a blank, and another control
+  // character as nothing. The bytes Windows-1252 leaves free are no such thing: the record keeps
+  // them as they stand, the field keeps them as it keeps them from a loaded record, and the save
+  // writes them back.
+  for (const char c : *kept) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 0x20 && b != 0x7F) continue;
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", b);
+    const std::string what = b == '\t'                ? std::string("a tab")
+                             : b == '\n' || b == '\r' ? std::string("a line break")
+                                                      : "the control character " + std::string(code);
+    return "its name \"" + diskName + "\" holds " + what + ", which the field cannot show";
+  }
   if (kept->size() > capacity)
     return "its name \"" + diskName + "\" has " + std::to_string(kept->size()) + " characters, and the file keeps " +
            std::to_string(capacity);
@@ -256,7 +353,9 @@ bool ChooseMeshFile(QWidget* parent, const std::string& lastFile, const TRecordF
   dlg.setNameFilters({"Mesh-files (*.msh *.msh2)", "All files (*)"});
   dlg.setDefaultSuffix("msh");
   dlg.setFileMode(QFileDialog::ExistingFile);
-  std::string folder = std::filesystem::path(lastFile).parent_path().string();
+  // Meshes lie in the work folder: without a last file the dialog starts there, not in the
+  // current folder (the base folder once a vehicle's meshes were loaded).
+  std::string folder = lastFile.empty() ? WorkFolderOnDisk() : std::filesystem::path(lastFile).parent_path().string();
   if (folder.empty()) folder = ".";
   TChosenFile file;
   if (!ChooseDiskFile(dlg, rules.Caption, folder, lastFile, file) ||

@@ -25,7 +25,8 @@ bool RunFileDialog(QFileDialog& dialog, QString& chosen);
 // which does not give its bytes back: a part of `shown` holding one is the entry of its folder
 // that shows as it, or the path of `known` (on disk: the folder and the file the dialog was shown)
 // whose text it is; spelt as it reads, it would name a new file beside that one. False, with why,
-// when more than one entry shows as that part.
+// when more than one entry shows as that part, or none does (a new name holding U+FFFD, which
+// only shows a letter the dialog cannot read).
 bool DiskPathOfShown(const QString& shown, const std::vector<std::string>& known, std::string& path,
                      std::string& problem);
 
@@ -37,10 +38,13 @@ struct TChosenFile {
 
 // Runs `dialog` opened on `folder` with `file` preset (both on disk; either may be empty) and gives
 // the chosen file on disk. A folder the dialog cannot show (a part of its path is not UTF-8) opens
-// as its nearest folder that it can show, and a name chosen there alone is taken in `folder`: the
-// author is told once, under `caption`. An open dialog for an existing file takes any name where it
-// cannot show a file (its folder, a file of it, its preset file, or a file of a folder the author
-// goes to), and the program looks for the file itself; elsewhere the dialog looks for it.
+// as its nearest folder that it can show: an entry of that folder chosen there is that entry, and
+// a name or a path that folder does not hold is taken in `folder`; the author is told once, under
+// `caption`. A folder that is not there (removed or renamed) opens as its nearest one that is, and
+// the author is told so. An open dialog for an existing file takes any name where it cannot show a
+// file (its folder, a file of it, its preset file, or a file of a folder the author goes to), and
+// the program looks for the file itself; elsewhere the dialog looks for it. There a name the folder
+// lacks is looked for as a record's text is (its Windows-1252 bytes, see xRecordFileName).
 bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::string& folder,
                     const std::string& file, TChosenFile& chosen);
 
@@ -70,7 +74,8 @@ TRecordFileRules DocumentFileRules(const std::string& program, const std::string
 bool InFolder(const std::string& file, const std::string& folder);
 // Why a file's name (as the disk spells it) cannot be kept in a record field of `capacity`
 // characters: longer than that, holding a character that Windows-1252 lacks, or a control
-// character (a line break, a tab). Empty when it fits as it is.
+// character (a line break, a tab; the bytes Windows-1252 leaves free are kept). Empty when it fits
+// as it is.
 std::string RecordNameProblem(const std::string& diskName, size_t capacity);
 // Why a file chosen at `path` (on disk) cannot be named by the document as the rules say: its
 // folder, then its name, or another file beside it that the record's name would find. `act` says
@@ -83,7 +88,7 @@ bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, cons
                     QString& recordName);
 
 // The mesh file dialog "DLG_LoadMesh" of both editors' mesh grids: it starts in the folder of the
-// last chosen file (on disk) with that file selected (in the current folder when there is none);
+// last chosen file (on disk) with that file selected (in the work folder when there is none);
 // true with the chosen file on disk and its record name, when TakePickedFile takes it as mesh `what`.
 bool ChooseMeshFile(QWidget* parent, const std::string& lastFile, const TRecordFileRules& rules,
                     const std::string& what, std::string& chosen, QString& recordName);

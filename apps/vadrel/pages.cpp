@@ -332,17 +332,12 @@ void MainForm::SGrid_GoodsDblClick() {
   int col = -1, row = -1;
   SGrid_Goods->cellAt(QPoint(goodsGridMouseX_, goodsGridMouseY_), col, row);
   if (col != 2 || row < 0) return;
-  QFileDialog dlg(this, "Select mesh-file to open");
-  dlg.setObjectName("DLG_LoadMesh");
-  dlg.setNameFilters({"Mesh-files (*.msh *.msh2)", "All files (*)"});
-  dlg.setDefaultSuffix("msh");
-  dlg.setFileMode(QFileDialog::ExistingFile);
-  appcommon::TChosenFile chosen;
-  if (!appcommon::ChooseDiskFile(dlg, "Vadrel", {}, {}, chosen)) return;
+  // The mesh dialog with an empty file name: it starts where meshes lie.
   using GoodsMeshField = std::remove_extent_t<decltype(TVehicleInfo::GoodsMeshes)>;
+  std::string chosen;
   QString name;
-  if (!appcommon::TakePickedFile(recordFileRules(GoodsMeshField::capacity(), false),
-                                 "goods mesh of row " + std::to_string(row + 1), chosen.Path, name))
+  if (!appcommon::ChooseMeshFile(this, std::string(), recordFileRules(GoodsMeshField::capacity(), false),
+                                 "goods mesh of row " + std::to_string(row + 1), chosen, name))
     return;
   SGrid_Goods->setCell(2, row, name);
 }

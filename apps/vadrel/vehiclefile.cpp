@@ -456,8 +456,9 @@ void MainForm::LoadVehicleScript(const std::string& scriptFile) {
       problem = MissingScriptProblem(path);
     } else if (ReadScriptFile(path, data, problem)) {
       // Its source into the editor and its compiled image into CodeStream.
+      // The dialogs offer the file as the lookup found it on the disk.
       scriptPage_->Replace(ScriptSourceLines(data.Source), std::string(data.Code.begin(), data.Code.end()), true,
-                           diskName);
+                           std::filesystem::path(path).filename().string());
       return;
     }
     if (!problem.empty()) {

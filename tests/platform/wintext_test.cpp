@@ -102,13 +102,13 @@ TEST(DiskNames, ReadAsUtf8AndAByteThatFormsNoCharacterAsTheReplacementCharacter)
 }
 
 // A folder's names read as the file dialogs read them (Qt's listing of the folder), so that a name
-// in a list or a box can be found in the dialog. The dialogs leave out a name that is not UTF-8,
-// which reads with U+FFFD here.
+// in a list or a box can be found in the dialog, one beginning with a byte-order mark too. The
+// dialogs leave out a name that is not UTF-8, which reads with U+FFFD here.
 TEST(DiskNames, ReadAsTheFileDialogsListThem) {
   const std::string folder = testing_support::MakeTempFolder("disknames");
   const std::vector<std::string> names = {"zug-\xC3\xA4.vif", "latin-\xE4.bif",
                                           "mixed-\xC3\xA4\xE4\xFF\xE2\x82\xAC.vif",
-                                          "\x80\x81\x9F\xA0\xBF\xC0\xF5\xFE.vif"};
+                                          "\x80\x81\x9F\xA0\xBF\xC0\xF5\xFE.vif", "\xEF\xBB\xBF" "bom.vif"};
   for (const std::string& n : names) testing_support::WriteFileBytes(folder + n, "x");
   QStringList ours;
   DIR* dir = opendir(folder.c_str());
@@ -119,10 +119,47 @@ TEST(DiskNames, ReadAsTheFileDialogsListThem) {
   QStringList qts = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
   ours.sort();
   qts.sort();
-  ASSERT_EQ(ours.size(), 4);
+  ASSERT_EQ(ours.size(), 5);
   EXPECT_EQ(ours.filter(QChar(0xFFFD)).size(), 3);
   for (const QString& shown : ours.filter(QChar(0xFFFD))) ours.removeOne(shown);
   EXPECT_EQ(ours, qts);
+}
+
+// A name reads alone as it reads as a part of a path (as the dialogs read a folder's entries), and
+// it is UTF-8 exactly when its text gives its bytes back: a leading byte-order mark is the name's
+// first character, not dropped (else "\xEF\xBB\xBF" "bus.vif" would read as "bus.vif", another
+// file); an overlong form or a surrogate's form reads as U+FFFD and is not UTF-8.
+TEST(DiskNames, ANameReadsAloneAsInAPathAndIsUtf8WhenItsTextGivesItsBytesBack) {
+  const struct {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"bus.vif", true},
+      {"\xEF\xBB\xBF" "bus.vif", true},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "bus.vif", true},
+      {"\xEF\xBB\xBF", true},
+      {"bus\xEF\xBB\xBF.vif", true},
+      {"real-\xEF\xBF\xBD.vif", true},
+      {"\xEF\xBF\xBE.vif", true},  // a noncharacter is still a character's form
+      {std::string("a\0b.vif", 7), true},
+      {"\xC0\xAF" "bus.vif", false},
+      {"\xE0\x80\xAF" "bus.vif", false},
+      {"\xED\xA0\x80" "bus.vif", false},
+      {"\xEF\xBB" "bus.vif", false},
+      {"bus-\xE4.vif", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const QString alone = FromDiskName(c.bytes);
+    EXPECT_EQ("/work/" + alone, FromDiskName("/work/" + c.bytes));
+    EXPECT_EQ(platform::DiskNameOf(alone) == c.bytes, c.utf8);
+    EXPECT_EQ(platform::IsUtf8Name(c.bytes), c.utf8);
+    // A name that is no UTF-8 is kept by its bytes; a UTF-8 one by its characters, or not at all.
+    if (!c.utf8) {
+      EXPECT_EQ(platform::WinTextOfDiskName(c.bytes), c.bytes);
+    }
+  }
+  EXPECT_EQ(FromDiskName("\xEF\xBB\xBF" "bus.vif"), QChar(0xFEFF) + QString("bus.vif"));
 }
 
 // A record's text spelt for the disk and a disk's name spelt as a record keeps texts: every

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -27,6 +28,7 @@
 
 #include "apps/common/filedialog.h"
 #include "engine/files/infofile.h"
+#include "platform/platform.h"
 #include "platform/wintext.h"
 #include "tests/support/dialog_typing.h"
 #include "tests/support/editor_form.h"
@@ -76,6 +78,11 @@ struct TEditorFiles {
   // Starts the window, runs the body once from its main loop and closes it.
   std::function<void(const std::function<void(Form&)>&)> Run;
   editor_test::TBoxes& (*Boxes)();
+  // The pickers of a mesh row's file and of a sound as the author opens them, and what the
+  // picked name went into; a mesh file of the work folder.
+  std::function<void(Form&)> PickMesh, PickSound;
+  std::function<QString(Form&)> MeshCell, SoundField;
+  std::string Mesh;
 };
 
 inline QString U(const std::string& utf8) {
@@ -192,11 +199,13 @@ inline void AnswerDialogsByKeyboard(TKeyboardAnswer& answer) {
 // A file the list shows, chosen back in the dialogs as they show it, is that file: "Save file as"
 // (Return on its preset name, or the list's name typed) asks before it replaces it, where the
 // dialog could not ask, and writes it and no new file; "Save file" then writes it again, and "Open
-// file" loads it. For names in UTF-8, in Windows-1252 bytes and in both.
+// file" loads it. For names in UTF-8, in Windows-1252 bytes and in both, and a name beginning with
+// a byte-order mark beside the name without it, which stays as it was.
 template <class Form>
 void ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(const TEditorFiles<Form>& e) {
-  const std::string names[] = {"bad-\xE4", "mixed-\xC3\xA4\xE4\x80", "zug-\xC3\xA4"};
+  const std::string names[] = {"bad-\xE4", "mixed-\xC3\xA4\xE4\x80", "zug-\xC3\xA4", "\xEF\xBB\xBF" "bus"};
   for (const std::string& name : names) e.Write(e.Work + name + e.Extension, {"Head", std::nullopt, std::nullopt, 100});
+  e.Write(e.Work + "bus" + e.Extension, {"Bus", std::nullopt, std::nullopt, 7});
   e.Run([&](Form& f) {
     int value = 200;
     for (const std::string& name : names) {
@@ -238,6 +247,7 @@ void ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(const TEditorFiles<Form>&
       appcommon::SetFileDialogRunner(nullptr);
     }
   });
+  EXPECT_EQ(e.Read(e.Work + "bus" + e.Extension).Value, 7);
 }
 
 // A script file chosen back in the script page's load dialog as the dialog shows it (the name typed,
@@ -450,6 +460,244 @@ void ExpectALanguageNamedBeyondAsciiFindsItsEntries(const TEditorFiles<Form>& e,
     EXPECT_EQ((*saved.Names)[i].Name.str(), expected[i].Name.str());
   }
   EXPECT_EQ(saved.Head, "Bus");
+}
+
+// Moves the base folder `base` (with its trailing '/') into a fresh folder of its own, under a name
+// that is not UTF-8, and names it in the ini file `iniName`; the new base becomes the current
+// folder. Returns it, with its trailing '/'.
+inline std::string MoveBaseToANameNotUtf8(const std::string& base, const std::string& iniName) {
+  const std::string moved = testing_support::MakeTempFolder("shownin") + "s5-\xE4/";
+  std::filesystem::rename(base, moved);
+  testing_support::WriteFileBytes(moved + iniName, moved.substr(0, moved.size() - 1) + "\r\n");
+  EXPECT_EQ(chdir(moved.c_str()), 0);
+  return moved;
+}
+
+// A base folder `base` whose path is not UTF-8 (see MoveBaseToANameNotUtf8): the dialogs show its
+// folder, the nearest they can show, in place of the work folder and of the base's "sfx". A file
+// that folder lists, chosen there by name, is that file: "Open file" loads it, "Save file as"
+// writes it without a question of the program's (the dialog asks itself), and the mesh picker
+// refuses it, naming the work folder where the document finds meshes. A name that folder does not
+// hold, and the whole path typed as the dialogs show it, are the work folder's (the base's "sfx"
+// for a sound), for every picker, wherever the current folder is. The author is told once which
+// folder's name the dialogs cannot read.
+template <class Form>
+void ExpectAFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles(const TEditorFiles<Form>& e, const std::string& base) {
+  const std::string shownIn = std::filesystem::path(base.substr(0, base.size() - 1)).parent_path().string() + "/";
+  const std::string listed = "listed" + e.Extension, only = "only" + e.Extension, added = "added" + e.Extension;
+  e.Write(shownIn + listed, {"Shown", std::nullopt, std::nullopt, 11});
+  e.Write(e.Work + listed, {"Work", std::nullopt, std::nullopt, 22});
+  e.Write(e.Work + only, {"Only", std::nullopt, std::nullopt, 33});
+  std::filesystem::copy_file(e.Work + e.Mesh, shownIn + e.Mesh);
+  testing_support::WriteFileBytes(base + "sfx/horn.wav", "RIFF");
+  e.Run([&](Form& f) {
+    TKeyboardAnswer answer{{}, true, {}};
+    AnswerDialogsByKeyboard(answer);
+    const auto open = [&](const QString& typed) {
+      answer.Typed = typed;
+      QTest::mouseClick(f.*e.Open, Qt::LeftButton);
+    };
+    e.Boxes().clear();
+    open(U(listed));
+    EXPECT_EQ(e.Value(f), 11);
+    EXPECT_EQ(f.*e.SaveTarget, shownIn + listed);
+    ASSERT_EQ(e.Boxes().size(), 1u);
+    EXPECT_NE(e.Boxes()[0].second.find("the name of the folder " + platform::FromDiskName(base).toStdString() +
+                                       " is not UTF-8. It opens in " + shownIn + " instead"),
+              std::string::npos)
+        << e.Boxes()[0].second;
+    e.Boxes().clear();
+    open(U(only));
+    EXPECT_EQ(e.Value(f), 33);
+    EXPECT_EQ(f.*e.SaveTarget, e.Work + only);
+    open(platform::FromDiskName(e.Work + listed));
+    EXPECT_EQ(e.Value(f), 22);
+    EXPECT_EQ(f.*e.SaveTarget, e.Work + listed);
+
+    open(U(listed));
+    e.SetValue(f, 44);
+    {
+      editor_test::AnsweredQuestions yes(true);
+      answer.Typed = U(listed);
+      QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
+      EXPECT_EQ(yes.Asked, std::vector<std::string>{});
+    }
+    EXPECT_EQ(e.Read(shownIn + listed).Value, 44);
+    EXPECT_EQ(e.Read(e.Work + listed).Value, 22);
+    e.SetValue(f, 55);
+    answer.Typed = U(added);
+    QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
+    EXPECT_EQ(e.Read(e.Work + added).Value, 55);
+    EXPECT_EQ(f.*e.SaveTarget, e.Work + added);
+    EXPECT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+
+    // The pickers, with the base folder current (as after a load of meshes that find their
+    // textures there).
+    ASSERT_TRUE(platform::SetCurrentDir(base));
+    answer.Typed = U(e.Mesh);
+    const QString cell = e.MeshCell(f);
+    e.PickMesh(f);
+    EXPECT_EQ(e.MeshCell(f), cell);
+    ASSERT_EQ(e.Boxes().size(), 1u);
+    EXPECT_NE(e.Boxes()[0].second.find("choose it in the work folder"), std::string::npos) << e.Boxes()[0].second;
+    e.Boxes().clear();
+    std::filesystem::remove(shownIn + e.Mesh);
+    e.PickMesh(f);
+    EXPECT_EQ(e.MeshCell(f), "'" + U(e.Mesh) + "'");
+    answer.Typed = "horn.wav";
+    e.PickSound(f);
+    EXPECT_EQ(e.SoundField(f), "horn.wav");
+    // The base's "sfx" is another folder the dialogs cannot show: said once for it too.
+    ASSERT_EQ(e.Boxes().size(), 1u);
+    EXPECT_NE(e.Boxes()[0].second.find("cannot show the folder " + platform::FromDiskName(base).toStdString() +
+                                       "sfx/: the name of the folder " + platform::FromDiskName(base).toStdString() +
+                                       " is not UTF-8"),
+              std::string::npos)
+        << e.Boxes()[0].second;
+    appcommon::SetFileDialogRunner(nullptr);
+  });
+  EXPECT_EQ(testing_support::FolderEntries(shownIn), (std::vector<std::string>{listed, "s5-\xE4"}));
+}
+
+// A name typed as a field shows a record's name ("bär.msh2", "glöckchen.wav") stands for the file
+// the record names: where the folder lacks it in UTF-8, the file of its Windows-1252 bytes (a copy
+// from a Windows-1252 system), as the loaders find it. The mesh and the sound picker take it, and
+// the field shows it as typed.
+template <class Form>
+void ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(const TEditorFiles<Form>& e, const std::string& base) {
+  std::filesystem::copy_file(e.Work + e.Mesh, e.Work + "b\xE4r.msh2");
+  testing_support::WriteFileBytes(base + "sfx/gl\xF6" "ckchen.wav", "RIFF");
+  e.Run([&](Form& f) {
+    TKeyboardAnswer answer{U("b\xC3\xA4r.msh2"), true, {}};
+    AnswerDialogsByKeyboard(answer);
+    e.PickMesh(f);
+    EXPECT_EQ(e.MeshCell(f), U("'b\xC3\xA4r.msh2'"));
+    answer.Typed = U("gl\xC3\xB6" "ckchen.wav");
+    e.PickSound(f);
+    EXPECT_EQ(e.SoundField(f), U("gl\xC3\xB6" "ckchen.wav"));
+    EXPECT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+    appcommon::SetFileDialogRunner(nullptr);
+  });
+}
+
+// After a document's load the script page's dialogs offer its script as the load found it on the
+// disk, and Return on that name loads it: a record's name found by its Windows-1252 bytes (a copy
+// from a Windows-1252 system), found in UTF-8, and found in another letter case. "Save" offers the
+// same file, or none, and a save there writes that file and no other.
+template <class Form>
+void ExpectTheScriptDialogsOfferTheScriptTheLoadFound(const TEditorFiles<Form>& e) {
+  const struct {
+    std::string record, disk;
+  } cases[] = {
+      {"skript-\xE4.mas", "skript-\xE4.mas"},
+      {"skript-\xE4.mas", "skript-\xC3\xA4.mas"},
+      {"SKRIPT.MAS", "Skript.mas"},
+  };
+  const std::string document = "skript" + e.Extension;
+  e.Write(e.Work + document, {"Skript", std::nullopt, std::nullopt, std::nullopt});
+  e.Run([&](Form& f) {
+    TKeyboardAnswer answer{"plain.mas", false, {}};
+    AnswerDialogsByKeyboard(answer);
+    const QString text = "begin\n\nend;";
+    (f.*e.ScriptText)->setPlainText(text);
+    (f.*e.SaveScript)->click();
+    ASSERT_TRUE(std::filesystem::exists(e.Work + "plain.mas")) << (e.Boxes().empty() ? "" : e.Boxes()[0].second);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.disk);
+      const QString shown = platform::FromDiskName(c.disk);
+      e.Write(e.Work + document, {"Skript", c.record, std::nullopt, std::nullopt});
+      std::filesystem::copy_file(e.Work + "plain.mas", e.Work + c.disk);
+      const std::vector<std::string> entries = testing_support::FolderEntries(e.Work);
+      e.Boxes().clear();
+      LoadItFromTheList(f.*e.Items, f.*e.LoadIt, document);
+      EXPECT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+      EXPECT_EQ((f.*e.ScriptText)->toPlainText(), text);
+      answer = {shown, false, {}};  // typed only into a dialog that offers no name
+      (f.*e.ScriptText)->setPlainText("begin end;");
+      f.ScriptSaved = true;  // no offer to save the text first
+      (f.*e.LoadScript)->click();
+      EXPECT_EQ((f.*e.ScriptText)->toPlainText(), text);
+      {
+        // Asked where the dialog could not ask (a name that is not UTF-8).
+        editor_test::AnsweredQuestions yes(true);
+        (f.*e.SaveScript)->click();
+      }
+      ASSERT_EQ(answer.Presets.size(), 2u);
+      EXPECT_EQ(answer.Presets[0], shown);
+      EXPECT_TRUE(answer.Presets[1].isEmpty() || answer.Presets[1] == shown) << answer.Presets[1].toStdString();
+      EXPECT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+      EXPECT_EQ(testing_support::FolderEntries(e.Work), entries);
+      std::filesystem::remove(e.Work + c.disk);
+    }
+    appcommon::SetFileDialogRunner(nullptr);
+  });
+}
+
+// A U+FFFD that a dialog shows for a letter it cannot read is no letter of a new name: "Save file
+// as" onto the shown name edited ("bad-�.vif" into "bad-�2.vif"), and the script page's "Save"
+// and "Load" of a name typed with it, are refused with a box that says to type the letter in its
+// place. Nothing is written, and the window keeps its document, its target and its script.
+template <class Form>
+void ExpectAShownReplacementCharacterIsNoLetterOfANewName(const TEditorFiles<Form>& e) {
+  const std::string file = "bad-\xE4" + e.Extension;
+  e.Write(e.Work + file, {"Bad", std::nullopt, std::nullopt, 100});
+  const std::string refusal = "Type the letter in place of \xEF\xBF\xBD.";
+  e.Run([&](Form& f) {
+    LoadItFromTheList(f.*e.Items, f.*e.LoadIt, file);
+    ASSERT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+    e.SetValue(f, 101);
+    const std::vector<std::string> entries = testing_support::FolderEntries(e.Work);
+    const QString shown = platform::FromDiskName("bad-\xE4");
+    TKeyboardAnswer answer{shown + "2" + U(e.Extension), true, {}};
+    AnswerDialogsByKeyboard(answer);
+    editor_test::AnsweredQuestions yes(true);
+    QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
+    ASSERT_EQ(answer.Presets.size(), 1u);
+    // The dialog offers the document's name, or none.
+    EXPECT_TRUE(answer.Presets[0].isEmpty() || answer.Presets[0] == shown + U(e.Extension));
+    (f.*e.ScriptText)->setPlainText("begin\nend;");
+    answer.Typed = U("skript-\xEF\xBF\xBD.mas");
+    (f.*e.SaveScript)->click();
+    f.ScriptSaved = true;  // no offer to save the text first
+    (f.*e.LoadScript)->click();
+    EXPECT_EQ(yes.Asked, std::vector<std::string>{});
+    ASSERT_EQ(e.Boxes().size(), 3u);
+    for (const auto& box : e.Boxes()) EXPECT_NE(box.second.find(refusal), std::string::npos) << box.second;
+    EXPECT_EQ(testing_support::FolderEntries(e.Work), entries);
+    EXPECT_EQ(e.Read(e.Work + file).Value, 100);
+    EXPECT_EQ(e.Value(f), 101);
+    EXPECT_EQ(platform::DiskPath(f.*e.SaveTarget), e.Work + file);
+    EXPECT_EQ((f.*e.ScriptText)->toPlainText(), "begin\nend;");
+    appcommon::SetFileDialogRunner(nullptr);
+  });
+}
+
+// The work folder removed while the program runs: "Save file as" with Return on the name it
+// offers (typed where it offers none) says that the folder is not there and which folder the
+// dialog opens in instead, and the file goes there, where the author chose it, and nowhere else.
+template <class Form>
+void ExpectARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere(const TEditorFiles<Form>& e, const std::string& base) {
+  const std::string file = "gone" + e.Extension;
+  e.Write(e.Work + file, {"Gone", std::nullopt, std::nullopt, 100});
+  const std::string kept = testing_support::MakeTempFolder("keptwork");
+  const std::string work = e.Work.substr(0, e.Work.size() - 1);
+  e.Run([&](Form& f) {
+    LoadItFromTheList(f.*e.Items, f.*e.LoadIt, file);
+    ASSERT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+    e.SetValue(f, 101);
+    std::filesystem::rename(work, kept + "work");
+    TKeyboardAnswer answer{U(file), false, {}};
+    AnswerDialogsByKeyboard(answer);
+    QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
+    ASSERT_GE(e.Boxes().size(), 1u);
+    EXPECT_EQ(e.Boxes()[0].second, "The folder " + e.Work + " is not there: it was removed or renamed. The file "
+                                       "dialog opens in " + base + " instead.");
+    EXPECT_EQ(f.*e.SaveTarget, base + file);
+    EXPECT_EQ(e.Read(base + file).Value, 101);
+    std::filesystem::rename(kept + "work", work);
+    EXPECT_EQ(e.Read(e.Work + file).Value, 100);
+    appcommon::SetFileDialogRunner(nullptr);
+  });
 }
 
 }  // namespace editor_files

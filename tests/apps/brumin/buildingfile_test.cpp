@@ -206,6 +206,15 @@ class BuildingFileForm : public BruminForm {
     e.Shown = [](MainForm& f) { return Snapshot(f); };
     e.Run = [this](const std::function<void(MainForm&)>& body) { RunForm(body); };
     e.Boxes = &Boxes;
+    e.PickMesh = [](MainForm& f) {
+      f.SGrid_MeshesMouseMove(QPoint(f.SGrid_Meshes->columnViewportPosition(1) + 5,
+                                     f.SGrid_Meshes->rowViewportPosition(3) + 5));
+      f.SGrid_MeshesDblClick();
+    };
+    e.MeshCell = [](MainForm& f) { return f.SGrid_Meshes->cell(1, 3); };
+    e.PickSound = [](MainForm& f) { f.Button_LoadSound->click(); };
+    e.SoundField = [](MainForm& f) { return f.E_Sound15M->text(); };
+    e.Mesh = "samplevane.msh2";
     return e;
   }
   // The form as the field tests both editors share drive it.
@@ -1562,6 +1571,27 @@ TEST_F(BuildingNames, AWorkFolderTheDialogsCannotShowTakesANameTypedAlone) {
   });
 }
 
+TEST_F(BuildingNames, AFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles) {
+  base_ = editor_files::MoveBaseToANameNotUtf8(base_, "brumin.ini");
+  editor_files::ExpectAFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles(Files(), base_);
+}
+
+TEST_F(BuildingNames, ANameTypedAsTheFieldShowsItIsTheFileTheRecordNames) {
+  editor_files::ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(Files(), base_);
+}
+
+TEST_F(BuildingNames, TheScriptDialogsOfferTheScriptTheLoadFound) {
+  editor_files::ExpectTheScriptDialogsOfferTheScriptTheLoadFound(Files());
+}
+
+TEST_F(BuildingNames, AShownReplacementCharacterIsNoLetterOfANewName) {
+  editor_files::ExpectAShownReplacementCharacterIsNoLetterOfANewName(Files());
+}
+
+TEST_F(BuildingNames, ARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere) {
+  editor_files::ExpectARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere(Files(), base_);
+}
+
 TEST_F(BuildingNames, ALanguageNamedBeyondAsciiFindsItsEntries) {
   editor_files::ExpectALanguageNamedBeyondAsciiFindsItsEntries(Files(), base_);
 }
@@ -1852,6 +1882,20 @@ TEST_F(BuildingNames, FilePickersTakeOnlyNamesTheRecordKeeps) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].second, "The sound was not taken: its name \"s" + sound +
                                      "\" has 41 characters, and the file keeps 40.");
+    // A byte the code page leaves free is kept by its own bytes, as a loaded record keeps it; a
+    // control character is refused as what it is.
+    testing_support::WriteFileBytes(base_ + "sfx/bell\x81.wav", "RIFF");
+    Boxes().clear();
+    Answer({base_ + "sfx/bell\x81.wav"});
+    f.Button_LoadSound->click();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].second;
+    EXPECT_EQ(f.E_Sound15M->text(), platform::FromWinText("bell\x81.wav"));
+    testing_support::WriteFileBytes(base_ + "sfx/bell\x1B.wav", "RIFF");
+    Answer({base_ + "sfx/bell\x1B.wav"});
+    f.Button_LoadSound->click();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].second, "The sound was not taken: its name \"bell\x1B.wav\" holds the control character "
+                                 "0x1B, which the field cannot show.");
   });
 }
 

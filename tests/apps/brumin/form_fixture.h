@@ -32,7 +32,7 @@ class BruminForm : public ::testing::Test {
 
   void SetUp() override {
     oldDir_ = platform::CurrentDir();
-    base_ = editor_test::MakeEditorBase("bbase", {"gfx", "buildings"}, "brumin.ini");
+    base_ = editor_test::MakeEditorBase("bbase", {"gfx", "buildings", "sfx"}, "brumin.ini");
     // The label font, the marker textures and a sample building's meshes and textures.
     std::string error;
     ASSERT_TRUE(sample_gfx::WriteSampleGraphics(base_, error)) << error;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileSystemModel>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <filesystem>
 #include <string>
@@ -26,7 +28,9 @@ using testing_support::WriteFileBytes;
 
 // A dialog's text stands for the path on disk it was shown for: a part the dialog shows with
 // U+FFFD is the entry that shows so (the known one first), never a new name spelt with U+FFFD
-// beside it; a text that no entry shows is the name it spells.
+// beside it; a text that no entry shows is the name it spells, unless it holds U+FFFD, which only
+// shows a letter the dialog cannot read: then it is refused with a word, as is a text that two
+// entries show as.
 TEST(DialogText, StandsForThePathOnDiskItWasShownFor) {
   const std::string root = MakeTempFolder("shown");
   const std::string folder = root + "s5-\xE4";  // not UTF-8
@@ -35,20 +39,27 @@ TEST(DialogText, StandsForThePathOnDiskItWasShownFor) {
                            "real-\xEF\xBF\xBD.vif", "real-\xE4.vif"})
     WriteFileBytes(folder + "/" + name, "x");
   const auto shown = [](const std::string& path) { return platform::FromDiskName(path); };
+  const std::string twoFiles = "stands for 2 files";
+  const std::string typeTheLetter = "Type the letter in place of \xEF\xBF\xBD";
   struct Case {
     const char* what;
     QString text;
     std::vector<std::string> known;
-    std::string path;  // empty: refused
+    std::string path;     // empty: refused
+    std::string refusal = {};  // a part of why
   };
   const Case cases[] = {
       {"a folder and a file that are not UTF-8", shown(folder + "/bad-\xE4.vif"), {}, folder + "/bad-\xE4.vif"},
       {"a UTF-8 name as it is", shown(folder + "/zug-\xC3\xA4.vif"), {}, folder + "/zug-\xC3\xA4.vif"},
-      {"a new name in the folder", shown(folder + "/new-\xE4.vif"), {}, folder + "/new-\xEF\xBF\xBD.vif"},
+      {"a new UTF-8 name in the folder", shown(folder + "/new-\xC3\xA4.vif"), {}, folder + "/new-\xC3\xA4.vif"},
+      {"a new name holding U+FFFD", shown(folder + "/new-\xE4.vif"), {}, "", typeTheLetter},
+      {"a shown name edited into a new one", shown(folder + "/bad-\xE4.vif").replace(".vif", "2.vif"),
+       {folder, folder + "/bad-\xE4.vif"}, "", typeTheLetter},
+      {"a folder holding U+FFFD that is not there", shown(root + "s6-\xE4/bad.vif"), {}, "", typeTheLetter},
       {"the known one of two alike", shown(folder + "/twin-\xE5.vif"), {folder, folder + "/twin-\xE5.vif"},
        folder + "/twin-\xE5.vif"},
       {"the known folder, then the entry", shown(folder + "/bad-\xE4.vif"), {folder}, folder + "/bad-\xE4.vif"},
-      {"two alike, none known", shown(folder + "/twin-\xE4.vif"), {}, ""},
+      {"two alike, none known", shown(folder + "/twin-\xE4.vif"), {}, "", twoFiles},
       {"U+FFFD the disk holds itself", shown(folder + "/real-\xEF\xBF\xBD.vif"), {}, folder + "/real-\xEF\xBF\xBD.vif"},
       {"dots of the text", shown(folder + "/../s5-\xE4/./bad-\xE4.vif"), {}, folder + "/bad-\xE4.vif"},
   };
@@ -60,7 +71,7 @@ TEST(DialogText, StandsForThePathOnDiskItWasShownFor) {
     if (taken) {
       EXPECT_EQ(path, c.path);
     } else {
-      EXPECT_NE(problem.find("stands for 2 files"), std::string::npos) << problem;
+      EXPECT_NE(problem.find(c.refusal), std::string::npos) << problem;
     }
   }
 }
@@ -102,12 +113,28 @@ std::vector<std::string>& Boxes() {
   return boxes;
 }
 
-// Runs the dialog itself and answers it from its own loop as an author does with the keyboard: each
-// of `typed` typed into its name field and confirmed with Return (a folder's path enters it). A box
-// of the dialog's own is closed; a dialog still open after the last answer is cancelled.
-bool ChooseByTyping(QFileDialog& dialog, const std::string& folder, const std::vector<QString>& typed,
-                    appcommon::TChosenFile& chosen) {
-  QTimer::singleShot(0, &dialog, [&dialog, &typed] {
+// Runs the dialog itself and answers it from its own loop as an author does: `clicked` (when not
+// empty) double-clicked in the dialog's list, then each of `typed` typed into its name field and
+// confirmed with Return (a folder's path enters it). A box of the dialog's own is closed; a dialog
+// still open after the last answer is cancelled.
+bool ChooseByClickAndTyping(QFileDialog& dialog, const std::string& folder, const QString& clicked,
+                            const std::vector<QString>& typed, appcommon::TChosenFile& chosen) {
+  QTimer::singleShot(0, &dialog, [&dialog, &clicked, &typed] {
+    if (!clicked.isEmpty()) {
+      auto* model = dialog.findChild<QFileSystemModel*>();
+      ASSERT_NE(model, nullptr);
+      QAbstractItemView* view = nullptr;
+      for (const char* name : {"listView", "treeView"})
+        if (auto* v = dialog.findChild<QAbstractItemView*>(name); v && v->isVisible()) view = v;
+      ASSERT_NE(view, nullptr);
+      const QString path = dialog.directory().absoluteFilePath(clicked);
+      // The list fills as the model reads the folder.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return view->visualRect(model->index(path)).isValid(); }, 5000))
+          << path.toStdString();
+      const QPoint at = view->visualRect(model->index(path)).center();
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
     auto* edit = dialog_typing::NameField(dialog);
     ASSERT_NE(edit, nullptr);
     for (const QString& text : typed) {
@@ -127,6 +154,11 @@ bool ChooseByTyping(QFileDialog& dialog, const std::string& folder, const std::v
   const bool taken = appcommon::ChooseDiskFile(dialog, "Test", folder, {}, chosen);
   platform::SetMessageBoxSink(nullptr);
   return taken;
+}
+
+bool ChooseByTyping(QFileDialog& dialog, const std::string& folder, const std::vector<QString>& typed,
+                    appcommon::TChosenFile& chosen) {
+  return ChooseByClickAndTyping(dialog, folder, QString(), typed, chosen);
 }
 
 // The open and the save dialog follow the folder the author goes to: there a name that is not
@@ -168,6 +200,74 @@ TEST(FileDialog, FollowsTheFolderTheAuthorGoesTo) {
       EXPECT_EQ(chosen.Path, c.chosen);
     }
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  }
+}
+
+// A folder the dialog cannot show (a part of its path is not UTF-8) opens as its nearest folder
+// that it can show. A file listed there, clicked or typed, is that file; a name or a path that
+// folder does not hold, typed alone, is the one of the folder it stands for, and so is the whole
+// path typed as the dialog shows it. The author is told which folder's name the dialog cannot
+// read. A name typed as a record's text shows ("bär.vif") is, where the folder lacks it in UTF-8,
+// the file of its Windows-1252 bytes. A folder that is not there opens as its nearest one that is,
+// and the author is told so; a name that is nowhere is not found.
+TEST(FileDialog, AFolderShownInPlaceOfAnotherKeepsItsOwnFiles) {
+  const std::string root = MakeTempFolder("standin");
+  const std::string work = root + "s5-\xE4/vehicles";
+  std::filesystem::create_directories(work + "/sub");
+  for (const std::string& file : {root + "listed.vif", work + "/listed.vif", work + "/only.vif",
+                                  work + "/sub/deep.vif", work + "/b\xE4r.vif"})
+    WriteFileBytes(file, "x");
+  const auto shown = [](const std::string& p) { return platform::FromDiskName(p).toStdString(); };
+  const struct {
+    const char* what;
+    QFileDialog::AcceptMode mode;
+    std::string start;
+    QString clicked;
+    std::vector<QString> typed;
+    std::string chosen;  // empty: the dialog takes none
+    std::string box;     // a part of the box the author is shown; empty: none
+  } cases[] = {
+      {"open, a file the shown folder lists, clicked", QFileDialog::AcceptOpen, work, "listed.vif", {},
+       root + "listed.vif",
+       "cannot show the folder " + shown(work) + "/: the name of the folder " + shown(root + "s5-\xE4/") +
+           " is not UTF-8. It opens in " + root + " instead: a file listed there is that file"},
+      {"open, a file the shown folder lists, typed", QFileDialog::AcceptOpen, work, {}, {"listed.vif"},
+       root + "listed.vif", ""},
+      {"open, a name the shown folder lacks", QFileDialog::AcceptOpen, work, {}, {"only.vif"}, work + "/only.vif",
+       ""},
+      {"open, a path the shown folder lacks", QFileDialog::AcceptOpen, work, {}, {"sub/deep.vif"},
+       work + "/sub/deep.vif", ""},
+      {"open, the whole path as the dialog shows it", QFileDialog::AcceptOpen, work, {},
+       {platform::FromDiskName(work + "/only.vif")}, work + "/only.vif", ""},
+      {"open, a record's text of a name that is not UTF-8", QFileDialog::AcceptOpen, work, {},
+       {QString::fromUtf8("b\xC3\xA4r.vif")}, work + "/b\xE4r.vif", ""},
+      {"save, a new name", QFileDialog::AcceptSave, work, {}, {"new.vif"}, work + "/new.vif", ""},
+      {"open, a name that is nowhere", QFileDialog::AcceptOpen, work, {}, {"none.vif"}, "",
+       shown(work) + "/none.vif was not found."},
+      {"open, a folder that is not there", QFileDialog::AcceptOpen, root + "removed/deeper", {}, {"listed.vif"},
+       root + "listed.vif",
+       "The folder " + root + "removed/deeper/ is not there: it was removed or renamed. The file dialog opens in " +
+           root + " instead."},
+      {"save, a folder that is not there", QFileDialog::AcceptSave, root + "removed", {}, {"new.vif"},
+       root + "new.vif", "The folder " + root + "removed/ is not there"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFileDialog dialog(nullptr, "Test");
+    dialog.setAcceptMode(c.mode);
+    dialog.setFileMode(c.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    appcommon::TChosenFile chosen;
+    const bool taken = ChooseByClickAndTyping(dialog, c.start, c.clicked, c.typed, chosen);
+    EXPECT_EQ(taken, !c.chosen.empty());
+    if (taken) {
+      EXPECT_EQ(chosen.Path, c.chosen);
+    }
+    if (c.box.empty()) {
+      EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_NE(Boxes()[0].find(c.box), std::string::npos) << Boxes()[0];
+    }
   }
 }
 

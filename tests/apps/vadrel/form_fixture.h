@@ -9,6 +9,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QtTest/QTest>
 
 #include <filesystem>
 #include <functional>
@@ -41,6 +44,22 @@ struct SeenDialog {
   QFileDialog::AcceptMode mode;
   QString defaultSuffix;
 };
+
+inline QPoint CellCentre(platform::StringGrid* grid, int col, int row) {
+  return grid->visualItemRect(grid->item(row, col)).center();
+}
+
+// The mouse moves over a grid cell and double-clicks it. The move goes to the widget directly:
+// a moved pointer of the test display reaches no window that is not active.
+inline void DoubleClickCell(platform::StringGrid* grid, int col, int row) {
+  QWidget* view = grid->viewport();
+  const QPoint p = CellCentre(grid, col, row);
+  QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  QTest::mousePress(view, Qt::LeftButton, {}, p);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, p);
+  QTest::mouseDClick(view, Qt::LeftButton, {}, p);
+}
 
 class VadrelForm : public ::testing::Test {
  protected:

@@ -35,21 +35,8 @@ using vadrel_test::Find;
 using vadrel_test::SeenDialog;
 using vadrel_test::VadrelForm;
 
-QPoint CellCentre(platform::StringGrid* grid, int col, int row) {
-  return grid->visualItemRect(grid->item(row, col)).center();
-}
-
-// The mouse moves over a grid cell and double-clicks it. The move goes to the widget directly:
-// a moved pointer of the test display reaches no window that is not active.
-void DoubleClickCell(platform::StringGrid* grid, int col, int row) {
-  QWidget* view = grid->viewport();
-  const QPoint p = CellCentre(grid, col, row);
-  QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(view, &move);
-  QTest::mousePress(view, Qt::LeftButton, {}, p);
-  QTest::mouseRelease(view, Qt::LeftButton, {}, p);
-  QTest::mouseDClick(view, Qt::LeftButton, {}, p);
-}
+using vadrel_test::CellCentre;
+using vadrel_test::DoubleClickCell;
 
 TEST_F(VadrelForm, PagesHoldTheirControlsWithTheirTexts) {
   RunForm([&](MainForm& f) {
@@ -295,7 +282,9 @@ TEST_F(VadrelForm, MeshPickedOutsideTheWorkFolderIsRefused) {
 }
 
 // Each picker takes a file whose name its field keeps whole, letters of the code page included,
-// and refuses a longer name or one with letters the code page lacks, naming what it refused.
+// and refuses a longer name, one with letters the code page lacks or one with a control character,
+// naming what it refused. A byte the code page leaves free is taken as the field keeps it from a
+// loaded record: by its own bytes.
 TEST_F(VadrelForm, FilePickersTakeOnlyNamesTheirFieldKeeps) {
   std::vector<SeenDialog> seen;
   QString answer;
@@ -332,7 +321,9 @@ TEST_F(VadrelForm, FilePickersTakeOnlyNamesTheirFieldKeeps) {
           {"x" + fits, "has " + std::to_string(p.length + 1) + " characters, and the file keeps " +
                            std::to_string(p.length) + "."},
           {QString::fromUtf8("дом.msh2"), "holds characters that the file cannot keep"},
-          {"tab\t.msh2", "holds a line break or a tab, which the field cannot show"},
+          {"tab\t.msh2", "holds a tab, which the field cannot show"},
+          {"line\nbreak.msh2", "holds a line break, which the field cannot show"},
+          {"esc\x1B.msh2", "holds the control character 0x1B, which the field cannot show"},
       };
       for (const auto& [refused, why] : refusals) {
         answer = QString::fromStdString(work_) + refused;
@@ -343,6 +334,15 @@ TEST_F(VadrelForm, FilePickersTakeOnlyNamesTheirFieldKeeps) {
         EXPECT_EQ(Boxes()[0].second.rfind("The " + std::string(p.what) + " was not taken: its name \"", 0), 0u)
             << Boxes()[0].second;
         EXPECT_NE(Boxes()[0].second.find(why), std::string::npos) << Boxes()[0].second;
+      }
+      for (const std::string free : {"bell\x81.msh2", "zug\x8D\x8F\x90\x9D.msh2"}) {
+        std::filesystem::copy_file(work_ + "cube.msh2", work_ + free, std::filesystem::copy_options::overwrite_existing);
+        answer = platform::FromDiskName(work_ + free);
+        Boxes().clear();
+        p.pick();
+        EXPECT_TRUE(Boxes().empty()) << Boxes()[0].second;
+        EXPECT_TRUE(p.shown().contains(platform::FromWinText(free))) << p.shown().toStdString();
+        std::filesystem::remove(work_ + free);
       }
     }
   });

@@ -125,6 +125,15 @@ editor_files::TEditorFiles<MainForm> VehicleFiles(const std::string& work,
   e.Shown = [](MainForm& f) { return std::vector<std::string>{f.E_Weight->text().toStdString()}; };
   e.Run = std::move(run);
   e.Boxes = &Boxes;
+  e.PickMesh = [](MainForm& f) {
+    f.Notebook->setCurrentIndex(4);
+    QApplication::processEvents();
+    vadrel_test::DoubleClickCell(f.SGrid_Meshes, 1, 2);
+  };
+  e.MeshCell = [](MainForm& f) { return f.SGrid_Meshes->cell(1, 2); };
+  e.PickSound = [](MainForm& f) { f.SoundPickers[2]->click(); };
+  e.SoundField = [](MainForm& f) { return f.sndpreaccel->text(); };
+  e.Mesh = "cube.msh2";
   return e;
 }
 
@@ -1601,6 +1610,33 @@ TEST_F(VehicleNames, AScriptChosenBackAsItShowsIsTheFileItShowsFor) {
       VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
 }
 
+TEST_F(VehicleNames, AFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles) {
+  base_ = editor_files::MoveBaseToANameNotUtf8(base_, "vadrel.ini");
+  work_ = base_ + "vehicles/";
+  editor_files::ExpectAFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+}
+
+TEST_F(VehicleNames, ANameTypedAsTheFieldShowsItIsTheFileTheRecordNames) {
+  editor_files::ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+}
+
+TEST_F(VehicleNames, TheScriptDialogsOfferTheScriptTheLoadFound) {
+  editor_files::ExpectTheScriptDialogsOfferTheScriptTheLoadFound(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+}
+
+TEST_F(VehicleNames, AShownReplacementCharacterIsNoLetterOfANewName) {
+  editor_files::ExpectAShownReplacementCharacterIsNoLetterOfANewName(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+}
+
+TEST_F(VehicleNames, ARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere) {
+  editor_files::ExpectARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+}
+
 TEST_F(VehicleNames, ALanguageNamedBeyondAsciiFindsItsEntries) {
   editor_files::ExpectALanguageNamedBeyondAsciiFindsItsEntries(
       VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
@@ -1619,7 +1655,7 @@ TEST_F(VehicleNames, ScriptNamesTheVehicleCannotFindAgainAreRefusedAtTheirSave) 
       {"none.mas", "its name NONE.MAS stands for no script: the vehicle would load without it."},
       {"NONE.MAS", "its name NONE.MAS stands for no script"},
       {"дом.mas", "holds characters that the file cannot keep"},
-      {"line\nbreak.mas", "holds a line break or a tab, which the field cannot show"},
+      {"line\nbreak.mas", "holds a line break, which the field cannot show"},
   };
   const std::vector<std::string> script = {"definevar frame;", "begin", "end;"};
   RunForm([&](MainForm& f) {
