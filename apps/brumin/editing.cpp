@@ -171,7 +171,7 @@ void MainForm::Button_LoadSoundClick() {
   // Sounds lie in the base folder's "sfx", where the game looks for them; the current folder is
   // the work folder, whose "sfx" does not exist.
   appcommon::TChosenFile chosen;
-  if (!appcommon::ChooseDiskFile(dlg, "Brumin", platform::DiskPath(Base_DIR.str() + "sfx\\"), {}, chosen)) return;
+  if (!appcommon::ChooseDiskFile(dlg, "Brumin", platform::DiskPath(Base_DIR + "sfx\\"), {}, chosen)) return;
   QString name;
   if (!appcommon::TakePickedFile(recordFileRules(decltype(TBuildingInfo::Sound15Minutes)::capacity(), false), "sound",
                                  chosen.Path, name))
