@@ -753,6 +753,20 @@ TEST_F(BuildingFileForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWha
   });
 }
 
+// A loaded character deleted and put back is judged as what the author adds.
+TEST_F(BuildingFileForm, ALoadedCharacterDeletedAndPutBackIsJudgedAsAnAddition) {
+  TBuildingInfo house = sample_building::SampleHouseInfo();
+  house.Names[0].Name = "Haus";       // English
+  house.Names[1].Name = "Haus\x81";  // Deutsch
+  const std::string path = Buildings("putback.bif");
+  std::string written;
+  ASSERT_TRUE(SaveBuildingFile(path, "Haus", house, written)) << written;
+  RunForm([&](brumin::MainForm& f) {
+    editor_fields::ExpectADeletedLoadedCharacterPutBackIsRefused(Fields(f), "putback.bif", path, SavedNames,
+                                                                 "Deutsch", "English", "Haus");
+  });
+}
+
 // However a text came into a field, "Save file" judges it against what the load put there.
 TEST_F(BuildingFileForm, TheSaveJudgesEveryTextFieldAgainstItsLoadedTextWhateverWayTheTextCameIn) {
   const std::string path = Buildings("loaded.bif");

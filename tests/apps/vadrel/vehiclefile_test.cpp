@@ -701,6 +701,22 @@ TEST_F(VadrelForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWhatTheAu
   });
 }
 
+// A loaded character deleted and put back is judged as what the author adds.
+TEST_F(VadrelForm, ALoadedCharacterDeletedAndPutBackIsJudgedAsAnAddition) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  TVehicleInfo v = sample_vehicle::SampleBus();
+  ASSERT_EQ(v.Names[0].Language.str(), "Deutsch");
+  ASSERT_EQ(v.Names[1].Language.str(), "English");
+  v.Names[0].Name = "Bus\x81";
+  v.Names[1].Name = "Bus";
+  WriteVehicle(work_ + "putback.vif", "Bus", v);
+  RunForm([&](MainForm& f) {
+    editor_fields::ExpectADeletedLoadedCharacterPutBackIsRefused(Fields(f), "putback.vif", work_ + "putback.vif",
+                                                                 SavedNames, "Deutsch", "English", "Bus");
+  });
+}
+
 // However a text came into a field, "Save file" judges it against what the load put there. A name
 // the field shows is judged, and so is one a key stored in its entry before the language changed.
 TEST_F(VadrelForm, TheSaveJudgesEveryTextFieldAgainstItsLoadedTextWhateverWayTheTextCameIn) {
