@@ -236,8 +236,17 @@ void RefuseTexts(QLineEdit* edit, std::function<QString(const QString& text)> re
 QWidget* OneLineCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                            const QModelIndex& index) const {
   QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-  if (auto* line = qobject_cast<QLineEdit*>(editor)) KeepOneLine(line);
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    KeepOneLine(line);
+    // Typed past the field's length, a cell's text was taken, and only the save refused it.
+    if (const auto length = lengths_.find(index.column()); length != lengths_.end())
+      LimitTextControl(line, length->second);
+  }
   return editor;
+}
+
+void LimitCellTexts(platform::StringGrid* grid, int col, int length) {
+  if (auto* delegate = dynamic_cast<OneLineCellDelegate*>(grid->itemDelegate())) delegate->LimitColumn(col, length);
 }
 
 QWidget* MakeBoundingBoxPage(std::array<QLineEdit*, 4>& bbx, std::array<QLineEdit*, 4>& bby,
