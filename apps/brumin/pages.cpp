@@ -44,11 +44,15 @@ QComboBox* MakeLabeledCombo(QWidget* parent, const QString& caption, const char*
   return MakeCombo(parent, name, items, x + labelWidth, y, comboWidth);
 }
 
-// An editable combo box showing `text`.
+// An editable combo box showing `text`; its list offers its own items alone.
 QComboBox* MakeTextCombo(QWidget* parent, const char* name, const QStringList& items, const QString& text, int x,
                          int y, int w) {
   QComboBox* c = MakeCombo(parent, name, {}, x, y, w);
   c->setEditable(true);
+  // Qt adds the edit's text to the list at Return. Added, a loaded style holding a tab or a line
+  // break stayed in the list past the next load, and picked there it came in as a text the program
+  // set, which no field judges.
+  c->setInsertPolicy(QComboBox::NoInsert);
   appcommon::KeepOneLine(c->lineEdit());
   c->addItems(items);
   c->setEditText(text);

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QSpinBox>
 #include <QTimer>
 #include <QValidator>
@@ -28,19 +27,18 @@ namespace {
 // too, without a note).
 class FieldValidator : public QValidator {
  public:
-  explicit FieldValidator(QLineEdit* edit) : QValidator(edit), edit_(edit), before_(edit->text()), held_{before_} {
+  explicit FieldValidator(QLineEdit* edit) : QValidator(edit), edit_(edit), before_(edit->text()), top_(before_) {
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
       before_ = text;
-      // A text the program sets clears the edit's undo history: the texts held before it are
-      // nothing an undo can bring back.
-      if (!edit_->isUndoAvailable() && !edit_->isRedoAvailable()) held_.clear();
-      held_.insert(text);
+      // With nothing to redo, the text is the newest on the edit's history (a change taken, the
+      // last redo, or a text the program set, which clears the history).
+      if (!edit_->isRedoAvailable()) top_ = text;
     });
   }
   State validate(QString& input, int&) const override {
     // A text the program sets (a load, a picked item, a cell's value) clears the edit's undo
     // history and stays as it is; the author's change is on that history when it is judged.
-    refusal_ = edit_->isUndoAvailable() ? RefusalOf(input) : QString();
+    refusal_ = edit_->isUndoAvailable() && !UndoneOrRedone(input) ? RefusalOf(input) : QString();
     return refusal_.isEmpty() ? Acceptable : Invalid;
   }
   QString TakeRefusal() { return std::exchange(refusal_, QString()); }
@@ -48,15 +46,20 @@ class FieldValidator : public QValidator {
   std::function<QString(const QString&)> Rule;
 
  private:
+  // An undo or a redo brings back a text of the edit's history: one the program set or one the
+  // edit took, and it is taken again whole. Judged as an addition, an undo that brought a deleted
+  // loaded byte back was called invalid; the edit keeps an undo's text all the same, and after
+  // such a text it takes the next change without a check (it reverts a change only from a valid
+  // text). An author's change drops whatever was there to redo before it is judged, so a change
+  // judged with something left to redo is an undo or a redo; the last redo leaves the newest
+  // text of the history. Matching any text the edit held instead would take a change that puts a
+  // deleted loaded byte back where it stood, or one that makes a text held before the program
+  // last set the same text again.
+  bool UndoneOrRedone(const QString& input) const { return edit_->isRedoAvailable() || input == top_; }
   QString RefusalOf(const QString& input) const {
     // Only what the change brings in is judged, never what a load put there: judged whole, a loaded
     // tab or unassigned byte made every text invalid, and the edit then took any change unchecked.
-    // An undo or a redo brings back a text the edit held before, one the program set or the edit
-    // took: it is taken again. Judged as an addition, an undo that brought a deleted loaded byte
-    // back was called invalid; the edit keeps an undo's text all the same, and after such a text
-    // it takes the next change without a check (it reverts a change only from a valid text).
-    if (!held_.contains(input))
-      if (const QString note = RefusalOfAdded(before_, input); !note.isEmpty()) return note;
+    if (const QString note = RefusalOfAdded(before_, input); !note.isEmpty()) return note;
     return Rule ? Rule(input) : QString();
   }
   // What the change brings in: the new text between the longest start and end it shares with the
@@ -76,8 +79,8 @@ class FieldValidator : public QValidator {
     return QString();
   }
   QLineEdit* edit_;
-  QString before_;      // the text before the change being judged
-  QSet<QString> held_;  // the texts the edit held since the program last set one
+  QString before_;  // the text before the change being judged
+  QString top_;     // the newest text of the edit's history
   mutable QString refusal_;
 };
 
@@ -233,8 +236,17 @@ void RefuseTexts(QLineEdit* edit, std::function<QString(const QString& text)> re
 QWidget* OneLineCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                            const QModelIndex& index) const {
   QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-  if (auto* line = qobject_cast<QLineEdit*>(editor)) KeepOneLine(line);
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    KeepOneLine(line);
+    // Typed past the field's length, a cell's text was taken, and only the save refused it.
+    if (const auto length = lengths_.find(index.column()); length != lengths_.end())
+      LimitTextControl(line, length->second);
+  }
   return editor;
+}
+
+void LimitCellTexts(platform::StringGrid* grid, int col, int length) {
+  if (auto* delegate = dynamic_cast<OneLineCellDelegate*>(grid->itemDelegate())) delegate->LimitColumn(col, length);
 }
 
 QWidget* MakeBoundingBoxPage(std::array<QLineEdit*, 4>& bbx, std::array<QLineEdit*, 4>& bby,

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <span>
 
 #include "engine/base/maths.h"
@@ -82,12 +83,20 @@ void LimitTextControl(QLineEdit* edit, int length);
 void RefuseTexts(QLineEdit* edit, std::function<QString(const QString& text)> refusal);
 
 // The grids' cell editors keep one line (KeepOneLine); MakeGrid gives its grid this delegate, and
-// a grid's own delegate derives from it.
+// a grid's own delegate derives from it. The editors of a column of text fields take at most the
+// field's length (LimitCellTexts).
 class OneLineCellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void LimitColumn(int col, int length) { lengths_[col] = length; }
+
+ private:
+  std::map<int, int> lengths_;  // a column's text field length, by column
 };
+// The cells of column `col` of a grid MakeGrid made hold a text field of `length` characters: their
+// editor takes no more (LimitTextControl), as an edit of such a field.
+void LimitCellTexts(platform::StringGrid* grid, int col, int length);
 
 // A "Bounding box" page: a header "X", "Y", "Z" and a row per corner 1..4 with its three edits
 // "bbx" + k, "bby" + k, "bbz" + k, each "0.0" (corner k at index k - 1).

@@ -106,6 +106,8 @@ void MainForm::buildPages() {
   MakeLabel(general, "Goods", 8, 362, 60);
   SGrid_Goods = MakeGrid(general, "SGrid_Goods", 4, 12, 1, 0, QRect(8, 384, 300, 180));
   SetColumnWidths(SGrid_Goods, {30, 100, 100, 48});
+  appcommon::LimitCellTexts(SGrid_Goods, 1, kGoodsNameLength);  // what the file keeps
+  appcommon::LimitCellTexts(SGrid_Goods, 2, kGoodsMeshLength);
   for (int r = 0; r <= 11; ++r) SGrid_Goods->setCell(0, r, QString::number(r + 1));
   SGrid_Goods->setMouseTracking(true);
   new EventHook(SGrid_Goods->viewport(), [this](QEvent* e) {

@@ -215,6 +215,68 @@ inline void ExpectUndoAndRedoLeaveTheFieldJudged(QLineEdit* edit, const QString&
   }
 }
 
+// A loaded character the author deleted and then puts back by a paste, a drop or an input method
+// is an addition like any other, and refused: also where the text it would leave is one the edit
+// held before (the loaded text with a letter typed), and also after the program set the very text
+// the edit showed (a language whose name is the one left). `file` (at `path`) names the building
+// or vehicle `plainName` + U+0081 in the language `withByte`, which the name field shows at the
+// load, and `plainName` (plain ASCII) in the language `plain`. An undo after the change of
+// language brings nothing of the other language back. Saved, both languages are named `plainName`.
+inline void ExpectADeletedLoadedCharacterPutBackIsRefused(const TFieldsForm& f, const std::string& file,
+                                                          const std::string& path, const TReadBack& read,
+                                                          const std::string& withByte, const std::string& plain,
+                                                          const std::string& plainName) {
+  const TSavedNames before = read(path);
+  const QString name = QString::fromStdString(plainName), loaded = name + QChar(0x81);
+  const auto putBack = [&f](const QString& shown, const std::string& after) {
+    for (const editor_test::TPasteWay& way : editor_test::PasteWays()) {
+      f.Name->end(false);
+      way.Put(f.Name, QString(QChar(0x81)));
+      EXPECT_EQ(f.Name->text(), shown) << after << ", " << way.Name;
+      editor_test::ExpectNote(f.Name, appcommon::kOneLineNote, after + ", " + way.Name);
+    }
+  };
+  // "Z" + the loaded name, then the loaded byte deleted: the byte put back at the end would leave
+  // "Z" + the loaded name, a text the edit held.
+  f.LoadFromTheList(file);
+  ASSERT_TRUE(f.Boxes->empty());
+  ASSERT_EQ(f.Language->currentText().toStdString(), withByte);
+  ASSERT_EQ(f.Name->text(), loaded);
+  QTest::mouseClick(f.Name, Qt::LeftButton, {}, QPoint(2, f.Name->height() / 2));
+  f.Name->home(false);
+  editor_test::TypeText(f.Name, "Z");
+  f.Name->end(false);
+  QTest::keyClick(f.Name, Qt::Key_Backspace);
+  ASSERT_EQ(f.Name->text(), "Z" + name);
+  putBack("Z" + name, "a text the edit held");
+
+  // The loaded byte deleted, and the other language picked, whose name is the text left.
+  f.LoadFromTheList(file);
+  ASSERT_TRUE(f.Boxes->empty());
+  ASSERT_EQ(f.Name->text(), loaded);
+  f.Name->end(false);
+  QTest::keyClick(f.Name, Qt::Key_Backspace);
+  ASSERT_EQ(f.Name->text(), name);
+  editor_test::PickWithTheMouse(f.Language, QString::fromStdString(plain));
+  ASSERT_EQ(f.Name->text(), name);
+  for (const editor_test::TUndoWay& way : editor_test::UndoWays()) {
+    way.Undo(f.Name);
+    EXPECT_EQ(f.Name->text(), name) << way.Name;
+  }
+  putBack(name, "after a change of language to the same text");
+  QTest::mouseClick(f.Save, Qt::LeftButton);
+  EXPECT_TRUE(f.Boxes->empty());
+  const TSavedNames after = read(path);
+  for (size_t i = 0; i < after.Names.size(); ++i) {
+    const std::string language = before.Names[i].Language.str();
+    EXPECT_EQ(after.Names[i].Language.str(), language);
+    EXPECT_EQ(after.Names[i].Name.str(), language == withByte || language == plain
+                                             ? plainName
+                                             : before.Names[i].Name.str());
+  }
+  EXPECT_TRUE(after.Rest == before.Rest);
+}
+
 // The document `file` (at `path`) holds each case's loaded text. Saved untouched, it keeps every
 // byte. In each field, clicked into, only what the author adds is judged: a letter is taken; a line
 // break, a tab or a character Windows-1252 lacks, typed, pasted or dropped, is refused with its

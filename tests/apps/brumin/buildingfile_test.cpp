@@ -762,6 +762,58 @@ TEST_F(BuildingFileForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWha
   });
 }
 
+// A loaded character deleted and put back is judged as what the author adds.
+TEST_F(BuildingFileForm, ALoadedCharacterDeletedAndPutBackIsJudgedAsAnAddition) {
+  TBuildingInfo house = sample_building::SampleHouseInfo();
+  house.Names[0].Name = "Haus";       // English
+  house.Names[1].Name = "Haus\x81";  // Deutsch
+  const std::string path = Buildings("putback.bif");
+  std::string written;
+  ASSERT_TRUE(SaveBuildingFile(path, "Haus", house, written)) << written;
+  RunForm([&](brumin::MainForm& f) {
+    editor_fields::ExpectADeletedLoadedCharacterPutBackIsRefused(Fields(f), "putback.bif", path, SavedNames,
+                                                                 "Deutsch", "English", "Haus");
+  });
+}
+
+// The editable lists offer their own items alone: Return in their edit adds no item. Added, a
+// loaded style holding a tab and line breaks stayed in the list past the next load, and picked
+// there it came into that building's style, which the save then refused.
+TEST_F(BuildingFileForm, ReturnInAnEditableListAddsNoItemSoAPickedStyleIsOneOfItsOwn) {
+  const std::string path = Buildings("loaded.bif");
+  std::string written;
+  ASSERT_TRUE(SaveBuildingFile(path, "Haus\tAlt", HouseWithLoadedControlCharacters(), written)) << written;
+  const QStringList styles = {"none", "classic", "chequerwork"};
+  const auto itemsOf = [](const QComboBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items.append(list->itemText(i));
+    return items;
+  };
+  RunForm([&](brumin::MainForm& f) {
+    LoadItFromTheList(f, "loaded.bif");
+    ASSERT_TRUE(Boxes().empty());
+    for (QComboBox* list : {f.CB_Style, f.Startyear, f.Endyear}) {
+      SCOPED_TRACE(list->objectName().toStdString());
+      const QStringList items = itemsOf(list);
+      if (list == f.CB_Style) EXPECT_EQ(items, styles);
+      QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+      QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+      EXPECT_EQ(itemsOf(list), items);
+      list->lineEdit()->selectAll();
+      QTest::keyClicks(list->lineEdit(), "3999");
+      QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+      EXPECT_EQ(itemsOf(list), items);
+    }
+    LoadItFromTheList(f, "samplehouse.bif");
+    for (const QString& style : styles) {
+      editor_test::PickWithTheMouse(f.CB_Style, style);
+      QTest::mouseClick(f.Bn_Save, Qt::LeftButton);
+      EXPECT_TRUE(Boxes().empty()) << Boxes().front().second;
+      Boxes().clear();
+    }
+  });
+}
+
 // However a text came into a field, "Save file" judges it against what the load put there.
 TEST_F(BuildingFileForm, TheSaveJudgesEveryTextFieldAgainstItsLoadedTextWhateverWayTheTextCameIn) {
   const std::string path = Buildings("loaded.bif");

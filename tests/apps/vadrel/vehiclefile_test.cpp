@@ -437,7 +437,7 @@ struct FieldLimit {
   const char* control;  // an edit, or a grid with the cell below
   int col, row;         // the grid cell; -1 for an edit
   QString atLimit, pastLimit;
-  const char* field;  // named by the refusal; nullptr where the control itself takes no more
+  const char* field;  // named by the refusal; nullptr where the control (a cell's editor) takes no more
 };
 
 QString Chars(int n, char c) { return QString(n, QChar(c)); }
@@ -454,6 +454,8 @@ TEST_F(VadrelForm, EveryTextAndNumberFieldSavesItsLimitAndRefusesOnePast) {
       {"sndprebrake", -1, -1, Chars(30, 'd'), Chars(31, 'd'), nullptr},
       {"sndbraking", -1, -1, Chars(30, 'e'), Chars(31, 'e'), nullptr},
       {"sndmoving", -1, -1, Chars(30, 'f'), Chars(31, 'f'), nullptr},
+      {"SGrid_Goods", 1, 1, Chars(20, 'h'), Chars(21, 'h'), nullptr},  // typed into the cell's editor
+      {"SGrid_Goods", 2, 10, Chars(25, 'n') + ".msh2", Chars(26, 'n') + ".msh2", nullptr},
       // The save refuses what the field cannot keep.
       {"E_Startyear", -1, -1, "65535", "65536", "Start year"},
       {"E_Lastyear", -1, -1, "0", "-1", "Last year"},
@@ -483,6 +485,8 @@ TEST_F(VadrelForm, EveryTextAndNumberFieldSavesItsLimitAndRefusesOnePast) {
   RunForm([&](MainForm& f) {
     const std::string path = work_ + "limits.vif";
     auto put = [&](const FieldLimit& c, const QString& text) {
+      if (c.col >= 0 && !c.field)
+        return editor_test::TypeIntoCell(Find<platform::StringGrid>(f, c.control), c.col, c.row, text);
       if (c.col >= 0) return Find<platform::StringGrid>(f, c.control)->setCell(c.col, c.row, text);
       QLineEdit* e = Find<QLineEdit>(f, c.control);
       e->clear();
@@ -707,6 +711,22 @@ TEST_F(VadrelForm, ALoadedTextHoldingCharactersNoFieldTakesStaysAndOnlyWhatTheAu
             {"Goods 3, mesh", "coal\t.msh2", cell(2),
              saved([](const TVehicleInfo& s) { return s.GoodsMeshes[2].str(); })},
         });
+  });
+}
+
+// A loaded character deleted and put back is judged as what the author adds.
+TEST_F(VadrelForm, ALoadedCharacterDeletedAndPutBackIsJudgedAsAnAddition) {
+  std::string error;
+  ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
+  TVehicleInfo v = sample_vehicle::SampleBus();
+  ASSERT_EQ(v.Names[0].Language.str(), "Deutsch");
+  ASSERT_EQ(v.Names[1].Language.str(), "English");
+  v.Names[0].Name = "Bus\x81";
+  v.Names[1].Name = "Bus";
+  WriteVehicle(work_ + "putback.vif", "Bus", v);
+  RunForm([&](MainForm& f) {
+    editor_fields::ExpectADeletedLoadedCharacterPutBackIsRefused(Fields(f), "putback.vif", work_ + "putback.vif",
+                                                                 SavedNames, "Deutsch", "English", "Bus");
   });
 }
 
