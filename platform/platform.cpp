@@ -382,8 +382,31 @@ bool IsRegularFile(const std::string& path) { return KindOf(path) == FileKind::R
 
 bool IsOtherThanRegularFile(const std::string& path) { return KindOf(path) == FileKind::Other; }
 
+namespace {
+
+// Whether the process may write the file or folder at `path` (`st` its stat, after its links) by
+// its permission bits. A process without privileges gets the system's own answer (which knows
+// access lists and read-only mounts too). The system lets root write anything; for root the
+// owner's write bit counts: a file or folder its owner made read-only (chmod u-w) stays so whoever
+// runs the program, as on the system the programs were made for, where a write to a read-only
+// file fails, also for an administrator.
+bool MayWrite(const std::string& path, const struct stat& st) {
+  if (::geteuid() != 0) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+    // Anything but a refusal (the name gone meanwhile) is left to the write that follows.
+    return errno != EACCES && errno != EPERM && errno != EROFS;
+  }
+  return (st.st_mode & S_IWUSR) != 0;
+}
+
+}  // namespace
+
 bool RemoveRegularFile(const std::string& path) {
   if (IsOtherThanRegularFile(path)) return false;
+  // The removal needs only the folder's permission: a file its owner made read-only would go all
+  // the same, where on the system the programs were made for a read-only file is not deleted.
+  // It stays (a link to one goes: the file behind it stays all the same).
+  if (struct stat st {}; ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !MayWrite(path, st)) return false;
   const bool removed = ::unlink(path.c_str()) == 0;
   NoteFileRemoved(path);
   return removed;
@@ -424,21 +447,6 @@ ReadProbe ProbeForReading(const std::string& path) {
 }
 
 namespace {
-
-// Whether the process may write the file or folder at `path` (`st` its stat, after its links) by
-// its permission bits. A process without privileges gets the system's own answer (which knows
-// access lists and read-only mounts too). The system lets root write anything; for root the
-// owner's write bit counts: a file or folder its owner made read-only (chmod u-w) stays so whoever
-// runs the program, as on the system the programs were made for, where a write to a read-only
-// file fails, also for an administrator.
-bool MayWrite(const std::string& path, const struct stat& st) {
-  if (::geteuid() != 0) {
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
-    // Anything but a refusal (the name gone meanwhile) is left to the write that follows.
-    return errno != EACCES && errno != EPERM && errno != EROFS;
-  }
-  return (st.st_mode & S_IWUSR) != 0;
-}
 
 // Opens the path with `flags` only when it names a regular file, or, with O_CREAT, where nothing
 // is. The name's kind is asked before the open: an open runs the driver of a device a document's

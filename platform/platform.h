@@ -151,7 +151,8 @@ int OpenRegularFd(const std::string& path);
 // not as missing. Kept inside a LookupScope like IsRegularFile's answer.
 bool IsOtherThanRegularFile(const std::string& path);
 // Removes the regular file at path (the link itself, for a link to one); something other than a
-// regular file there stays. False when nothing was removed.
+// regular file there stays, and so does a file the process may not write by its permission bits
+// (also as root, as a save judges it). False when nothing was removed.
 bool RemoveRegularFile(const std::string& path);
 // Removes a folder with everything in it, as std::filesystem::remove_all does: a tool's own
 // staging or output folder. False (with ec) when something could not be removed.
