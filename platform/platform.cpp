@@ -382,8 +382,54 @@ bool IsRegularFile(const std::string& path) { return KindOf(path) == FileKind::R
 
 bool IsOtherThanRegularFile(const std::string& path) { return KindOf(path) == FileKind::Other; }
 
+namespace {
+
+// Whether the process may write the file or folder at `path` (`st` its stat, after its links) by
+// its permission bits. A process without privileges gets the system's own answer (which knows
+// access lists and read-only mounts too). The system lets root write anything; for root the
+// owner's write bit counts: a file or folder its owner made read-only (chmod u-w) stays so whoever
+// runs the program, as on the system the programs were made for, where a write to a read-only
+// file fails, also for an administrator.
+bool MayWrite(const std::string& path, const struct stat& st) {
+  if (::geteuid() != 0) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+    // Anything but a refusal (the name gone meanwhile) is left to the write that follows.
+    return errno != EACCES && errno != EPERM && errno != EROFS;
+  }
+  return (st.st_mode & S_IWUSR) != 0;
+}
+
+int FileBehindLinks(const std::string& path, std::string& file);
+
+// Whether the process may make or remove the entry `entry` (no link followed) in its folder: by
+// the folder's permission bits, as MayWrite judges them. A folder its owner made read-only takes
+// no new file and loses none, whoever runs the program; a folder that cannot be asked is left to
+// the call that follows.
+bool MayChangeFolderOf(const std::string& entry) {
+  std::string folder, name;
+  SplitPath(entry, folder, name);
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) != 0 || MayWrite(folder, st);
+}
+
+// The same for the file an open with O_CREAT makes at `path`: in the folder of the file that the
+// path's links name.
+bool MayCreate(const std::string& path) {
+  std::string file;
+  return FileBehindLinks(path, file) != 0 || MayChangeFolderOf(file);
+}
+
+}  // namespace
+
 bool RemoveRegularFile(const std::string& path) {
   if (IsOtherThanRegularFile(path)) return false;
+  // The removal needs only the folder's permission: a file its owner made read-only would go all
+  // the same, where on the system the programs were made for a read-only file is not deleted.
+  // It stays (a link to one goes: the file behind it stays all the same), and so does every file
+  // of a read-only folder.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && ((S_ISREG(st.st_mode) && !MayWrite(path, st)) || !MayChangeFolderOf(path)))
+    return false;
   const bool removed = ::unlink(path.c_str()) == 0;
   NoteFileRemoved(path);
   return removed;
@@ -425,21 +471,6 @@ ReadProbe ProbeForReading(const std::string& path) {
 
 namespace {
 
-// Whether the process may write the file or folder at `path` (`st` its stat, after its links) by
-// its permission bits. A process without privileges gets the system's own answer (which knows
-// access lists and read-only mounts too). The system lets root write anything; for root the
-// owner's write bit counts: a file or folder its owner made read-only (chmod u-w) stays so whoever
-// runs the program, as on the system the programs were made for, where a write to a read-only
-// file fails, also for an administrator.
-bool MayWrite(const std::string& path, const struct stat& st) {
-  if (::geteuid() != 0) {
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
-    // Anything but a refusal (the name gone meanwhile) is left to the write that follows.
-    return errno != EACCES && errno != EPERM && errno != EROFS;
-  }
-  return (st.st_mode & S_IWUSR) != 0;
-}
-
 // Opens the path with `flags` only when it names a regular file, or, with O_CREAT, where nothing
 // is. The name's kind is asked before the open: an open runs the driver of a device a document's
 // name links to, and fails on a socket with an error that says nothing of the kind (ENXIO). stat
@@ -459,6 +490,9 @@ int OpenRegular(const std::string& path, int flags, bool empty) {
       return -1;
     }
   } else if ((flags & O_CREAT) == 0) {
+    return -1;
+  } else if (!MayCreate(path)) {
+    errno = EACCES;
     return -1;
   }
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
@@ -493,7 +527,14 @@ int OpenRegularFd(const std::string& path) { return OpenRegular(path, O_RDONLY, 
 std::FILE* OpenRegularForReading(const std::string& path) { return StreamOf(OpenRegularFd(path), "rb"); }
 
 int OpenRegularFdForWriting(const std::string& path, WriteMode mode) {
-  if (mode == WriteMode::New) return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (mode == WriteMode::New) {
+    // A name that is there answers EEXIST first, as the open alone does.
+    if (struct stat st {}; ::lstat(path.c_str(), &st) != 0 && !MayCreate(path)) {
+      errno = EACCES;
+      return -1;
+    }
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  }
   return OpenRegular(path, O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : 0),
                      mode == WriteMode::Truncate);
 }
@@ -931,7 +972,7 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   if (folder.back() != '/') folder += '/';
   // A folder the process may not write takes no new file; said of the folder, not of a temporary
   // file the author never named. Root, whom the system lets write anywhere, is answered the same.
-  if (struct stat dir {}; ::stat(folder.c_str(), &dir) == 0 && !MayWrite(folder, dir))
+  if (!MayChangeFolderOf(file))
     return Failed(failure, SaveStep::ReadOnlyFolder, EACCES, folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder);
   const std::string prefix = TempPrefix(folder, name);
   RemoveLeftTemporaries(folder, prefix);

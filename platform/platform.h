@@ -157,7 +157,9 @@ int OpenRegularFd(const std::string& path);
 // not as missing. Kept inside a LookupScope like IsRegularFile's answer.
 bool IsOtherThanRegularFile(const std::string& path);
 // Removes the regular file at path (the link itself, for a link to one); something other than a
-// regular file there stays. False when nothing was removed.
+// regular file there stays, and so does a file the process may not write by its permission bits,
+// or any file of a folder it may not write by them (also as root, as a save judges them). False
+// when nothing was removed.
 bool RemoveRegularFile(const std::string& path);
 // Removes a folder with everything in it, as std::filesystem::remove_all does: a tool's own
 // staging or output folder. False (with ec) when something could not be removed.
@@ -173,8 +175,9 @@ enum class WriteMode { Truncate, Append, New };
 // device or a socket is no file to keep. Anything else (a folder, a pipe, a device, a socket, a
 // link to one) is refused at once, by its kind, without being opened. A file there that the
 // process may not write by its permission bits is refused (EACCES) as the system refuses it, also
-// when the process runs as root. -1 on failure, with errno the system's error, or 0 when the path
-// names something other than a regular file.
+// when the process runs as root; so is a new file in a folder it may not write by them. -1 on
+// failure, with errno the system's error, or 0 when the path names something other than a regular
+// file.
 int OpenRegularFdForWriting(const std::string& path, WriteMode mode);
 // The same open as a stream (binary).
 std::FILE* OpenRegularForWriting(const std::string& path, WriteMode mode);

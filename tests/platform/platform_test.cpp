@@ -653,6 +653,7 @@ TEST(SaveFileReplacing, RefusesAFileOrAFolderTheProcessMayNotWrite) {
   testing_support::WriteFileBytes(root + "notmine.bif", "old");
   fs::permissions(root + "notmine.bif", fs::perms::owner_read | fs::perms::group_write | fs::perms::others_write);
   fs::create_symlink("ro.bif", root + "link.bif");
+  fs::create_symlink("shut/none.bif", root + "nothing.bif");
   testing_support::WriteFileBytes(root + "shut/open.bif", "old");
   fs::permissions(root + "shut", fs::perms::owner_read | fs::perms::owner_exec);
   const std::string shut = root + "shut";
@@ -670,6 +671,8 @@ TEST(SaveFileReplacing, RefusesAFileOrAFolderTheProcessMayNotWrite) {
       {"a file in a read-only folder", shut + "/open.bif", platform::SaveStep::ReadOnlyFolder,
        "the folder " + shut + " is read-only"},
       {"a new file in a read-only folder", shut + "/new.bif", platform::SaveStep::ReadOnlyFolder,
+       "the folder " + shut + " is read-only"},
+      {"a link to nothing in a read-only folder", root + "nothing.bif", platform::SaveStep::ReadOnlyFolder,
        "the folder " + shut + " is read-only"},
   };
   const std::vector<std::string> entries = testing_support::FolderEntries(root), inside = testing_support::FolderEntries(shut);
@@ -690,6 +693,22 @@ TEST(SaveFileReplacing, RefusesAFileOrAFolderTheProcessMayNotWrite) {
         EXPECT_EQ(platform::OpenRegularFdForWriting(c.path, mode), -1);
         EXPECT_EQ(errno, EACCES);
       }
+    }
+    // Nor is a new file made in a read-only folder by a log's or a listing's open (a name that is
+    // there, a link to nothing too, answers that it is there to an open of a new file).
+    const bool link = fs::is_symlink(c.path);
+    if (!fs::exists(c.path)) {
+      for (const platform::WriteMode mode :
+           {platform::WriteMode::Truncate, platform::WriteMode::Append, platform::WriteMode::New}) {
+        const int expected = mode == platform::WriteMode::New && link ? EEXIST : EACCES;
+        errno = 0;
+        EXPECT_EQ(platform::OpenRegularFdForWriting(c.path, mode), -1);
+        EXPECT_EQ(errno, expected);
+      }
+    }
+    // Nor is the file removed (a link is removed as a link, and the file it names stays).
+    if (!link) {
+      EXPECT_FALSE(platform::RemoveRegularFile(c.path));
     }
     EXPECT_EQ(testing_support::FileState(c.path), before);
     EXPECT_EQ(testing_support::FolderEntries(root), entries);

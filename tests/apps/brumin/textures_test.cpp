@@ -192,6 +192,34 @@ TEST_F(BruminTextures, NamesThatAreNoRegularFilesAreSaidToBeNoneAndALogThatIsNon
   EXPECT_TRUE(std::filesystem::is_fifo(base_ + "logfile.txt"));
 }
 
+// A mesh log the author made read-only (its owner's write bit off) is neither removed by the
+// start's reset nor written by the textures that follow; a link to one is removed as a link, and
+// the file behind it stays. Run as root too.
+TEST_F(BruminTextures, AReadOnlyLogStaysWholeThroughTheResetAndTheMissingTextures) {
+  namespace fs = std::filesystem;
+  const std::string log = base_ + "logfile.txt";
+  const struct {
+    const char* what;
+    bool link;
+  } cases[] = {{"the log itself", false}, {"a link to it", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(log);
+    const std::string file = c.link ? base_ + "kept.txt" : log;
+    testing_support::WriteFileBytes(file, "the author's log\r\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (c.link) fs::create_symlink("kept.txt", log);
+    const std::string before = testing_support::FileState(file);
+    brumin::InitMeshUnit();
+    EXPECT_EQ(LoadTextureByName("gone.bmp", false), 0);
+    EXPECT_EQ(testing_support::FileState(file), before);
+    if (c.link) {
+      EXPECT_FALSE(fs::is_symlink(log));  // the link went at the reset; a new log took its name
+      EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\nDatei gone.bmp nicht existent!\r\n");
+    }
+  }
+}
+
 TEST_F(BruminTextures, AllTwoHundredSlotsInUseRefuseANewNameOnly) {
   WriteBmp("gfx/real.bmp", 4);
   for (int i = 1; i <= brumin::kMeshTextureSlots; ++i) {

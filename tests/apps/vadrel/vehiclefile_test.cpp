@@ -1780,6 +1780,58 @@ TEST_F(VehicleNames, SaveAsANameDifferingOnlyInLetterCaseAsksBeforeItReplacesThe
   });
 }
 
+// A name typed for each language goes into that language's entry alone, and is found again at the
+// next start after the save, also where the files there spell the languages otherwise: the other
+// of two files that come to one entry (one name in UTF-8 and in Windows-1252 bytes; two names alike
+// in their first 40 characters) loads in its place and finds the same entry. Names differing only
+// in letter case are two languages with an entry each.
+TEST_F(VehicleNames, NamesTypedForEachLanguageAreFoundAgainAfterASaveAndANewStart) {
+  namespace fs = std::filesystem;
+  const std::string m40(40, 'M'), utf8 = "Fran\xC3\xA7" "ais", win = "Fran\xE7" "ais";
+  for (const std::string& name : {std::string("english"), utf8, win, m40 + "1", m40 + "2"})
+    WriteFileBytes(base_ + "ui/" + name + ".lgd", "HELLO\r\n" + name + "\r\n@@\r\n^^\r\n");
+  const QString french = QString::fromUtf8(utf8.c_str()), longName = QString::fromStdString(m40 + "1");
+  const std::vector<std::pair<QString, QString>> typed = {
+      {"Deutsch", "Reisebus"}, {"English", "Coach"}, {"english", "small coach"}, {french, "Autocar"}, {longName, "Omnibus"}};
+  const auto items = [](const MainForm& f) {
+    QStringList list;
+    for (int i = 0; i < f.CB_Language->count(); ++i) list << f.CB_Language->itemText(i);
+    return list;
+  };
+  RunForm([&](MainForm& f) {
+    ASSERT_EQ(items(f), (QStringList{"Deutsch", "English", "english", french, longName}));
+    for (const auto& [language, name] : typed) {
+      editor_test::PickWithTheMouse(f.CB_Language, language);
+      f.E_Vehiclename->selectAll();
+      QTest::keyClicks(f.E_Vehiclename, name);
+    }
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + "names.vif"));
+  });
+  // The next start finds the other file of each pair.
+  FreeLanguages();
+  for (const std::string& name : {utf8, m40 + "1"}) fs::remove(base_ + "ui/" + name + ".lgd");
+  const QString otherLong = QString::fromStdString(m40 + "2");
+  RunForm([&](MainForm& f) {
+    ASSERT_EQ(items(f), (QStringList{"Deutsch", "English", "english", french, otherLong}));
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "names.vif"));
+    for (const auto& [language, name] : typed) {
+      SCOPED_TRACE(language.toStdString());
+      editor_test::PickWithTheMouse(f.CB_Language, language == longName ? otherLong : language);
+      EXPECT_EQ(f.E_Vehiclename->text(), name);
+    }
+    // One entry for each language, keyed as the record keeps it.
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : f.LanguageNames)
+      if (!entry.Language.empty()) entries[entry.Language.str()] = entry.Name.str();
+    EXPECT_EQ(entries, (std::map<std::string, std::string>{{"Deutsch", "Reisebus"},
+                                                           {"English", "Coach"},
+                                                           {"english", "small coach"},
+                                                           {win, "Autocar"},
+                                                           {m40, "Omnibus"}}));
+    EXPECT_TRUE(Boxes().empty());
+  });
+}
+
 // The script saved before the vehicle under a name differing only in letter case asks too; a Yes
 // writes the existing file, and the vehicle names it as the disk spells it.
 TEST_F(VehicleNames, AScriptSavedUnderANameDifferingOnlyInLetterCaseReplacesTheFileAfterAYes) {
