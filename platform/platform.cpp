@@ -972,13 +972,17 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   if (folder.back() != '/') folder += '/';
   // A folder the process may not write takes no new file; said of the folder, not of a temporary
   // file the author never named. Root, whom the system lets write anywhere, is answered the same.
-  if (!MayChangeFolderOf(file))
-    return Failed(failure, SaveStep::ReadOnlyFolder, EACCES, folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder);
+  const std::string folderShown = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+  // A folder removed or renamed while the program ran: said of the folder.
+  if (struct stat dir {}; ::stat(folder.c_str(), &dir) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    return Failed(failure, SaveStep::FolderGone, ENOENT, folderShown);
+  if (!MayChangeFolderOf(file)) return Failed(failure, SaveStep::ReadOnlyFolder, EACCES, folderShown);
   const std::string prefix = TempPrefix(folder, name);
   RemoveLeftTemporaries(folder, prefix);
   std::string temp;
   const int fd = CreateTemp(folder, prefix, temp);
-  if (fd < 0) return Failed(failure, SaveStep::Create, errno, temp);
+  // The author is told of the file he named; the temporary file is the save's own affair.
+  if (fd < 0) return Failed(failure, SaveStep::Create, errno, path);
   // The new file keeps the permission bits of the one it replaces, and its owner and group where
   // the process may give them: root saving another user's file would otherwise leave it root's.
   // A process without privileges may give its own file only a group of its own; where it may not,
@@ -1006,7 +1010,7 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   if (!ok) {
     ::unlink(temp.c_str());
     ::close(fd);
-    return Failed(failure, written ? SaveStep::Replace : SaveStep::Write, err, written ? path : temp);
+    return Failed(failure, written ? SaveStep::Replace : SaveStep::Write, err, path);
   }
   // Closed only now: the lock keeps other saves' clean-up away from the file until its rename.
   // What close could still report, the flush above has reported already.
@@ -1031,6 +1035,8 @@ std::string SaveFailureWhy(const SaveFailure& failure) {
       return ReadOnlyFileText(failure.Path);
     case SaveStep::ReadOnlyFolder:
       return "the folder " + failure.Path + " is read-only";
+    case SaveStep::FolderGone:
+      return "the folder " + failure.Path + " is not there: it was removed or renamed";
     default:
       return IoErrorText(failure.Errno);
   }

@@ -240,14 +240,14 @@ std::string CurrentDir();
 // would replace a file its owner protected. A file replaced keeps its owner and group where the
 // process may give them (as root).
 constexpr const char* kSaveTempSuffix = ".tmp";
-enum class SaveStep { None, NotRegular, Create, Write, Replace, ReadOnly, ReadOnlyFolder };
+enum class SaveStep { None, NotRegular, Create, Write, Replace, ReadOnly, ReadOnlyFolder, FolderGone };
 struct SaveFailure {
   // What failed: the target is no regular file (Errno 0), the target is read-only or its folder is
-  // (Errno EACCES, Path the file as given or the folder), or making the temporary file, writing
-  // it, or replacing the target.
+  // (Errno EACCES, Path the file as given or the folder), its folder is not there (Errno ENOENT,
+  // Path the folder), or making the temporary file, writing it, or replacing the target.
   SaveStep Step = SaveStep::None;
   int Errno = 0;                   // the operating system's error number
-  std::string Path;                // the file the failing step worked on (temporary file or target)
+  std::string Path;                // the file as given, or its folder: never the temporary file
 };
 // One block of the bytes to save; the blocks are written one after another.
 struct SaveBlock {

@@ -132,6 +132,7 @@ bool WriteInfoFile(const TInfoFileFormat& f, const std::string& path, const Shor
     case platform::SaveStep::NotRegular:
     case platform::SaveStep::ReadOnly:
     case platform::SaveStep::ReadOnlyFolder:
+    case platform::SaveStep::FolderGone:
       SetError(error, platform::SaveFailureWhy(failure));
       break;
     case platform::SaveStep::Create:

@@ -564,7 +564,7 @@ TEST(SaveFileReplacing, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
   std::filesystem::create_symlink("loop1.bif", root + "loop2.bif");
   const std::vector<std::string> before = testing_support::FolderEntries(root);
   const Case cases[] = {
-      {"no such folder", root + "missing/mill.bif", platform::SaveStep::Create},
+      {"no such folder", root + "missing/mill.bif", platform::SaveStep::FolderGone},
       {"a loop of links", root + "loop1.bif", platform::SaveStep::Create},
       {"a full disk", target, platform::SaveStep::Write, 4},
   };
@@ -577,6 +577,9 @@ TEST(SaveFileReplacing, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
     full.reset();
     EXPECT_EQ(failure.Step, c.step);
     EXPECT_NE(failure.Errno, 0);
+    // The failure names the file the author named, or its folder, never the save's temporary file.
+    EXPECT_EQ(failure.Path.find(platform::kSaveTempSuffix), std::string::npos) << failure.Path;
+    EXPECT_EQ(c.path.rfind(failure.Path, 0), 0u) << failure.Path;
   }
   EXPECT_EQ(testing_support::ReadFileBytes(target), "old");
   EXPECT_EQ(testing_support::FolderEntries(root), before);
