@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
@@ -792,9 +793,13 @@ bool SetCurrentDir(const std::string& name) {
 }
 
 std::string CurrentDir() {
-  char buf[4096];
-  if (!getcwd(buf, sizeof(buf))) return std::string();
-  return buf;
+  // The whole name, however long: a folder deeper than a fixed buffer could not be told, and a
+  // relative base folder kept as written then led into the work folder once that became current.
+  char* const dir = getcwd(nullptr, 0);
+  if (!dir) return std::string();
+  std::string name(dir);
+  std::free(dir);
+  return name;
 }
 
 namespace {
@@ -823,16 +828,9 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-// Flushes a folder, so that a rename in it is on the disk. File systems that cannot flush a
-// folder say so with EINVAL; there is nothing more to do on them.
-int SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = 0;
-  if (::fsync(fd) != 0 && errno != EINVAL) err = errno;
-  ::close(fd);
-  return err;
-}
+// Flushes a folder (open as dirFd), so that a rename in it is on the disk. File systems that
+// cannot flush a folder say so with EINVAL; there is nothing more to do on them.
+int SyncFolder(int dirFd) { return ::fsync(dirFd) != 0 && errno != EINVAL ? errno : 0; }
 
 // The file a save of `path` replaces: the path itself, or, when it is a symbolic link, the file
 // the link names (through further links), so that the link stays and the file behind it takes
@@ -860,8 +858,8 @@ int FileBehindLinks(const std::string& path, std::string& file) {
 constexpr size_t kTempUniqueSize = 8;
 constexpr size_t kTempNameKept = 40;
 
-std::string TempPrefix(const std::string& folder, const std::string& name) {
-  long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+std::string TempPrefix(int dirFd, const std::string& name) {
+  long limit = ::fpathconf(dirFd, _PC_NAME_MAX);
   if (limit <= 0) limit = 255;
   const size_t fixed = 2 + kTempUniqueSize + std::strlen(kSaveTempSuffix);
   size_t keep = std::min(name.size(), kTempNameKept);
@@ -901,37 +899,40 @@ bool IsTempName(std::string_view entry, const std::string& prefix) {
 // of this target that can be locked is held by no save: one that was killed before its rename
 // left it, and it is removed. A link in such a place is no save's, and goes too; a folder or a file
 // that cannot be opened stays.
-void RemoveLeftTemporaries(const std::string& folder, const std::string& prefix) {
+// The entries are named relative to the folder (open as dirFd), as the save's own are.
+void RemoveLeftTemporaries(const std::string& folder, int dirFd, const std::string& prefix) {
   std::vector<std::string> left;
   if (!ForEachEntry(folder, [&](const char* n) {
-        if (IsTempName(n, prefix)) left.push_back(folder + n);
+        if (IsTempName(n, prefix)) left.push_back(n);
       }))
     return;
   for (const std::string& temp : left) {
     struct stat seen {};
-    if (::lstat(temp.c_str(), &seen) != 0) continue;
+    if (::fstatat(dirFd, temp.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(seen.st_mode)) {
-      ::unlink(temp.c_str());
+      ::unlinkat(dirFd, temp.c_str(), 0);
       continue;
     }
     if (!S_ISREG(seen.st_mode)) continue;
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(dirFd, temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held {}, now {};
     // Still the same file under that name once locked: a save may have renamed it meanwhile.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(temp.c_str(), &now) == 0 &&
-        held.st_dev == now.st_dev && held.st_ino == now.st_ino)
-      ::unlink(temp.c_str());
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::fstatat(dirFd, temp.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == now.st_dev &&
+        held.st_ino == now.st_ino)
+      ::unlinkat(dirFd, temp.c_str(), 0);
     ::close(fd);
   }
 }
 
-// Makes a new temporary file of this save and locks it; -1 with errno on failure.
-int CreateTemp(const std::string& folder, const std::string& prefix, std::string& temp) {
+// Makes a new temporary file of this save in the folder (open as dirFd) and locks it; -1 with errno
+// on failure. `temp` is its name in the folder.
+int CreateTemp(int dirFd, const std::string& prefix, std::string& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = folder + prefix + UniqueTempPart() + kSaveTempSuffix;
+    temp = prefix + UniqueTempPart() + kSaveTempSuffix;
     // O_EXCL: the file written is a new one of this save's own, never one that stood there.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -958,7 +959,11 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   // A folder, a device, a pipe or a socket under the name (or behind its links) is no document:
   // the rename would put the new file in the node's place, wherever the links lead.
   struct stat old {};
+  errno = 0;
   const bool there = ::stat(file.c_str(), &old) == 0;
+  // A name longer than a path the system takes is no file a program could open again: refused
+  // as the system refuses it, of the name the author gave.
+  if (!there && errno == ENAMETOOLONG) return Failed(failure, SaveStep::Create, ENAMETOOLONG, path);
   if (there && !S_ISREG(old.st_mode)) {
     if (failure) *failure = SaveFailure{SaveStep::NotRegular, 0, path};
     return false;
@@ -970,19 +975,31 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   std::string folder, name;  // the folder with its '/'
   SplitPath(file, folder, name);
   if (folder.back() != '/') folder += '/';
-  // A folder the process may not write takes no new file; said of the folder, not of a temporary
-  // file the author never named. Root, whom the system lets write anywhere, is answered the same.
+  // A folder removed or renamed while the program ran, and a folder the process may not write
+  // (which takes no new file), are said of the folder, not of a temporary file the author never
+  // named. Root, whom the system lets write anywhere, is answered the same.
   const std::string folderShown = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
-  // A folder removed or renamed while the program ran: said of the folder.
   if (struct stat dir {}; ::stat(folder.c_str(), &dir) != 0 && (errno == ENOENT || errno == ENOTDIR))
     return Failed(failure, SaveStep::FolderGone, ENOENT, folderShown);
   if (!MayChangeFolderOf(file)) return Failed(failure, SaveStep::ReadOnlyFolder, EACCES, folderShown);
-  const std::string prefix = TempPrefix(folder, name);
-  RemoveLeftTemporaries(folder, prefix);
+  // The temporary file is made, renamed and removed by its name in the folder, not by a path: its
+  // name is longer than the target's, and a target whose path the system takes, near its limit,
+  // would otherwise fail over the temporary's.
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return Failed(failure, SaveStep::Create, errno, path);
+  const auto done = [dirFd](bool ok) {
+    ::close(dirFd);
+    return ok;
+  };
+  const std::string prefix = TempPrefix(dirFd, name);
+  RemoveLeftTemporaries(folder, dirFd, prefix);
   std::string temp;
-  const int fd = CreateTemp(folder, prefix, temp);
+  const int fd = CreateTemp(dirFd, prefix, temp);
   // The author is told of the file he named; the temporary file is the save's own affair.
-  if (fd < 0) return Failed(failure, SaveStep::Create, errno, path);
+  if (fd < 0) {
+    const int err = errno;
+    return done(Failed(failure, SaveStep::Create, err, path));
+  }
   // The new file keeps the permission bits of the one it replaces, and its owner and group where
   // the process may give them: root saving another user's file would otherwise leave it root's.
   // A process without privileges may give its own file only a group of its own; where it may not,
@@ -1003,21 +1020,21 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   ok = ok && ::fsync(fd) == 0;
   int err = ok ? 0 : errno;
   const bool written = ok;
-  if (written && std::rename(temp.c_str(), file.c_str()) != 0) {
+  if (written && ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
     ok = false;
     err = errno;
   }
   if (!ok) {
-    ::unlink(temp.c_str());
+    ::unlinkat(dirFd, temp.c_str(), 0);
     ::close(fd);
-    return Failed(failure, written ? SaveStep::Replace : SaveStep::Write, err, path);
+    return done(Failed(failure, written ? SaveStep::Replace : SaveStep::Write, err, path));
   }
   // Closed only now: the lock keeps other saves' clean-up away from the file until its rename.
   // What close could still report, the flush above has reported already.
   ::close(fd);
-  if ((err = SyncFolder(folder)) != 0) return Failed(failure, SaveStep::Replace, err, path);
+  if ((err = SyncFolder(dirFd)) != 0) return done(Failed(failure, SaveStep::Replace, err, path));
   if (failure) *failure = SaveFailure{};
-  return true;
+  return done(true);
 }
 
 std::string IoErrorText(int err, const std::string& what) {

@@ -221,7 +221,9 @@ void NoteFileRemoved(const std::string& path);
 // end of the outermost scope. Read again under the same stamp, the file holds the bytes it held.
 uint64_t ContentsStamp();
 
-// Current directory, by the system's own name rules.
+// Current directory, by the system's own name rules. CurrentDir gives its whole absolute name,
+// also one longer than a path the system takes in one piece; empty (errno set) when it cannot be
+// told.
 bool SetCurrentDir(const std::string& name);
 std::string CurrentDir();
 

@@ -440,7 +440,10 @@ uint16_t TMeshBlock::SlotAt(int position) const {
 }
 
 void InitMeshUnit() {
-  ResetMeshTextures(platform::CurrentDir() + "/");
+  // The log stays in the folder current at start. One that cannot be told leaves the log's name
+  // as it is: joined to "/", it named a file in the root folder, which the reset removed.
+  const std::string start = platform::CurrentDir();
+  ResetMeshTextures(start.empty() || start.back() == '/' ? start : start + "/");
   std::fesetenv(FE_DFL_ENV);
 }
 

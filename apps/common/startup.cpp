@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/base/text.h"
@@ -28,6 +29,21 @@ bool LoadStartLanguages(std::string& error) {
     return LanguageNameOfFile(file) && platform::ProbeForReading(platform::DiskPath(dir + file)).Opens;
   };
   if (std::none_of(files.begin(), files.end(), readable)) {
+    // Language files that are there but do not open (a path longer than the system takes, a file
+    // the process may not read) are told with the system's reason: "no language file" would send
+    // the author looking for files that are there. A link to nothing, or to itself, is no file.
+    for (const std::string& file : files) {
+      if (!LanguageNameOfFile(file)) continue;
+      const std::string path = platform::DiskPath(dir + file);
+      errno = 0;
+      const int fd = platform::OpenRegularFd(path);
+      if (fd >= 0) {
+        ::close(fd);
+      } else if (errno != 0 && errno != ENOENT && errno != ELOOP) {
+        error = platform::IoErrorText(errno, path);
+        return false;
+      }
+    }
     error = NoLanguageText(platform::DiskPath(dir));
     return false;
   }
@@ -83,8 +99,15 @@ bool SetStartFolders(const std::string& iniName, const std::string& workDirName,
   if (!ReadBaseDirectory(std::string(), iniName, platform::ProgramFolder(), base, error)) return false;
   // A relative base folder ("." or "data\base") is taken from the start folder now: start-up makes
   // the work folder the current one later, and the name kept as read would then lead elsewhere.
-  if (const std::string disk = platform::DiskPath(base), start = platform::CurrentDir();
-      !start.empty() && (disk.empty() || disk[0] != '/')) {
+  if (const std::string disk = platform::DiskPath(base); disk.empty() || disk[0] != '/') {
+    errno = 0;
+    const std::string start = platform::CurrentDir();
+    // A start folder that cannot be told (removed meanwhile) gives no folder to take the name
+    // from: kept as written, it would be looked for in the work folder.
+    if (start.empty()) {
+      error = platform::IoErrorText(errno ? errno : ENOENT, disk.empty() ? std::string(".") : disk);
+      return false;
+    }
     std::string absolute = start;
     for (size_t at = 0; at < disk.size();) {
       const size_t slash = std::min(disk.find('/', at), disk.size());

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -455,6 +456,19 @@ TEST(WritingFiles, RefusesWhatIsNoRegularFileAndWritesAsFopenDoes) {
 
 // The exit code of the program, whatever it is; -1 only for a program that could not start (127
 // is also the code a program may end with itself).
+// The current folder is told by its whole name, also where that is longer than a path the system
+// takes in one piece; cut or left empty, a relative name taken from it led elsewhere.
+TEST(CurrentFolder, IsToldWholeHoweverDeep) {
+  const std::string oldDir = platform::CurrentDir();
+  ASSERT_FALSE(oldDir.empty());
+  for (const size_t length : {size_t{300}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{5000}, size_t{9000}}) {
+    SCOPED_TRACE(length);
+    const std::string folder = testing_support::EnterDeepFolder(length);
+    EXPECT_EQ(platform::CurrentDir(), folder.substr(0, folder.size() - 1));
+    ASSERT_TRUE(platform::SetCurrentDir(oldDir));
+  }
+}
+
 TEST(Process, RunsAndWaitsForExitCode) {
   const struct {
     const char* program;
@@ -795,6 +809,39 @@ TEST(SaveFileReplacing, SavesUnderNamesUpToTheFoldersLimit) {
     EXPECT_EQ(testing_support::ReadFileBytes(target), "new");
     EXPECT_EQ(testing_support::FolderEntries(root), std::vector<std::string>{name});
     std::filesystem::remove(target);
+  }
+}
+
+// A file whose path the system takes is saved also where the temporary file's path beside it would
+// be longer than that (paths of 4,094 and 4,095 bytes): a file that loads saves back. A path longer
+// than the system takes is refused with the system's reason, naming the file the author gave, and
+// nothing is left in its folder.
+TEST(SaveFileReplacing, SavesPathsUpToTheSystemsLimitAndRefusesLongerOnes) {
+  const std::string bytes = "new";
+  for (const size_t length : {size_t{4094}, size_t{4095}}) {
+    SCOPED_TRACE(length);
+    const std::string folder = testing_support::MakeDeepFolder(length - 8);
+    const std::string target = folder + "mill.bif";
+    ASSERT_EQ(target.size(), length);
+    testing_support::WriteFileBytes(target, "old");
+    ASSERT_EQ(testing_support::ReadFileBytes(target), "old");
+    platform::SaveFailure failure;
+    EXPECT_TRUE(platform::SaveFileReplacing(target, {{bytes.data(), bytes.size()}}, &failure))
+        << failure.Errno << " " << failure.Path;
+    EXPECT_EQ(testing_support::ReadFileBytes(target), "new");
+    EXPECT_EQ(testing_support::FolderEntries(folder), std::vector<std::string>{"mill.bif"});
+  }
+  const std::string folder = testing_support::MakeDeepFolder(4088);
+  for (const size_t length : {size_t{4096}, size_t{4097}, size_t{4300}}) {
+    SCOPED_TRACE(length);
+    const std::string target = folder + std::string(length - folder.size() - 4, 'm') + ".bif";
+    ASSERT_EQ(target.size(), length);
+    platform::SaveFailure failure;
+    EXPECT_FALSE(platform::SaveFileReplacing(target, {{bytes.data(), bytes.size()}}, &failure));
+    EXPECT_EQ(failure.Step, platform::SaveStep::Create);
+    EXPECT_EQ(failure.Errno, ENAMETOOLONG);
+    EXPECT_EQ(failure.Path, target);
+    EXPECT_TRUE(testing_support::FolderEntries(folder).empty());
   }
 }
 

@@ -98,6 +98,21 @@ std::string MakeDeepFolder(size_t length) {
   return folder;
 }
 
+std::string EnterDeepFolder(size_t length) {
+  std::string folder = MakeTempFolder("deep");
+  if (length < folder.size() + 2) throw std::invalid_argument("EnterDeepFolder: " + std::to_string(length) + " is too short");
+  if (chdir(folder.c_str()) != 0) throw std::runtime_error("EnterDeepFolder: cannot enter " + folder);
+  while (folder.size() < length) {
+    size_t name = std::min<size_t>(length - folder.size() - 1, 200);
+    if (length - folder.size() - 1 - name == 1) --name;
+    const std::string part(name, 'd');
+    if (mkdir(part.c_str(), 0777) != 0 || chdir(part.c_str()) != 0)
+      throw std::runtime_error("EnterDeepFolder: cannot make or enter a folder at " + std::to_string(folder.size()));
+    folder += part + "/";
+  }
+  return folder;
+}
+
 void InstallTestSeams() {
   sys_test::SetFatalSink(ThrowFatal);
   sys_test::SetFatalWait(0);

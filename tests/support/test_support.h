@@ -27,6 +27,10 @@ std::string MakeTempFolder(const std::string& tag);
 // long (at least that of the temporary folder and a few more): folders of 'd's, each name within
 // what the system takes of one.
 std::string MakeDeepFolder(size_t length);
+// The same folders made one below the other from the current folder, and the deepest made current:
+// so the path, with its trailing '/', may be longer than a path the system takes in one piece.
+// Returns that path; the caller makes its own folder current again.
+std::string EnterDeepFolder(size_t length);
 std::string ReadFileBytes(const std::string& path);
 
 // Collects what reaches the debugger from now on: every line, and the warnings among them without

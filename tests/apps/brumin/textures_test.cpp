@@ -159,6 +159,25 @@ TEST_F(BruminTextures, LogFileStaysInTheFolderCurrentAtStartAndStartsAfreshEachR
   EXPECT_FALSE(std::filesystem::exists(elsewhere + "logfile.txt"));
 }
 
+// The log's folder is the start folder by its whole name, however deep. A start folder that cannot be
+// told (removed) leaves the log's name as it is: joined to "/" it named a file in the root folder,
+// which the start removed and the textures' lines then filled.
+TEST_F(BruminTextures, TheLogIsNeverTakenIntoTheRootFolder) {
+  const std::string deep = testing_support::EnterDeepFolder(4200);
+  brumin::InitMeshUnit();
+  EXPECT_EQ(brumin::MeshLogFileName(), deep + "logfile.txt");
+  ASSERT_EQ(chdir(base_.c_str()), 0);
+
+  const std::string gone = testing_support::MakeTempFolder("gone");
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  brumin::InitMeshUnit();
+  ASSERT_EQ(brumin::MeshLogFileName(), "logfile.txt");  // never a line into the root folder
+  ASSERT_EQ(chdir(base_.c_str()), 0);
+  LoadTextureByName("gone.bmp", false);
+  EXPECT_EQ(Log(), "Mesh3D-Fehlermeldungen:\r\nDatei gone.bmp nicht existent!\r\n");
+}
+
 // A texture whose name is a pipe, a socket, a folder, a device or a link to one is logged as no
 // regular file, not as missing; a stand-in whose name is one is said to be none too. A log whose
 // name is something else stays as it is: the textures' lines are dropped after one warning, and

@@ -93,6 +93,48 @@ TEST_P(IniFile, ALongBaseFolderAndItsWorkFolderAreKeptWhole) {
   ASSERT_EQ(chdir(oldDir.c_str()), 0);
 }
 
+// A relative base folder is made whole from the start folder however deep that is. Where the whole
+// path is longer than the system takes, the base folder is refused with the system's reason:
+// taken as written it named the work folder's namesake once the work folder became current, and
+// the programs looked for their fonts and languages there.
+TEST_P(IniFile, ARelativeBaseFolderIsMadeWholeOrRefusedFromADeepStartFolder) {
+  const std::string oldDir = platform::CurrentDir();
+  const std::string oldBase = Base_DIR, oldWork = Work_DIR;
+  struct Case {
+    size_t depth;      // of the start folder, with its '/'
+    const char* line;  // the ini file's first line
+    const char* sub;   // the base folder below the start folder
+    bool taken;
+  };
+  const Case cases[] = {
+      {4000, ".", "", true},
+      {4000, "Data\\Base", "Data/Base/", true},
+      {4090, "Data\\Base", "Data/Base/", false},
+      {4200, ".", "", false},
+      {5000, ".\\Data", "Data/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + " " + c.line);
+    const std::string start = testing_support::EnterDeepFolder(c.depth);
+    std::filesystem::create_directories(std::string(c.sub) + "work");
+    WriteFileBytes(GetParam(), std::string(c.line) + "\r\n");
+    const std::string whole = start + c.sub;  // with its '/'
+    std::string error;
+    EXPECT_EQ(appcommon::SetStartFolders(GetParam(), "work\\", error), c.taken) << error;
+    if (c.taken) {
+      EXPECT_EQ(Base_DIR, whole.substr(0, whole.size() - 1) + "\\");
+      EXPECT_EQ(platform::DiskPath(Work_DIR), whole + "work/");
+    } else {
+      EXPECT_EQ(error, "I/O error 36 (File name too long): " + whole);
+      EXPECT_EQ(Base_DIR, oldBase);
+      EXPECT_EQ(Work_DIR, oldWork);
+    }
+    Base_DIR = oldBase;
+    Work_DIR = oldWork;
+    ASSERT_TRUE(platform::SetCurrentDir(oldDir));
+  }
+}
+
 // A folder cannot be read as a file; a named pipe is refused at once, not opened and waited on.
 TEST_P(IniFile, UnreadableIniNamesThePath) {
   for (const bool pipe : {false, true}) {
@@ -184,6 +226,24 @@ TEST(StartLanguages, ANamedPipeIsNoLanguageFile) {
   EXPECT_TRUE(EndsWithoutWaitingOnPipe(base + "ui/English.lgd",
                                        [&] { EXPECT_FALSE(appcommon::LoadStartLanguages(error)); }));
   EXPECT_EQ(error, appcommon::NoLanguageText(base + "ui/"));
+  Base_DIR = oldBase;
+}
+
+// Language files that are there but do not open, their paths longer than the system takes (a base
+// folder of some 4,090 characters), are told with the system's reason and the first such file, not
+// as no language file at all.
+TEST(StartLanguages, LanguageFilesPastTheLongestPathAreToldWithTheReason) {
+  const std::string oldDir = platform::CurrentDir();
+  const std::string oldBase = Base_DIR;
+  const std::string base = testing_support::MakeDeepFolder(4086);
+  std::filesystem::create_directory(base + "ui");
+  ASSERT_TRUE(platform::SetCurrentDir(base + "ui"));
+  for (const char* file : {"English.lgd", "Deutsch.lgd"}) WriteFileBytes(file, "HELLO\r\nHello\r\n@@\r\n^^\r\n");
+  ASSERT_TRUE(platform::SetCurrentDir(oldDir));
+  Base_DIR = base;
+  std::string error;
+  EXPECT_FALSE(appcommon::LoadStartLanguages(error));
+  EXPECT_EQ(error, "I/O error 36 (File name too long): " + base + "ui/Deutsch.lgd");
   Base_DIR = oldBase;
 }
 
