@@ -146,7 +146,8 @@ for root in "$tmp/missing" "$tmp/empty" "$tmp/platform"; do
   if cmake -DROOT="$root" -P "$check" >"$out" 2>&1; then
     fail "the check passes $root, where it checked nothing"
   fi
-  grep -q "nothing was checked" "$out" || fail "the check does not say it found nothing in $root: $(cat "$out")"
+  # CMake wraps its message where the root's name makes it long: the words are looked for across lines.
+  tr -s ' \n' '  ' <"$out" | grep -q "nothing was checked" || fail "the check does not say it found nothing in $root: $(cat "$out")"
 done
 
 if [ "$fails" -ne 0 ]; then

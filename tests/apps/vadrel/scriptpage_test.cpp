@@ -476,7 +476,8 @@ TEST_F(ScriptPage, FailedWriteAndCancelledDialogsChangeNothing) {
     EXPECT_FALSE(f.SaveScriptTo(files_ + "nofolder/x.mas"));
     EXPECT_FALSE(f.ScriptSaved);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].second, "Saving failed: I/O error 2 (No such file or directory). The file " + files_ +
+    EXPECT_EQ(Boxes()[0].second, "Saving failed: the folder " + files_ +
+                                     "nofolder is not there: it was removed or renamed. The file " + files_ +
                                      "nofolder/x.mas was left as it was.");
   });
 }
