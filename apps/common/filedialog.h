@@ -82,16 +82,18 @@ std::string RecordNameProblem(const std::string& diskName, size_t capacity);
 // what the author is to do ("save it", "choose it").
 std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& path, const std::string& act);
 // A picker's check of the chosen file (on disk): true with the name the document keeps of it
-// (Windows-1252, as the field shows it) when the document can name it; otherwise a box under the
-// rules' caption says "The <what> was not taken: " and why, and false.
+// (Windows-1252) when the document can name it; otherwise a box under the rules' caption says "The
+// <what> was not taken: " and why, and false. The field shows the name as a load shows a record's
+// text (ShowText, ShowTextCell), so the save keeps what it holds as it keeps a loaded name: the
+// author chose the file, not its letters.
 bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const std::string& chosen,
-                    QString& recordName);
+                    std::string& recordText);
 
 // The mesh file dialog "DLG_LoadMesh" of both editors' mesh grids: it starts in the folder of the
 // last chosen file (on disk) with that file selected (in the work folder when there is none);
 // true with the chosen file on disk and its record name, when TakePickedFile takes it as mesh `what`.
 bool ChooseMeshFile(QWidget* parent, const std::string& lastFile, const TRecordFileRules& rules,
-                    const std::string& what, std::string& chosen, QString& recordName);
+                    const std::string& what, std::string& chosen, std::string& recordText);
 
 // ---- A document's own file
 

@@ -580,6 +580,52 @@ void ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(const TEditorFiles
   });
 }
 
+// A file picked whose name holds a byte Windows-1252 leaves unassigned (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D), chosen as the dialog shows it, goes into the field as a load would put the record's name
+// there: the document saves it, and loaded again shows it, without a box. A name holding a control
+// character is refused by a box that names the character, and the field keeps its text.
+template <class Form>
+void ExpectAPickedNameWithAnUnassignedByteIsSavedAsTheFileItNames(const TEditorFiles<Form>& e,
+                                                                   const std::string& base) {
+  const std::string mesh = "m\x81\x8D.msh2", sound = "bell\x8F\x90\x9D.wav", control = "bell\x01.wav";
+  std::filesystem::copy_file(e.Work + e.Mesh, e.Work + mesh);
+  testing_support::WriteFileBytes(base + "sfx/" + sound, "RIFF");
+  testing_support::WriteFileBytes(base + "sfx/" + control, "RIFF");
+  const std::string saved = "picked" + e.Extension;
+  e.Run([&](Form& f) {
+    TKeyboardAnswer answer{platform::FromDiskName(mesh), true, {}};
+    AnswerDialogsByKeyboard(answer);
+    e.PickMesh(f);
+    EXPECT_EQ(e.MeshCell(f), platform::FromWinText("'" + mesh + "'"));
+    answer.Typed = platform::FromDiskName(sound);
+    e.PickSound(f);
+    EXPECT_EQ(e.SoundField(f), platform::FromWinText(sound));
+    ASSERT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+
+    e.SetValue(f, 77);
+    answer.Typed = U(saved);
+    QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
+    ASSERT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+    ASSERT_EQ(f.*e.SaveTarget, e.Work + saved);
+    QTest::mouseClick(f.*e.Save, Qt::LeftButton);
+    EXPECT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+    e.SetValue(f, 1);
+    QTest::mouseClick(f.*e.Open, Qt::LeftButton);
+    EXPECT_EQ(e.Value(f), 77);
+    EXPECT_EQ(e.MeshCell(f), platform::FromWinText("'" + mesh + "'"));
+    EXPECT_EQ(e.SoundField(f), platform::FromWinText(sound));
+
+    answer.Typed = U(control);
+    e.PickSound(f);
+    EXPECT_EQ(e.SoundField(f), platform::FromWinText(sound));
+    ASSERT_EQ(e.Boxes().size(), 1u);
+    EXPECT_NE(e.Boxes()[0].second.find("holds the control character 0x01, which the field cannot show"),
+              std::string::npos)
+        << e.Boxes()[0].second;
+    appcommon::SetFileDialogRunner(nullptr);
+  });
+}
+
 // After a document's load the script page's dialogs offer its script as the load found it on the
 // disk, and Return on that name loads it: a record's name found by its Windows-1252 bytes (a copy
 // from a Windows-1252 system), found in UTF-8, and found in another letter case. "Save" offers the

@@ -1580,6 +1580,10 @@ TEST_F(BuildingNames, ANameTypedAsTheFieldShowsItIsTheFileTheRecordNames) {
   editor_files::ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(Files(), base_);
 }
 
+TEST_F(BuildingNames, APickedNameWithAnUnassignedByteIsSavedAsTheFileItNames) {
+  editor_files::ExpectAPickedNameWithAnUnassignedByteIsSavedAsTheFileItNames(Files(), base_);
+}
+
 TEST_F(BuildingNames, TheScriptDialogsOfferTheScriptTheLoadFound) {
   editor_files::ExpectTheScriptDialogsOfferTheScriptTheLoadFound(Files());
 }
