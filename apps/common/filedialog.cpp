@@ -150,6 +150,13 @@ bool RunFileDialog(QFileDialog& dialog, QString& chosen) {
 
 bool DiskPathOfShown(const QString& shown, const std::vector<std::string>& known, std::string& path,
                      std::string& problem) {
+  // A NUL (pasted or dropped into the name field) ends the name where the system reads it: "a<NUL>b.vif"
+  // would write the file "a" without a question, as the dialog asked about another name.
+  if (shown.contains(QChar(0))) {
+    path.clear();
+    problem = "the name holds a NUL character, which no file name can hold";
+    return false;
+  }
   const QString text = DialogText(shown);
   // The longest known path that the text is, or lies in.
   QString rest = text;

@@ -718,6 +718,35 @@ void ExpectAShownReplacementCharacterIsNoLetterOfANewName(const TEditorFiles<For
   });
 }
 
+// A name holding a NUL (pasted or dropped into a dialog's name field) names no file: "Save file
+// as" and the script page's "Save" of "a<NUL>b" are refused with a box that says so, and the file
+// "a" stays as it was (the system reads a name up to its NUL). Nothing is written, and the window
+// keeps its target.
+template <class Form>
+void ExpectANameHoldingANulIsRefused(const TEditorFiles<Form>& e) {
+  testing_support::WriteFileBytes(e.Work + "a", "kept");
+  e.Run([&](Form& f) {
+    const std::vector<std::string> entries = testing_support::FolderEntries(e.Work);
+    const std::string target = f.*e.SaveTarget;
+    TKeyboardAnswer answer{QString("a") + QChar(0) + "b" + U(e.Extension), true, {}};
+    AnswerDialogsByKeyboard(answer);
+    editor_test::AnsweredQuestions yes(true);
+    QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
+    (f.*e.ScriptText)->setPlainText("begin\nend;");
+    answer.Typed = QString("a") + QChar(0) + "b.mas";
+    (f.*e.SaveScript)->click();
+    EXPECT_EQ(yes.Asked, std::vector<std::string>{});
+    ASSERT_EQ(e.Boxes().size(), 2u);
+    for (const auto& box : e.Boxes())
+      EXPECT_NE(box.second.find("the name holds a NUL character, which no file name can hold"), std::string::npos)
+          << box.second;
+    EXPECT_EQ(testing_support::ReadFileBytes(e.Work + "a"), "kept");
+    EXPECT_EQ(testing_support::FolderEntries(e.Work), entries);
+    EXPECT_EQ(f.*e.SaveTarget, target);
+    appcommon::SetFileDialogRunner(nullptr);
+  });
+}
+
 // The work folder removed while the program runs: "Save file as" with Return on the name it
 // offers (typed where it offers none) says that the folder is not there and which folder the
 // dialog opens in instead, and the file goes there, where the author chose it, and nowhere else.

@@ -30,7 +30,7 @@ using testing_support::WriteFileBytes;
 // U+FFFD is the entry that shows so (the known one first), never a new name spelt with U+FFFD
 // beside it; a text that no entry shows is the name it spells, unless it holds U+FFFD, which only
 // shows a letter the dialog cannot read: then it is refused with a word, as is a text that two
-// entries show as.
+// entries show as, and one holding a NUL (the system would read the name up to it).
 TEST(DialogText, StandsForThePathOnDiskItWasShownFor) {
   const std::string root = MakeTempFolder("shown");
   const std::string folder = root + "s5-\xE4";  // not UTF-8
@@ -38,6 +38,7 @@ TEST(DialogText, StandsForThePathOnDiskItWasShownFor) {
   for (const char* name : {"bad-\xE4.vif", "twin-\xE4.vif", "twin-\xE5.vif", "zug-\xC3\xA4.vif",
                            "real-\xEF\xBF\xBD.vif", "real-\xE4.vif"})
     WriteFileBytes(folder + "/" + name, "x");
+  WriteFileBytes(root + "a", "x");
   const auto shown = [](const std::string& path) { return platform::FromDiskName(path); };
   const std::string twoFiles = "stands for 2 files";
   const std::string typeTheLetter = "Type the letter in place of \xEF\xBF\xBD";
@@ -62,6 +63,8 @@ TEST(DialogText, StandsForThePathOnDiskItWasShownFor) {
       {"two alike, none known", shown(folder + "/twin-\xE4.vif"), {}, "", twoFiles},
       {"U+FFFD the disk holds itself", shown(folder + "/real-\xEF\xBF\xBD.vif"), {}, folder + "/real-\xEF\xBF\xBD.vif"},
       {"dots of the text", shown(folder + "/../s5-\xE4/./bad-\xE4.vif"), {}, folder + "/bad-\xE4.vif"},
+      {"a NUL after the name of a file", shown(root + "a") + QChar(0) + "b.vif", {root + "a"}, "",
+       "holds a NUL character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
