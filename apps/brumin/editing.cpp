@@ -18,6 +18,7 @@
 #include "apps/brumin/mainform.h"
 #include "apps/common/controls.h"
 #include "apps/common/filedialog.h"
+#include "apps/common/loadedvalues.h"
 #include "apps/common/wintext.h"
 #include "engine/base/text.h"
 #include "engine/base/worldstate.h"
@@ -150,11 +151,11 @@ void MainForm::SGrid_MeshesDblClick() {
   SGrid_Meshes->cellAt(QPoint(MeshGridMouseX, MeshGridMouseY), col, row);
   if (col != 1 || row < 1 || row > 30) return;
   std::string& path = row <= 10 ? MeshPathNear : row <= 20 ? MeshPathMid : MeshPathFar;
-  QString name;
+  std::string name;
   if (!appcommon::ChooseMeshFile(this, path, recordFileRules(decltype(TInfoMeshRow::FileName)::capacity(), true),
                                  "mesh of row " + std::to_string(row), path, name))
     return;
-  SGrid_Meshes->setCell(1, row, "'" + name + "'");
+  appcommon::ShowTextCell(SGrid_Meshes, 1, row, "'" + name + "'");
   MeshRowBoxes[static_cast<size_t>(row)]->setChecked(true);
   // A file picked again is told again at the next page change, as a load would tell it.
   if (row <= 10) toldMeshProblems_[static_cast<size_t>(row)].clear();
@@ -172,11 +173,11 @@ void MainForm::Button_LoadSoundClick() {
   // the work folder, whose "sfx" does not exist.
   appcommon::TChosenFile chosen;
   if (!appcommon::ChooseDiskFile(dlg, "Brumin", platform::DiskPath(Base_DIR + "sfx\\"), {}, chosen)) return;
-  QString name;
+  std::string name;
   if (!appcommon::TakePickedFile(recordFileRules(decltype(TBuildingInfo::Sound15Minutes)::capacity(), false), "sound",
                                  chosen.Path, name))
     return;
-  E_Sound15M->setText(name);
+  appcommon::ShowText(E_Sound15M, name);
 }
 
 // ---- Bounding box page

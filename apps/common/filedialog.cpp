@@ -150,6 +150,13 @@ bool RunFileDialog(QFileDialog& dialog, QString& chosen) {
 
 bool DiskPathOfShown(const QString& shown, const std::vector<std::string>& known, std::string& path,
                      std::string& problem) {
+  // A NUL (pasted or dropped into the name field) ends the name where the system reads it: "a<NUL>b.vif"
+  // would write the file "a" without a question, as the dialog asked about another name.
+  if (shown.contains(QChar(0))) {
+    path.clear();
+    problem = "the name holds a NUL character, which no file name can hold";
+    return false;
+  }
   const QString text = DialogText(shown);
   // The longest known path that the text is, or lies in.
   QString rest = text;
@@ -245,7 +252,9 @@ bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::
   const bool mustExist = openExisting && dialog.fileMode() == QFileDialog::AnyFile;
   if (!ran || chosen.Shown.isEmpty()) return false;
   QString shown = chosen.Shown;
-  if (!standIn.empty()) {
+  // Only while the dialog shows that folder: a path typed in another one ("../new.vif" there) that
+  // leads into it names what it spells.
+  if (!standIn.empty() && DialogText(dialog.directory().absolutePath()) == DialogText(FromDiskName(standIn))) {
     // A name chosen in the folder shown in place of `folder`: an entry of that folder (clicked in
     // its list, or typed) is that entry, and the document is told where it must lie where it
     // needs another folder. A name, or a path, the folder does not hold is taken in `folder`,
@@ -336,10 +345,10 @@ std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& 
 }
 
 bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const std::string& chosen,
-                    QString& recordName) {
+                    std::string& recordText) {
   const std::string problem = RecordFileProblem(rules, chosen, "choose it");
   if (problem.empty()) {
-    recordName = FromWinText(*platform::WinTextOfDiskName(std::filesystem::path(chosen).filename().string()));
+    recordText = *platform::WinTextOfDiskName(std::filesystem::path(chosen).filename().string());
     return true;
   }
   platform::MessageBox(rules.Caption, "The " + what + " was not taken: " + platform::DiskText(problem) + ".");
@@ -347,7 +356,7 @@ bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, cons
 }
 
 bool ChooseMeshFile(QWidget* parent, const std::string& lastFile, const TRecordFileRules& rules,
-                    const std::string& what, std::string& chosen, QString& recordName) {
+                    const std::string& what, std::string& chosen, std::string& recordText) {
   QFileDialog dlg(parent, "Select mesh-file to open");
   dlg.setObjectName("DLG_LoadMesh");
   dlg.setNameFilters({"Mesh-files (*.msh *.msh2)", "All files (*)"});
@@ -359,7 +368,7 @@ bool ChooseMeshFile(QWidget* parent, const std::string& lastFile, const TRecordF
   if (folder.empty()) folder = ".";
   TChosenFile file;
   if (!ChooseDiskFile(dlg, rules.Caption, folder, lastFile, file) ||
-      !TakePickedFile(rules, what, file.Path, recordName))
+      !TakePickedFile(rules, what, file.Path, recordText))
     return false;
   chosen = file.Path;
   return true;

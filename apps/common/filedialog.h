@@ -26,7 +26,7 @@ bool RunFileDialog(QFileDialog& dialog, QString& chosen);
 // that shows as it, or the path of `known` (on disk: the folder and the file the dialog was shown)
 // whose text it is; spelt as it reads, it would name a new file beside that one. False, with why,
 // when more than one entry shows as that part, or none does (a new name holding U+FFFD, which
-// only shows a letter the dialog cannot read).
+// only shows a letter the dialog cannot read), and when the text holds a NUL.
 bool DiskPathOfShown(const QString& shown, const std::vector<std::string>& known, std::string& path,
                      std::string& problem);
 
@@ -39,8 +39,8 @@ struct TChosenFile {
 // Runs `dialog` opened on `folder` with `file` preset (both on disk; either may be empty) and gives
 // the chosen file on disk. A folder the dialog cannot show (a part of its path is not UTF-8) opens
 // as its nearest folder that it can show: an entry of that folder chosen there is that entry, and
-// a name or a path that folder does not hold is taken in `folder`; the author is told once, under
-// `caption`. A folder that is not there (removed or renamed) opens as its nearest one that is, and
+// a name or a path that folder does not hold, chosen while the dialog shows it, is taken in
+// `folder`; the author is told once, under `caption`. A folder that is not there (removed or renamed) opens as its nearest one that is, and
 // the author is told so. An open dialog for an existing file takes any name where it cannot show a
 // file (its folder, a file of it, its preset file, or a file of a folder the author goes to), and
 // the program looks for the file itself; elsewhere the dialog looks for it. There a name the folder
@@ -82,16 +82,18 @@ std::string RecordNameProblem(const std::string& diskName, size_t capacity);
 // what the author is to do ("save it", "choose it").
 std::string RecordFileProblem(const TRecordFileRules& rules, const std::string& path, const std::string& act);
 // A picker's check of the chosen file (on disk): true with the name the document keeps of it
-// (Windows-1252, as the field shows it) when the document can name it; otherwise a box under the
-// rules' caption says "The <what> was not taken: " and why, and false.
+// (Windows-1252) when the document can name it; otherwise a box under the rules' caption says "The
+// <what> was not taken: " and why, and false. The field shows the name as a load shows a record's
+// text (ShowText, ShowTextCell), so the save keeps what it holds as it keeps a loaded name: the
+// author chose the file, not its letters.
 bool TakePickedFile(const TRecordFileRules& rules, const std::string& what, const std::string& chosen,
-                    QString& recordName);
+                    std::string& recordText);
 
 // The mesh file dialog "DLG_LoadMesh" of both editors' mesh grids: it starts in the folder of the
 // last chosen file (on disk) with that file selected (in the work folder when there is none);
 // true with the chosen file on disk and its record name, when TakePickedFile takes it as mesh `what`.
 bool ChooseMeshFile(QWidget* parent, const std::string& lastFile, const TRecordFileRules& rules,
-                    const std::string& what, std::string& chosen, QString& recordName);
+                    const std::string& what, std::string& chosen, std::string& recordText);
 
 // ---- A document's own file
 

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "apps/common/controls.h"
+#include "apps/common/loadedvalues.h"
 #include "apps/common/mainloop.h"
 #include "apps/common/names.h"
 #include "apps/common/runform.h"
@@ -126,12 +127,12 @@ void MainForm::SGrid_MeshesDblClick() {
   int col = -1, row = -1;
   SGrid_Meshes->cellAt(QPoint(meshGridMouseX_, meshGridMouseY_), col, row);
   if (col != 1 || row < 1 || row > 5) return;
-  QString name;
+  std::string name;
   if (!appcommon::ChooseMeshFile(this, LastMeshFile,
                                  recordFileRules(decltype(TVehicleMeshRow::FileName)::capacity(), true),
                                  "mesh of row " + std::to_string(row), LastMeshFile, name))
     return;
-  SGrid_Meshes->setCell(1, row, "'" + name + "'");
+  appcommon::ShowTextCell(SGrid_Meshes, 1, row, "'" + name + "'");
   MeshRowBoxes[row]->setChecked(true);
   LoadRowPreviewMesh(row);
 }

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "apps/common/controls.h"
+#include "apps/common/loadedvalues.h"
 #include "apps/common/names.h"
 #include "apps/vadrel/mainform.h"
 #include "apps/common/wintext.h"
@@ -336,12 +337,11 @@ void MainForm::SGrid_GoodsDblClick() {
   if (col != 2 || row < 0) return;
   // The mesh dialog with an empty file name: it starts where meshes lie.
   using GoodsMeshField = std::remove_extent_t<decltype(TVehicleInfo::GoodsMeshes)>;
-  std::string chosen;
-  QString name;
+  std::string chosen, name;
   if (!appcommon::ChooseMeshFile(this, std::string(), recordFileRules(GoodsMeshField::capacity(), false),
                                  "goods mesh of row " + std::to_string(row + 1), chosen, name))
     return;
-  SGrid_Goods->setCell(2, row, name);
+  appcommon::ShowTextCell(SGrid_Goods, 2, row, name);
 }
 
 // ---- File pickers
@@ -360,10 +360,10 @@ void MainForm::SpeedButton6Click(QPushButton* sender) {
   appcommon::TChosenFile chosen;
   if (!appcommon::ChooseDiskFile(dlg, "Vadrel", folder, {}, chosen)) return;
   using SoundField = std::remove_extent_t<decltype(TVehicleInfo::Sounds)>;
-  QString name;
+  std::string name;
   if (!appcommon::TakePickedFile(recordFileRules(SoundField::capacity(), false), "sound", chosen.Path, name))
     return;
-  target->setText(name);
+  appcommon::ShowText(target, name);
 }
 
 bool MainForm::PickVehicleFile(std::string& chosen) {
@@ -386,21 +386,19 @@ appcommon::TRecordFileRules MainForm::recordFileRules(size_t capacity, bool inWo
 // vehicle list and its dialogs find them: a file picked in any other folder would name another
 // vehicle there, or none. It is refused as the script and mesh pickers refuse theirs.
 void MainForm::Bn_LoadNextVehicleClick() {
-  std::string chosen;
-  QString name;
+  std::string chosen, name;
   if (PickVehicleFile(chosen) &&
       appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle1)::capacity(), true),
                                 "following vehicle", chosen, name))
-    E_NextVehicle->setText(name);
+    appcommon::ShowText(E_NextVehicle, name);
 }
 
 void MainForm::Bn_LoadNextVehicle2Click() {
-  std::string chosen;
-  QString name;
+  std::string chosen, name;
   if (PickVehicleFile(chosen) &&
       appcommon::TakePickedFile(recordFileRules(decltype(TVehicleInfo::NextVehicle2)::capacity(), true),
                                 "following vehicle", chosen, name))
-    E_NextVehicle2->setText(name);
+    appcommon::ShowText(E_NextVehicle2, name);
 }
 
 // ---- Sound page and script page

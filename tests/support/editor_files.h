@@ -580,6 +580,52 @@ void ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(const TEditorFiles
   });
 }
 
+// A file picked whose name holds a byte Windows-1252 leaves unassigned (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D), chosen as the dialog shows it, goes into the field as a load would put the record's name
+// there: the document saves it, and loaded again shows it, without a box. A name holding a control
+// character is refused by a box that names the character, and the field keeps its text.
+template <class Form>
+void ExpectAPickedNameWithAnUnassignedByteIsSavedAsTheFileItNames(const TEditorFiles<Form>& e,
+                                                                   const std::string& base) {
+  const std::string mesh = "m\x81\x8D.msh2", sound = "bell\x8F\x90\x9D.wav", control = "bell\x01.wav";
+  std::filesystem::copy_file(e.Work + e.Mesh, e.Work + mesh);
+  testing_support::WriteFileBytes(base + "sfx/" + sound, "RIFF");
+  testing_support::WriteFileBytes(base + "sfx/" + control, "RIFF");
+  const std::string saved = "picked" + e.Extension;
+  e.Run([&](Form& f) {
+    TKeyboardAnswer answer{platform::FromDiskName(mesh), true, {}};
+    AnswerDialogsByKeyboard(answer);
+    e.PickMesh(f);
+    EXPECT_EQ(e.MeshCell(f), platform::FromWinText("'" + mesh + "'"));
+    answer.Typed = platform::FromDiskName(sound);
+    e.PickSound(f);
+    EXPECT_EQ(e.SoundField(f), platform::FromWinText(sound));
+    ASSERT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+
+    e.SetValue(f, 77);
+    answer.Typed = U(saved);
+    QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
+    ASSERT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+    ASSERT_EQ(f.*e.SaveTarget, e.Work + saved);
+    QTest::mouseClick(f.*e.Save, Qt::LeftButton);
+    EXPECT_TRUE(e.Boxes().empty()) << e.Boxes()[0].second;
+    e.SetValue(f, 1);
+    QTest::mouseClick(f.*e.Open, Qt::LeftButton);
+    EXPECT_EQ(e.Value(f), 77);
+    EXPECT_EQ(e.MeshCell(f), platform::FromWinText("'" + mesh + "'"));
+    EXPECT_EQ(e.SoundField(f), platform::FromWinText(sound));
+
+    answer.Typed = U(control);
+    e.PickSound(f);
+    EXPECT_EQ(e.SoundField(f), platform::FromWinText(sound));
+    ASSERT_EQ(e.Boxes().size(), 1u);
+    EXPECT_NE(e.Boxes()[0].second.find("holds the control character 0x01, which the field cannot show"),
+              std::string::npos)
+        << e.Boxes()[0].second;
+    appcommon::SetFileDialogRunner(nullptr);
+  });
+}
+
 // After a document's load the script page's dialogs offer its script as the load found it on the
 // disk, and Return on that name loads it: a record's name found by its Windows-1252 bytes (a copy
 // from a Windows-1252 system), found in UTF-8, and found in another letter case. "Save" offers the
@@ -668,6 +714,35 @@ void ExpectAShownReplacementCharacterIsNoLetterOfANewName(const TEditorFiles<For
     EXPECT_EQ(e.Value(f), 101);
     EXPECT_EQ(platform::DiskPath(f.*e.SaveTarget), e.Work + file);
     EXPECT_EQ((f.*e.ScriptText)->toPlainText(), "begin\nend;");
+    appcommon::SetFileDialogRunner(nullptr);
+  });
+}
+
+// A name holding a NUL (pasted or dropped into a dialog's name field) names no file: "Save file
+// as" and the script page's "Save" of "a<NUL>b" are refused with a box that says so, and the file
+// "a" stays as it was (the system reads a name up to its NUL). Nothing is written, and the window
+// keeps its target.
+template <class Form>
+void ExpectANameHoldingANulIsRefused(const TEditorFiles<Form>& e) {
+  testing_support::WriteFileBytes(e.Work + "a", "kept");
+  e.Run([&](Form& f) {
+    const std::vector<std::string> entries = testing_support::FolderEntries(e.Work);
+    const std::string target = f.*e.SaveTarget;
+    TKeyboardAnswer answer{QString("a") + QChar(0) + "b" + U(e.Extension), true, {}};
+    AnswerDialogsByKeyboard(answer);
+    editor_test::AnsweredQuestions yes(true);
+    QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
+    (f.*e.ScriptText)->setPlainText("begin\nend;");
+    answer.Typed = QString("a") + QChar(0) + "b.mas";
+    (f.*e.SaveScript)->click();
+    EXPECT_EQ(yes.Asked, std::vector<std::string>{});
+    ASSERT_EQ(e.Boxes().size(), 2u);
+    for (const auto& box : e.Boxes())
+      EXPECT_NE(box.second.find("the name holds a NUL character, which no file name can hold"), std::string::npos)
+          << box.second;
+    EXPECT_EQ(testing_support::ReadFileBytes(e.Work + "a"), "kept");
+    EXPECT_EQ(testing_support::FolderEntries(e.Work), entries);
+    EXPECT_EQ(f.*e.SaveTarget, target);
     appcommon::SetFileDialogRunner(nullptr);
   });
 }

@@ -1632,6 +1632,12 @@ TEST_F(BuildingNames, ANameTypedAsTheFieldShowsItIsTheFileTheRecordNames) {
   editor_files::ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(Files(), base_);
 }
 
+TEST_F(BuildingNames, APickedNameWithAnUnassignedByteIsSavedAsTheFileItNames) {
+  editor_files::ExpectAPickedNameWithAnUnassignedByteIsSavedAsTheFileItNames(Files(), base_);
+}
+
+TEST_F(BuildingNames, ANameHoldingANulIsRefused) { editor_files::ExpectANameHoldingANulIsRefused(Files()); }
+
 TEST_F(BuildingNames, TheScriptDialogsOfferTheScriptTheLoadFound) {
   editor_files::ExpectTheScriptDialogsOfferTheScriptTheLoadFound(Files());
 }

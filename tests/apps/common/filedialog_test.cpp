@@ -30,7 +30,7 @@ using testing_support::WriteFileBytes;
 // U+FFFD is the entry that shows so (the known one first), never a new name spelt with U+FFFD
 // beside it; a text that no entry shows is the name it spells, unless it holds U+FFFD, which only
 // shows a letter the dialog cannot read: then it is refused with a word, as is a text that two
-// entries show as.
+// entries show as, and one holding a NUL (the system would read the name up to it).
 TEST(DialogText, StandsForThePathOnDiskItWasShownFor) {
   const std::string root = MakeTempFolder("shown");
   const std::string folder = root + "s5-\xE4";  // not UTF-8
@@ -38,6 +38,7 @@ TEST(DialogText, StandsForThePathOnDiskItWasShownFor) {
   for (const char* name : {"bad-\xE4.vif", "twin-\xE4.vif", "twin-\xE5.vif", "zug-\xC3\xA4.vif",
                            "real-\xEF\xBF\xBD.vif", "real-\xE4.vif"})
     WriteFileBytes(folder + "/" + name, "x");
+  WriteFileBytes(root + "a", "x");
   const auto shown = [](const std::string& path) { return platform::FromDiskName(path); };
   const std::string twoFiles = "stands for 2 files";
   const std::string typeTheLetter = "Type the letter in place of \xEF\xBF\xBD";
@@ -62,6 +63,8 @@ TEST(DialogText, StandsForThePathOnDiskItWasShownFor) {
       {"two alike, none known", shown(folder + "/twin-\xE4.vif"), {}, "", twoFiles},
       {"U+FFFD the disk holds itself", shown(folder + "/real-\xEF\xBF\xBD.vif"), {}, folder + "/real-\xEF\xBF\xBD.vif"},
       {"dots of the text", shown(folder + "/../s5-\xE4/./bad-\xE4.vif"), {}, folder + "/bad-\xE4.vif"},
+      {"a NUL after the name of a file", shown(root + "a") + QChar(0) + "b.vif", {root + "a"}, "",
+       "holds a NUL character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,7 +209,8 @@ TEST(FileDialog, FollowsTheFolderTheAuthorGoesTo) {
 // A folder the dialog cannot show (a part of its path is not UTF-8) opens as its nearest folder
 // that it can show. A file listed there, clicked or typed, is that file; a name or a path that
 // folder does not hold, typed alone, is the one of the folder it stands for, and so is the whole
-// path typed as the dialog shows it. The author is told which folder's name the dialog cannot
+// path typed as the dialog shows it. A path typed in another folder that leads into the folder
+// shown in its place is the path it spells. The author is told which folder's name the dialog cannot
 // read. A name typed as a record's text shows ("bär.vif") is, where the folder lacks it in UTF-8,
 // the file of its Windows-1252 bytes. A folder that is not there opens as its nearest one that is,
 // and the author is told so; a name that is nowhere is not found.
@@ -214,6 +218,7 @@ TEST(FileDialog, AFolderShownInPlaceOfAnotherKeepsItsOwnFiles) {
   const std::string root = MakeTempFolder("standin");
   const std::string work = root + "s5-\xE4/vehicles";
   std::filesystem::create_directories(work + "/sub");
+  std::filesystem::create_directories(root + "other");
   for (const std::string& file : {root + "listed.vif", work + "/listed.vif", work + "/only.vif",
                                   work + "/sub/deep.vif", work + "/b\xE4r.vif"})
     WriteFileBytes(file, "x");
@@ -242,6 +247,10 @@ TEST(FileDialog, AFolderShownInPlaceOfAnotherKeepsItsOwnFiles) {
       {"open, a record's text of a name that is not UTF-8", QFileDialog::AcceptOpen, work, {},
        {QString::fromUtf8("b\xC3\xA4r.vif")}, work + "/b\xE4r.vif", ""},
       {"save, a new name", QFileDialog::AcceptSave, work, {}, {"new.vif"}, work + "/new.vif", ""},
+      {"save, a path typed in another folder into the shown one", QFileDialog::AcceptSave, work, {},
+       {platform::FromDiskName(root + "other"), "../typed.vif"}, root + "typed.vif", ""},
+      {"save, the shown folder's path typed in another folder", QFileDialog::AcceptSave, work, {},
+       {platform::FromDiskName(root + "other"), platform::FromDiskName(root + "whole.vif")}, root + "whole.vif", ""},
       {"open, a name that is nowhere", QFileDialog::AcceptOpen, work, {}, {"none.vif"}, "",
        shown(work) + "/none.vif was not found."},
       {"open, a folder that is not there", QFileDialog::AcceptOpen, root + "removed/deeper", {}, {"listed.vif"},

@@ -586,6 +586,37 @@ TEST_F(VadrelForm, FilesPickedBeyondAsciiAreSavedInTheRecordsSpellingAndFoundAga
   });
 }
 
+// The following vehicle and a goods mesh picked under names holding bytes Windows-1252 leaves
+// unassigned are kept as those bytes: the save takes them without a box, and the vehicle loads
+// them back.
+TEST_F(VadrelForm, PickedNamesWithUnassignedBytesAreSavedAndLoadedBack) {
+  const std::string next = "zug\x81.vif", goods = "kiste\x8D\x9D.msh2";
+  std::filesystem::copy_file(work_ + "cube.msh2", work_ + goods);
+  std::vector<SeenDialog> seen;
+  std::string answer;
+  AnswerDialogs(seen, [&answer] { return QString::fromStdString(answer); });
+  RunForm([&](MainForm& f) {
+    ASSERT_TRUE(f.SaveVehicleInfo(work_ + next));
+    answer = work_ + next;
+    QTest::mouseClick(f.Bn_LoadNextVehicle, Qt::LeftButton);
+    answer = work_ + goods;
+    DoubleClickCell(f.SGrid_Goods, 2, 3);
+    EXPECT_EQ(f.E_NextVehicle->text(), platform::FromWinText(next));
+    EXPECT_EQ(f.SGrid_Goods->cell(2, 3), platform::FromWinText(goods));
+    answer = work_ + "picked.vif";
+    QTest::mouseClick(f.Bn_SaveAs, Qt::LeftButton);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].second;
+    TVehicleInfo saved{};
+    ASSERT_TRUE(LoadVehicleFile(work_ + "picked.vif", saved));
+    EXPECT_EQ(saved.NextVehicle1.str(), next);
+    EXPECT_EQ(saved.GoodsMeshes[3].str(), goods);
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + next));
+    ASSERT_TRUE(f.LoadVehicleInfo(work_ + "picked.vif"));
+    EXPECT_EQ(f.E_NextVehicle->text(), platform::FromWinText(next));
+    EXPECT_EQ(f.SGrid_Goods->cell(2, 3), platform::FromWinText(goods));
+  });
+}
+
 TEST_F(VadrelForm, AutoBoundTakesTheBoxOfTheCheckedMeshes) {
   RunForm([&](MainForm& f) {
     // A cube of side 10 around the origin as row 1, loaded through a vehicle file.

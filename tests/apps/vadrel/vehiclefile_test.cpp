@@ -1642,6 +1642,16 @@ TEST_F(VehicleNames, ANameTypedAsTheFieldShowsItIsTheFileTheRecordNames) {
       VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
 }
 
+TEST_F(VehicleNames, APickedNameWithAnUnassignedByteIsSavedAsTheFileItNames) {
+  editor_files::ExpectAPickedNameWithAnUnassignedByteIsSavedAsTheFileItNames(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+}
+
+TEST_F(VehicleNames, ANameHoldingANulIsRefused) {
+  editor_files::ExpectANameHoldingANulIsRefused(
+      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+}
+
 TEST_F(VehicleNames, TheScriptDialogsOfferTheScriptTheLoadFound) {
   editor_files::ExpectTheScriptDialogsOfferTheScriptTheLoadFound(
       VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
