@@ -1053,7 +1053,7 @@ std::string SaveFailureWhy(const SaveFailure& failure) {
     case SaveStep::ReadOnlyFolder:
       return "the folder " + failure.Path + " is read-only";
     case SaveStep::FolderGone:
-      return "the folder " + failure.Path + " is not there: it was removed or renamed";
+      return "the folder " + failure.Path + " is not there";
     default:
       return IoErrorText(failure.Errno);
   }

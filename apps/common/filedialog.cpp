@@ -198,7 +198,7 @@ bool ChooseDiskFile(QFileDialog& dialog, const std::string& caption, const std::
       // Removed or renamed while the program runs: the dialog would fall back to another folder
       // without a word, and a name taken there would go where the author never meant it to.
       platform::MessageBox(caption, "The folder " + platform::DiskText(FolderText(dir)) +
-                                        " is not there: it was removed or renamed. The file dialog opens in " +
+                                        " is not there. The file dialog opens in " +
                                         platform::DiskText(FolderText(near)) + " instead.");
     } else if (near != dir) {
       standIn = near;

@@ -162,7 +162,7 @@ TEST(ScriptFile, ReadsAndWritesOnDisk) {
 
   // A failed write keeps the file that was there, and says so.
   EXPECT_FALSE(WriteScriptFile(folder + "missing/b.mas", "x", {}, error));
-  EXPECT_EQ(error, "Saving failed: the folder " + folder + "missing is not there: it was removed or renamed. The file " +
+  EXPECT_EQ(error, "Saving failed: the folder " + folder + "missing is not there. The file " +
                        folder + "missing/b.mas was left as it was.");
   std::filesystem::create_directory(folder + "busy.mas");
   const std::vector<std::string> entries = testing_support::FolderEntries(folder);

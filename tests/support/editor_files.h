@@ -765,8 +765,7 @@ void ExpectARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere(const TEditorFiles<F
     AnswerDialogsByKeyboard(answer);
     QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
     ASSERT_GE(e.Boxes().size(), 1u);
-    EXPECT_EQ(e.Boxes()[0].second, "The folder " + e.Work + " is not there: it was removed or renamed. The file "
-                                       "dialog opens in " + base + " instead.");
+    EXPECT_EQ(e.Boxes()[0].second, "The folder " + e.Work + " is not there. The file dialog opens in " + base + " instead.");
     EXPECT_EQ(f.*e.SaveTarget, base + file);
     EXPECT_EQ(e.Read(base + file).Value, 101);
     std::filesystem::rename(kept + "work", work);

@@ -255,7 +255,7 @@ TEST(FileDialog, AFolderShownInPlaceOfAnotherKeepsItsOwnFiles) {
        shown(work) + "/none.vif was not found."},
       {"open, a folder that is not there", QFileDialog::AcceptOpen, root + "removed/deeper", {}, {"listed.vif"},
        root + "listed.vif",
-       "The folder " + root + "removed/deeper/ is not there: it was removed or renamed. The file dialog opens in " +
+       "The folder " + root + "removed/deeper/ is not there. The file dialog opens in " +
            root + " instead."},
       {"save, a folder that is not there", QFileDialog::AcceptSave, root + "removed", {}, {"new.vif"},
        root + "new.vif", "The folder " + root + "removed/ is not there"},

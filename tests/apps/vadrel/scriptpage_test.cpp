@@ -477,7 +477,7 @@ TEST_F(ScriptPage, FailedWriteAndCancelledDialogsChangeNothing) {
     EXPECT_FALSE(f.ScriptSaved);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].second, "Saving failed: the folder " + files_ +
-                                     "nofolder is not there: it was removed or renamed. The file " + files_ +
+                                     "nofolder is not there. The file " + files_ +
                                      "nofolder/x.mas was left as it was.");
   });
 }
