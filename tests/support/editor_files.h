@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "apps/common/filedialog.h"
@@ -65,6 +66,8 @@ struct TEditorFiles {
   QComboBox* Form::*Language;
   QLineEdit* Form::*Name;
   std::string Form::*SaveTarget;
+  bool Form::*ScriptSaved;  // the script page's text is saved
+  std::string Document;     // "vehicle", "building": what the save's boxes call the document
   std::function<void(const std::string& path, const TDocumentFile& file)> Write;
   // The record of the file at `path`: its head, script, names and number.
   std::function<TDocumentFile(const std::string& path)> Read;
@@ -765,11 +768,94 @@ void ExpectARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere(const TEditorFiles<F
     AnswerDialogsByKeyboard(answer);
     QTest::mouseClick(f.*e.SaveAs, Qt::LeftButton);
     ASSERT_GE(e.Boxes().size(), 1u);
-    EXPECT_EQ(e.Boxes()[0].second, "The folder " + e.Work + " is not there. The file dialog opens in " + base + " instead.");
+    EXPECT_EQ(e.Boxes()[0].second,
+              "The folder " + e.Work + " is not there. The file dialog opens in " + base + " instead.");
     EXPECT_EQ(f.*e.SaveTarget, base + file);
     EXPECT_EQ(e.Read(base + file).Value, 101);
     std::filesystem::rename(kept + "work", work);
     EXPECT_EQ(e.Read(e.Work + file).Value, 100);
+    appcommon::SetFileDialogRunner(nullptr);
+  });
+}
+
+// "Save file", "Save file as" and the script page's "Save" onto a read-only file, or into a
+// read-only folder, of the document `document` in the work folder and its script `script` (both
+// there, with `script` the document's own): refused with a box naming the file or the folder as
+// read-only, both files as they were (inode, time, bytes), no new file in the folder, and the work
+// still unsaved in the window. `prepare` runs after the edits, before the first save.
+template <class Form>
+void ExpectSavesOntoAReadOnlyFileOrIntoAReadOnlyFolderWriteNothingAndKeepTheWork(
+    const TEditorFiles<Form>& e, const std::string& document, const std::string& script,
+    const std::type_identity_t<std::function<void(Form&)>>& prepare) {
+  namespace fs = std::filesystem;
+  const std::string doc = e.Work + document, mas = e.Work + script;
+  for (const std::string& p : {doc, mas})
+    fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string work = e.Work.substr(0, e.Work.size() - 1);
+  const auto refused = [](const std::string& why, const std::string& path) {
+    return "Saving failed: " + why + ". The file " + path + " was left as it was.";
+  };
+  const QString typed = "definevar frame;\nbegin\nend;";
+  using Boxed = std::vector<std::pair<std::string, std::string>>;
+  e.Run([&](Form& f) {
+    LoadItFromTheList(f.*e.Items, f.*e.LoadIt, document);  // "Save file" writes the file loaded
+    ASSERT_EQ(platform::DiskPath(f.*e.SaveTarget), doc);
+    e.Boxes().clear();
+    e.SetValue(f, 4711);
+    (f.*e.ScriptText)->setPlainText(typed);
+    if (prepare) prepare(f);
+    const QString caption = f.windowTitle();
+    const auto click = [&f](QPushButton* Form::*button) {
+      return [&f, button] { QTest::mouseClick(f.*button, Qt::LeftButton); };
+    };
+    const std::string fresh = e.Work + "new" + e.Extension, freshScript = e.Work + "new.mas";
+    struct Route {
+      const char* what;
+      std::vector<std::string> answers;  // the dialogs' answers, in turn
+      std::function<void()> save;
+      bool scriptSaved;  // the script needs no save before the document
+      bool folderShut;   // the work folder is read-only
+      std::string box;
+    };
+    const Route routes[] = {
+        {"Save file", {}, click(e.Save), true, false, refused(doc + " is read-only", doc)},
+        {"Save file as", {doc}, click(e.SaveAs), true, false, refused(doc + " is read-only", doc)},
+        {"the script page's Save", {mas}, click(e.SaveScript), false, false, refused(mas + " is read-only", mas)},
+        {"Save file as, the compiled script saved first", {fresh, mas}, click(e.SaveAs), false, false,
+         refused(mas + " is read-only", mas) + "\nThe script and the " + e.Document + " were not saved."},
+        {"Save file as into a read-only folder", {fresh}, click(e.SaveAs), true, true,
+         refused("the folder " + work + " is read-only", fresh)},
+        {"the script page's Save into a read-only folder", {freshScript}, click(e.SaveScript), false, true,
+         refused("the folder " + work + " is read-only", freshScript)},
+    };
+    std::vector<QString> answers;
+    appcommon::SetFileDialogRunner([&answers](QFileDialog&, QString& chosen) {
+      if (answers.empty()) return false;
+      chosen = answers.front();
+      answers.erase(answers.begin());
+      return true;
+    });
+    for (const Route& r : routes) {
+      SCOPED_TRACE(r.what);
+      f.*e.ScriptSaved = r.scriptSaved;
+      const std::string before[] = {testing_support::FileState(doc), testing_support::FileState(mas)};
+      const std::vector<std::string> entries = testing_support::FolderEntries(e.Work);
+      if (r.folderShut) fs::permissions(e.Work, fs::perms::owner_read | fs::perms::owner_exec);
+      answers.clear();
+      for (const std::string& a : r.answers) answers.push_back(QString::fromStdString(a));
+      r.save();
+      fs::permissions(e.Work, fs::perms::owner_all);
+      EXPECT_EQ(e.Boxes(), (Boxed{{e.Program, r.box}}));
+      e.Boxes().clear();
+      EXPECT_EQ(testing_support::FileState(doc), before[0]);
+      EXPECT_EQ(testing_support::FileState(mas), before[1]);
+      EXPECT_EQ(testing_support::FolderEntries(e.Work), entries);
+      EXPECT_EQ(f.windowTitle(), caption);
+      EXPECT_EQ(platform::DiskPath(f.*e.SaveTarget), doc);
+      EXPECT_EQ(e.Value(f), 4711);
+      EXPECT_EQ(f.*e.ScriptSaved, r.scriptSaved);
+      EXPECT_EQ((f.*e.ScriptText)->toPlainText(), typed);
+    }
     appcommon::SetFileDialogRunner(nullptr);
   });
 }

@@ -178,6 +178,8 @@ class BuildingFileForm : public BruminForm {
     e.Language = &MainForm::CB_Language;
     e.Name = &MainForm::E_BuildingName;
     e.SaveTarget = &MainForm::SaveTarget;
+    e.ScriptSaved = &MainForm::ScriptSaved;
+    e.Document = "building";
     e.Write = [](const std::string& path, const editor_files::TDocumentFile& d) {
       TBuildingInfo b = sample_building::SampleHouseInfo();
       if (d.Script) b.ScriptFile = *d.Script;
@@ -1777,64 +1779,10 @@ TEST_F(BuildingNames, ASaveThatWritesNothingSaysSoAndKeepsTheCaptionAndTheTarget
 // nothing new in the folder, and the work still in the window, unsaved. Run as root too, as the CI
 // runs: the permission bits count, not what root may do.
 TEST_F(BuildingNames, SavesOntoAReadOnlyFileOrIntoAReadOnlyFolderWriteNothingAndKeepTheWork) {
-  namespace fs = std::filesystem;
-  const std::string bif = Sample(), mas = Buildings("samplehouse.mas");
-  for (const std::string& p : {bif, mas})
-    fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const std::string folder = Buildings(), shut = folder.substr(0, folder.size() - 1);
-  const auto refused = [](const std::string& why, const std::string& path) {
-    return "Saving failed: " + why + ". The file " + path + " was left as it was.";
-  };
-  using Boxed = std::vector<std::pair<std::string, std::string>>;
-  RunForm([&](brumin::MainForm& f) {
-    Answer({bif});
-    QTest::mouseClick(f.Bn_Open, Qt::LeftButton);
-    ASSERT_EQ(f.SaveTarget, bif);
-    f.costs->setValue(4711);
-    f.srcmemo->setPlainText(kTypedScript);
-    QTest::mouseClick(f.CompileB, Qt::LeftButton);  // the listing is written before the folder is taken
-    const QString caption = f.windowTitle();
-    const auto click = [](QPushButton* button) { return [button] { QTest::mouseClick(button, Qt::LeftButton); }; };
-    struct Route {
-      const char* what;
-      std::vector<std::string> answers;  // the dialogs' answers, in turn
-      std::function<void()> save;
-      bool scriptSaved;  // the script needs no save before the document
-      bool folderShut;   // the buildings folder is read-only
-      std::string box;
-    };
-    const Route routes[] = {
-        {"Save file", {}, click(f.Bn_Save), true, false, refused(bif + " is read-only", bif)},
-        {"Save file as", {bif}, click(f.Bn_SaveAs), true, false, refused(bif + " is read-only", bif)},
-        {"the script page's Save", {mas}, click(f.SaveSB), false, false, refused(mas + " is read-only", mas)},
-        {"Save file as, the compiled script saved first", {Buildings("new.bif"), mas}, click(f.Bn_SaveAs), false,
-         false, refused(mas + " is read-only", mas) + "\nThe script and the building were not saved."},
-        {"Save file as into a read-only folder", {Buildings("new.bif")}, click(f.Bn_SaveAs), true, true,
-         refused("the folder " + shut + " is read-only", Buildings("new.bif"))},
-        {"the script page's Save into a read-only folder", {Buildings("new.mas")}, click(f.SaveSB), false, true,
-         refused("the folder " + shut + " is read-only", Buildings("new.mas"))},
-    };
-    for (const Route& r : routes) {
-      SCOPED_TRACE(r.what);
-      f.ScriptSaved = r.scriptSaved;
-      const std::string before[] = {testing_support::FileState(bif), testing_support::FileState(mas)};
-      const std::vector<std::string> entries = testing_support::FolderEntries(folder);
-      if (r.folderShut) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-      answers_.assign(r.answers.begin(), r.answers.end());
-      r.save();
-      fs::permissions(folder, fs::perms::owner_all);
-      EXPECT_EQ(Boxes(), (Boxed{{"Brumin", r.box}}));
-      Boxes().clear();
-      EXPECT_EQ(testing_support::FileState(bif), before[0]);
-      EXPECT_EQ(testing_support::FileState(mas), before[1]);
-      EXPECT_EQ(testing_support::FolderEntries(folder), entries);
-      EXPECT_EQ(f.windowTitle(), caption);
-      EXPECT_EQ(f.SaveTarget, bif);
-      EXPECT_EQ(f.costs->value(), 4711);
-      EXPECT_EQ(f.ScriptSaved, r.scriptSaved);
-      EXPECT_EQ(f.srcmemo->toPlainText().toStdString(), kTypedScript);
-    }
-  });
+  // The listing is written before the folder is taken.
+  editor_files::ExpectSavesOntoAReadOnlyFileOrIntoAReadOnlyFolderWriteNothingAndKeepTheWork(
+      Files(), "samplehouse.bif", "samplehouse.mas",
+      [](brumin::MainForm& f) { QTest::mouseClick(f.CompileB, Qt::LeftButton); });
 }
 
 // "Save file as", "Save file" and the script page's "Save" onto a name that is, or links to, a pipe,

@@ -159,6 +159,12 @@ bool ChooseByClickAndTyping(QFileDialog& dialog, const std::string& folder, cons
   return taken;
 }
 
+// An open dialog for an existing file, or a save dialog for any name, as the documents' dialogs are.
+void SetDocumentMode(QFileDialog& dialog, QFileDialog::AcceptMode mode) {
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+}
+
 bool ChooseByTyping(QFileDialog& dialog, const std::string& folder, const std::vector<QString>& typed,
                     appcommon::TChosenFile& chosen) {
   return ChooseByClickAndTyping(dialog, folder, QString(), typed, chosen);
@@ -194,8 +200,7 @@ TEST(FileDialog, FollowsTheFolderTheAuthorGoesTo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QFileDialog dialog(nullptr, "Test");
-    dialog.setAcceptMode(c.mode);
-    dialog.setFileMode(c.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    SetDocumentMode(dialog, c.mode);
     appcommon::TChosenFile chosen;
     const bool taken = ChooseByTyping(dialog, c.start, c.typed, chosen);
     EXPECT_EQ(taken, !c.chosen.empty());
@@ -263,8 +268,7 @@ TEST(FileDialog, AFolderShownInPlaceOfAnotherKeepsItsOwnFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QFileDialog dialog(nullptr, "Test");
-    dialog.setAcceptMode(c.mode);
-    dialog.setFileMode(c.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    SetDocumentMode(dialog, c.mode);
     appcommon::TChosenFile chosen;
     const bool taken = ChooseByClickAndTyping(dialog, c.start, c.clicked, c.typed, chosen);
     EXPECT_EQ(taken, !c.chosen.empty());

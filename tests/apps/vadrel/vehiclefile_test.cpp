@@ -98,6 +98,8 @@ editor_files::TEditorFiles<MainForm> VehicleFiles(const std::string& work,
   e.Language = &MainForm::CB_Language;
   e.Name = &MainForm::E_Vehiclename;
   e.SaveTarget = &MainForm::SaveFileName;
+  e.ScriptSaved = &MainForm::ScriptSaved;
+  e.Document = "vehicle";
   e.Write = [](const std::string& path, const editor_files::TDocumentFile& d) {
     TVehicleInfo v{};
     v.Version = kVehicleInfoVersion;
@@ -1566,6 +1568,9 @@ class VehicleNames : public VadrelForm {
     answers_.clear();
     for (const std::string& p : paths) answers_.push_back(QString::fromStdString(p));
   }
+  editor_files::TEditorFiles<MainForm> Files() {
+    return VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); });
+  }
   std::vector<vadrel_test::SeenDialog> seen_;
   std::vector<QString> answers_;
 };
@@ -1616,60 +1621,49 @@ TEST_F(VehicleNames, LettersBeyondAsciiNameTheFilesTheAuthorChose) {
 }
 
 TEST_F(VehicleNames, NamesFromTheDiskShowAsTheDiskSpellsThem) {
-  editor_files::ExpectNamesFromTheDiskShowAsTheDiskSpellsThem(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+  editor_files::ExpectNamesFromTheDiskShowAsTheDiskSpellsThem(Files());
 }
 
 TEST_F(VehicleNames, ANameChosenBackAsItShowsIsTheFileItShowsFor) {
-  editor_files::ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+  editor_files::ExpectANameChosenBackAsItShowsIsTheFileItShowsFor(Files());
 }
 
 TEST_F(VehicleNames, AScriptChosenBackAsItShowsIsTheFileItShowsFor) {
-  editor_files::ExpectAScriptChosenBackAsItShowsIsTheFileItShowsFor(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+  editor_files::ExpectAScriptChosenBackAsItShowsIsTheFileItShowsFor(Files());
 }
 
 TEST_F(VehicleNames, AFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles) {
   base_ = editor_files::MoveBaseToANameNotUtf8(base_, "vadrel.ini");
   work_ = base_ + "vehicles/";
-  editor_files::ExpectAFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+  editor_files::ExpectAFolderShownInPlaceOfTheWorkFolderKeepsItsOwnFiles(Files(), base_);
 }
 
 TEST_F(VehicleNames, ANameTypedAsTheFieldShowsItIsTheFileTheRecordNames) {
-  editor_files::ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+  editor_files::ExpectANameTypedAsTheFieldShowsItIsTheFileTheRecordNames(Files(), base_);
 }
 
 TEST_F(VehicleNames, APickedNameWithAnUnassignedByteIsSavedAsTheFileItNames) {
-  editor_files::ExpectAPickedNameWithAnUnassignedByteIsSavedAsTheFileItNames(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+  editor_files::ExpectAPickedNameWithAnUnassignedByteIsSavedAsTheFileItNames(Files(), base_);
 }
 
 TEST_F(VehicleNames, ANameHoldingANulIsRefused) {
-  editor_files::ExpectANameHoldingANulIsRefused(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+  editor_files::ExpectANameHoldingANulIsRefused(Files());
 }
 
 TEST_F(VehicleNames, TheScriptDialogsOfferTheScriptTheLoadFound) {
-  editor_files::ExpectTheScriptDialogsOfferTheScriptTheLoadFound(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+  editor_files::ExpectTheScriptDialogsOfferTheScriptTheLoadFound(Files());
 }
 
 TEST_F(VehicleNames, AShownReplacementCharacterIsNoLetterOfANewName) {
-  editor_files::ExpectAShownReplacementCharacterIsNoLetterOfANewName(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }));
+  editor_files::ExpectAShownReplacementCharacterIsNoLetterOfANewName(Files());
 }
 
 TEST_F(VehicleNames, ARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere) {
-  editor_files::ExpectARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+  editor_files::ExpectARemovedWorkFolderIsSaidBeforeASaveGoesElsewhere(Files(), base_);
 }
 
 TEST_F(VehicleNames, ALanguageNamedBeyondAsciiFindsItsEntries) {
-  editor_files::ExpectALanguageNamedBeyondAsciiFindsItsEntries(
-      VehicleFiles(work_, [this](const std::function<void(MainForm&)>& body) { RunForm(body); }), base_);
+  editor_files::ExpectALanguageNamedBeyondAsciiFindsItsEntries(Files(), base_);
 }
 
 // The script dialog takes only a name the vehicle can record, look for and tell from no script.
@@ -1921,68 +1915,10 @@ TEST_F(VehicleNames, SavesThatWriteNothingSaySoAndKeepTheCaptionAndTheTarget) {
 // nothing new in the folder, and the work still in the window, unsaved. Run as root too, as the CI
 // runs: the permission bits count, not what root may do.
 TEST_F(VehicleNames, SavesOntoAReadOnlyFileOrIntoAReadOnlyFolderWriteNothingAndKeepTheWork) {
-  namespace fs = std::filesystem;
   std::string error;
   ASSERT_TRUE(sample_vehicle::WriteSampleVehicle(base_, error)) << error;
-  const std::string vif = work_ + "samplebus.vif", mas = work_ + "samplebus.mas";
-  for (const std::string& p : {vif, mas})
-    fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const std::string work = work_.substr(0, work_.size() - 1);
-  const auto refused = [](const std::string& why, const std::string& path) {
-    return "Saving failed: " + why + ". The file " + path + " was left as it was.";
-  };
-  const std::vector<std::string> typed = {"definevar frame;", "begin", "end;"};
-  using Boxed = std::vector<std::pair<std::string, std::string>>;
-  RunForm([&](MainForm& f) {
-    f.CB_Filenames->setCurrentIndex(f.CB_Filenames->findText("Sample bus (samplebus.vif)"));
-    QTest::mouseClick(f.Bn_LoadIt, Qt::LeftButton);  // "Save file" writes the file loaded from the list
-    ASSERT_EQ(f.SaveFileName, vif);
-    const QString caption = f.windowTitle();
-    f.E_Price->setText("4711");
-    f.SetScriptLines(typed);
-    const auto click = [](QPushButton* button) { return [button] { QTest::mouseClick(button, Qt::LeftButton); }; };
-    struct Route {
-      const char* what;
-      std::vector<std::string> answers;  // the dialogs' answers, in turn
-      std::function<void()> save;
-      bool scriptSaved;  // the script needs no save before the document
-      bool folderShut;   // the work folder is read-only
-      std::string box;
-    };
-    const Route routes[] = {
-        {"Save file", {}, click(f.Bn_Save), true, false, refused(vif + " is read-only", vif)},
-        {"Save file as", {vif}, click(f.Bn_SaveAs), true, false, refused(vif + " is read-only", vif)},
-        {"the script page's Save", {mas}, click(f.Bn_SaveScript), false, false, refused(mas + " is read-only", mas)},
-        {"Save file as, the compiled script saved first", {work_ + "new.vif", mas}, click(f.Bn_SaveAs), false, false,
-         refused(mas + " is read-only", mas) + "\nThe script and the vehicle were not saved."},
-        {"Save file as into a read-only folder", {work_ + "new.vif"}, click(f.Bn_SaveAs), true, true,
-         refused("the folder " + work + " is read-only", work_ + "new.vif")},
-        {"the script page's Save into a read-only folder", {work_ + "new.mas"}, click(f.Bn_SaveScript), false, true,
-         refused("the folder " + work + " is read-only", work_ + "new.mas")},
-    };
-    for (const Route& r : routes) {
-      SCOPED_TRACE(r.what);
-      f.ScriptSaved = r.scriptSaved;
-      std::vector<std::string> before;
-      for (const std::string& p : {vif, mas}) before.push_back(testing_support::FileState(p));
-      const std::vector<std::string> entries = testing_support::FolderEntries(work_);
-      if (r.folderShut) fs::permissions(work_, fs::perms::owner_read | fs::perms::owner_exec);
-      answers_.clear();
-      for (const std::string& a : r.answers) answers_.push_back(QString::fromStdString(a));
-      r.save();
-      fs::permissions(work_, fs::perms::owner_all);
-      EXPECT_EQ(Boxes(), (Boxed{{"Vadrel", r.box}}));
-      Boxes().clear();
-      EXPECT_EQ(testing_support::FileState(vif), before[0]);
-      EXPECT_EQ(testing_support::FileState(mas), before[1]);
-      EXPECT_EQ(testing_support::FolderEntries(work_), entries);
-      EXPECT_EQ(f.windowTitle(), caption);
-      EXPECT_EQ(f.SaveFileName, vif);
-      EXPECT_EQ(f.E_Price->text(), "4711");
-      EXPECT_EQ(f.ScriptSaved, r.scriptSaved);
-      EXPECT_EQ(f.ScriptLines(), typed);
-    }
-  });
+  editor_files::ExpectSavesOntoAReadOnlyFileOrIntoAReadOnlyFolderWriteNothingAndKeepTheWork(
+      Files(), "samplebus.vif", "samplebus.mas", {});
 }
 
 // "Save file as", "Save file" and the script page's "Save" onto a name that is, or links to, a pipe,
