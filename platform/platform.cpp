@@ -931,7 +931,7 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   if (folder.back() != '/') folder += '/';
   // A folder the process may not write takes no new file; said of the folder, not of a temporary
   // file the author never named. Root, whom the system lets write anywhere, is answered the same.
-  if (struct stat dir {}; ::stat(folder.c_str(), &dir) == 0 && !MayWrite(folder, dir))
+  if (!FolderTakesNewNames(folder))
     return Failed(failure, SaveStep::ReadOnlyFolder, EACCES, folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder);
   const std::string prefix = TempPrefix(folder, name);
   RemoveLeftTemporaries(folder, prefix);
@@ -982,6 +982,13 @@ std::string IoErrorText(int err, const std::string& what) {
 
 std::string ReadOnlyFileText(const std::string& path) { return path + " is read-only"; }
 
+bool FolderTakesNewNames(const std::string& folder) {
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) != 0 || MayWrite(folder, st);
+}
+
+std::string ReadOnlyFolderText(const std::string& folder) { return "the folder " + folder + " is read-only"; }
+
 std::string SaveFailureWhy(const SaveFailure& failure) {
   switch (failure.Step) {
     case SaveStep::NotRegular:
@@ -989,7 +996,7 @@ std::string SaveFailureWhy(const SaveFailure& failure) {
     case SaveStep::ReadOnly:
       return ReadOnlyFileText(failure.Path);
     case SaveStep::ReadOnlyFolder:
-      return "the folder " + failure.Path + " is read-only";
+      return ReadOnlyFolderText(failure.Path);
     default:
       return IoErrorText(failure.Errno);
   }
