@@ -1,10 +1,11 @@
-# Sourced (not run) by the scripts that start long work: builds, test runs, fuzzers. Every process
-# the script starts from here on carries a variable of this run's own in its environment, also one
-# that has left the process tree (a test program's keeper, a child whose parent died). SIGTERM,
-# SIGINT or SIGHUP to the script then ends all of them: first the command that `stoppable` runs gets
-# the signal and a few seconds to stop what it started itself (ninja ends its compilers, a script
-# that sources this file does this all over), then every process that carries the variable is
-# ended, and the script exits with 128 + the signal's number.
+# Sourced (not run) by the scripts that start long work: builds, test runs, fuzzers, benchmarks, the
+# programs started on the sample. Every process the script starts from here on carries a variable
+# of this run's own in its environment, also one that has left the process tree (a test program's
+# keeper, a child whose parent died). SIGTERM, SIGINT or SIGHUP to the script then ends all of
+# them: first the command that `stoppable` runs gets the signal and a few seconds to stop what it
+# started itself (ninja ends its compilers, a script that sources this file does this all over; an
+# interrupt goes to every process of the run at once, as from a terminal), then every process that
+# carries the variable is ended, and the script exits with 128 + the signal's number.
 # Without this, a signal to the script would end the script alone and leave its children running.
 # The temporary files of everything the script starts (TMPDIR) lie in a folder of the run's own,
 # removed when the script exits, also after a stop: a compiler, a test program or xvfb-run that is
