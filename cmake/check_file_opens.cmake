@@ -64,7 +64,7 @@ foreach(_top engine script network economy apps tools)
 endforeach()
 # A root that is not the source tree (mistyped, missing) holds nothing to check, which passes no check.
 if(NOT _files)
-  message(FATAL_ERROR "check_file_opens: no source file in engine/, script/, network/, economy/, apps/ and tools/ of ${ROOT}: nothing was checked")
+  message(FATAL_ERROR "check_file_opens: nothing was checked: no source file in engine/, script/, network/, economy/, apps/ and tools/ of ${ROOT}")
 endif()
 
 foreach(_file ${_files})

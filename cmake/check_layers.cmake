@@ -80,7 +80,7 @@ foreach(_top engine script network economy apps platform)
 endforeach()
 # A root that is not the source tree (mistyped, missing) holds nothing to check, which passes no check.
 if(NOT _files)
-  message(FATAL_ERROR "check_layers: no source file in engine/, script/, network/, economy/, apps/ and platform/ of ${ROOT}: nothing was checked")
+  message(FATAL_ERROR "check_layers: nothing was checked: no source file in engine/, script/, network/, economy/, apps/ and platform/ of ${ROOT}")
 endif()
 
 foreach(_file ${_files})

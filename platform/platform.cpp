@@ -409,8 +409,7 @@ int FileBehindLinks(const std::string& path, std::string& file);
 bool MayChangeFolderOf(const std::string& entry) {
   std::string folder, name;
   SplitPath(entry, folder, name);
-  struct stat st {};
-  return ::stat(folder.c_str(), &st) != 0 || MayWrite(folder, st);
+  return FolderTakesNewNames(folder);
 }
 
 // The same for the file an open with O_CREAT makes at `path`: in the folder of the file that the
@@ -981,7 +980,7 @@ bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock>
   const std::string folderShown = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
   if (struct stat dir {}; ::stat(folder.c_str(), &dir) != 0 && (errno == ENOENT || errno == ENOTDIR))
     return Failed(failure, SaveStep::FolderGone, ENOENT, folderShown);
-  if (!MayChangeFolderOf(file)) return Failed(failure, SaveStep::ReadOnlyFolder, EACCES, folderShown);
+  if (!FolderTakesNewNames(folder)) return Failed(failure, SaveStep::ReadOnlyFolder, EACCES, folderShown);
   // The temporary file is made, renamed and removed by its name in the folder, not by a path: its
   // name is longer than the target's, and a target whose path the system takes, near its limit,
   // would otherwise fail over the temporary's.
@@ -1044,6 +1043,13 @@ std::string IoErrorText(int err, const std::string& what) {
 
 std::string ReadOnlyFileText(const std::string& path) { return path + " is read-only"; }
 
+bool FolderTakesNewNames(const std::string& folder) {
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) != 0 || MayWrite(folder, st);
+}
+
+std::string ReadOnlyFolderText(const std::string& folder) { return "the folder " + folder + " is read-only"; }
+
 std::string SaveFailureWhy(const SaveFailure& failure) {
   switch (failure.Step) {
     case SaveStep::NotRegular:
@@ -1051,7 +1057,7 @@ std::string SaveFailureWhy(const SaveFailure& failure) {
     case SaveStep::ReadOnly:
       return ReadOnlyFileText(failure.Path);
     case SaveStep::ReadOnlyFolder:
-      return "the folder " + failure.Path + " is read-only";
+      return ReadOnlyFolderText(failure.Path);
     case SaveStep::FolderGone:
       return "the folder " + failure.Path + " is not there";
     default:

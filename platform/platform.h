@@ -262,6 +262,12 @@ struct SaveBlock {
 bool SaveFileReplacing(const std::string& path, std::initializer_list<SaveBlock> blocks, SaveFailure* failure = nullptr);
 // What the programs say of a file the process may not write: "<path> is read-only".
 std::string ReadOnlyFileText(const std::string& path);
+// Whether the process may make a new name (a file, a folder) in `folder` by its permission bits, as
+// a save asks it, also when the process runs as root (then the owner's write bit counts). True
+// when the folder cannot be looked at: what then makes the name says why it failed.
+bool FolderTakesNewNames(const std::string& folder);
+// What the programs say of a folder the process may not write: "the folder <folder> is read-only".
+std::string ReadOnlyFolderText(const std::string& folder);
 // Why a save failed, in the programs' words: NotRegularFileText of the path for a target that is no
 // regular file, ReadOnlyFileText for a read-only one, "the folder <folder> is read-only" for a
 // folder the process may not write, else IoErrorText of the error.

@@ -5,6 +5,7 @@
 // over it); the run scripts start the programs this way. With --fuzz-corpus it also writes the
 // fuzz targets' seeds, taken from the files just written (the checked-in corpus is fuzz/corpus).
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,19 +36,49 @@ struct QuietStart {
 };
 __attribute__((init_priority(101))) QuietStart g_quietStart;
 
-// Why the ini files could not name `base` so that the programs find it, or "" when they can: a
-// line break ends the ini's first line, a "\" separates folders there, and the programs refuse a
-// first line longer than the longest path the system takes.
+// --only-missing writes the sample in a folder of this name and a number inside the base folder.
+constexpr std::string_view kStagingName = ".make_sample_data-";
+constexpr int kStagingTries = 100;
+
+// The longest path the sample writes below its base folder: "/buildings/.samplehouse.bif~" and
+// twelve characters, the temporary file of the longest document's save beside it, and with
+// --only-missing the staging folder ("/.make_sample_data-99") above it. A longer base folder than
+// the longest path the system takes less this would be written in part, and the programs could
+// not read all of it.
+constexpr size_t kDeepestSamplePath = 40 + 1 + kStagingName.size() + 2;
+constexpr size_t kLongestBaseFolder = platform::kLongestDiskPath - kDeepestSamplePath;
+
+// Why the ini files could not name `base` so that the programs find it, or the sample could not be
+// written whole under it, or "" when neither: a line break ends the ini's first line, a "\"
+// separates folders there, the system takes no folder name longer than NAME_MAX, and no path
+// longer than the longest it takes.
 std::string BaseFolderProblem(const std::string& base) {
   if (base.find_first_of("\r\n") != std::string::npos)
     return "the folder's path holds a line break, which the first line of vadrel.ini and brumin.ini cannot hold";
   if (base.find('\\') != std::string::npos)
     return "the folder's path holds a \"\\\", which vadrel and brumin read as a folder separator";
-  if (base.size() > platform::kLongestDiskPath)
-    return "the folder's path is " + std::to_string(base.size()) +
-           " characters long; vadrel and brumin take a base folder of at most " +
-           std::to_string(platform::kLongestDiskPath);
+  for (const fs::path& name : fs::path(base))
+    if (name.native().size() > NAME_MAX)
+      return "a folder name in the path is " + std::to_string(name.native().size()) +
+             " characters long; the system takes names of at most " + std::to_string(NAME_MAX);
+  if (base.size() > kLongestBaseFolder)
+    return "the folder's path is " + std::to_string(base.size()) + " characters long; the sample's files below it take " +
+           std::to_string(kDeepestSamplePath) + " more, and the system takes a path of at most " +
+           std::to_string(platform::kLongestDiskPath) + ": a folder of at most " + std::to_string(kLongestBaseFolder);
   return std::string();
+}
+
+// The reason a folder that the sample would be written in (`root`, or the nearest folder above it
+// that is there) takes no new name, as a save is refused there, or "": its owner protected it.
+std::string ReadOnlyPlace(const fs::path& root) {
+  std::error_code ec;
+  for (fs::path at = root;; at = at.parent_path()) {
+    if (fs::exists(fs::symlink_status(at, ec))) {
+      if (!fs::is_directory(fs::status(at, ec)) || platform::FolderTakesNewNames(at.string())) return std::string();
+      return platform::ReadOnlyFolderText(at.string());
+    }
+    if (at == at.parent_path()) return std::string();
+  }
 }
 
 // Makes `folder` and the folders above it that are missing. A name on the way that is there but is
@@ -65,7 +96,9 @@ bool MakeFolders(const fs::path& folder, std::string& error) {
     const fs::file_status own = fs::symlink_status(part, ignored), target = fs::status(part, ignored);
     if (!fs::exists(own)) break;
     if (fs::is_directory(target)) continue;
-    if (fs::is_symlink(own) && !fs::exists(target))
+    if (fs::is_symlink(own) && ignored == std::errc::too_many_symbolic_link_levels)
+      why = part.string() + " is a link that leads round in a loop of links";
+    else if (fs::is_symlink(own) && !fs::exists(target))
       why = part.string() + " is a link to " + fs::read_symlink(part, ignored).string() + ", which does not exist";
     else
       why = part.string() + " is there and is not a folder";
@@ -189,8 +222,8 @@ bool AddMissingSampleData(const fs::path& root, int& added, int& kept, std::stri
   std::error_code ec;
   // A folder name no other run uses at the same time: making a folder that is there fails.
   fs::path staging;
-  for (int i = 0; i < 100 && staging.empty(); ++i) {
-    const fs::path candidate = root / (".make_sample_data-" + std::to_string(i));
+  for (int i = 0; i < kStagingTries && staging.empty(); ++i) {
+    const fs::path candidate = root / (std::string(kStagingName) + std::to_string(i));
     if (fs::create_directory(candidate, ec)) staging = candidate;
   }
   if (staging.empty()) {
@@ -253,6 +286,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_sample_data: %s\n", problem.c_str());
     std::fputs(usage, stderr);
     return 2;
+  }
+  if (const std::string readOnly = ReadOnlyPlace(root); !readOnly.empty()) {
+    std::fprintf(stderr, "make_sample_data: cannot write the sample in %s: %s\n", root.c_str(), readOnly.c_str());
+    return 1;
   }
   std::string error;
   if (onlyMissing) {

@@ -306,8 +306,10 @@ bool WriteSampleMeshes(const std::string& root, std::string& error) {
   namespace fs = std::filesystem;
   const fs::path vehicles = fs::path(root) / "vehicles";
   const fs::path gfx = fs::path(root) / "gfx";
-  fs::create_directories(vehicles);
-  fs::create_directories(gfx);
+  // A folder that cannot be made is told by the first file written in it.
+  std::error_code ec;
+  fs::create_directories(vehicles, ec);
+  fs::create_directories(gfx, ec);
 
   // Textures of the sample vehicle: a red body with windows, dark wheels. The bus's wheels turn:
   // their texture is a list of two frames whose spokes stand 45 degrees apart.
@@ -371,7 +373,8 @@ bool WriteSampleMeshes(const std::string& root, std::string& error) {
 
 bool WriteDetailedMeshes(const std::string& root, std::string& error) {
   const std::filesystem::path vehicles = std::filesystem::path(root) / "vehicles";
-  std::filesystem::create_directories(vehicles);
+  std::error_code ec;
+  std::filesystem::create_directories(vehicles, ec);
   const uint8_t white[4] = {255, 255, 255, 255};
   const uint8_t grey[4] = {150, 150, 155, 255};
   const uint8_t dark[4] = {70, 70, 75, 255};

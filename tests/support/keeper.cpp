@@ -101,9 +101,13 @@ Start StartOn(int n, pid_t& started) {
     return Start::NoServer;
   }
   if (pid == 0) {
-    // The server ends with the process that started it, also when that one is killed.
+    // The server ends with the process that started it, also when that one is killed. In a
+    // session of its own: a kill sent to the starter's process group (a test run stopped whole
+    // by SIGKILL) would end the server at once, before it removes its socket; so it ends by the
+    // termination its starter's end sends it.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(1);
+    setsid();
     // Nothing of the starter's but the pipe: a test runner waits for the end of the files it
     // gave the program.
     CloseFilesBut({ready[1]});

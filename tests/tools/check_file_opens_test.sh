@@ -140,9 +140,12 @@ for f in $(cd "$tmp" && find engine script network economy apps tools -name '*.c
 done
 cmake -DROOT="$tmp" -P "$check" >"$out" 2>&1 || fail "the check fails a tree without offenders: $(cat "$out")"
 
-# Nothing to check: no tree there, or a tree without sources.
+# Nothing to check: no tree there, or a tree without sources; the word says so whatever the length
+# of the root's path (the message is wrapped after its first words).
 mkdir "$tmp/empty"
-for root in "$tmp/missing" "$tmp/empty" "$tmp/platform"; do
+roots="$tmp/missing $tmp/empty $tmp/platform"
+for length in $(seq 2 3 60); do roots="$roots $tmp/$(printf "%0${length}d" 0)/missing"; done
+for root in $roots; do
   if cmake -DROOT="$root" -P "$check" >"$out" 2>&1; then
     fail "the check passes $root, where it checked nothing"
   fi

@@ -7,8 +7,11 @@
 # the place of a folder stops the step with a message and stays. A run without the option writes
 # everything afresh. An option or an empty argument where a folder belongs gets the usage line,
 # before anything else; so does a folder the ini files cannot name so that the programs find it (a
-# line break or a "\" in its path, a path longer than the programs take), with a word why, and
-# nothing is written. A dangling link as the folder is refused with a word naming the link.
+# line break or a "\" in its path) or the system cannot hold with the sample below it (a folder name
+# longer than it takes, a path so long that the sample's deepest file would be longer than the
+# longest path it takes), with a word why, and nothing is written; the longest folder taken gets
+# the whole sample. A dangling link or a loop of links as the folder is refused with a word naming
+# the link, and so is a folder in a read-only folder (also for root, as a save is), writing nothing.
 set -eu
 generator="$1"
 fails=0
@@ -85,33 +88,45 @@ for args in "--help" "-h" "--only-missing" "base --fuzz-corpus --help" \
   fi
 done
 
-# Folders the ini files cannot name, given as the folder's name in the current folder. The
-# programs take a base folder as long as the longest path the system takes (4095 characters): the
-# whole path counts, and a longer one is refused before any folder is made.
+# Folders the ini files cannot name, or the system cannot hold with the sample below them, given as
+# the folder's name in the current folder. The whole path counts; the longest the generator takes
+# is the number its refusal of a longer one names.
 cr=$(printf '\r')
 lf=$(printf '\nx')
 lf=${lf%x}
-part=$(printf '%0200d' 0)
-long=$part
-while [ $((${#tmp} + 6 + ${#long})) -le 4095 ]; do long="$long/$part"; done
-for name in "line${lf}break" "ends-in-cr$cr" "a${cr}cr" "${lf}" 'back\slash' "$long"; do
+# A name of `length` characters in folders of 200, for a path of `1 + length` after "$tmp/here".
+name_of() {
+  n="" rest=$1
+  while [ "$rest" -gt 201 ]; do n="$n$(printf '%0200d' 0)/" rest=$((rest - 201)); done
+  echo "$n$(printf "%0${rest}d" 0)"
+}
+err=$("$generator" "/$(name_of 4200)" 2>&1 >/dev/null) || true
+longest=$(echo "$err" | sed -n 's/.*a folder of at most \([0-9]*\).*/\1/p')
+[ -n "$longest" ] && [ "$longest" -gt 3900 ] && [ "$longest" -lt 4095 ] || fail "the longest folder taken is not said: $err"
+long=$(name_of $((longest + 1 - ${#tmp} - 6)))
+for name in "line${lf}break" "ends-in-cr$cr" "a${cr}cr" "${lf}" 'back\slash' "$long" "$(printf '%0256d' 0)" \
+            "a/$(printf '%0256d' 0)/b"; do
   for option in "" --only-missing; do
     status=0
     err=$(cd "$tmp/here" && "$generator" "$name" $option 2>&1 >/dev/null) || status=$?
     [ "$status" -eq 2 ] || fail "the folder '$name' $option gave status $status"
     case "$err" in
-      "make_sample_data: the folder's path "*"usage:"*) ;;
+      "make_sample_data: "*"usage:"*) ;;
       *) fail "the folder '$name' $option is refused without a word why: $err" ;;
     esac
     [ -z "$(ls -A "$tmp/here")" ] || fail "the folder '$name' $option was written: $(ls -A "$tmp/here")"
     rm -rf "$tmp/here" && mkdir "$tmp/here"
   done
 done
-# A folder beyond the 255 characters a record keeps is named whole by the ini files.
-fits="$part/$part"
-(cd "$tmp/here" && "$generator" "$fits" --only-missing >/dev/null 2>&1) || fail "a folder of 401 characters was refused"
-[ "$(cat "$tmp/here/$fits/vadrel.ini")" = "$(printf '%s\r' "$tmp/here/$fits")" ] || fail "vadrel.ini does not name the long folder"
-rm -rf "$tmp/here" && mkdir "$tmp/here"
+# The longest folder taken, far beyond the 255 characters a record keeps, gets the whole sample
+# either way, and the ini files name it whole.
+fits=$(name_of $((longest - ${#tmp} - 6)))
+for option in "" --only-missing; do
+  (cd "$tmp/here" && "$generator" "$fits" $option >/dev/null 2>&1) || fail "the longest folder $option was refused"
+  [ "$(cat "$tmp/here/$fits/vadrel.ini")" = "$(printf '%s\r' "$tmp/here/$fits")" ] || fail "vadrel.ini does not name the longest folder"
+  diff -r -x '*.ini' "$tmp/fresh" "$tmp/here/$fits" >/dev/null || fail "the longest folder $option got another sample"
+  rm -rf "$tmp/here" && mkdir "$tmp/here"
+done
 
 # A dangling link as the folder: refused, naming the link, and nothing written where it leads.
 ln -s "$tmp/nowhere" "$tmp/dangling"
@@ -125,6 +140,37 @@ for option in "" --only-missing; do
   esac
   [ -L "$tmp/dangling" ] && [ ! -e "$tmp/nowhere" ] || fail "the dangling link $option was followed or replaced"
 done
+# A link that leads round to itself, as the folder or above it.
+ln -s "$tmp/loop2" "$tmp/loop1"
+ln -s "$tmp/loop1" "$tmp/loop2"
+for folder in "$tmp/loop1" "$tmp/loop1/below"; do
+  for option in "" --only-missing; do
+    status=0
+    err=$("$generator" "$folder" $option 2>&1 >/dev/null) || status=$?
+    [ "$status" -eq 1 ] || fail "the loop of links $folder $option gave status $status"
+    case "$err" in
+      *"$tmp/loop1 is a link that leads round in a loop of links"*) ;;
+      *) fail "the loop of links $folder $option is refused without a word naming it: $err" ;;
+    esac
+  done
+done
+
+# A folder its owner made read-only takes no sample, neither as the folder nor above it.
+mkdir -p "$tmp/protected/sample"
+chmod a-w "$tmp/protected/sample" "$tmp/protected"
+for folder in "$tmp/protected/new" "$tmp/protected/new/below" "$tmp/protected/sample"; do
+  for option in "" --only-missing; do
+    status=0
+    err=$("$generator" "$folder" $option 2>&1 >/dev/null) || status=$?
+    [ "$status" -eq 1 ] || fail "the folder $folder in a read-only folder $option gave status $status"
+    case "$err" in
+      *"the folder $tmp/protected"*" is read-only"*) ;;
+      *) fail "the folder $folder in a read-only folder $option is refused without a word why: $err" ;;
+    esac
+  done
+done
+[ "$(cd "$tmp/protected" && find . | sort | tr '\n' ' ')" = ". ./sample " ] || fail "a read-only folder was written in"
+chmod u+w "$tmp/protected/sample" "$tmp/protected"
 
 # Without the option every file is written afresh: the way to the generator's own sample again.
 "$generator" "$tmp/sample" >/dev/null 2>&1

@@ -7,7 +7,9 @@
 # started for itself), no X server's socket, no temporary folder. The run is on a build folder of
 # its own, with two tests that run until they are stopped: a window test on a display the run hands
 # out, and a shell test with a temporary folder of its own that starts a window program, which runs
-# on a server of its own and would outlive the shell.
+# on a server of its own and would outlive the shell. A copy of run-suites outside the source tree
+# (a run with filters of its own) stops the same way: it takes the stop handling from the source
+# tree its build folder was configured from.
 # Every process of the run carries a variable of this test's own, and only those are looked at.
 set -uo pipefail
 run_suites="$1" x_displays="$2" program="$3"
@@ -40,8 +42,10 @@ await() {
   done
 }
 
-mkdir -p "$tmp/build/tests" "$tmp/run"
+mkdir -p "$tmp/build/tests" "$tmp/run" "$tmp/elsewhere"
 ln -s "$x_displays" "$tmp/build/tests/x_displays"
+printf 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' "$(cd "$(dirname "$run_suites")/.." && pwd)" >"$tmp/build/CMakeCache.txt"
+cp "$run_suites" "$tmp/elsewhere/run-suites"
 cat >"$tmp/shell_test.sh" <<'EOF'
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
@@ -62,12 +66,12 @@ servers() {
   done
 }
 
-# Each row: the signal, and whom it goes to.
+# Each row: the signal, whom it goes to, and the run-suites that runs.
 set -m  # the run is a job of its own, as at a terminal: its own process group, SIGINT not ignored
-for row in "TERM run" "INT run" "INT group"; do
-  read -r signal whom <<<"$row"
-  echo "--- SIG$signal to the $whom"
-  env "$mark" TMPDIR="$tmp/run" bash "$run_suites" 2 "$tmp/build" >"$tmp/out.txt" 2>&1 &
+for row in "TERM run $run_suites" "INT run $run_suites" "INT group $run_suites" "TERM run $tmp/elsewhere/run-suites"; do
+  read -r signal whom script <<<"$row"
+  echo "--- SIG$signal to the $whom, $script"
+  env "$mark" TMPDIR="$tmp/run" bash "$script" 2 "$tmp/build" >"$tmp/out.txt" 2>&1 &
   run=$!
   # Running: two servers handed out and the shell's program's own, both programs' temporary
   # folders and the shell test's folder.
