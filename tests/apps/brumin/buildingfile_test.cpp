@@ -797,7 +797,9 @@ TEST_F(BuildingFileForm, ReturnInAnEditableListAddsNoItemSoAPickedStyleIsOneOfIt
     for (QComboBox* list : {f.CB_Style, f.Startyear, f.Endyear}) {
       SCOPED_TRACE(list->objectName().toStdString());
       const QStringList items = itemsOf(list);
-      if (list == f.CB_Style) EXPECT_EQ(items, styles);
+      if (list == f.CB_Style) {
+        EXPECT_EQ(items, styles);
+      }
       QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
       QTest::keyClick(list->lineEdit(), Qt::Key_Return);
       EXPECT_EQ(itemsOf(list), items);

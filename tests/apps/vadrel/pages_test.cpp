@@ -232,7 +232,7 @@ TEST_F(VadrelForm, TheLanguageListHoldsOneItemForEachNameEntry) {
     }
   });
   const std::string log = DebugLog();
-  for (const std::string later : {m40 + "2.lgd", std::string("Fran\xE7" "ais.lgd")})
+  for (const std::string& later : {m40 + "2.lgd", std::string("Fran\xE7" "ais.lgd")})
     EXPECT_NE(log.find(", left out: " + base_.substr(0, base_.size() - 1) + "\\ui\\" + later), std::string::npos) << log;
 }
 
