@@ -5,21 +5,7 @@
 set -uo pipefail
 x_displays="$1"
 tmp="$(mktemp -d)"
-run=""
-cleanup() {
-  [ -z "$run" ] || kill -KILL -- "-$run" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-# Waits (up to 30 s) for a condition.
-await() {
-  local i=0
-  until eval "$1"; do
-    i=$((i + 1))
-    [ $i -lt 300 ] || { echo "not so: $1"; return 1; }
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/stop_checks.sh"
 
 set -m  # the servers' starter is a job of its own: its own process group
 mkfifo "$tmp/in"

@@ -12,30 +12,7 @@ set -uo pipefail
 stoppable="$1"
 tmp="$(mktemp -d)"
 mark="STOPPABLE_TEST=$tmp"
-fails=0
-run=""
-marked() { grep -lzxF "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
-cleanup() {
-  [ -z "$run" ] || kill -KILL "$run" 2>/dev/null
-  local left
-  left=$(marked)
-  [ -z "$left" ] || kill -KILL $left 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "$1"
-  fails=$((fails + 1))
-}
-# Waits (up to 60 s) for a condition.
-await() {
-  local i=0
-  until eval "$1"; do
-    i=$((i + 1))
-    [ $i -lt 600 ] || { echo "not so: $1"; return 1; }
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/stop_checks.sh"
 
 mkdir "$tmp/run" "$tmp/notes"
 # The program: notes the signal that ends it, after it has left a file in TMPDIR.
