@@ -20,6 +20,16 @@ await() {
 }
 # The processes that carry the mark.
 marked() { grep -lzxF "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
+# expect_stopped WHAT SIGNAL: waits for the run that SIGNAL was sent to; it ends with 128 + the
+# signal's number and leaves no process that carries the mark.
+expect_stopped() {
+  local status=0 left
+  wait "$run" || status=$?
+  run=""
+  [ "$status" -eq $((128 + $(kill -l "$2"))) ] || fail "$1 ended with status $status"
+  left=$(marked)
+  [ -z "$left" ] || fail "left running: $(for p in $left; do tr '\0' ' ' <"/proc/$p/cmdline"; echo; done)"
+}
 stop_checks_cleanup() {
   [ -z "$run" ] || kill -KILL -- "-$run" "$run" 2>/dev/null
   if [ -n "${mark:-}" ]; then

@@ -43,12 +43,7 @@ for signal in INT TERM HUP; do
   run=$!
   await '[ -e "$tmp/notes/ready" ] && [ -n "$(find "$tmp/run" -type f)" ]' || { cat "$tmp/out.txt"; exit 1; }
   kill -"$signal" "$run"
-  status=0
-  wait "$run" || status=$?
-  run=""
-  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "the script ended with status $status"
-  left=$(marked)
-  [ -z "$left" ] || fail "left running: $(for p in $left; do tr '\0' ' ' <"/proc/$p/cmdline"; echo; done)"
+  expect_stopped "the script" "$signal"
   [ -z "$(ls -A "$tmp/run")" ] || fail "left in the temporary folder: $(find "$tmp/run" | head -5)"
   [ -e "$tmp/notes/cleaned" ] || fail "the script's own clean-up did not run"
   # An interrupt reaches the program itself; the other signals end it in the sweep.

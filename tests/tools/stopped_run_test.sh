@@ -58,12 +58,7 @@ for row in "TERM run $run_suites" "INT run $run_suites" "INT group $run_suites" 
   fi
   sockets=$(servers | sed 's|^:|/tmp/.X11-unix/X|')
   if [ "$whom" = group ]; then kill -"$signal" -- "-$run"; else kill -"$signal" "$run"; fi
-  status=0
-  wait "$run" || status=$?
-  run=""
-  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "the run ended with status $status"
-  left=$(marked)
-  [ -z "$left" ] || fail "left running: $(for p in $left; do tr '\0' ' ' <"/proc/$p/cmdline"; echo; done)"
+  expect_stopped "the run" "$signal"
   for socket in $sockets; do
     [ ! -e "$socket" ] || fail "left the socket $socket"
   done
